@@ -1,0 +1,42 @@
+// CWinApp: the program object. Its InitInstance starts the program; Run pumps
+// messages until WM_QUIT; ExitInstance always runs last, also after a failed start.
+#pragma once
+
+#include <windows.h>
+
+#include "classlib/String.h"
+#include "classlib/Window.h"
+
+class CWinApp {
+public:
+    explicit CWinApp(LPCWSTR appName = nullptr);
+    virtual ~CWinApp();
+    CWinApp(const CWinApp&) = delete;
+    CWinApp& operator=(const CWinApp&) = delete;
+
+    // FALSE ends the program (after ExitInstance).
+    virtual BOOL InitInstance() { return TRUE; }
+    // The message loop; returns ExitInstance's code.
+    virtual int Run();
+    // The program's exit code.
+    virtual int ExitInstance() { return m_nExitCode; }
+
+    // The whole life of the program: InitInstance, Run when it succeeded, ExitInstance.
+    int RunApplication(HINSTANCE instance, LPCWSTR commandLine, int cmdShow);
+    // The main window has been destroyed: a running message loop ends.
+    void OnMainWindowGone();
+
+    CWnd* m_pMainWnd = nullptr;
+    HINSTANCE m_hInstance = nullptr;
+    LPCWSTR m_lpCmdLine = L"";  // the arguments after the program name
+    int m_nCmdShow = SW_SHOWNORMAL;
+    CString m_strAppName;
+    int m_nExitCode = 0;
+
+private:
+    bool m_running = false;
+    CString m_commandLine;
+};
+
+// The program object of this process, or null.
+CWinApp* AfxGetApp();

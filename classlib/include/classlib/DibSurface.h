@@ -1,0 +1,71 @@
+// 32-bpp drawing surfaces for layered windows, and the one way to get a GDI+
+// Graphics on them.
+//
+// A Graphics made on a DC that holds a 32-bpp DIB loses alpha for opaque drawing on
+// some GDI+ implementations (Wine's among them). Drawing through a PARGB Bitmap
+// that wraps the DIB's own bits keeps it; CDibSurface::CreateGraphics is that path.
+#pragma once
+
+#include <windows.h>
+#include <gdiplus.h>
+
+#include <memory>
+
+// Starts GDI+ for its lifetime.
+class CGdiplusSession {
+public:
+    CGdiplusSession();
+    ~CGdiplusSession();
+    CGdiplusSession(const CGdiplusSession&) = delete;
+    CGdiplusSession& operator=(const CGdiplusSession&) = delete;
+    bool IsOk() const { return m_token != 0; }
+
+private:
+    ULONG_PTR m_token = 0;
+};
+
+// A Graphics together with the Bitmap it draws into; keep it while drawing.
+class CSurfaceGraphics {
+public:
+    CSurfaceGraphics(int width, int height, int stride, void* bits);
+    Gdiplus::Graphics* operator->() { return m_graphics.get(); }
+    Gdiplus::Graphics& Get() { return *m_graphics; }
+    bool IsOk() const { return m_graphics && m_graphics->GetLastStatus() == Gdiplus::Ok; }
+
+private:
+    std::unique_ptr<Gdiplus::Bitmap> m_bitmap;
+    std::unique_ptr<Gdiplus::Graphics> m_graphics;
+};
+
+// A top-down 32-bpp premultiplied-ARGB DIB section selected into its own memory DC.
+class CDibSurface {
+public:
+    CDibSurface() = default;
+    ~CDibSurface() { Destroy(); }
+    CDibSurface(const CDibSurface&) = delete;
+    CDibSurface& operator=(const CDibSurface&) = delete;
+
+    BOOL Create(int width, int height);
+    void Destroy();
+    void Clear();  // all pixels transparent black
+
+    // Drawing with GDI+ into the surface, alpha kept.
+    std::unique_ptr<CSurfaceGraphics> CreateGraphics();
+
+    HDC GetDC() const { return m_dc; }
+    HBITMAP GetBitmap() const { return m_bitmap; }
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    int Stride() const { return m_width * 4; }
+    // Pixel (x, y) as 0xAARRGGBB (premultiplied); 0 outside the surface.
+    DWORD PixelAt(int x, int y) const;
+    DWORD* Bits() const { return m_bits; }
+
+private:
+    HDC m_dc = nullptr;
+    HBITMAP m_bitmap = nullptr;
+    HGDIOBJ m_oldBitmap = nullptr;
+    DWORD* m_bits = nullptr;
+    int m_width = 0;
+    int m_height = 0;
+};

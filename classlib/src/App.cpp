@@ -1,0 +1,44 @@
+#include "classlib/App.h"
+
+namespace {
+CWinApp* g_app = nullptr;
+}
+
+CWinApp* AfxGetApp() { return g_app; }
+
+CWinApp::CWinApp(LPCWSTR appName) : m_strAppName(appName) {
+    if (!g_app) g_app = this;
+}
+
+CWinApp::~CWinApp() {
+    if (g_app == this) g_app = nullptr;
+}
+
+int CWinApp::Run() {
+    m_running = true;
+    MSG msg;
+    while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+    m_running = false;
+    if (msg.message == WM_QUIT) m_nExitCode = static_cast<int>(msg.wParam);
+    return ExitInstance();
+}
+
+void CWinApp::OnMainWindowGone() {
+    m_pMainWnd = nullptr;
+    if (m_running) ::PostQuitMessage(0);
+}
+
+int CWinApp::RunApplication(HINSTANCE instance, LPCWSTR commandLine, int cmdShow) {
+    m_hInstance = instance;
+    m_commandLine = commandLine ? commandLine : L"";
+    m_lpCmdLine = m_commandLine;
+    m_nCmdShow = cmdShow;
+    if (!InitInstance()) {
+        if (m_pMainWnd && m_pMainWnd->m_hWnd) m_pMainWnd->DestroyWindow();
+        return ExitInstance();
+    }
+    return Run();
+}

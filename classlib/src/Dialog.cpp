@@ -1,0 +1,47 @@
+#include "classlib/Dialog.h"
+
+INT_PTR CDialog::DoModal() {
+    if (m_hWnd) return -1;
+    m_modal = true;
+    const INT_PTR result = ::DialogBoxParamW(m_hResource, MAKEINTRESOURCEW(m_templateId), ParentHwnd(),
+                                             &CDialog::StaticDlgProc, reinterpret_cast<LPARAM>(this));
+    m_modal = false;
+    return result;
+}
+
+BOOL CDialog::Create(UINT templateId, CWnd* parent) {
+    if (m_hWnd) return FALSE;
+    m_templateId = templateId;
+    m_pParentWnd = parent;
+    m_modal = false;
+    return ::CreateDialogParamW(m_hResource, MAKEINTRESOURCEW(m_templateId), ParentHwnd(), &CDialog::StaticDlgProc,
+                                reinterpret_cast<LPARAM>(this)) != nullptr;
+}
+
+void CDialog::EndDialog(INT_PTR result) {
+    if (!m_hWnd) return;
+    if (m_modal) ::EndDialog(m_hWnd, result);
+    else DestroyWindow();
+}
+
+BOOL CDialog::OnCommand(WPARAM wParam, LPARAM) {
+    switch (LOWORD(wParam)) {
+    case IDOK: OnOK(); return TRUE;
+    case IDCANCEL: OnCancel(); return TRUE;
+    default: return FALSE;
+    }
+}
+
+LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND && OnCommand(wParam, lParam)) return 0;
+    return CWnd::WindowProc(message, wParam, lParam);
+}
+
+// The dialog manager's procedure: it only starts the object; once subclassed every
+// message reaches CWnd::WindowProc first and the rest falls through to here.
+INT_PTR CALLBACK CDialog::StaticDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM lParam) {
+    if (message != WM_INITDIALOG) return FALSE;
+    CDialog* dialog = reinterpret_cast<CDialog*>(lParam);
+    if (!dialog || !dialog->SubclassWindow(hwnd)) return TRUE;
+    return dialog->OnInitDialog();
+}

@@ -1,0 +1,72 @@
+# Settings every module of the product shares, and helpers for targets and tests.
+
+set(CMAKE_CXX_STANDARD 17)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+set(CMAKE_C_STANDARD 99)
+
+# Unicode Win32, Windows 7 headers (the product still runs on XP: newer calls are bound by name).
+add_compile_definitions(UNICODE _UNICODE WINVER=0x0601 _WIN32_WINNT=0x0601 NOMINMAX)
+# Two Win32 idioms stay quiet: structures started with only their size member
+# ({sizeof(x)}), and entry points bound by name (GetProcAddress casts).
+add_compile_options($<$<COMPILE_LANGUAGE:C,CXX>:-Wall> $<$<COMPILE_LANGUAGE:C,CXX>:-Wextra>
+                    $<$<COMPILE_LANGUAGE:C,CXX>:-Wno-missing-field-initializers>
+                    $<$<COMPILE_LANGUAGE:C,CXX>:-Wno-cast-function-type>)
+# No MinGW runtime DLL next to our binaries: the C++ runtime and winpthread are linked in.
+add_link_options(-static)
+
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(PALMORA_ARCH x86_64)
+else()
+  set(PALMORA_ARCH i686)
+endif()
+
+# All binaries land in one folder, as they are installed side by side.
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
+# Windows names: QV_RC.dll, not libQV_RC.dll.
+set(CMAKE_SHARED_LIBRARY_PREFIX "")
+set(CMAKE_IMPORT_LIBRARY_PREFIX "")
+
+# zlib for MinGW (libz-mingw-w64-dev) and minizip's unzip interface, built from
+# Debian's zlib source package that tools/setup.sh fetches.
+find_package(ZLIB REQUIRED)
+set(MINIZIP_DIR "${PALMORA_DEPS_DIR}/zlib-src/contrib/minizip")
+if(EXISTS "${MINIZIP_DIR}/unzip.c")
+  add_library(minizip STATIC ${MINIZIP_DIR}/unzip.c ${MINIZIP_DIR}/ioapi.c ${MINIZIP_DIR}/iowin32.c)
+  target_include_directories(minizip SYSTEM PUBLIC ${MINIZIP_DIR})
+  target_link_libraries(minizip PUBLIC ZLIB::ZLIB)
+  target_compile_options(minizip PRIVATE -w)
+else()
+  message(WARNING "minizip sources not found in ${MINIZIP_DIR}: run tools/setup.sh")
+endif()
+
+if(PALMORA_TESTS)
+  enable_testing()
+  set(CMAKE_CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/tools/wine-run.sh")
+  set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  include(GoogleTest)
+endif()
+
+# palmora_add_gtest(<name> SOURCES ... [LIBS ...] [RESOURCE_LOCK <name>] [TIMEOUT <s>])
+# A GoogleTest program run under Wine; every case becomes a CTest test.
+# RESOURCE_LOCK serialises tests that share machine-wide state (simulated devices).
+function(palmora_add_gtest name)
+  if(NOT PALMORA_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "RESOURCE_LOCK;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 60)
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  set(props TIMEOUT ${T_TIMEOUT})
+  if(T_RESOURCE_LOCK)
+    list(APPEND props RESOURCE_LOCK ${T_RESOURCE_LOCK})
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES ${props})
+endfunction()

@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Prepares a fresh machine for building and testing; safe to run again.
+#  - Debian packages: MinGW-w64 cross compilers, zlib for MinGW, Wine, CMake, Ninja,
+#    GoogleTest sources, the Xorg dummy driver;
+#  - Debian's zlib source package, whose contrib/minizip the build compiles;
+#  - the Wine prefix of this checkout, with the fonts GDI+ needs.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
+
+PACKAGES=(
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix
+  mingw-w64-x86-64-dev mingw-w64-i686-dev libz-mingw-w64-dev
+  binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
+  wine wine64 fonts-wine fonts-dejavu-core
+  cmake ninja-build googletest dpkg-dev
+  xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
+)
+
+as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
+
+install_packages() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "setup: installing ${missing[*]}"
+  as_root apt-get update -q
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+# apt-get source needs a deb-src entry; add one mirroring the Debian entry.
+ensure_deb_src() {
+  if grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ || grep -qs '^deb-src' /etc/apt/sources.list; then
+    return 0
+  fi
+  local list=/etc/apt/sources.list.d/debian.sources
+  [ -f "$list" ] || { echo "setup: no $list to mirror for deb-src" >&2; return 1; }
+  # The first stanza is the main Debian archive.
+  awk 'BEGIN{RS=""; ORS="\n\n"} NR==1 {sub(/Types: deb/, "Types: deb-src"); print}' "$list" \
+    | as_root tee /etc/apt/sources.list.d/palmora-deb-src.sources >/dev/null
+  as_root apt-get update -q
+}
+
+fetch_zlib_source() {
+  local dir="$PALMORA_DEPS/zlib-src"
+  [ -f "$dir/contrib/minizip/unzip.c" ] && return 0
+  ensure_deb_src
+  local tmp="$PALMORA_DEPS/zlib-fetch"
+  rm -rf "$tmp" && mkdir -p "$tmp"
+  (cd "$tmp" && apt-get source -q zlib >/dev/null 2>&1) || { echo "setup: apt-get source zlib failed" >&2; return 1; }
+  local src
+  src=$(find "$tmp" -maxdepth 1 -mindepth 1 -type d -name 'zlib-*' | head -n 1)
+  [ -n "$src" ] && [ -f "$src/contrib/minizip/unzip.c" ] || { echo "setup: zlib source has no minizip" >&2; return 1; }
+  rm -rf "$dir" && mv "$src" "$dir" && rm -rf "$tmp"
+}
+
+# Bump when the prefix preparation changes, so existing prefixes are brought up to date.
+PREFIX_VERSION=1
+
+prepare_wine_prefix() {
+  local marker="$WINEPREFIX/.palmora-prefix"
+  if [ -f "$marker" ] && [ "$(cat "$marker")" = "$PREFIX_VERSION" ]; then return 0; fi
+  "$(dirname "${BASH_SOURCE[0]}")/display.sh" start
+  mkdir -p "$WINEPREFIX"
+  echo "setup: preparing the Wine prefix $WINEPREFIX on $DISPLAY"
+  "$WINE64" wineboot -i >/dev/null 2>&1 || true
+  "$WINESERVER" -w
+  local fonts="$WINEPREFIX/drive_c/windows/Fonts"
+  mkdir -p "$fonts"
+  cp /usr/share/wine/fonts/tahoma*.ttf "$fonts/"
+  cp /usr/share/fonts/truetype/dejavu/DejaVuSans*.ttf "$fonts/" 2>/dev/null || true
+  local reg="$PALMORA_STATE/fonts.reg"
+  cat > "$reg" <<'REG'
+Windows Registry Editor Version 5.00
+
+[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes]
+"MS Shell Dlg"="Tahoma"
+"MS Shell Dlg 2"="Tahoma"
+"Arial"="DejaVu Sans"
+"Segoe UI"="DejaVu Sans"
+"Microsoft Sans Serif"="Tahoma"
+"Verdana"="DejaVu Sans"
+REG
+  "$WINE64" regedit /S "$(winepath_of "$reg")" >/dev/null 2>&1
+  "$WINESERVER" -w
+  echo "$PREFIX_VERSION" > "$marker"
+}
+
+winepath_of() { echo "Z:${1//\//\\}"; }
+
+install_packages
+fetch_zlib_source
+prepare_wine_prefix

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds both presets and runs every test under Wine.
+#   tools/test.sh [extra ctest arguments, e.g. -R CmdLine]
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+source "$here/env.sh"
+cd "$PALMORA_ROOT"
+
+"$here/setup.sh"
+
+# The shipped 32-bit product: compiled and linked (this machine cannot run it).
+cmake --preset win32 >/dev/null
+cmake --build --preset win32
+"$here/check-exports.sh" build/win32/bin
+
+# The 64-bit build, whose tests run under Wine.
+cmake --preset win64 >/dev/null
+cmake --build --preset win64
+
+"$here/display.sh" start
+trap '"$here/display.sh" stop' EXIT
+jobs=$(nproc); [ "$jobs" -gt 6 ] && jobs=6
+ctest --preset win64 -j "$jobs" "$@"
