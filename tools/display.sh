@@ -48,7 +48,15 @@ start() {
   if running && two_monitors; then return 0; fi
   running && stop
   write_config
-  rm -f "/tmp/.X${n}-lock" "/tmp/.X11-unix/X${n}"
+  if [ -e "/tmp/.X${n}-lock" ]; then
+    local owner
+    owner=$(tr -d ' ' < "/tmp/.X${n}-lock" 2>/dev/null || true)
+    if [ -n "$owner" ] && kill -0 "$owner" 2>/dev/null; then
+      echo "display $DISPLAY is used by another X server (pid $owner); set PALMORA_DISPLAY or edit $PALMORA_STATE/display" >&2
+      exit 1
+    fi
+    rm -f "/tmp/.X${n}-lock" "/tmp/.X11-unix/X${n}"
+  fi
   Xorg "$DISPLAY" -config "$conf" -noreset -nolisten tcp \
        -logfile "$PALMORA_STATE/xorg.log" >"$PALMORA_STATE/xorg.out" 2>&1 &
   echo $! > "$pidfile"

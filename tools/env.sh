@@ -22,7 +22,9 @@ palmora_display_number() {
     cat "$file"
   else
     mkdir -p "$PALMORA_STATE"
+    # Start from a number derived from the checkout's path; skip displays in use.
     local n=$(( 60 + $(printf '%s' "$PALMORA_ROOT" | cksum | cut -d' ' -f1) % 200 ))
+    while [ -e "/tmp/.X${n}-lock" ]; do n=$(( n + 1 )); done
     echo "$n" > "$file"
     echo "$n"
   fi
