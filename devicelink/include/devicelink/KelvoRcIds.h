@@ -1,0 +1,15 @@
+/* Identities shared by the device link library, its clients (the touch library and
+   the firmware updater) and the simulated devices: the maker's USB vendor id and the
+   two client keys KelvoRC_Init accepts. C-compatible: drivers include it too. */
+#ifndef KELVORC_IDS_H
+#define KELVORC_IDS_H
+
+/* The maker's USB vendor id, used by every matching rule of the libraries. */
+#define KELVORC_MAKER_VENDOR_ID 0x2F66u
+
+/* Client keys of KelvoRC_Init: the touch client key (fast polling) is passed by the
+   touch library and the firmware updater; other clients pass the standard key. */
+#define KELVORC_TOUCH_CLIENT_KEY 0x5A17u
+#define KELVORC_STANDARD_CLIENT_KEY 0x3C4Bu
+
+#endif
