@@ -1,0 +1,376 @@
+#include "RcDeviceManager.h"
+
+#include <memory>
+
+#include "DeviceTypes.h"
+
+namespace {
+
+const int kDefaultIrHwMinDevices = 2;
+// 8-byte command that asks a first-generation receiver for its controller's firmware.
+const BYTE kAtmegaVersionCommand[KELVORC_PACKET_SIZE] = {0x8F, 0, 0, 0, 0, 0, 0, 0x8C};
+
+}  // namespace
+
+CRcDeviceManager::CRcDeviceManager(CRcDeviceSource& devices, CRcTimeSource& time, LONG& lastState)
+    : m_source(devices), m_time(time), m_state(lastState) {}
+
+CRcDeviceManager::~CRcDeviceManager() {
+    m_active = nullptr;
+    StopPollTimer();
+    CloseDevices();
+}
+
+bool CRcDeviceManager::IsAcceptedClientKey(UINT key) {
+    return key == KELVORC_TOUCH_CLIENT_KEY || key == KELVORC_STANDARD_CLIENT_KEY;
+}
+
+int CRcDeviceManager::Init(HWND window, UINT message, UINT clientKey, int irMode, KelvoRcIrCallback irParameter,
+                           int indexInWParam) {
+    m_indexInWParam = indexInWParam;
+    m_window = window;
+    m_message = message;
+    m_irMode = irMode;
+    m_irParameter = irParameter;
+    return InitCommon(clientKey, true);
+}
+
+int CRcDeviceManager::InitPlugin(KelvoRcNotifyCallback callback, UINT clientKey) {
+    m_indexInWParam = 0;
+    m_callback = callback;
+    m_irMode = 0;
+    m_irParameter = nullptr;
+    return InitCommon(clientKey, false);
+}
+
+int CRcDeviceManager::InitCommon(UINT clientKey, bool applyIrMode) {
+    m_fastPoll = clientKey == KELVORC_TOUCH_CLIENT_KEY;
+    if (!IsAcceptedClientKey(clientKey)) return KELVORC_INIT_BAD_KEY;
+    {
+        CSingleLock lock(&m_lock, TRUE);
+        CloseDevices();
+    }
+    m_callbackUser = 0;
+    const int result = OpenFamilies();
+    if (result != KELVORC_INIT_OK) return result;
+    if (applyIrMode) {
+        CSingleLock lock(&m_lock, TRUE);
+        ApplyIrMode();
+    }
+    return result;
+}
+
+void CRcDeviceManager::CloseDevices() {
+    m_active = nullptr;
+    for (CHWComBase* device : m_devices) delete device;
+    m_devices.clear();
+}
+
+int CRcDeviceManager::OpenFamilies() {
+    m_active = nullptr;
+    int results[4];
+    {
+        CSingleLock lock(&m_lock, TRUE);
+        results[0] = TryDriverDevice(RcFamily::OldReceiver);
+        results[1] = TryDriverDevice(RcFamily::PadReceiver);
+        results[2] = TryHidFamily(RcFamily::Hid1);
+        results[3] = TryHidFamily(RcFamily::Hid2);
+        if (!m_devices.empty()) {
+            if (!IsListedIndex(m_activeIndex)) m_activeIndex = 0;
+            m_active = m_devices[static_cast<size_t>(m_activeIndex)];
+        }
+    }
+    if (m_active) {
+        StartPollTimer();
+        return KELVORC_INIT_OK;
+    }
+    if (results[0] == kOpenAccessDenied || results[1] == kOpenAccessDenied) return KELVORC_INIT_ACCESS_DENIED;
+    for (int result : results)
+        if (result == kOpenError) return KELVORC_INIT_OPEN_ERROR;
+    return KELVORC_INIT_NOTHING;
+}
+
+void CRcDeviceManager::ListDevice(CHWComBase* device, const CString& path) {
+    device->m_displayType = DisplayTypeFromFirmwareWord(device->GetFirmwareVer());
+    device->m_index = GetOpenedCount();
+    device->m_path = path;
+    m_devices.push_back(device);
+}
+
+int CRcDeviceManager::TryDriverDevice(RcFamily family) {
+    std::unique_ptr<CHWComBase> device(m_source.Create(family));
+    if (!device) return kOpenNotPresent;
+    const int result = device->Open(0);
+    if (result == kOpened) {
+        CString path;
+        path.Format(L"0x%.8x", device->GetFirmwareVer());
+        ListDevice(device.release(), path);
+    }
+    return result;
+}
+
+int CRcDeviceManager::TryHidFamily(RcFamily family) {
+    std::unique_ptr<CHWComBase> first(m_source.Create(family));
+    if (!first) return kOpenNotPresent;
+    const int result = first->Open(0);
+    if (result != kOpened) return result;
+    CHWComBase* listed = first.release();
+    ListDevice(listed, listed->GetInterfacePath(0));
+    const int interfaces = listed->GetInterfaceCount();
+    for (int i = 1; i < interfaces; ++i) {
+        const CString path = listed->GetInterfacePath(i);
+        std::unique_ptr<CHWComBase> further(m_source.Create(family));
+        if (!further) break;
+        further->SetWantedInterface(i);
+        if (further->OpenInterface(path) == kOpened) ListDevice(further.release(), path);
+    }
+    return result;
+}
+
+void CRcDeviceManager::ApplyIrMode() {
+    if (!m_active) return;
+    m_active->SetIrConfig(m_irMode, m_irParameter);
+    m_active->SetIrRuntimeMode();
+}
+
+void CRcDeviceManager::StartPollTimer() {
+    StopPollTimer();
+    if (!m_active) return;
+    m_tick = 0;
+    // The touch client gets its packets on every 8 ms tick, other clients every 10 ms.
+    m_time.StartTicks(m_fastPoll ? 8 : 10, [this] { PollCycle(); });
+    m_timerRunning = true;
+}
+
+void CRcDeviceManager::StopPollTimer() {
+    if (!m_timerRunning) return;
+    m_time.StopTicks();
+    m_timerRunning = false;
+}
+
+CHWComBase* CRcDeviceManager::DeviceFor(int index) const {
+    return IsListedIndex(index) ? m_devices[static_cast<size_t>(index)] : m_active;
+}
+
+int CRcDeviceManager::IsInited() { return m_active ? m_active->IsOpened() : 0; }
+
+int CRcDeviceManager::GetPacket(BYTE* buffer, int length, int index) {
+    CSingleLock lock(&m_lock, TRUE);
+    if (CHWComBase* device = DeviceFor(index)) device->GetPacket(buffer, length);
+    return 1;
+}
+
+int CRcDeviceManager::GetDeletedPacket(BYTE* buffer, int length) {
+    CSingleLock lock(&m_lock, TRUE);
+    return m_active ? m_active->GetDeletedPacket(buffer, length) : 0;
+}
+
+int CRcDeviceManager::GetMoreStickPacket(BYTE* record) {
+    CSingleLock lock(&m_lock, TRUE);
+    return m_active ? m_active->GetMoreStickPacket(record) : 0;
+}
+
+DWORD CRcDeviceManager::GetFirmwareVer(int index) {
+    if (index < 0) return m_active ? m_active->GetFirmwareVer() : 0;
+    return IsListedIndex(index) ? m_devices[static_cast<size_t>(index)]->GetFirmwareVer() : 0;
+}
+
+int CRcDeviceManager::GetHWType() { return m_active ? m_active->GetHWType() : 0; }
+
+int CRcDeviceManager::GetDisplayType(int index) {
+    return IsListedIndex(index) ? m_devices[static_cast<size_t>(index)]->m_displayType : 0;
+}
+
+int CRcDeviceManager::GetDevicePath(int index, WCHAR* path) {
+    CHWComBase* device = DeviceFor(index);
+    if (!device || !path) return 0;
+    lstrcpynW(path, device->m_path, KELVORC_PATH_CHARS);
+    return 1;
+}
+
+int CRcDeviceManager::CheckDriverVersion() { return m_active ? m_active->CheckDriverFiles() : 201; }
+
+int CRcDeviceManager::FindPath(const WCHAR* path) const {
+    if (!path) return -1;
+    for (size_t i = 0; i < m_devices.size(); ++i)
+        if (m_devices[i]->m_path.CompareNoCase(path) == 0) return static_cast<int>(i);
+    return -1;
+}
+
+void CRcDeviceManager::SetActiveDevice(const WCHAR* path) {
+    CSingleLock lock(&m_lock, TRUE);
+    m_activeIndex = 0;
+    m_active = nullptr;
+    if (m_devices.empty()) return;
+    const int found = FindPath(path);
+    if (found >= 0) m_activeIndex = found;
+    m_active = m_devices[static_cast<size_t>(m_activeIndex)];
+}
+
+void CRcDeviceManager::SetDefaultIrHw(int index, DWORD firmwareWord) {
+    CSingleLock lock(&m_lock, TRUE);
+    m_activeIndex = 0;
+    m_active = nullptr;
+    if (m_devices.empty()) return;
+    const int count = GetOpenedCount();
+    if (firmwareWord != 0) {
+        if (!IsListedIndex(index) || m_devices[static_cast<size_t>(index)]->GetFirmwareVer() != firmwareWord) {
+            index = 0;
+            for (int i = 0; i < count; ++i) {
+                if (m_devices[static_cast<size_t>(i)]->GetFirmwareVer() == firmwareWord) {
+                    index = i;
+                    break;
+                }
+            }
+        }
+        m_activeIndex = index;
+    } else if (index == 0 && count >= kDefaultIrHwMinDevices) {
+        for (int i = 0; i < count; ++i) {
+            if (!IsExcludedFromDefault(ProductIdOfFirmwareWord(m_devices[static_cast<size_t>(i)]->GetFirmwareVer()))) {
+                m_activeIndex = i;
+                break;
+            }
+        }
+    }
+    m_active = m_devices[static_cast<size_t>(m_activeIndex)];
+    for (int i = 0; i < count; ++i) m_devices[static_cast<size_t>(i)]->m_activeFlag = i == m_activeIndex ? 1 : 0;
+    ApplyIrMode();
+}
+
+void CRcDeviceManager::DeleteAllBut(CHWComBase* keep) {
+    for (CHWComBase* device : m_devices)
+        if (device != keep) delete device;
+    m_devices.assign(1, keep);
+}
+
+int CRcDeviceManager::UseOnlyOneDevice(const WCHAR* path) {
+    // A tick that comes meanwhile skips its cycle instead of waiting for the lock.
+    m_busy = 1;
+    int result = 0;
+    {
+        CSingleLock lock(&m_lock, TRUE);
+        const int found = FindPath(path);
+        if (found >= 0) {
+            CHWComBase* keep = m_devices[static_cast<size_t>(found)];
+            DeleteAllBut(keep);
+            m_activeIndex = 0;
+            m_active = keep;
+            result = 1;
+        }
+    }
+    m_busy = 0;
+    return result;
+}
+
+bool CRcDeviceManager::IsListed(const CString& path) const { return FindPath(path) >= 0; }
+
+bool CRcDeviceManager::HasKind(int kind) const {
+    for (CHWComBase* device : m_devices)
+        if (device->m_kind == kind) return true;
+    return false;
+}
+
+void CRcDeviceManager::RefreshOnDeviceChange(int changeCode) {
+    switch (changeCode) {
+    case KELVORC_CHANGE_HID_ARRIVAL:
+    case KELVORC_CHANGE_USB_ARRIVAL: {
+        CSingleLock lock(&m_lock, TRUE);
+        if (!HasKind(kKindOldReceiver)) TryDriverDevice(RcFamily::OldReceiver);
+        if (!HasKind(kKindPadReceiver)) TryDriverDevice(RcFamily::PadReceiver);
+        RefreshHidFamily(RcFamily::Hid1);
+        RefreshHidFamily(RcFamily::Hid2);
+        break;
+    }
+    case KELVORC_CHANGE_HID_REMOVAL:
+    case KELVORC_CHANGE_USB_REMOVAL: {
+        CSingleLock lock(&m_lock, TRUE);
+        RemoveClosedDevices();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// Devices already listed keep their positions, indices and state; interfaces not yet
+// listed get an object each.
+void CRcDeviceManager::RefreshHidFamily(RcFamily family) {
+    std::unique_ptr<CHWComBase> probe(m_source.Create(family));
+    if (!probe || probe->Open(0) != kOpened) return;
+    std::vector<CString> paths;
+    for (int i = 0; i < probe->GetInterfaceCount(); ++i) paths.push_back(probe->GetInterfacePath(i));
+    const CString firstPath = probe->GetInterfacePath(0);
+    if (!IsListed(firstPath)) ListDevice(probe.release(), firstPath);
+    for (size_t i = 1; i < paths.size(); ++i) {
+        if (IsListed(paths[i])) continue;
+        std::unique_ptr<CHWComBase> further(m_source.Create(family));
+        if (!further) break;
+        further->SetWantedInterface(static_cast<int>(i));
+        if (further->OpenInterface(paths[i]) == kOpened) ListDevice(further.release(), paths[i]);
+    }
+}
+
+void CRcDeviceManager::RemoveClosedDevices() {
+    for (size_t i = m_devices.size(); i-- > 0;) {
+        CHWComBase* device = m_devices[i];
+        if (device->IsOpened()) continue;
+        if (device == m_active) m_active = nullptr;
+        delete device;
+        m_devices.erase(m_devices.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    for (size_t i = 0; i < m_devices.size(); ++i)
+        if (m_devices[i] == m_active) m_activeIndex = static_cast<int>(i);
+}
+
+namespace {
+
+bool ResultBit(int result) { return (result & 1) != 0; }
+
+}  // namespace
+
+int CRcDeviceManager::SendData(const BYTE* report, int longReport, int index) {
+    if (!report) return 0;
+    const BYTE tag = report[KELVORC_PACKET_SIZE - 1];
+    const bool grouped = !longReport && (tag == 0x88 || tag == 0x8A || tag == 0x82 || tag == 0x80);
+    if (!grouped) {
+        CHWComBase* device = DeviceFor(index);
+        return device ? device->SendData(report, longReport) & 1 : 1;
+    }
+    bool all = true;
+    auto send = [&](CHWComBase* device) { all = ResultBit(device->SendData(report, 0)) && all; };
+    if (tag == 0x88 || tag == 0x8A) {
+        // The clock goes to the active device (unless it shows no clock) and to
+        // every other device with a display.
+        if (m_active && m_active->m_displayType != 26 && m_active->m_displayType != 27) send(m_active);
+        for (CHWComBase* device : m_devices) {
+            const int type = device->m_displayType;
+            if (device != m_active && (type == 28 || type == 29 || type == 101 || type == 102)) send(device);
+        }
+    } else if (tag == 0x82) {
+        for (CHWComBase* device : m_devices)
+            if (device->m_displayType == 101 || device->m_displayType == 102) send(device);
+    } else {
+        for (CHWComBase* device : m_devices)
+            if (device->m_kind == kKindHid1 || device->m_kind == kKindHid2) send(device);
+    }
+    return all ? 1 : 0;
+}
+
+int CRcDeviceManager::SendOledData(const BYTE* data, int index, int channel) {
+    CHWComBase* device = DeviceFor(index);
+    return device ? device->SendOledData(data, channel) : 0;
+}
+
+int CRcDeviceManager::GetAtmegaFwVersion() {
+    if (!m_active || !m_active->IsOpened() || m_active->m_kind != kKindHid1) return 0;
+    return m_active->SendData(kAtmegaVersionCommand, 0);
+}
+
+void CRcDeviceManager::ChangeRC6(int on) {
+    for (CHWComBase* device : m_devices) device->ChangeRC6(on);
+}
+
+void CRcDeviceManager::UseCustomIrData(int use, int flag) {
+    if (m_irMode != 1) m_irMode = use ? 2 : 0;
+    if (m_active) m_active->UseCustomIrData(use, flag);
+}

@@ -1,0 +1,268 @@
+// The poll: each tick asks every due device for its status and turns statuses and
+// set-aside packets into client notifications through one small state machine. The
+// state (the last notified code) is shared by every device.
+#include <cstring>
+
+#include "DeviceTypes.h"
+#include "RcDeviceManager.h"
+
+namespace {
+
+const int kTicksPerRound = 1000;
+const DWORD kOldReceiverLateMs = 200;
+const DWORD kLateMs = 100;
+const DWORD kShortWaitMs = 5;
+const DWORD kWaitMs = 10;
+
+// Statuses and codes of the state machine.
+const int kPress = 0;
+const int kNothingNew = 2;
+const int kRelease = 4;
+const int kStick = 5;
+const int kGone = 7;
+const int kMode3 = 8;
+const int kOtherMode = 9;
+const int kPendingRelease = 16;
+const int kFailed = -1;
+const int kModeB0 = 0xB0;
+const int kModeBE = 0xBE;
+const int kRfPacket = 0xBF;
+const int kRfPairing = 0xDF;
+
+bool IsKeyTag(int code) { return code == 0x82 || code == 0x88 || code == 0x8C; }
+bool IsKeyOrTouch(int code) { return code == 0x82 || code == 0x86 || code == 0x88; }
+bool IsReply(int code) { return code == 0xF9 || code == 0xF8; }
+
+// Only these codes of a device other than the active one reach the client.
+bool PassesForOtherDevice(int code) { return code == 0x82 || code == 0x86 || code == 0x88 || code == 0xEE; }
+
+// Codes that a fresh poll (state 0) reports as a release first.
+bool IsPlainData(int status) {
+    return status == kPress || status == kStick || status == 0x86 || status == kMode3 || status == kOtherMode ||
+           status == 0xEE;
+}
+
+LPARAM FirstFourBytes(const BYTE* packet) {
+    return static_cast<LPARAM>(static_cast<DWORD>(packet[0]) | static_cast<DWORD>(packet[1]) << 8 |
+                               static_cast<DWORD>(packet[2]) << 16 | static_cast<DWORD>(packet[3]) << 24);
+}
+
+}  // namespace
+
+void CRcDeviceManager::PollCycle() {
+    if (m_busy) return;
+    m_tick = (m_tick + 1) % kTicksPerRound;
+    CSingleLock lock(&m_lock, TRUE);
+    if (m_active && IsDue(m_active)) PollDevice(m_active, -1);
+    const int count = GetOpenedCount();
+    for (int i = 0; i < count && i < GetOpenedCount(); ++i) {
+        if (i == m_activeIndex) continue;
+        CHWComBase* device = m_devices[static_cast<size_t>(i)];
+        if (device && IsDue(device)) PollDevice(device, i);
+    }
+}
+
+bool CRcDeviceManager::IsDue(CHWComBase* device) const {
+    const bool even = m_tick % 2 == 0;
+    switch (device->m_kind) {
+    case kKindOldReceiver:
+        return m_tick % 10 == 0;
+    case kKindPadReceiver:
+        return device->GetHWType() == 3 ? even : m_tick % 3 == 0;
+    case kKindHid2:
+    case kKindHid1Coded:
+        return m_fastPoll || even;
+    default:
+        return even;
+    }
+}
+
+void CRcDeviceManager::PollDevice(CHWComBase* device, int index) {
+    const DWORD now = m_time.NowMs();
+    const DWORD limit = device->m_kind == kKindOldReceiver ? kOldReceiverLateMs : kLateMs;
+    const bool late = now - device->m_lastPollTime > limit;
+    device->m_lastPollTime = now;
+    ProcessDevice(late, index);
+}
+
+void CRcDeviceManager::ProcessDevice(bool late, int index) {
+    LONG& state = m_state;
+    auto setAndNotify = [&](int code) {
+        state = code;
+        Notify(code, index);
+    };
+    // Release, pause, then the status itself: how a fresh failure or loss is told.
+    auto releaseThen = [&](int status) {
+        Notify(kRelease, index);
+        state = kRelease;
+        m_time.Wait(kWaitMs);
+        setAndNotify(status);
+    };
+
+    for (int repeat = 0;; ++repeat) {
+        // --- status filter ---
+        CHWComBase* device = DeviceFor(index);
+        int status = device ? device->ReadStatus() : kNothingNew;
+        if (status == kNothingNew && device && device->m_pendingRelease) {
+            device->m_pendingRelease = 0;
+            status = kPendingRelease;
+        }
+        if (!m_fastPoll && device && IsTouchKeyOnlyDisplayType(device->m_displayType) && IsKeyOrTouch(status))
+            status = kNothingNew;
+
+        // --- a device that is gone is closed while others remain ---
+        if (status == kGone && GetOpenedCount() > 1) {
+            if (!device) return;
+            device->Close();
+            if (index == -1) {
+                m_activeIndex = m_activeIndex == 0 ? 1 : 0;
+                if (!IsListedIndex(m_activeIndex)) m_activeIndex = 0;
+                m_active = m_devices[static_cast<size_t>(m_activeIndex)];
+            }
+            return;
+        }
+
+        const bool rfPad = device && device->GetHWType() == 3;
+
+        // --- set-aside packets ---
+        BYTE packet[KELVORC_PACKET_SIZE];
+        while (device && device->GetDeletedPacket(packet, KELVORC_PACKET_SIZE)) {
+            const BYTE mode = packet[4], tag = packet[7];
+            if (rfPad) {
+                if (state == 0 && (mode == 1 || mode == 2)) {
+                    Notify(kRelease, index);
+                    state = kRelease;
+                    m_time.Wait(kShortWaitMs);
+                } else if (state != 0 && mode == 1) {
+                    device->PushPacket(packet);
+                    Notify(kPress, index);
+                    state = kPress;
+                    m_time.Wait(kShortWaitMs);
+                }
+                continue;
+            }
+            if (state == 0) {
+                Notify(kRelease, index);
+                state = kRelease;
+                m_time.Wait(kWaitMs);
+            }
+            if (mode == kModeB0) {
+                Notify(kModeB0, index);
+                state = kModeB0;
+                m_time.Wait(kWaitMs);
+            }
+            if (IsKeyTag(tag)) {
+                Notify(tag, index, FirstFourBytes(packet));
+                state = kRelease;
+                m_time.Wait(kWaitMs);
+            }
+        }
+
+        bool toTail = false;     // the status is kept and, unless final, read again
+        bool toStep10 = false;   // "nothing new" after data ends the repeat
+        if (rfPad && !late) {
+            if (state != 0) setAndNotify(status);
+            else if (status == kPress || status == kOtherMode || status == kRfPacket) setAndNotify(kRelease);
+            else if (status == kGone || status == kFailed) releaseThen(status);
+            else if (status == kNothingNew) { state = 0; Notify(kNothingNew, index); }
+            else setAndNotify(status);
+            return;
+        }
+        if (rfPad) {
+            if (status == kRfPairing || status == kRelease) { setAndNotify(kRelease); return; }
+            if (state == 0) {
+                if (status == kPress || status == kOtherMode || status == kRfPacket) { setAndNotify(kRelease); return; }
+                if (status == kNothingNew) { state = 0; return; }
+                toTail = true;
+            } else {
+                if (repeat == 0 && status == kPress) { setAndNotify(kPress); return; }
+                if (repeat == 0 && status == kNothingNew && state != kNothingNew) { setAndNotify(kNothingNew); return; }
+                if (status == kNothingNew) { if (repeat == 0) state = kNothingNew; return; }
+                toTail = true;
+            }
+        } else if (late && (status == kModeBE || status == kModeB0)) {
+            setAndNotify(status);
+            return;
+        } else if (late && device && device->m_kind == kKindOldReceiver) {
+            if (state == 0) {
+                if (status == kRelease || status == kPress) { setAndNotify(kRelease); return; }
+                if (status == kNothingNew) { state = 0; return; }
+                toTail = true;
+            } else if (state == kStick &&
+                       (status == kRelease || status == kPress || (status == kNothingNew && repeat == 0))) {
+                setAndNotify(kRelease);
+                return;
+            } else {
+                toStep10 = true;
+            }
+        } else {
+            if (!late && state == kStick && status == kPress) { setAndNotify(kRelease); return; }
+            if (IsKeyTag(status)) {
+                if (state == 0) Notify(kRelease, index);
+                BYTE current[KELVORC_PACKET_SIZE] = {};
+                if (device) device->GetPacket(current, KELVORC_PACKET_SIZE);
+                if (IsKeyTag(current[7])) {
+                    m_time.Wait(kWaitMs);
+                    Notify(current[7], index, FirstFourBytes(current));
+                }
+                state = kRelease;
+                return;
+            }
+            if (!late) {
+                if (state != 0) setAndNotify(status);
+                else if (IsPlainData(status)) setAndNotify(kRelease);
+                else if (status == kGone || status == kFailed) releaseThen(status);
+                else if (status == kNothingNew) { state = 0; Notify(kNothingNew, index); }
+                else setAndNotify(status);
+                return;
+            }
+            if (state == 0 && (status == kRelease || IsPlainData(status))) { setAndNotify(kRelease); return; }
+            if (status == kMode3) { setAndNotify(kMode3); return; }
+            if (state == 0) {
+                if (status == kNothingNew) { state = 0; return; }
+                toTail = true;
+            } else {
+                if (repeat == 0 && status == kNothingNew) { setAndNotify(kNothingNew); return; }
+                toStep10 = true;
+            }
+        }
+
+        if (toStep10) {
+            if (status == kNothingNew) {
+                if (repeat == 0) state = kNothingNew;
+                return;
+            }
+            toTail = true;
+        }
+        if (toTail) {
+            state = status;
+            if (status == kRelease) { Notify(kRelease, index); return; }
+            if (IsReply(status)) { Notify(status, index); return; }
+            if (status == kNothingNew || status == kFailed || status == kGone) return;
+            // Anything else: read the device again.
+        }
+    }
+}
+
+void CRcDeviceManager::Notify(int code, int index, LPARAM lParam) {
+    if (m_irMode == 1) return;
+    if (index != -1 && !PassesForOtherDevice(code)) return;
+    if (code == kPendingRelease) {
+        // A key pressed again: a release, then after a pause a press, never indexed.
+        Post(kRelease, lParam);
+        m_time.Wait(kWaitMs);
+        Post(kPress, lParam);
+        return;
+    }
+    WPARAM wParam = static_cast<WPARAM>(static_cast<LONG_PTR>(code));
+    if (m_indexInWParam) {
+        const int deviceIndex = index == -1 ? m_activeIndex : index;
+        wParam = static_cast<WPARAM>(static_cast<DWORD>(deviceIndex) << 16 | (static_cast<DWORD>(code) & 0xFFFF));
+    }
+    Post(wParam, lParam);
+}
+
+void CRcDeviceManager::Post(WPARAM wParam, LPARAM lParam) {
+    if (m_window) PostMessageW(m_window, m_message, wParam, lParam);
+    else if (m_callback) m_callback(wParam, lParam, m_callbackUser);
+}

@@ -1,0 +1,309 @@
+// The poll: schedule, status filter and the notification state machine, driven
+// cycle by cycle with scripted devices and a fake clock.
+#include <gtest/gtest.h>
+
+#include "FakeDevices.h"
+#include "RcDeviceManager.h"
+
+namespace {
+
+const WPARAM kFailedCode = static_cast<WPARAM>(-1);
+
+class RcPollTest : public ::testing::Test {
+protected:
+    FakeState AddDevice(RcFamily family, int kind, int hwType, DWORD firmware, const WCHAR* path) {
+        FakeDeviceState s;
+        s.kind = kind;
+        s.hwType = hwType;
+        s.firmware = firmware;
+        s.interfaces = {path};
+        return source.Add(family, s);
+    }
+    FakeState AddHid(const WCHAR* path = L"hid", DWORD firmware = 0x3CC00001) {
+        return AddDevice(RcFamily::Hid2, kKindHid2, 7, firmware, path);
+    }
+    void Init(UINT key = KELVORC_TOUCH_CLIENT_KEY, int irMode = 0, int indexInWParam = 0) {
+        ASSERT_EQ(KELVORC_INIT_OK,
+                  manager.Init(sink.Window(), NotificationSink::kMessage, key, irMode, nullptr, indexInWParam));
+    }
+    // Runs cycles until the device at the position has been polled once; the poll is
+    // late or not as asked.
+    void PollDeviceAt(int position, bool late) {
+        CHWComBase* device = manager.DeviceAt(position);
+        device->m_lastPollTime = time.now - (late ? 500 : 1);
+        const DWORD before = device->m_lastPollTime;
+        for (int i = 0; i < 1000 && device->m_lastPollTime == before; ++i) manager.PollCycle();
+        ASSERT_NE(before, device->m_lastPollTime) << "device " << position << " was never due";
+    }
+
+    CFakeDeviceSource source;
+    CFakeTimeSource time;
+    LONG state = 2;
+    NotificationSink sink;
+    CRcDeviceManager manager{source, time, state};
+};
+
+struct MachineCase {
+    const char* name;
+    int kind;
+    int hwType;
+    LONG stateBefore;
+    bool late;
+    std::vector<int> statuses;
+    std::vector<WPARAM> codes;
+    LONG stateAfter;
+};
+
+// One poll of the only (active) device per case.
+TEST_F(RcPollTest, StateMachine) {
+    const MachineCase cases[] = {
+        // HID devices and pads of the second generation (no RF pad).
+        {"fresh touch is announced by a release", kKindHid2, 7, 0, false, {0x86}, {4}, 4},
+        {"touch after the release", kKindHid2, 7, 4, false, {0x86}, {0x86}, 0x86},
+        {"idle tick after data", kKindHid2, 7, 0x86, false, {}, {2}, 2},
+        {"idle tick keeps state 0", kKindHid2, 7, 0, false, {}, {2}, 0},
+        {"release", kKindHid2, 7, 0, false, {4}, {4}, 4},
+        {"reply", kKindHid2, 7, 4, false, {0xF9}, {0xF9}, 0xF9},
+        {"failure after idle", kKindHid2, 7, 0, false, {-1}, {4, kFailedCode}, -1},
+        {"device gone while alone", kKindHid2, 7, 0, false, {7}, {4, 7}, 7},
+        {"late: gone while alone is silent", kKindHid2, 7, 4, true, {7}, {}, 7},
+        {"late: touch on state 0", kKindHid2, 7, 0, true, {0x86}, {4}, 4},
+        {"late: idle after data", kKindHid2, 7, 0x86, true, {}, {2}, 2},
+        {"late: idle on idle", kKindHid2, 7, 2, true, {}, {2}, 2},
+        {"late: touches are read to the end, silently", kKindHid2, 7, 4, true, {0x86, 0x86}, {}, 0x86},
+        {"late: reply is told after reading again", kKindHid2, 7, 4, true, {0xF9}, {0xF9}, 0xF9},
+        {"late: release after reading again", kKindHid2, 7, 0, true, {0xEE + 1, 4}, {4}, 4},
+        {"late: pointer mode", kKindHid2, 7, 4, true, {0xB0}, {0xB0}, 0xB0},
+        {"late: mode 3", kKindHid2, 7, 4, true, {8}, {8}, 8},
+        // Older receiver.
+        {"older: late stick is kept silently", kKindOldReceiver, 1, 2, true, {5}, {}, 5},
+        {"older: late release after a stick", kKindOldReceiver, 1, 5, true, {4}, {4}, 4},
+        {"older: late idle after a stick", kKindOldReceiver, 1, 5, true, {}, {4}, 4},
+        {"older: press after a stick", kKindOldReceiver, 1, 5, false, {0}, {4}, 4},
+        {"older: late press on state 0", kKindOldReceiver, 1, 0, true, {0}, {4}, 4},
+        // RF pad (hardware type 3).
+        {"rf: press on state 0", kKindPadReceiver, 3, 0, false, {0}, {4}, 4},
+        {"rf: press after release", kKindPadReceiver, 3, 4, false, {0}, {0}, 0},
+        {"rf: idle on state 0", kKindPadReceiver, 3, 0, false, {}, {2}, 0},
+        {"rf: late pairing", kKindPadReceiver, 3, 0, true, {0xDF}, {4}, 4},
+        {"rf: late press on a held key", kKindPadReceiver, 3, 4, true, {0}, {0}, 0},
+        {"rf: late idle after a key", kKindPadReceiver, 3, 0, true, {}, {}, 0},
+        {"rf: late idle on a held key", kKindPadReceiver, 3, 4, true, {}, {2}, 2},
+    };
+    for (const MachineCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CFakeDeviceSource scripted;
+        FakeDeviceState s;
+        s.kind = c.kind;
+        s.hwType = c.hwType;
+        s.interfaces = {L"x"};
+        s.statuses.assign(c.statuses.begin(), c.statuses.end());
+        const RcFamily family = c.kind == kKindOldReceiver   ? RcFamily::OldReceiver
+                                : c.kind == kKindPadReceiver ? RcFamily::PadReceiver
+                                                             : RcFamily::Hid2;
+        scripted.Add(family, s);
+        LONG machineState = c.stateBefore;
+        CRcDeviceManager m(scripted, time, machineState);
+        ASSERT_EQ(KELVORC_INIT_OK,
+                  m.Init(sink.Window(), NotificationSink::kMessage, KELVORC_TOUCH_CLIENT_KEY, 0, nullptr, 0));
+        CHWComBase* device = m.DeviceAt(0);
+        device->m_lastPollTime = time.now - (c.late ? 500 : 1);
+        const DWORD before = device->m_lastPollTime;
+        for (int i = 0; i < 1000 && device->m_lastPollTime == before; ++i) m.PollCycle();
+        EXPECT_EQ(c.codes, sink.Codes());
+        EXPECT_EQ(c.stateAfter, machineState);
+    }
+}
+
+TEST_F(RcPollTest, FirstPollOfEveryDeviceIsLate) {
+    FakeState older = AddDevice(RcFamily::OldReceiver, kKindOldReceiver, 1, 7, L"");
+    older->statuses = {5};
+    Init();
+    for (int i = 0; i < 10; ++i) manager.PollCycle();
+    EXPECT_EQ(10, manager.Tick());
+    EXPECT_TRUE(sink.Codes().empty());
+    EXPECT_EQ(5, state);
+}
+
+TEST_F(RcPollTest, TouchPacketsOfSomeProductsNeedTheTouchKey) {
+    // Display type 104: product 0x2C80.
+    for (UINT key : {KELVORC_STANDARD_CLIENT_KEY, KELVORC_TOUCH_CLIENT_KEY}) {
+        FakeState device = AddHid(L"t", 0x2C800001);
+        Init(key);
+        state = 4;
+        device->statuses = {0x86};
+        PollDeviceAt(0, false);
+        const WPARAM expected = key == KELVORC_TOUCH_CLIENT_KEY ? 0x86 : 2;
+        EXPECT_EQ(std::vector<WPARAM>{expected}, sink.Codes()) << std::hex << key;
+    }
+}
+
+TEST_F(RcPollTest, OtherDevicesReachTheClientOnlyWithKeysAndTouches) {
+    // The active device (kind 3) is due on even ticks only, the other one on every tick.
+    FakeState first = AddDevice(RcFamily::Hid1, kKindHid1, 7, 0x3450, L"a");
+    Init(KELVORC_TOUCH_CLIENT_KEY, 0, 1);
+    FakeState second = AddHid(L"b");
+    manager.RefreshOnDeviceChange(KELVORC_CHANGE_HID_ARRIVAL);
+    ASSERT_EQ(2, manager.GetOpenedCount());
+    manager.DeviceAt(0)->m_lastPollTime = time.now - 500;
+    manager.DeviceAt(1)->m_lastPollTime = time.now - 1;
+    state = 0x86;
+    second->statuses = {4, 0x86};
+
+    manager.PollCycle();  // tick 1: only the other device, whose release is not told
+    EXPECT_TRUE(sink.Take().empty());
+    EXPECT_EQ(4, state);  // the state changes all the same
+
+    manager.PollCycle();  // tick 2: the active device's idle tick, then the other's touch
+    const std::vector<std::pair<WPARAM, LPARAM>> expected = {{2, 0}, {0x10086, 0}};
+    EXPECT_EQ(expected, sink.Take());
+}
+
+TEST_F(RcPollTest, FailureCodeKeepsSixteenBitsWithTheIndex) {
+    FakeState device = AddHid();
+    Init(KELVORC_TOUCH_CLIENT_KEY, 0, 1);
+    state = 4;
+    device->statuses = {-1};
+    PollDeviceAt(0, false);
+    EXPECT_EQ(std::vector<WPARAM>{0xFFFF}, sink.Codes());
+}
+
+TEST_F(RcPollTest, PendingReleaseBecomesReleaseThenPressWithoutIndex) {
+    FakeState device = AddHid();
+    Init(KELVORC_TOUCH_CLIENT_KEY, 0, 1);
+    state = 0x86;
+    manager.DeviceAt(0)->m_pendingRelease = 1;
+    time.waits.clear();
+    PollDeviceAt(0, false);
+    EXPECT_EQ((std::vector<WPARAM>{4, 0}), sink.Codes());
+    EXPECT_EQ(std::vector<DWORD>{10}, time.waits);
+    EXPECT_EQ(0, manager.DeviceAt(0)->m_pendingRelease);
+    EXPECT_EQ(16, state);
+}
+
+TEST_F(RcPollTest, IrModeOneSilencesEveryNotification) {
+    FakeState device = AddHid();
+    Init(KELVORC_TOUCH_CLIENT_KEY, 1);
+    state = 4;
+    device->statuses = {0x86, 4, -1};
+    for (int i = 0; i < 3; ++i) PollDeviceAt(0, false);
+    EXPECT_TRUE(sink.Take().empty());
+    EXPECT_EQ(-1, state);
+}
+
+TEST_F(RcPollTest, SetAsideKeyPacketsAreToldWithTheirBytes) {
+    FakeState device = AddHid();
+    Init();
+    state = 0;
+    device->setAside = {{0x11, 0x22, 0x33, 0x44, 1, 0, 0, 0x82}, {0, 0, 0, 0, 0xB0, 0, 0, 0x8C}};
+    PollDeviceAt(0, false);
+    const auto messages = sink.Take();
+    const std::vector<std::pair<WPARAM, LPARAM>> expected = {
+        {4, 0}, {0x82, 0x44332211}, {0xB0, 0}, {0x8C, 0}, {2, 0}};
+    EXPECT_EQ(expected, messages);
+}
+
+TEST_F(RcPollTest, KeyStatusIsToldWithTheCurrentPacket) {
+    FakeState device = AddHid();
+    Init();
+    state = 0;
+    device->statuses = {0x88};
+    device->current = {0xA1, 0xB2, 0xC3, 0xD4, 1, 0, 0, 0x88};
+    PollDeviceAt(0, false);
+    const std::vector<std::pair<WPARAM, LPARAM>> expected = {{4, 0}, {0x88, static_cast<LPARAM>(0xD4C3B2A1u)}};
+    EXPECT_EQ(expected, sink.Take());
+    EXPECT_EQ(4, state);
+}
+
+TEST_F(RcPollTest, RfPadPushesPressesSetAsideWhileAKeyIsHeld) {
+    FakeState pad = AddDevice(RcFamily::PadReceiver, kKindPadReceiver, 3, 90, L"");
+    Init();
+    state = 4;
+    pad->setAside = {{1, 2, 3, 4, 1, 0, 0, 0x11}, {1, 2, 3, 4, 2, 0, 0, 0x12}};
+    PollDeviceAt(0, false);
+    ASSERT_EQ(1u, pad->pushed.size());
+    EXPECT_EQ(0x11, pad->pushed[0][7]);
+    // The pushed press (0), the release that follows it (4), then the idle poll.
+    EXPECT_EQ((std::vector<WPARAM>{0, 4, 2}), sink.Codes());
+}
+
+TEST_F(RcPollTest, ScheduleByKindTickAndKey) {
+    const struct {
+        RcFamily family;
+        int kind, hwType;
+        UINT key;
+        int modulus;  // due on ticks divisible by it
+    } cases[] = {
+        {RcFamily::OldReceiver, kKindOldReceiver, 1, KELVORC_TOUCH_CLIENT_KEY, 10},
+        {RcFamily::PadReceiver, kKindPadReceiver, 3, KELVORC_TOUCH_CLIENT_KEY, 2},
+        {RcFamily::PadReceiver, kKindPadReceiver, 2, KELVORC_TOUCH_CLIENT_KEY, 3},
+        {RcFamily::Hid1, kKindHid1, 7, KELVORC_TOUCH_CLIENT_KEY, 2},
+        {RcFamily::Hid1, kKindHid1Coded, 7, KELVORC_TOUCH_CLIENT_KEY, 1},
+        {RcFamily::Hid1, kKindHid1Coded, 7, KELVORC_STANDARD_CLIENT_KEY, 2},
+        {RcFamily::Hid2, kKindHid2, 7, KELVORC_TOUCH_CLIENT_KEY, 1},
+        {RcFamily::Hid2, kKindHid2, 7, KELVORC_STANDARD_CLIENT_KEY, 2},
+    };
+    for (const auto& c : cases) {
+        CFakeDeviceSource scripted;
+        FakeDeviceState s;
+        s.kind = c.kind;
+        s.hwType = c.hwType;
+        s.interfaces = {L"x"};
+        scripted.Add(c.family, s);
+        CRcDeviceManager m(scripted, time, state);
+        ASSERT_EQ(KELVORC_INIT_OK, m.Init(nullptr, 0, c.key, 0, nullptr, 0));
+        std::vector<int> ticks;
+        for (int i = 0; i < 1000; ++i) {
+            const DWORD before = m.DeviceAt(0)->m_lastPollTime;
+            time.now += 1;
+            m.PollCycle();
+            if (m.DeviceAt(0)->m_lastPollTime != before) ticks.push_back(m.Tick());
+        }
+        // The tick after 999 is 0, and every kind is due then.
+        EXPECT_EQ(0, m.Tick());
+        ASSERT_FALSE(ticks.empty());
+        EXPECT_EQ(0, ticks.back()) << "kind " << c.kind;
+        EXPECT_EQ(static_cast<size_t>((999 / c.modulus) + 1), ticks.size()) << "kind " << c.kind;
+        for (int t : ticks) EXPECT_EQ(0, t % c.modulus) << "kind " << c.kind;
+    }
+}
+
+TEST_F(RcPollTest, GoneDeviceIsClosedAndTheActiveOneMoves) {
+    FakeState a = AddHid(L"a");
+    Init();
+    FakeState b = AddHid(L"b");
+    manager.RefreshOnDeviceChange(KELVORC_CHANGE_HID_ARRIVAL);
+    state = 0;
+    a->statuses = {7};
+    PollDeviceAt(0, false);
+    EXPECT_EQ(1, a->closeCount);
+    EXPECT_EQ(1, manager.ActiveIndex());
+    EXPECT_EQ(manager.DeviceAt(1), manager.Active());
+    EXPECT_EQ(2, manager.GetOpenedCount());  // still listed until a removal code
+    // No notification for the loss; device 1, now active, was polled in the same cycle.
+    for (WPARAM code : sink.Codes()) EXPECT_NE(7u, code);
+}
+
+TEST_F(RcPollTest, WithoutActiveDeviceThePositionOfTheActiveIndexIsSkipped) {
+    FakeState a = AddHid(L"a");
+    Init();
+    FakeState b = AddHid(L"b");
+    FakeState c = AddHid(L"c");
+    manager.RefreshOnDeviceChange(KELVORC_CHANGE_HID_ARRIVAL);
+    manager.RefreshOnDeviceChange(KELVORC_CHANGE_HID_ARRIVAL);
+    manager.SetActiveDevice(L"b");
+    b->opened = false;
+    manager.RefreshOnDeviceChange(KELVORC_CHANGE_HID_REMOVAL);
+    ASSERT_EQ(nullptr, manager.Active());
+    ASSERT_EQ(1, manager.ActiveIndex());
+
+    // Device c now stands at position 1 and is never polled; a at 0 is.
+    for (int i = 0; i < 10; ++i) {
+        time.now += 1;
+        manager.PollCycle();
+    }
+    EXPECT_EQ(0u, manager.DeviceAt(1)->m_lastPollTime);
+    EXPECT_NE(0u, manager.DeviceAt(0)->m_lastPollTime);
+}
+
+}  // namespace

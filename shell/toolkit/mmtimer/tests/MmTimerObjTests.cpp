@@ -1,0 +1,143 @@
+#include "mmtimer/MmTimerObj.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <mutex>
+
+namespace {
+
+// Polls a condition until it holds or a generous deadline passes.
+bool WaitFor(const std::function<bool()>& condition, DWORD deadlineMs = 5000) {
+    const DWORD start = GetTickCount();
+    while (!condition()) {
+        if (GetTickCount() - start > deadlineMs) return false;
+        Sleep(5);
+    }
+    return true;
+}
+
+// Counts ticks per id; the counts live outside the object so they outlast it.
+struct TickLog {
+    std::mutex mutex;
+    std::map<int, int> ticks;
+    int Count(int id) {
+        std::lock_guard<std::mutex> guard(mutex);
+        return ticks[id];
+    }
+};
+
+class CountingTimer : public CMmTimerObj {
+public:
+    explicit CountingTimer(TickLog& log) : m_log(log) {}
+    ~CountingTimer() override { KillAllMmTimers(); }
+    std::function<void(CountingTimer&, int)> onTick;
+
+protected:
+    void OnMmTimer(int id) override {
+        {
+            std::lock_guard<std::mutex> guard(m_log.mutex);
+            ++m_log.ticks[id];
+        }
+        if (onTick) onTick(*this, id);
+    }
+
+private:
+    TickLog& m_log;
+};
+
+TEST(MmTimerObj, TicksArriveWithTheirIdAtTheGivenPeriod) {
+    TickLog log;
+    CountingTimer timer(log);
+    EXPECT_EQ(100, timer.SetMmTimer(100, 50));
+    const DWORD start = timeGetTime();
+    ASSERT_TRUE(WaitFor([&] { return log.Count(100) >= 4; }));
+    // Four ticks of a 50 ms timer cannot come sooner than 200 ms.
+    EXPECT_GE(timeGetTime() - start, 190u);
+    EXPECT_GE(timer.GetResolution(), 1u);
+}
+
+TEST(MmTimerObj, SettingARunningIdRestartsItWithOneRecord) {
+    TickLog log;
+    CountingTimer timer(log);
+    timer.SetMmTimer(5, 10);
+    timer.SetMmTimer(5, 10);
+    EXPECT_EQ(1, timer.GetTimerCount());
+    ASSERT_TRUE(WaitFor([&] { return log.Count(5) >= 2; }));
+    EXPECT_TRUE(timer.KillMmTimer(5));
+    EXPECT_EQ(0, timer.GetTimerCount());
+}
+
+TEST(MmTimerObj, KillStopsTicksAtOnce) {
+    TickLog log;
+    CountingTimer timer(log);
+    EXPECT_FALSE(timer.KillMmTimer(7));  // never set
+    timer.SetMmTimer(5, 5);
+    ASSERT_TRUE(WaitFor([&] { return log.Count(5) >= 1; }));
+    EXPECT_TRUE(timer.KillMmTimer(5));
+    const int after = log.Count(5);
+    Sleep(60);
+    EXPECT_EQ(after, log.Count(5));
+    EXPECT_FALSE(timer.KillMmTimer(5));
+}
+
+TEST(MmTimerObj, IdZeroRunsButIsNeverDelivered) {
+    TickLog log;
+    CountingTimer timer(log);
+    timer.SetMmTimer(0, 5);
+    timer.SetMmTimer(1, 5);
+    ASSERT_TRUE(WaitFor([&] { return log.Count(1) >= 5; }));
+    EXPECT_EQ(0, log.Count(0));
+    EXPECT_EQ(2, timer.GetTimerCount());
+    EXPECT_TRUE(timer.KillMmTimer(0));
+}
+
+TEST(MmTimerObj, TickMayKillAndSetTimersOfItsOwnObject) {
+    TickLog log;
+    CountingTimer timer(log);
+    std::atomic<int> killResult{-1};
+    timer.onTick = [&](CountingTimer& self, int id) {
+        if (id == 1 && killResult < 0) {
+            killResult = self.KillMmTimer(1);
+            self.SetMmTimer(2, 5);
+        }
+    };
+    timer.SetMmTimer(1, 5);
+    ASSERT_TRUE(WaitFor([&] { return log.Count(2) >= 2; }));
+    EXPECT_EQ(TRUE, killResult.load());
+    EXPECT_EQ(1, log.Count(1));
+}
+
+TEST(MmTimerObj, DestructionStopsEveryTimer) {
+    TickLog log;
+    {
+        CountingTimer timer(log);
+        for (int id = 1; id <= 3; ++id) timer.SetMmTimer(id, 5);
+        ASSERT_TRUE(WaitFor([&] { return log.Count(1) && log.Count(2) && log.Count(3); }));
+    }
+    const int total = log.Count(1) + log.Count(2) + log.Count(3);
+    Sleep(60);
+    EXPECT_EQ(total, log.Count(1) + log.Count(2) + log.Count(3));
+}
+
+// The owner's kill waits for a tick in progress instead of pulling the record
+// from under it, and no tick starts afterwards.
+TEST(MmTimerObj, KillWaitsForATickInProgress) {
+    TickLog log;
+    CountingTimer timer(log);
+    std::atomic<bool> inTick{false}, tickDone{false};
+    timer.onTick = [&](CountingTimer&, int) {
+        if (tickDone) return;
+        inTick = true;
+        Sleep(100);
+        tickDone = true;
+    };
+    timer.SetMmTimer(3, 5);
+    ASSERT_TRUE(WaitFor([&] { return inTick.load(); }));
+    EXPECT_TRUE(timer.KillMmTimer(3));
+    EXPECT_TRUE(tickDone.load());
+}
+
+}  // namespace
