@@ -137,46 +137,28 @@ TEST(PadReceiver, FirmwareWordOfTheFirstPacket) {
     }
 }
 
-TEST(PadReceiver, PacketReadsNeverCopyMoreThanAsked) {
+// Callers pass 8-byte buffers, also with the reply length 249: no receiver may write
+// past the length, and a reply read fills one packet (eight zeros without replies).
+TEST(DriverReceivers, PacketReadsCopyAtMostTheLength) {
     ScriptedPad pad;
-    BYTE record[kRcRecordSize];
-    std::memset(record, 0x11, sizeof(record));
-    pad.SetPacket(record, kRcRecordSize);
+    CHWComOld older;
+    for (CHWComBase* receiver : {static_cast<CHWComBase*>(&pad), static_cast<CHWComBase*>(&older)}) {
+        BYTE record[kRcRecordSize];
+        std::memset(record, 0x11, sizeof(record));
+        receiver->SetPacket(record, kRcRecordSize);
 
-    BYTE buffer[16];
-    std::memset(buffer, 0xEE, sizeof(buffer));
-    pad.GetPacket(buffer, 8);
-    EXPECT_EQ(0x11, buffer[7]);
-    EXPECT_EQ(0xEE, buffer[8]);
-    // A reply read copies one packet: the oldest reply, here none.
-    std::memset(buffer, 0xEE, sizeof(buffer));
-    pad.GetPacket(buffer, KELVORC_REPLY_LENGTH);
-    EXPECT_EQ(std::vector<BYTE>(8, 0), std::vector<BYTE>(buffer, buffer + 8));
-    EXPECT_EQ(0xEE, buffer[8]);
-}
-
-}  // namespace
-
-namespace {
-
-TEST(OldReceiver, PacketReadsCopyAtMostTheLength) {
-    CHWComOld receiver;
-    BYTE record[kRcRecordSize];
-    std::memset(record, 0x22, sizeof(record));
-    receiver.SetPacket(record, kRcRecordSize);
-
-    BYTE buffer[16];
-    std::memset(buffer, 0xEE, sizeof(buffer));
-    receiver.GetPacket(buffer, 8);
-    EXPECT_EQ(0x22, buffer[7]);
-    EXPECT_EQ(0xEE, buffer[8]);
-    // No replies on this receiver: a reply read gets eight zero bytes.
-    receiver.GetPacket(buffer, KELVORC_REPLY_LENGTH);
-    EXPECT_EQ(std::vector<BYTE>(8, 0), std::vector<BYTE>(buffer, buffer + 8));
-    EXPECT_EQ(0xEE, buffer[8]);
-    // Without the driver every status read fails.
-    EXPECT_EQ(-1, receiver.ReadStatus());
-    EXPECT_EQ(0u, receiver.GetFirmwareVer());
+        BYTE buffer[16];
+        std::memset(buffer, 0xEE, sizeof(buffer));
+        receiver->GetPacket(buffer, 8);
+        EXPECT_EQ(0x11, buffer[7]);
+        EXPECT_EQ(0xEE, buffer[8]);
+        receiver->GetPacket(buffer, KELVORC_REPLY_LENGTH);
+        EXPECT_EQ(std::vector<BYTE>(8, 0), std::vector<BYTE>(buffer, buffer + 8));
+        EXPECT_EQ(0xEE, buffer[8]);
+    }
+    // Without the driver every status read of the older receiver fails.
+    EXPECT_EQ(-1, older.ReadStatus());
+    EXPECT_EQ(0u, older.GetFirmwareVer());
 }
 
 }  // namespace
