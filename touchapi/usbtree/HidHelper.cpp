@@ -29,36 +29,24 @@ public:
 
 namespace {
 
-class DeviceInfoSet {
+// A handle that is INVALID_HANDLE_VALUE when missing, released by Close.
+template <BOOL(WINAPI* Close)(HANDLE)>
+class OwnedHandle {
 public:
-    explicit DeviceInfoSet(const GUID& interfaceClass)
-        : m_set(::SetupDiGetClassDevsW(&interfaceClass, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE)) {}
-    ~DeviceInfoSet() {
-        if (m_set != INVALID_HANDLE_VALUE) ::SetupDiDestroyDeviceInfoList(m_set);
+    explicit OwnedHandle(HANDLE h) : m_h(h) {}
+    ~OwnedHandle() {
+        if (m_h != INVALID_HANDLE_VALUE) Close(m_h);
     }
-    DeviceInfoSet(const DeviceInfoSet&) = delete;
-    DeviceInfoSet& operator=(const DeviceInfoSet&) = delete;
-    bool IsValid() const { return m_set != INVALID_HANDLE_VALUE; }
-    HDEVINFO get() const { return m_set; }
-
-private:
-    HDEVINFO m_set;
-};
-
-class FileHandle {
-public:
-    explicit FileHandle(HANDLE h) : m_h(h) {}
-    ~FileHandle() {
-        if (m_h != INVALID_HANDLE_VALUE) ::CloseHandle(m_h);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
+    OwnedHandle(const OwnedHandle&) = delete;
+    OwnedHandle& operator=(const OwnedHandle&) = delete;
     bool IsValid() const { return m_h != INVALID_HANDLE_VALUE; }
     HANDLE get() const { return m_h; }
 
 private:
     HANDLE m_h;
 };
+using DeviceInfoSet = OwnedHandle<&::SetupDiDestroyDeviceInfoList>;
+using FileHandle = OwnedHandle<&::CloseHandle>;
 
 // The path of one device interface; false when it cannot be read.
 bool InterfacePath(HDEVINFO set, SP_DEVICE_INTERFACE_DATA& data, CString& path) {
@@ -106,7 +94,7 @@ BOOL CHidHelper::Enumerate(const std::atomic<bool>* stop) {
     if (!m_hid || !m_hid->IsLoaded()) return FALSE;
     GUID hidClass = {};
     m_hid->GetHidGuid(&hidClass);
-    DeviceInfoSet set(hidClass);
+    DeviceInfoSet set(::SetupDiGetClassDevsW(&hidClass, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE));
     if (!set.IsValid()) return FALSE;
 
     for (DWORD index = 0;; ++index) {
