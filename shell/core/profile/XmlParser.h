@@ -1,0 +1,53 @@
+// CXmlParser: the small XML reader of the profiles. It accepts more than the
+// profile writer produces (comments, declarations, unbalanced tags) and builds a
+// tree of CXmlElement under one root.
+#pragma once
+
+#include <windows.h>
+
+#include "classlib/String.h"
+#include "profile/WholeFile.h"
+#include "profile/XmlElement.h"
+
+class CXmlParser {
+public:
+    // Profiles hold tens of keys; anything this large is not a profile.
+    static constexpr size_t kMaxFileBytes = 4 * 1024 * 1024;
+
+    enum class FileStatus {
+        ok,
+        notFound,
+        cannotOpen,  // exists but could not be opened or read
+        empty,       // length 0, or no text after decoding
+        tooLarge,
+        badEncoding,  // a byte-order mark of an encoding we do not read
+    };
+
+    CXmlParser() = default;
+    virtual ~CXmlParser() = default;
+    CXmlParser(const CXmlParser&) = delete;
+    CXmlParser& operator=(const CXmlParser&) = delete;
+
+    // Reads and parses the file; FALSE (GetFileStatus tells why) when it cannot be
+    // read or holds no text.
+    BOOL ParseFile(LPCWSTR path);
+    // Parses UTF-16 text into the tree; always TRUE.
+    BOOL Parse(LPCWSTR text);
+
+    const CXmlElement& GetRoot() const { return m_root; }
+    FileStatus GetFileStatus() const { return m_fileStatus; }
+    // Whether the root element was closed (by its end tag, or as an empty-element
+    // tag): a file cut short never is.
+    bool IsRootClosed() const { return m_rootClosed; }
+
+private:
+    void ActOnTag(const CString& tag);
+    void OpenElement(const CString& content);
+    void CloseElement();
+
+    CString m_document;
+    CXmlElement m_root;
+    CXmlElement* m_pCurrent = &m_root;
+    FileStatus m_fileStatus = FileStatus::ok;
+    bool m_rootClosed = false;
+};
