@@ -70,3 +70,5 @@ function(palmora_add_gtest name)
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES ${props})
 endfunction()
+
+include(${CMAKE_CURRENT_LIST_DIR}/LanguageFiles.cmake)

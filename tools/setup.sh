@@ -13,6 +13,7 @@ PACKAGES=(
   binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
   wine wine64 fonts-wine fonts-dejavu-core
   cmake ninja-build googletest dpkg-dev
+  python3  # turns the language texts into language files
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
 )
 
