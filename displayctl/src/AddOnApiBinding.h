@@ -1,0 +1,86 @@
+// Binding of the add-on library AddOnApi.dll: loaded from the location the adapter
+// software writes into the registry, with substitute entry points that fail when it
+// is missing, and the load state machine that retries a missing library every 10 s
+// and unloads it when it asks to be unloaded.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <functional>
+#include <string>
+
+#include "VaruLog.h"
+#include "displayctl/AddOnApi.h"
+
+namespace dl::addon {
+
+enum ApiDllLoadState : int {
+    ApiLoadPending = 0,
+    ApiLoaded = 1,
+    UnLoadPending = 2,
+    DummyApiLoaded = 3,
+};
+
+// The state's name as the log prints it; a value outside the states as a decimal number.
+std::string ApiDllLoadStateName(int state);
+
+// The entry points; never null (a missing one is a substitute that fails).
+struct AddOnApi {
+    PFN_dlSubscribePids dlSubscribePids;
+    PFN_dlUnSubscribePids dlUnSubscribePids;
+    PFN_dlRegisterVaruDisplayNotification dlRegisterVaruDisplayNotification;
+    PFN_dlUnRegisterVaruDisplayNotification dlUnRegisterVaruDisplayNotification;
+    PFN_dlPumpMessages dlPumpMessages;
+    PFN_dlGetExecutionState dlGetExecutionState;
+    PFN_dlGetVaruID dlGetVaruID;
+    PFN_dlGetDisplayAdapterID dlGetDisplayAdapterID;
+    PFN_dlGetRotation dlGetRotation;
+    PFN_dlSetRotation dlSetRotation;
+    PFN_dlGetActivityType dlGetActivityType;
+    PFN_dlSetActivityType dlSetActivityType;
+    PFN_dlGetVaruDeviceStringInfo dlGetVaruDeviceStringInfo;
+    PFN_dlGetVaruDeviceString dlGetVaruDeviceString;
+};
+
+// What every substitute entry point answers.
+constexpr int kSubstituteResult = -8;
+// How long the substitutes stay before the library is looked for again.
+constexpr long kDummyRetryMs = 10000;
+
+class CAddOnApiBinding {
+public:
+    using Clock = std::function<long()>;  // milliseconds
+
+    CAddOnApiBinding(const CVaruLog& log, Clock clock);
+    ~CAddOnApiBinding();
+    CAddOnApiBinding(const CAddOnApiBinding&) = delete;
+    CAddOnApiBinding& operator=(const CAddOnApiBinding&) = delete;
+
+    ApiDllLoadState State() const { return static_cast<ApiDllLoadState>(m_state.load()); }
+    const AddOnApi& Api() const { return m_api; }
+
+    // Binds, rebinds or keeps the library as the load state asks.
+    void EnsureLoaded();
+    // The library asked its add-ons to let it go: unloaded on the next EnsureLoaded.
+    void RequestUnload();
+
+    // The C run-time clock in milliseconds.
+    static long CrtClock();
+    // The location value of the adapter software; empty when it is missing.
+    static std::string GetAddOnApiLocation();
+
+private:
+    void SetState(ApiDllLoadState state);
+    void Bind();
+    void Unload();
+
+    const CVaruLog& m_log;
+    Clock m_clock;
+    std::atomic<int> m_state{ApiLoadPending};
+    long m_dummySince = 0;
+    HMODULE m_module = nullptr;
+    AddOnApi m_api;
+};
+
+}  // namespace dl::addon
