@@ -208,6 +208,12 @@ CString CXmlProfile::GetString(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValu
     return CString(defaultValue);
 }
 
+int CXmlProfile::GetInt(LPCWSTR section, LPCWSTR key, int defaultValue) const {
+    if (!section || !key) return defaultValue;
+    const CString text = GetString(section, key, nullptr);
+    return text.IsEmpty() ? defaultValue : ParseLeadingInt(text);
+}
+
 BOOL CXmlProfile::WriteString(LPCWSTR section, LPCWSTR key, LPCWSTR value) {
     if (!section || !*section) return FALSE;
     CXmlProfileSection* s = FindSection(section);

@@ -73,6 +73,9 @@ public:
     BOOL SaveAs(LPCWSTR path);
 
     CString GetString(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue) const;
+    // The key's leading decimal integer; the default when section or key is null, or
+    // the key is missing or empty.
+    int GetInt(LPCWSTR section, LPCWSTR key, int defaultValue) const;
     // TRUE when a key was added or changed. A null key removes the section, a null
     // value the key (both return FALSE). Read-only sections and keys never change.
     BOOL WriteString(LPCWSTR section, LPCWSTR key, LPCWSTR value);

@@ -1,7 +1,5 @@
 #include "profile/XmlWinApp.h"
 
-#include "profile/ProfileValues.h"
-
 CString DefaultProfileFileName() {
     wchar_t path[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, path, MAX_PATH);
@@ -26,9 +24,7 @@ int CXmlWinApp::ExitInstance() {
 }
 
 int CXmlWinApp::GetProfileInt(LPCWSTR section, LPCWSTR key, int defaultValue) const {
-    if (!section || !key) return defaultValue;
-    const CString text = m_profile.GetString(section, key, nullptr);
-    return text.IsEmpty() ? defaultValue : ParseLeadingInt(text);
+    return m_profile.GetInt(section, key, defaultValue);
 }
 
 CString CXmlWinApp::GetProfileString(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue) const {
