@@ -19,5 +19,7 @@ cmake --build --preset win64
 
 "$here/display.sh" start
 trap '"$here/display.sh" stop' EXIT
+# The simulated devices' drivers, just built, go into the prefix before any test plugs one.
+"$here/wine-run.sh" build/win64/bin/simdevices.exe install
 jobs=$(nproc); [ "$jobs" -gt 6 ] && jobs=6
 ctest --preset win64 -j "$jobs" "$@"

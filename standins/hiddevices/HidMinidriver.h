@@ -1,0 +1,79 @@
+/* What a HID minidriver needs from hidport.h, which the MinGW headers lack, and the internal
+   control codes of the HID class driver (the values in MinGW's ddk/hidclass.h are wrong). */
+#ifndef SIMHID_HIDMINIDRIVER_H
+#define SIMHID_HIDMINIDRIVER_H
+
+#include <ntddk.h>
+
+typedef struct _HID_MINIDRIVER_REGISTRATION {
+    ULONG Revision;
+    PDRIVER_OBJECT DriverObject;
+    PUNICODE_STRING RegistryPath;
+    ULONG DeviceExtensionSize;
+    BOOLEAN DevicesArePolled;
+    UCHAR Reserved[3];
+} HID_MINIDRIVER_REGISTRATION, *PHID_MINIDRIVER_REGISTRATION;
+
+typedef struct _HID_DEVICE_EXTENSION {
+    PDEVICE_OBJECT PhysicalDeviceObject;
+    PDEVICE_OBJECT NextDeviceObject;
+    PVOID MiniDeviceExtension;
+} HID_DEVICE_EXTENSION, *PHID_DEVICE_EXTENSION;
+
+#include <pshpack1.h>
+typedef struct _HID_DESCRIPTOR {
+    UCHAR bLength;
+    UCHAR bDescriptorType;
+    USHORT bcdHID;
+    UCHAR bCountry;
+    UCHAR bNumDescriptors;
+    struct {
+        UCHAR bReportType;
+        USHORT wReportLength;
+    } DescriptorList[1];
+} HID_DESCRIPTOR, *PHID_DESCRIPTOR;
+#include <poppack.h>
+
+typedef struct _HID_DEVICE_ATTRIBUTES {
+    ULONG Size;
+    USHORT VendorID;
+    USHORT ProductID;
+    USHORT VersionNumber;
+    USHORT Reserved[11];
+} HID_DEVICE_ATTRIBUTES, *PHID_DEVICE_ATTRIBUTES;
+
+typedef struct _SIM_HID_XFER_PACKET {
+    PUCHAR reportBuffer;
+    ULONG reportBufferLen;
+    UCHAR reportId;
+} SIM_HID_XFER_PACKET;
+
+NTSTATUS NTAPI HidRegisterMinidriver(PHID_MINIDRIVER_REGISTRATION registration);
+
+#define SIM_HID_REVISION 1
+#define SIM_HID_HID_DESCRIPTOR_TYPE 0x21
+#define SIM_HID_REPORT_DESCRIPTOR_TYPE 0x22
+
+#define SIM_HID_CTL(function, method) CTL_CODE(FILE_DEVICE_KEYBOARD, (function), (method), FILE_ANY_ACCESS)
+#define SIM_IOCTL_HID_GET_DEVICE_DESCRIPTOR SIM_HID_CTL(0, METHOD_NEITHER)
+#define SIM_IOCTL_HID_GET_REPORT_DESCRIPTOR SIM_HID_CTL(1, METHOD_NEITHER)
+#define SIM_IOCTL_HID_READ_REPORT SIM_HID_CTL(2, METHOD_NEITHER)
+#define SIM_IOCTL_HID_WRITE_REPORT SIM_HID_CTL(3, METHOD_NEITHER)
+#define SIM_IOCTL_HID_GET_STRING SIM_HID_CTL(4, METHOD_NEITHER)
+#define SIM_IOCTL_HID_ACTIVATE_DEVICE SIM_HID_CTL(7, METHOD_NEITHER)
+#define SIM_IOCTL_HID_DEACTIVATE_DEVICE SIM_HID_CTL(8, METHOD_NEITHER)
+#define SIM_IOCTL_HID_GET_DEVICE_ATTRIBUTES SIM_HID_CTL(9, METHOD_NEITHER)
+#define SIM_IOCTL_HID_GET_FEATURE SIM_HID_CTL(100, METHOD_OUT_DIRECT)
+#define SIM_IOCTL_HID_SET_FEATURE SIM_HID_CTL(100, METHOD_IN_DIRECT)
+#define SIM_IOCTL_HID_SET_OUTPUT_REPORT SIM_HID_CTL(101, METHOD_IN_DIRECT)
+#define SIM_IOCTL_HID_GET_INPUT_REPORT SIM_HID_CTL(104, METHOD_OUT_DIRECT)
+
+#define SIM_HID_STRING_ID_IMANUFACTURER 14
+#define SIM_HID_STRING_ID_IPRODUCT 15
+#define SIM_HID_STRING_ID_ISERIALNUMBER 16
+/* Wine's class driver asks with the USB string indexes instead. */
+#define SIM_WINE_STRING_ID_MANUFACTURER 1
+#define SIM_WINE_STRING_ID_PRODUCT 2
+#define SIM_WINE_STRING_ID_SERIAL 3
+
+#endif
