@@ -126,6 +126,7 @@ void AddOn::OnStateChanged(int nivoId, uint32_t flags) {
     {
         CSingleLock lock(&m_lock, TRUE);
         auto it = m_varus.find(nivoId);
+        if (it == m_varus.end()) return;
         gone = std::move(it->second);
         m_varus.erase(it);
     }
