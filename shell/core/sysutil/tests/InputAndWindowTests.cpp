@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "sysutil/KeyPress.h"
+#include "sysutil/WindowFront.h"
+
+namespace {
+
+// Dispatches this thread's messages until done() holds or ten seconds pass.
+template <typename Done>
+bool PumpUntil(Done done) {
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > 10000) return false;
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        Sleep(5);
+    }
+    return true;
+}
+
+struct KeyEvent {
+    DWORD vk, scan, flags, time;
+};
+std::vector<KeyEvent> g_keys;
+
+LRESULT CALLBACK RecordKeys(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HC_ACTION) {
+        const auto* k = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
+        // Only what this test injects: keys no window here acts on.
+        if (k->vkCode >= VK_F13 && k->vkCode <= VK_F24) g_keys.push_back({k->vkCode, k->scanCode, k->flags, k->time});
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+TEST(SendKeyPress, OneInjectedDownAndUpPerKey) {
+    HHOOK hook = SetWindowsHookExW(WH_KEYBOARD_LL, &RecordKeys, GetModuleHandleW(nullptr), 0);
+    ASSERT_NE(nullptr, hook);
+    const UINT keys[] = {VK_F13, VK_F19, VK_F24};
+    for (UINT vk : keys) {
+        SCOPED_TRACE(vk);
+        g_keys.clear();
+        const DWORD before = GetTickCount();
+        // The hook runs on this thread's message loop, so the keys go from another.
+        std::thread sender([vk] { SendKeyPress(vk); });
+        const bool seen = PumpUntil([] { return g_keys.size() >= 2; });
+        sender.join();
+        ASSERT_TRUE(seen);
+        ASSERT_EQ(2u, g_keys.size());
+        for (const KeyEvent& e : g_keys) {
+            EXPECT_EQ(vk, e.vk);
+            EXPECT_TRUE(e.flags & LLKHF_INJECTED);
+            EXPECT_LE(e.time - before, 10000u) << "time stamp from the tick count";
+        }
+        EXPECT_FALSE(g_keys[0].flags & LLKHF_UP);
+        EXPECT_TRUE(g_keys[1].flags & LLKHF_UP);
+    }
+    UnhookWindowsHookEx(hook);
+}
+
+// Top-level test windows of the system's static class, destroyed with the fixture.
+class WindowFront : public testing::Test {
+protected:
+    ~WindowFront() override {
+        for (auto it = m_windows.rbegin(); it != m_windows.rend(); ++it) DestroyWindow(*it);
+    }
+    HWND Make(const wchar_t* title, DWORD style, HWND owner = nullptr) {
+        HWND w = CreateWindowExW(0, L"Static", title, style, 100, 100, 300, 200, owner, nullptr, nullptr, nullptr);
+        m_windows.push_back(w);
+        return w;
+    }
+    static void Activate(HWND w) {
+        SetForegroundWindow(w);
+        SetActiveWindow(w);
+        PumpUntil([w] { return GetForegroundWindow() == w; });
+    }
+    std::vector<HWND> m_windows;
+};
+
+TEST_F(WindowFront, RestoresAMinimisedWindowAndActivatesIt) {
+    HWND app = Make(L"Palmora front app", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    HWND other = Make(L"Palmora front other", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    ShowWindow(app, SW_MINIMIZE);
+    Activate(other);
+    ASSERT_TRUE(IsIconic(app));
+
+    BringWindowToFront(app);
+    EXPECT_TRUE(PumpUntil([app] { return GetForegroundWindow() == app; }));
+    EXPECT_FALSE(IsIconic(app));
+}
+
+TEST_F(WindowFront, ActivatesTheLastActivePopup) {
+    HWND app = Make(L"Palmora front owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    HWND popup = Make(L"Palmora front popup", WS_POPUP | WS_CAPTION | WS_VISIBLE, app);
+    HWND other = Make(L"Palmora front other", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    Activate(popup);
+    Activate(other);
+    ASSERT_EQ(popup, GetLastActivePopup(app));
+
+    BringWindowToFront(app);
+    EXPECT_TRUE(PumpUntil([popup] { return GetForegroundWindow() == popup; }));
+    EXPECT_EQ(popup, GetActiveWindow());
+}
+
+}  // namespace
