@@ -64,13 +64,15 @@ TEST(SendKeyPress, OneInjectedDownAndUpPerKey) {
 }
 
 // Top-level test windows of the system's static class, destroyed with the fixture.
+// They lie off every monitor, so Wine never maps them on the X display: unmapping a
+// mapped window waits up to 2 s for a window manager that the test display lacks.
 class WindowFront : public testing::Test {
 protected:
     ~WindowFront() override {
         for (auto it = m_windows.rbegin(); it != m_windows.rend(); ++it) DestroyWindow(*it);
     }
     HWND Make(const wchar_t* title, DWORD style, HWND owner = nullptr) {
-        HWND w = CreateWindowExW(0, L"Static", title, style, 100, 100, 300, 200, owner, nullptr, nullptr, nullptr);
+        HWND w = CreateWindowExW(0, L"Static", title, style, -3000, -3000, 300, 200, owner, nullptr, nullptr, nullptr);
         m_windows.push_back(w);
         return w;
     }
