@@ -77,10 +77,10 @@ TEST(QvUnknown, AggregatedObjectNamesItsOuterOwner) {
 }
 
 TEST(QvUnknown, ConcurrentReleasesDeleteExactlyOnce) {
-    // Each thread holds one reference and drops it at the same moment as the others:
-    // exactly one of them must see the count reach zero.
-    const int kThreads = 8;
-    for (int round = 0; round < 200; ++round) {
+    // Each thread holds one reference and drops it the moment all threads are
+    // ready: exactly one of them must see the count reach zero.
+    const int kThreads = 4;
+    for (int round = 0; round < 400; ++round) {
         std::atomic<int> deletions{0};
         auto* object = new Counted(&deletions);
         for (int i = 0; i < kThreads; ++i) object->NonDelegatingAddRef();
@@ -89,7 +89,7 @@ TEST(QvUnknown, ConcurrentReleasesDeleteExactlyOnce) {
         for (int i = 0; i < kThreads; ++i) {
             threads.emplace_back([&] {
                 ++ready;
-                while (ready < kThreads) {}
+                while (ready < kThreads) YieldProcessor();
                 object->NonDelegatingRelease();
             });
         }
