@@ -5,43 +5,9 @@
 
 #include <vector>
 
+#include "TempFolder.h"
+
 namespace {
-
-// A fresh folder under the temporary folder, removed with everything in it.
-class TempFolder {
-public:
-    TempFolder() {
-        wchar_t temp[MAX_PATH];
-        GetTempPathW(MAX_PATH, temp);
-        m_path.Format(L"%lspalmora-folders-%lu-%lu", temp, GetCurrentProcessId(), GetTickCount());
-        CreateDirectoryW(m_path, nullptr);
-    }
-    ~TempFolder() { RemoveTree(m_path); }
-    const CString& Path() const { return m_path; }
-    CString operator/(const wchar_t* name) const { return m_path + L"\\" + name; }
-    void AddFile(const wchar_t* name) const {
-        HANDLE file = CreateFileW(*this / name, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        CloseHandle(file);
-    }
-
-private:
-    static void RemoveTree(const CString& folder) {
-        WIN32_FIND_DATAW found;
-        HANDLE search = FindFirstFileW(folder + L"\\*", &found);
-        if (search != INVALID_HANDLE_VALUE) {
-            do {
-                const CString name(found.cFileName);
-                if (name == L"." || name == L"..") continue;
-                const CString child = folder + L"\\" + name;
-                if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveTree(child);
-                else DeleteFileW(child);
-            } while (FindNextFileW(search, &found));
-            FindClose(search);
-        }
-        RemoveDirectoryW(folder);
-    }
-    CString m_path;
-};
 
 TEST(Folders, FoldersAlongPath) {
     struct Case {
@@ -65,7 +31,7 @@ TEST(Folders, FoldersAlongPath) {
 }
 
 TEST(Folders, CreateDirectoriesMakesEveryLevel) {
-    TempFolder temp;
+    CTempFolder temp;
     const CString deep = temp / L"a\\b\\c";
     CreateDirectories(deep);
     EXPECT_EQ(kPathFolder, GetPathKind(deep));
@@ -76,14 +42,14 @@ TEST(Folders, CreateDirectoriesMakesEveryLevel) {
 }
 
 TEST(Folders, PathKinds) {
-    TempFolder temp;
+    CTempFolder temp;
     CreateDirectoryW(temp / L"onlydirs", nullptr);
     CreateDirectoryW(temp / L"onlydirs\\x1", nullptr);
     CreateDirectoryW(temp / L"onlydirs\\x2", nullptr);
     CreateDirectoryW(temp / L"mixed", nullptr);
     CreateDirectoryW(temp / L"mixed\\xdir", nullptr);
-    temp.AddFile(L"mixed\\xfile.txt");
-    temp.AddFile(L"note.txt");
+    CTempFolder::WriteBytes(temp / L"mixed\\xfile.txt", "", 0);
+    CTempFolder::WriteBytes(temp / L"note.txt", "", 0);
 
     struct Case {
         CString path;
