@@ -62,6 +62,13 @@ int CMonitorList::GetPrimaryIndex() const {
     return -1;
 }
 
+int CMonitorList::FindByDeviceName(LPCWSTR name) const {
+    if (!name) return -1;
+    for (int i = 0; i < GetCount(); ++i)
+        if (_wcsicmp(m_records[static_cast<size_t>(i)].info.szDevice, name) == 0) return i;
+    return -1;
+}
+
 int CMonitorList::FindBestMonitor(const RECT* rect) const {
     std::vector<RECT> monitors;
     for (const MONITORRECORD& record : m_records) monitors.push_back(record.info.rcMonitor);

@@ -38,6 +38,8 @@ public:
     LPCWSTR GetDeviceName(int index) const;
     // The first record flagged primary; -1 when none.
     int GetPrimaryIndex() const;
+    // The first monitor whose device name equals name, ignoring case; -1 when none.
+    int FindByDeviceName(LPCWSTR name) const;
 
     // The first monitor with the largest overlap with rect; -1 for a null rect or
     // one on no monitor.

@@ -123,6 +123,14 @@ TEST_F(MonitorList, IndexesOutsideTheListGiveEmptyAnswers) {
     EXPECT_EQ(-1, empty.GetSelectedIndex());
 }
 
+TEST_F(MonitorList, FindsMonitorsByDeviceName) {
+    EXPECT_EQ(second, monitors.FindByDeviceName(L"\\\\.\\DISPLAY2"));
+    EXPECT_EQ(first, monitors.FindByDeviceName(L"\\\\.\\display1"));
+    EXPECT_EQ(-1, monitors.FindByDeviceName(L"\\\\.\\DISPLAY3"));
+    EXPECT_EQ(-1, monitors.FindByDeviceName(L"DISPLAY2"));
+    EXPECT_EQ(-1, monitors.FindByDeviceName(nullptr));
+}
+
 TEST_F(MonitorList, FindsTheBestOverlappingMonitor) {
     const RECT onSecond = {1100, 100, 1300, 300};
     const RECT mostlyOnFirst = {900, 100, 1050, 200};
