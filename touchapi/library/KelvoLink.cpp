@@ -1,0 +1,45 @@
+#include "KelvoLink.h"
+
+#include <algorithm>
+
+#include "devicelink/KelvoRC.h"
+
+namespace {
+
+// Notifications carry the hardware index in the high word of wParam.
+constexpr int kIndexInWParam = 1;
+
+}  // namespace
+
+int CKelvoLink::Init(HWND window, UINT message) {
+    return KelvoRC_Init(window, message, KELVORC_TOUCH_CLIENT_KEY, 0, nullptr, kIndexInWParam);
+}
+
+void CKelvoLink::Uninit() { KelvoRC_Uninit(); }
+
+int CKelvoLink::GetOpenedHwNum() { return KelvoRC_GetOpendedHWNum(); }
+
+bool CKelvoLink::GetDevicePath(int hardwareIndex, CString& path) {
+    WCHAR buffer[KELVORC_PATH_CHARS] = {};
+    if (!KelvoRC_GetDevicePath(hardwareIndex, buffer)) return false;
+    buffer[KELVORC_PATH_CHARS - 1] = L'\0';
+    path = buffer;
+    return true;
+}
+
+DWORD CKelvoLink::GetFirmwareVer(int hardwareIndex) { return KelvoRC_GetFirmwareVer(hardwareIndex); }
+
+bool CKelvoLink::UseOnlyOneDevice(const CString& path) { return KelvoRC_UseOnlyOneDevice(path.GetString()) != 0; }
+
+LinkPacket CKelvoLink::GetPacket(int length, int hardwareIndex) {
+    // Room for a whole record: an older receiver copies 100 bytes whatever the length.
+    BYTE buffer[KELVORC_RECORD_SIZE] = {};
+    KelvoRC_GetPacket(buffer, length, hardwareIndex);
+    LinkPacket packet{};
+    std::copy_n(buffer, packet.size(), packet.begin());
+    return packet;
+}
+
+void CKelvoLink::SendLongReport(const LinkReport& report, int hardwareIndex) {
+    KelvoRC_Hid_SendData(report.data(), 1, hardwareIndex);
+}
