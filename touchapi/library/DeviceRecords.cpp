@@ -57,14 +57,14 @@ void FillDeviceInfo(const DeviceRecord& record, PMR_TOUCH_DEVICE_INFO& info) {
     info.firmwareBuild = record.version.build;
 }
 
-void CDeviceRecords::CreateFrom(const std::vector<TouchDeviceEntry>& devices, const TouchDeviceCounts& counts) {
+void CDeviceRecords::CreateFrom(const std::vector<CWatchedDevice>& devices, const TouchDeviceCounts& counts) {
     m_records.clear();
     const WORD base = m_nextIdBase;
     WORD next = base;
-    for (int t = 0; t < kDeviceTypeCount; ++t) {
+    for (int t = 0; t < touchdev::kTypeCount; ++t) {
         if (counts[t] == 0) continue;
-        const int type = kFirstDeviceType + t;
-        for (const TouchDeviceEntry& device : devices) {
+        const int type = touchdev::kFirstTouchType + t;
+        for (const CWatchedDevice& device : devices) {
             if (device.type != type) continue;
             auto record = std::make_unique<DeviceRecord>();
             record->id = SkipNoDevice(next);

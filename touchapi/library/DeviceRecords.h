@@ -9,24 +9,12 @@
 
 #include <windows.h>
 
-#include <array>
 #include <memory>
 #include <vector>
 
 #include "classlib/String.h"
 #include "touchapi/PalmoraTouchApi.h"
-
-// A touch controller the connection watcher found.
-struct TouchDeviceEntry {
-    CString path;       // HID interface path
-    int type = 0;       // 101..113 touch controller, 201..213 display adapter
-    DWORD firmware = 0;  // product id << 16 | HID version number
-};
-
-constexpr int kFirstDeviceType = 101;
-constexpr int kDeviceTypeCount = 13;
-// Touch controllers to use per device type 101..113 (index = type - 101).
-using TouchDeviceCounts = std::array<UINT32, kDeviceTypeCount>;
+#include "watcher/WatchedDevices.h"
 
 struct FirmwareVersion {
     WORD major = 0;
@@ -63,7 +51,7 @@ public:
     // Replaces the records: one for every touch controller of a type that has a
     // count, type by type from 101 to 113 and in list order within a type, numbered
     // from the id base; the base then moves past the last id made.
-    void CreateFrom(const std::vector<TouchDeviceEntry>& devices, const TouchDeviceCounts& counts);
+    void CreateFrom(const std::vector<CWatchedDevice>& devices, const TouchDeviceCounts& counts);
 
     size_t Count() const { return m_records.size(); }
     DeviceRecord* At(size_t index) { return index < m_records.size() ? m_records[index].get() : nullptr; }

@@ -13,6 +13,7 @@ namespace {
 TouchManagerParts MakeLibraryParts() {
     TouchManagerParts parts;
     parts.link = std::make_unique<CKelvoLink>();
+    parts.watcher = std::make_unique<CConnectionWatcher>();
     return parts;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ModelCode.h"
+#include "registry/RegistryHelpers.h"
 
 namespace {
 
@@ -11,7 +12,8 @@ constexpr int kLinkOpened = 3;
 
 }  // namespace
 
-CRcDeviceList::CRcDeviceList(ILinkApi& link, DWORD settleMs) : m_link(link), m_settleMs(settleMs) {}
+CRcDeviceList::CRcDeviceList(ILinkApi& link, DWORD settleMs)
+    : m_link(link), m_settleMs(settleMs), m_notifications(&ReadRegString) {}
 
 CString CRcDeviceList::InstanceTextOf(const CString& path) {
     const int first = path.Find(L'#');
@@ -28,6 +30,7 @@ bool CRcDeviceList::Bind(HWND window, UINT linkMessage, UINT boundMessage) {
     m_linkMessage = linkMessage;
     m_boundMessage = boundMessage;
     if (m_linkMessage == 0) return false;
+    if (m_window) m_notifications.Register(m_window);
     if (m_link.Init(m_window, m_linkMessage) < kLinkOpened) return false;
     if (m_settleMs) Sleep(m_settleMs);
     Rebuild();

@@ -11,6 +11,7 @@
 
 #include "LinkApi.h"
 #include "classlib/String.h"
+#include "watcher/DevNotifyHelper.h"
 
 struct LinkEntry {
     CString instanceText;  // the device path between its second and third '#'
@@ -29,14 +30,17 @@ public:
     CRcDeviceList(const CRcDeviceList&) = delete;
     CRcDeviceList& operator=(const CRcDeviceList&) = delete;
 
-    // Opens the link for window (link notifications arrive as linkMessage) and reads
-    // the list; with one touch controller among several opened devices, restricts the
-    // link to it. Posts (boundMessage, 1, 0) to window when bound. False when the link
+    // Registers window for device-interface notifications (HID, USB devices, audio),
+    // opens the link for it (link notifications arrive as linkMessage) and reads the
+    // list; with one touch controller among several opened devices, restricts the link
+    // to it. Posts (boundMessage, 1, 0) to window when bound. False when the link
     // opened no hardware.
     bool Bind(HWND window, UINT linkMessage, UINT boundMessage);
     // Closes the link and drops the entries; the selected path and the current device
     // stay.
     void Unbind();
+    // Drops the device-interface registrations.
+    void DropNotifications() { m_notifications.Clear(); }
     // Re-reads the link's hardware into the entries.
     void Rebuild();
     // Restricts the link to the entry with that hardware index.
@@ -65,6 +69,9 @@ private:
     HWND m_window = nullptr;
     UINT m_linkMessage = 0;
     UINT m_boundMessage = 0;
+    // While the link is bound, device events reach the window twice: here and through
+    // the connection watcher's own registrations.
+    CDevNotifyHelper m_notifications;
     CString m_currentPath = L"Unknown";
     int m_currentIndex = -1;
     CString m_selectedPath;

@@ -83,6 +83,7 @@ void CTouchManager::Shutdown() {
     m_clientWindow = nullptr;
     m_clientMessage = 0;
     m_links.Unbind();
+    m_links.DropNotifications();
     m_handling = false;
 }
 
@@ -105,7 +106,7 @@ void CTouchManager::Refresh(bool notify) {
     }
     StopHandle();
     if (m_watcher)
-        m_records.CreateFrom(m_watcher->Devices(), m_watcher->Counts());
+        m_records.CreateFrom(m_watcher->GetDevices(), m_watcher->GetCounts());
     else
         m_records.CreateFrom({}, TouchDeviceCounts{});
     const bool paired = PairRecords();
@@ -147,7 +148,7 @@ LRESULT CTouchManager::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void CTouchManager::OnConnectionChanged(WPARAM wParam, LPARAM lParam) {
-    if (wParam != kConnectionChangedCode || m_unloading) return;
+    if (wParam != PMR_CONNECTION_CHANGED_CODE || m_unloading) return;
     if (lParam == 1)
         m_refreshPending = true;
     else

@@ -13,7 +13,6 @@
 #include <memory>
 
 #include "DeviceRecords.h"
-#include "DeviceWatcher.h"
 #include "LinkApi.h"
 #include "LinkPacketHandler.h"
 #include "LinkPackets.h"
@@ -22,11 +21,12 @@
 #include "classlib/Sync.h"
 #include "classlib/Window.h"
 #include "touchapi/PalmoraTouchApi.h"
+#include "watcher/ConnectionWatcher.h"
 
 // What the library object is made of besides its own state.
 struct TouchManagerParts {
     std::unique_ptr<ILinkApi> link;          // required
-    std::unique_ptr<IDeviceWatcher> watcher;  // null: no devices are watched
+    std::unique_ptr<CConnectionWatcher> watcher;  // null: no devices are watched
     const ITickClock* clock = nullptr;        // null: multimedia time; else outlives the object
     DWORD linkSettleMs = 100;                 // pause around opening and closing the link
 };
@@ -119,7 +119,7 @@ private:
     UINT m_clientMessage;
     bool m_handling = false;
     std::unique_ptr<ILinkApi> m_link;
-    std::unique_ptr<IDeviceWatcher> m_watcher;
+    std::unique_ptr<CConnectionWatcher> m_watcher;
     CMultimediaClock m_multimediaClock;
     CTouchPipeline m_pipeline;
     CRcDeviceList m_links;

@@ -15,7 +15,7 @@ const wchar_t kPathC[] = L"\\\\?\\hid#vid_2f66&pid_1080&mi_01#7&cccc&0&0000#{4d1
 
 TouchDeviceCounts CountsOf(std::initializer_list<int> types) {
     TouchDeviceCounts counts{};
-    for (int type : types) ++counts[type - kFirstDeviceType];
+    for (int type : types) ++counts[type - touchdev::kFirstTouchType];
     return counts;
 }
 
@@ -28,9 +28,9 @@ std::vector<WORD> IdsOf(const CDeviceRecords& records) {
 }  // namespace
 
 TEST(DeviceRecords, RecordsAreMadeTypeByTypeAndNumberedOnFromRefreshToRefresh) {
-    const std::vector<TouchDeviceEntry> devices = {
-        {kPathA, 110, 0x10800101}, {kPathB, 102, 0x2C802223}, {kPathC, 110, 0x10800101},
-        {L"\\\\?\\hid#vid_17e9&pid_401e#1&2#{x}", 202, 0},
+    const std::vector<CWatchedDevice> devices = {
+        {kPathA, 110, 1, 0x10800101}, {kPathB, 102, 1, 0x2C802223}, {kPathC, 110, 1, 0x10800101},
+        {L"\\\\?\\hid#vid_17e9&pid_401e#1&2#{x}", 202, 1, 0},
     };
     CDeviceRecords records;
     records.CreateFrom(devices, CountsOf({102, 110}));
@@ -65,7 +65,7 @@ TEST(DeviceRecords, RecordsAreMadeTypeByTypeAndNumberedOnFromRefreshToRefresh) {
 }
 
 TEST(DeviceRecords, IdsWrapAt16BitsWithoutEverGivingOutZero) {
-    const std::vector<TouchDeviceEntry> devices = {{kPathA, 101, 0}, {kPathB, 101, 0}};
+    const std::vector<CWatchedDevice> devices = {{kPathA, 101, 1, 0}, {kPathB, 101, 1, 0}};
     CDeviceRecords records;
     while (records.NextIdBase() != 0xFFFF) records.CreateFrom({}, CountsOf({}));
     records.CreateFrom(devices, CountsOf({101}));

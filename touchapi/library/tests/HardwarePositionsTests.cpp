@@ -29,8 +29,8 @@ void ExpectPositions(const std::vector<HardwarePosition>& actual, const std::vec
 
 // Records for the paths, in that order, from id 0xF000 on.
 CDeviceRecords RecordsFor(std::initializer_list<CString> paths) {
-    std::vector<TouchDeviceEntry> devices;
-    for (const CString& path : paths) devices.push_back(TouchDeviceEntry{path, 101, 0});
+    std::vector<CWatchedDevice> devices;
+    for (const CString& path : paths) devices.push_back(CWatchedDevice{path, 101, 1, 0});
     TouchDeviceCounts counts{};
     counts[0] = 1;
     CDeviceRecords records;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "FakeLink.h"
+#include "devicelink/KelvoRcIds.h"
 #include "TouchLibrary.h"
 
 using linkpackets::HardwareRequest;
@@ -21,39 +22,40 @@ constexpr WORD kRelease = 4;
 const CString kPathA = LinkPath(0x1080, L"7&aaaa&0&0000");  // type 110
 const CString kPathB = LinkPath(0x30C0, L"7&bbbb&0&0000");  // type 103
 
-// What the watcher would have found; shared with the test, which keeps it alive.
-struct WatcherState {
-    std::vector<TouchDeviceEntry> devices;
-    TouchDeviceCounts counts{};
-    HWND window = nullptr;
-    int ticks = 0;
-    bool stopped = false;
+// The HID devices the watcher's scans find; shared with the test, which keeps it
+// alive. Kept under a lock: scans run on the watcher's thread.
+struct HidDevices {
+    CCriticalSection lock;
+    std::vector<CHidDeviceEntry> entries;
 
-    void Add(const CString& path, int type) {
-        devices.push_back(TouchDeviceEntry{path, type, 0x10800101});
-        ++counts[type - kFirstDeviceType];
+    // A touch controller of the maker with that product id.
+    void AddTouch(const CString& path, USHORT productId) {
+        CHidDeviceEntry entry{};
+        entry.path = path;
+        entry.attributes.VendorID = KELVORC_MAKER_VENDOR_ID;
+        entry.attributes.ProductID = productId;
+        entry.attributes.VersionNumber = 0x0101;
+        entry.caps.UsagePage = touchdev::kTouchUsagePage;
+        entry.caps.Usage = touchdev::kTouchUsage;
+        CSingleLock hold(&lock, TRUE);
+        entries.push_back(entry);
     }
-};
-
-class CFakeWatcher final : public IDeviceWatcher {
-public:
-    explicit CFakeWatcher(WatcherState& state) : m_state(state) {}
-    void Bind(HWND window) override {
-        m_state.window = window;
-        for (UINT32 n : m_state.counts)
-            if (n) {
-                ::SendMessageW(window, PMR_CONNECTION_CHANGED, kConnectionChangedCode, 0);
-                break;
-            }
+    // A display adapter, so that the controllers of its type count.
+    void AddAdapter(USHORT productId) {
+        CHidDeviceEntry entry{};
+        entry.path.Format(L"\\\\?\\hid#vid_17e9&pid_%04x#1&adapter#{x}", productId);
+        entry.attributes.VendorID = touchdev::kDisplayAdapterVendorId;
+        entry.attributes.ProductID = productId;
+        CSingleLock hold(&lock, TRUE);
+        entries.push_back(entry);
     }
-    void OnDeviceChange(WPARAM, LPARAM) override {}
-    void OnTick() override { ++m_state.ticks; }
-    void Stop() override { m_state.stopped = true; }
-    std::vector<TouchDeviceEntry> Devices() const override { return m_state.devices; }
-    TouchDeviceCounts Counts() const override { return m_state.counts; }
-
-private:
-    WatcherState& m_state;
+    CConnectionWatcher::HidLister Lister() {
+        return [this](std::vector<CHidDeviceEntry>& devices, const std::atomic<bool>&) {
+            CSingleLock hold(&lock, TRUE);
+            devices = entries;
+            return true;
+        };
+    }
 };
 
 struct Received {
@@ -64,6 +66,14 @@ struct Received {
 };
 
 bool IsTouchCode(WPARAM code) { return code >= PMRNOTI_TOUCH_START && code <= PMRNOTI_TOUCH_MOVE; }
+
+// The two touch monitors of these tests as the watcher finds them; B's type counts
+// only with its display adapter present.
+void AddMonitorA(HidDevices& hid) { hid.AddTouch(kPathA, 0x1080); }
+void AddMonitorB(HidDevices& hid) {
+    hid.AddTouch(kPathB, 0x30C0);
+    hid.AddAdapter(0x4021);
+}
 
 class CClientWindow final : public CWnd {
 public:
@@ -123,7 +133,7 @@ protected:
         auto fake = std::make_unique<CFakeLink>(nextLink);
         link = fake.get();
         parts.link = std::move(fake);
-        parts.watcher = std::make_unique<CFakeWatcher>(watcher);
+        parts.watcher = std::make_unique<CConnectionWatcher>(hid.Lister());
         parts.linkSettleMs = 0;
         return parts;
     }
@@ -144,15 +154,15 @@ protected:
 
     CClientWindow client;
     CFakeLink nextLink;
-    WatcherState watcher;
+    HidDevices hid;
     CFakeLink* link = nullptr;  // the link of the current object
 };
 
 }  // namespace
 
 TEST_F(TouchManagerTest, InitListsTheDevicesBeforeItReturns) {
-    watcher.Add(kPathA, 110);
-    watcher.Add(kPathB, 103);
+    AddMonitorA(hid);
+    AddMonitorB(hid);
     ASSERT_EQ(Init(), PMR_OK);
     EXPECT_EQ(FindWindowExW(HWND_MESSAGE, nullptr, nullptr, L"TouchManager"), Object().GetSafeHwnd());
 
@@ -176,7 +186,7 @@ TEST_F(TouchManagerTest, InitListsTheDevicesBeforeItReturns) {
 }
 
 TEST_F(TouchManagerTest, StartHandleRunsOnceUntilStoppedOrRefreshed) {
-    watcher.Add(kPathA, 110);
+    AddMonitorA(hid);
     nextLink.Add(kPathA, 0x10800101);
     ASSERT_EQ(Init(), PMR_OK);
     EXPECT_EQ(Object().StartHandle(), PMR_OK);
@@ -187,16 +197,15 @@ TEST_F(TouchManagerTest, StartHandleRunsOnceUntilStoppedOrRefreshed) {
 
     // A device change: the watcher asks for a refresh at the next tick, which stops
     // handling, renumbers the devices and tells the client.
-    PostMessageW(watcher.window, PMR_CONNECTION_CHANGED, kConnectionChangedCode, 1);
+    PostMessageW(Object().GetSafeHwnd(), PMR_CONNECTION_CHANGED, PMR_CONNECTION_CHANGED_CODE, 1);
     ASSERT_TRUE(PumpUntil([&] { return client.CountOf(PMRNOTI_DEVICELIST_CHANGED) == 1; }));
-    EXPECT_GT(watcher.ticks, 0);
     EXPECT_FALSE(Object().IsHandling());
     EXPECT_EQ(IdAt(0), 0xF001);
     EXPECT_EQ(Object().StartHandle(), PMR_OK);
 }
 
 TEST_F(TouchManagerTest, StartHandleFailsWithoutOpenedLinkHardware) {
-    watcher.Add(kPathA, 110);
+    AddMonitorA(hid);
     nextLink.initResult = 1;
     nextLink.Add(kPathA, 0x10800101);
     ASSERT_EQ(Init(), PMR_OK);
@@ -209,7 +218,7 @@ TEST_F(TouchManagerTest, StartHandleFailsWithoutOpenedLinkHardware) {
 }
 
 TEST_F(TouchManagerTest, TouchesReachTheClientAsOneStartTheMovesAndOneEnd) {
-    watcher.Add(kPathA, 110);
+    AddMonitorA(hid);
     nextLink.Add(LinkPath(0x2C80, L"7&other&0&0000"), 0x2C800101);  // no record
     nextLink.Add(kPathA, 0x10800101);
     ASSERT_EQ(Init(), PMR_OK);
@@ -241,7 +250,7 @@ TEST_F(TouchManagerTest, TouchesReachTheClientAsOneStartTheMovesAndOneEnd) {
 }
 
 TEST_F(TouchManagerTest, UninitFromInsideTheTouchHandlerEndsTheLibraryOnceTheSendReturns) {
-    watcher.Add(kPathA, 110);
+    AddMonitorA(hid);
     nextLink.Add(kPathA, 0x10800101);
     ASSERT_EQ(Init(), PMR_OK);
     ASSERT_EQ(Object().StartHandle(), PMR_OK);
@@ -260,7 +269,7 @@ TEST_F(TouchManagerTest, UninitFromInsideTheTouchHandlerEndsTheLibraryOnceTheSen
 }
 
 TEST_F(TouchManagerTest, InitAgainFromInsideTheTouchHandlerReplacesTheLibrary) {
-    watcher.Add(kPathA, 110);
+    AddMonitorA(hid);
     nextLink.Add(kPathA, 0x10800101);
     ASSERT_EQ(Init(), PMR_OK);
     ASSERT_EQ(Object().StartHandle(), PMR_OK);
@@ -279,7 +288,7 @@ TEST_F(TouchManagerTest, InitAgainFromInsideTheTouchHandlerReplacesTheLibrary) {
 }
 
 TEST_F(TouchManagerTest, StopHandleFromInsideTheTouchHandlerStopsTheTouches) {
-    watcher.Add(kPathA, 110);
+    AddMonitorA(hid);
     nextLink.Add(kPathA, 0x10800101);
     ASSERT_EQ(Init(), PMR_OK);
     ASSERT_EQ(Object().StartHandle(), PMR_OK);
@@ -297,8 +306,8 @@ TEST_F(TouchManagerTest, StopHandleFromInsideTheTouchHandlerStopsTheTouches) {
 }
 
 TEST_F(TouchManagerTest, HardwareRequestsGoToTheDevicesThatAnswerThem) {
-    watcher.Add(kPathA, 110);
-    watcher.Add(kPathB, 103);
+    AddMonitorA(hid);
+    AddMonitorB(hid);
     nextLink.Add(kPathB, 0x30C00101);
     nextLink.Add(kPathA, 0x10800101);
     ASSERT_EQ(Init(), PMR_OK);
@@ -344,7 +353,7 @@ TEST_F(TouchManagerTest, HardwareRequestsGoToTheDevicesThatAnswerThem) {
 }
 
 TEST_F(TouchManagerTest, RepliesReachTheClientAndTheDockingRequestAsksAfresh) {
-    watcher.Add(kPathA, 110);
+    AddMonitorA(hid);
     nextLink.Add(kPathA, 0x10800101);
     ASSERT_EQ(Init(), PMR_OK);
     ASSERT_EQ(Object().StartHandle(), PMR_OK);
@@ -373,8 +382,8 @@ TEST_F(TouchManagerTest, RepliesReachTheClientAndTheDockingRequestAsksAfresh) {
 }
 
 TEST_F(TouchManagerTest, ASelectedDeviceTakesTheNotificationsOfEveryIndex) {
-    watcher.Add(kPathA, 110);
-    watcher.Add(kPathB, 103);
+    AddMonitorA(hid);
+    AddMonitorB(hid);
     nextLink.Add(kPathB, 0x30C00101);
     nextLink.Add(kPathA, 0x10800101);
     ASSERT_EQ(Init(), PMR_OK);
@@ -392,7 +401,7 @@ TEST_F(TouchManagerTest, ASelectedDeviceTakesTheNotificationsOfEveryIndex) {
 }
 
 TEST_F(TouchManagerTest, TouchSummaryAndTrackOfADevice) {
-    watcher.Add(kPathA, 110);
+    AddMonitorA(hid);
     nextLink.Add(kPathA, 0x10800101);
     ASSERT_EQ(Init(), PMR_OK);
     int few = -1;
@@ -427,7 +436,7 @@ TEST_F(TouchManagerTest, TouchSummaryAndTrackOfADevice) {
 }
 
 TEST_F(TouchManagerTest, DisplayExportsWithoutADisplay) {
-    watcher.Add(kPathA, 110);
+    AddMonitorA(hid);
     ASSERT_EQ(Init(), PMR_OK);
     int a = 7, b = 7, c = 7;
     EXPECT_EQ(Object().GetScreenRotate(0xF000, &a), PMR_OK);
@@ -466,7 +475,7 @@ TEST_F(TouchManagerTest, DisplayExportsWithoutADisplay) {
 }
 
 TEST_F(TouchManagerTest, WithoutAClientMessageNothingReachesTheClient) {
-    watcher.Add(kPathA, 110);
+    AddMonitorA(hid);
     nextLink.Add(kPathA, 0x10800101);
     ASSERT_EQ(Init(client.GetSafeHwnd(), 0), PMR_OK);
     ASSERT_EQ(Object().StartHandle(), PMR_OK);
@@ -479,30 +488,29 @@ TEST_F(TouchManagerTest, WithoutAClientMessageNothingReachesTheClient) {
 }
 
 TEST_F(TouchManagerTest, PrepareUnloadAtRestAnswersZeroAndStopsWatching) {
-    watcher.Add(kPathA, 110);
+    AddMonitorA(hid);
     ASSERT_EQ(Init(), PMR_OK);
     EXPECT_EQ(Object().RequestPrepareUnload(), PMR_OK);
-    EXPECT_TRUE(watcher.stopped);
     // No more refreshes: the ids stay.
-    PostMessageW(Object().GetSafeHwnd(), PMR_CONNECTION_CHANGED, kConnectionChangedCode, 0);
+    PostMessageW(Object().GetSafeHwnd(), PMR_CONNECTION_CHANGED, PMR_CONNECTION_CHANGED_CODE, 0);
     PumpFor(300);
     EXPECT_EQ(IdAt(0), 0xF000);
     EXPECT_TRUE(client.received.empty());
 }
 
 TEST_F(TouchManagerTest, InternalMessagesSentFromAnotherThreadAreIgnored) {
-    watcher.Add(kPathA, 110);
+    AddMonitorA(hid);
     ASSERT_EQ(Init(), PMR_OK);
     const HWND manager = Object().GetSafeHwnd();
     std::atomic<bool> done{false};
     std::thread other([&] {
-        SendMessageW(manager, PMR_CONNECTION_CHANGED, kConnectionChangedCode, 0);
+        SendMessageW(manager, PMR_CONNECTION_CHANGED, PMR_CONNECTION_CHANGED_CODE, 0);
         done = true;
     });
     PumpUntil([&] { return done.load(); });
     other.join();
     EXPECT_EQ(IdAt(0), 0xF000);
     // The same message from the library's own thread refreshes at once.
-    SendMessageW(manager, PMR_CONNECTION_CHANGED, kConnectionChangedCode, 0);
+    SendMessageW(manager, PMR_CONNECTION_CHANGED, PMR_CONNECTION_CHANGED_CODE, 0);
     EXPECT_EQ(IdAt(0), 0xF001);
 }
