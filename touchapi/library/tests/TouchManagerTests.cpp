@@ -137,6 +137,22 @@ protected:
         parts.linkSettleMs = 0;
         return parts;
     }
+    // The library with monitor A found by the watcher and opened by the link, handling.
+    void StartHandlingMonitorA() {
+        AddMonitorA(hid);
+        nextLink.Add(kPathA, 0x10800101);
+        ASSERT_EQ(Init(), PMR_OK);
+        ASSERT_EQ(Object().StartHandle(), PMR_OK);
+    }
+    // Both monitors; the link lists B (id 0xF000) at index 0 and A (0xF001) at 1.
+    void StartHandlingMonitorsAAndB() {
+        AddMonitorA(hid);
+        AddMonitorB(hid);
+        nextLink.Add(kPathB, 0x30C00101);
+        nextLink.Add(kPathA, 0x10800101);
+        ASSERT_EQ(Init(), PMR_OK);
+        ASSERT_EQ(Object().StartHandle(), PMR_OK);
+    }
     CTouchManager& Object() { return *touchlibrary::Object(); }
     WORD IdAt(int index) {
         PMR_TOUCH_DEVICE_INFO info{};
@@ -250,10 +266,7 @@ TEST_F(TouchManagerTest, TouchesReachTheClientAsOneStartTheMovesAndOneEnd) {
 }
 
 TEST_F(TouchManagerTest, UninitFromInsideTheTouchHandlerEndsTheLibraryOnceTheSendReturns) {
-    AddMonitorA(hid);
-    nextLink.Add(kPathA, 0x10800101);
-    ASSERT_EQ(Init(), PMR_OK);
-    ASSERT_EQ(Object().StartHandle(), PMR_OK);
+    ASSERT_NO_FATAL_FAILURE(StartHandlingMonitorA());
     const HWND managerWindow = Object().GetSafeHwnd();
     client.duringTouch = [&](UINT code) {
         if (code != PMRNOTI_TOUCH_START) return;
@@ -269,10 +282,7 @@ TEST_F(TouchManagerTest, UninitFromInsideTheTouchHandlerEndsTheLibraryOnceTheSen
 }
 
 TEST_F(TouchManagerTest, InitAgainFromInsideTheTouchHandlerReplacesTheLibrary) {
-    AddMonitorA(hid);
-    nextLink.Add(kPathA, 0x10800101);
-    ASSERT_EQ(Init(), PMR_OK);
-    ASSERT_EQ(Object().StartHandle(), PMR_OK);
+    ASSERT_NO_FATAL_FAILURE(StartHandlingMonitorA());
     const HWND first = Object().GetSafeHwnd();
     client.duringTouch = [&](UINT code) {
         if (code == PMRNOTI_TOUCH_START) {
@@ -288,10 +298,7 @@ TEST_F(TouchManagerTest, InitAgainFromInsideTheTouchHandlerReplacesTheLibrary) {
 }
 
 TEST_F(TouchManagerTest, StopHandleFromInsideTheTouchHandlerStopsTheTouches) {
-    AddMonitorA(hid);
-    nextLink.Add(kPathA, 0x10800101);
-    ASSERT_EQ(Init(), PMR_OK);
-    ASSERT_EQ(Object().StartHandle(), PMR_OK);
+    ASSERT_NO_FATAL_FAILURE(StartHandlingMonitorA());
     client.duringTouch = [&](UINT code) {
         if (code == PMRNOTI_TOUCH_MOVE) {
             EXPECT_EQ(Object().StopHandle(), PMR_OK);
@@ -306,12 +313,7 @@ TEST_F(TouchManagerTest, StopHandleFromInsideTheTouchHandlerStopsTheTouches) {
 }
 
 TEST_F(TouchManagerTest, HardwareRequestsGoToTheDevicesThatAnswerThem) {
-    AddMonitorA(hid);
-    AddMonitorB(hid);
-    nextLink.Add(kPathB, 0x30C00101);
-    nextLink.Add(kPathA, 0x10800101);
-    ASSERT_EQ(Init(), PMR_OK);
-    ASSERT_EQ(Object().StartHandle(), PMR_OK);
+    ASSERT_NO_FATAL_FAILURE(StartHandlingMonitorsAAndB());
     const WORD idB = 0xF000, idA = 0xF001, unknown = 0x1234;
     struct Case {
         HardwareRequest request;
@@ -353,10 +355,7 @@ TEST_F(TouchManagerTest, HardwareRequestsGoToTheDevicesThatAnswerThem) {
 }
 
 TEST_F(TouchManagerTest, RepliesReachTheClientAndTheDockingRequestAsksAfresh) {
-    AddMonitorA(hid);
-    nextLink.Add(kPathA, 0x10800101);
-    ASSERT_EQ(Init(), PMR_OK);
-    ASSERT_EQ(Object().StartHandle(), PMR_OK);
+    ASSERT_NO_FATAL_FAILURE(StartHandlingMonitorA());
     const LinkPacket docking = ReplyPacket(2, 1);
     link->Notify(0, 0xF9, {}, &docking);
     link->Notify(0, 0xF9, {}, &docking);
@@ -382,12 +381,7 @@ TEST_F(TouchManagerTest, RepliesReachTheClientAndTheDockingRequestAsksAfresh) {
 }
 
 TEST_F(TouchManagerTest, ASelectedDeviceTakesTheNotificationsOfEveryIndex) {
-    AddMonitorA(hid);
-    AddMonitorB(hid);
-    nextLink.Add(kPathB, 0x30C00101);
-    nextLink.Add(kPathA, 0x10800101);
-    ASSERT_EQ(Init(), PMR_OK);
-    ASSERT_EQ(Object().StartHandle(), PMR_OK);
+    ASSERT_NO_FATAL_FAILURE(StartHandlingMonitorsAAndB());
     EXPECT_EQ(Object().SelectDevice(0xF001), PMR_OK);  // A, link hardware 1
     EXPECT_EQ(link->restrictions, std::vector<CString>{kPathA});
     EXPECT_EQ(Object().SelectedHardwareIndex(), 1);
