@@ -71,22 +71,6 @@ int CHWComPad::ReadRawPacket(BYTE* packet) {
     return kelvo_driver::Control(m_hDriver, kelvo_driver::kReadRawPacket, nullptr, 0, packet, KELVORC_PACKET_SIZE);
 }
 
-int CHWComPad::DecodeRawPacket() {
-    BYTE packet[KELVORC_PACKET_SIZE] = {};
-    if (!m_hDriver && m_kind != kKindHid1 && m_kind != kKindHid2 && m_kind != kKindHid1Coded) return 0;
-    if (!ReadRawPacket(packet)) return 0;
-    if (m_firmwareWord == 0) {
-        const BYTE info = packet[6];
-        if (info == 0) m_firmwareWord = 1;
-        else if (info == 1) m_firmwareWord = 2;
-        else if (info == 2) m_firmwareWord = 3;
-        else if (info <= 223) m_firmwareWord = info + 2u;
-        else if (info == 255) m_firmwareWord = 1;
-        m_hwType = HardwareTypeFromFirmwareWord(static_cast<LONG>(m_firmwareWord));
-    }
-    return 1;
-}
-
 void CHWComPad::GetPacket(BYTE* buffer, int length) {
     if (!buffer) return;
     const size_t count = PacketCopyLength(length);

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "HWComOld.h"
-#include "HWComPad.h"
+#include "ScriptedPad.h"
 #include "StickPattern.h"
 
 namespace {
@@ -96,29 +96,16 @@ TEST(DriverFiles, BothFilesMustExistAsFiles) {
     }
 }
 
-// A receiver fed with raw packets by the test instead of the driver.
-class ScriptedPad : public CHWComPad {
-public:
-    ScriptedPad() { m_kind = kKindHid1; }  // a HID kind decodes without a driver handle
-    std::deque<std::vector<BYTE>> raw;
-    int ReadRawPacket(BYTE* packet) override {
-        if (raw.empty()) return 0;
-        std::memcpy(packet, raw.front().data(), KELVORC_PACKET_SIZE);
-        raw.pop_front();
-        return 1;
-    }
-};
-
 TEST(PadReceiver, FirstPacketTellsTheFirmwareAgainAfterClose) {
     ScriptedPad pad;
-    pad.raw.push_back({0, 0, 0, 0, 0, 0, 40, 0xF0});
+    pad.raw.push_back({0, 0, 0, 0, 0, 0, 40, 0xE5});
     pad.DecodeRawPacket();
     EXPECT_EQ(42u, pad.GetFirmwareVer());
     EXPECT_EQ(5, pad.GetHWType());
 
     pad.Close();
     EXPECT_EQ(0u, pad.GetFirmwareVer());
-    pad.raw.push_back({0, 0, 0, 0, 0, 0, 3, 0xF0});
+    pad.raw.push_back({0, 0, 0, 0, 0, 0, 3, 0xE5});
     pad.DecodeRawPacket();
     EXPECT_EQ(5u, pad.GetFirmwareVer());
     EXPECT_EQ(1, pad.GetHWType());
@@ -131,7 +118,7 @@ TEST(PadReceiver, FirmwareWordOfTheFirstPacket) {
     } cases[] = {{0, 1}, {1, 2}, {2, 3}, {3, 5}, {40, 42}, {223, 225}, {224, 0}, {254, 0}, {255, 1}};
     for (const auto& c : cases) {
         ScriptedPad pad;
-        pad.raw.push_back({0, 0, 0, 0, 0, 0, c.info, 0xF0});
+        pad.raw.push_back({0, 0, 0, 0, 0, 0, c.info, 0xE5});
         pad.DecodeRawPacket();
         EXPECT_EQ(c.word, pad.GetFirmwareVer()) << "byte 6 = " << int(c.info);
     }
