@@ -1,0 +1,39 @@
+#include "DummyMsgWnd.h"
+
+#include <atomic>
+
+const wchar_t CDummyMsgWnd::kClassName[] = L"SLASH_MSG_WNDQV";
+
+namespace {
+
+std::atomic<bool> g_classRegistered{false};
+
+bool RegisterWindowClass() {
+    if (g_classRegistered) return true;
+    WNDCLASSEXW wc = {sizeof(wc)};
+    wc.style = CS_VREDRAW | CS_HREDRAW | CS_GLOBALCLASS;
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = AfxGetInstanceHandle();
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    wc.lpszClassName = CDummyMsgWnd::kClassName;
+    // Classes outlive the library that registered them: after an unload and a new load
+    // the class is still there, and serves as it is.
+    if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+    g_classRegistered = true;
+    return true;
+}
+
+}  // namespace
+
+BOOL CDummyMsgWnd::Create() {
+    if (!RegisterWindowClass()) return FALSE;
+    if (!CreateEx(0, kClassName, nullptr, WS_POPUP, 0, 0, 0, 0, nullptr, nullptr)) return FALSE;
+    ShowWindow(SW_HIDE);
+    return TRUE;
+}
+
+LRESULT CDummyMsgWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (m_callback && m_callback(message, wParam, lParam, m_user)) return 1;
+    return CWnd::WindowProc(message, wParam, lParam);
+}

@@ -1,0 +1,340 @@
+#include "HidDeviceList.h"
+
+#include <dbt.h>
+#include <setupapi.h>
+
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
+namespace {
+
+const UINT kUnregisterMessage = WM_USER + 1;
+// A reader that has not ended this long after being told to stop is given up.
+const DWORD kReaderStopTimeoutMs = 30000;
+
+HDEVNOTIFY WatchHandle(HWND window, HANDLE handle) {
+    if (!window) return nullptr;
+    DEV_BROADCAST_HANDLE filter = {};
+    filter.dbch_size = sizeof(filter);
+    filter.dbch_devicetype = DBT_DEVTYP_HANDLE;
+    filter.dbch_handle = handle;
+    return RegisterDeviceNotificationW(window, &filter, DEVICE_NOTIFY_WINDOW_HANDLE);
+}
+
+HDEVNOTIFY WatchInterfaceClass(HWND window, const GUID& guid) {
+    if (!window) return nullptr;
+    DEV_BROADCAST_DEVICEINTERFACE_W filter = {};
+    filter.dbcc_size = sizeof(filter);
+    filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+    filter.dbcc_classguid = guid;
+    return RegisterDeviceNotificationW(window, &filter, DEVICE_NOTIFY_WINDOW_HANDLE);
+}
+
+bool IsRemoval(WPARAM event) {
+    return event == DBT_DEVICEQUERYREMOVE || event == DBT_DEVICEREMOVEPENDING || event == DBT_DEVICEREMOVECOMPLETE;
+}
+
+}  // namespace
+
+CHidDeviceList::CHidDeviceList() {
+    m_stopEvent = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+    if (m_window.Create()) {
+        m_window.SetCallback(&CHidDeviceList::WindowCallback, this);
+        m_windowReady = true;
+    }
+}
+
+CHidDeviceList::~CHidDeviceList() {
+    CloseWriteRecord();
+    StopAndCloseRead();
+    Clear();
+    m_window.SetCallback(nullptr, nullptr);
+    m_window.DestroyWindow();
+    if (m_stopEvent) CloseHandle(m_stopEvent);
+}
+
+BOOL CHidDeviceList::WindowCallback(UINT message, WPARAM wParam, LPARAM lParam, void* user) {
+    return static_cast<CHidDeviceList*>(user)->OnDeviceChange(message, wParam, lParam);
+}
+
+bool CHidDeviceList::Start(Callback callback, void* user) {
+    Clear();
+    SetCallback(callback, user);
+    if (Enumerate()) return true;
+    Clear();
+    return false;
+}
+
+bool CHidDeviceList::Enumerate() {
+    GUID guid = {};
+    m_hid.GetHidGuid(&guid);
+    HDEVINFO set = SetupDiGetClassDevsW(&guid, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
+    if (set == INVALID_HANDLE_VALUE) return false;
+    for (DWORD index = 0;; ++index) {
+        SP_DEVICE_INTERFACE_DATA data = {};
+        data.cbSize = sizeof(data);
+        if (!SetupDiEnumDeviceInterfaces(set, nullptr, &guid, index, &data)) break;
+        DWORD size = 0;
+        SetupDiGetDeviceInterfaceDetailW(set, &data, nullptr, 0, &size, nullptr);
+        std::vector<BYTE> buffer(std::max<DWORD>(size, sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W)));
+        auto* detail = reinterpret_cast<PSP_DEVICE_INTERFACE_DETAIL_DATA_W>(buffer.data());
+        detail->cbSize = sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_W);
+        if (!SetupDiGetDeviceInterfaceDetailW(set, &data, detail, static_cast<DWORD>(buffer.size()), nullptr, nullptr)) {
+            SetupDiDestroyDeviceInfoList(set);
+            return false;
+        }
+        // Interfaces that cannot be opened, even to query them, are passed over.
+        if (std::unique_ptr<Entry> entry = OpenEntry(detail->DevicePath)) m_entries.push_back(std::move(entry));
+    }
+    SetupDiDestroyDeviceInfoList(set);
+    if (!m_classNotification) m_classNotification = WatchInterfaceClass(Window(), guid);
+    return true;
+}
+
+std::unique_ptr<CHidDeviceList::Entry> CHidDeviceList::OpenEntry(const WCHAR* path) {
+    auto entry = std::make_unique<Entry>();
+    if (!OpenHidRecord(m_hid, path, false, false, false, false, entry->record)) return nullptr;
+    entry->opened = true;
+    entry->notification = WatchHandle(Window(), entry->record.handle);
+    return entry;
+}
+
+void CHidDeviceList::FreeEntry(Entry& entry) {
+    if (entry.notification) UnregisterDeviceNotification(entry.notification);
+    entry.notification = nullptr;
+    CloseHidRecord(m_hid, entry.record);
+    entry.opened = false;
+}
+
+void CHidDeviceList::Clear() {
+    for (auto& entry : m_entries) FreeEntry(*entry);
+    m_entries.clear();
+    m_selected = nullptr;
+    SetCallback(nullptr, nullptr);
+    if (m_classNotification) UnregisterDeviceNotification(m_classNotification);
+    m_classNotification = nullptr;
+}
+
+CHidDeviceList::Entries::iterator CHidDeviceList::At(int position) {
+    if (position < 0 || position >= GetCount()) return m_entries.end();
+    return std::next(m_entries.begin(), position);
+}
+
+const HidDeviceRecord* CHidDeviceList::EntryRecord(int position) const {
+    auto it = const_cast<CHidDeviceList*>(this)->At(position);
+    return it == m_entries.end() ? nullptr : &(*it)->record;
+}
+
+bool CHidDeviceList::Select(int position) {
+    auto it = At(position);
+    if (it == m_entries.end()) return false;
+    Entry& entry = **it;
+    if (!entry.record.layoutsBuilt && !BuildHidDataItems(m_hid, entry.record)) return false;
+    m_selected = &entry;
+    return true;
+}
+
+const HidDeviceRecord* CHidDeviceList::SelectedRecord() const { return m_selected ? &m_selected->record : nullptr; }
+
+void CHidDeviceList::KeepOnly(int position) {
+    auto keep = At(position);
+    if (keep == m_entries.end()) return;
+    for (auto it = m_entries.begin(); it != m_entries.end();) {
+        if (it == keep) {
+            ++it;
+            continue;
+        }
+        if (it->get() == m_selected) m_selected = nullptr;
+        FreeEntry(**it);
+        it = m_entries.erase(it);
+    }
+}
+
+bool CHidDeviceList::OpenRecordOfSelection(HidDeviceRecord& record, bool read, bool write, bool overlapped) {
+    if (!m_selected) return false;
+    const CString path = m_selected->record.path;
+    return OpenHidRecord(m_hid, path, read, write, overlapped, false, record) && BuildHidDataItems(m_hid, record);
+}
+
+bool CHidDeviceList::OpenWriteRecord() {
+    CloseWriteRecord();
+    return OpenRecordOfSelection(m_write, false, true, false);
+}
+
+bool CHidDeviceList::OpenReadRecord() {
+    StopAndCloseRead();
+    return OpenRecordOfSelection(m_read, true, false, true);
+}
+
+void CHidDeviceList::CloseWriteRecord() { CloseHidRecord(m_hid, m_write); }
+
+void CHidDeviceList::StopAndCloseRead() {
+    StopReader();
+    CloseHidRecord(m_hid, m_read);
+}
+
+bool CHidDeviceList::StartReader(bool singleRead) {
+    if (!m_read.IsOpen()) return false;
+    StopReader();
+    m_singleRead = singleRead;
+    ResetEvent(m_stopEvent);
+    auto* thread = new CWinThread(&CHidDeviceList::ReaderEntry, this);
+    thread->m_bAutoDelete = FALSE;
+    if (!thread->CreateThread()) {
+        delete thread;
+        SetEvent(m_stopEvent);
+        return false;
+    }
+    m_thread = thread;
+    return true;
+}
+
+void CHidDeviceList::StopReader() {
+    if (!m_thread) return;
+    SetEvent(m_stopEvent);
+    if (WaitForSingleObject(m_thread->m_hThread, kReaderStopTimeoutMs) == WAIT_TIMEOUT &&
+        !TerminateThread(m_thread->m_hThread, 1))
+        return;
+    delete m_thread;
+    m_thread = nullptr;
+}
+
+UINT CHidDeviceList::ReaderEntry(LPVOID self) {
+    static_cast<CHidDeviceList*>(self)->ReaderLoop();
+    return 0;
+}
+
+bool CHidDeviceList::StartRead(HANDLE event) {
+    ZeroMemory(&m_overlapped, sizeof(m_overlapped));
+    m_overlapped.hEvent = event;
+    std::vector<BYTE>& buffer = m_read.input.buffer;
+    if (ReadFile(m_read.handle, buffer.data(), static_cast<DWORD>(buffer.size()), nullptr, &m_overlapped)) {
+        SetEvent(event);
+        return true;
+    }
+    return GetLastError() == ERROR_IO_PENDING;
+}
+
+// The read that is pending when a stop comes is cancelled here, on the thread that
+// issued it, and waited for: only then may the read record's buffer and handle go.
+void CHidDeviceList::ReaderLoop() {
+    HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    if (event) {
+        const HANDLE waits[2] = {event, m_stopEvent};
+        do {
+            if (WaitForSingleObject(m_stopEvent, 0) == WAIT_OBJECT_0 || !StartRead(event)) break;
+            DWORD transferred = 0;
+            if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) {
+                CancelIo(m_read.handle);
+                GetOverlappedResult(m_read.handle, &m_overlapped, &transferred, TRUE);
+                break;
+            }
+            // A read that failed (the device went away) ends the reader.
+            if (!GetOverlappedResult(m_read.handle, &m_overlapped, &transferred, FALSE)) break;
+            if (UnpackHidItems(m_hid, m_read.input.buffer, HidP_Input, m_read.input.items, m_read.preparsed))
+                Notify(kReportRead);
+        } while (!m_singleRead);
+        CloseHandle(event);
+    }
+    Notify(kReaderEnded);
+}
+
+void CHidDeviceList::Notify(int code, DWORD value1, DWORD value2) {
+    Callback callback;
+    void* user;
+    {
+        CSingleLock lock(&m_callbackLock, TRUE);
+        callback = m_callback;
+        user = m_user;
+    }
+    if (callback) callback(code, value1, value2, user);
+}
+
+void CHidDeviceList::SetCallback(Callback callback, void* user) {
+    CSingleLock lock(&m_callbackLock, TRUE);
+    m_callback = callback;
+    m_user = user;
+}
+
+bool CHidDeviceList::WriteReport(HidDeviceRecord& record) {
+    if (!record.IsOpen()) return false;
+    std::vector<HidDataItem>& items = record.output.items;
+    for (HidDataItem& item : items) item.isSet = false;
+    bool allWritten = true;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (items[i].isSet) continue;
+        std::vector<BYTE>& buffer = record.output.buffer;
+        if (!PackHidItems(m_hid, buffer, HidP_Output, items, i, record.preparsed)) return false;
+        DWORD written = 0;
+        if (!WriteFile(record.handle, buffer.data(), static_cast<DWORD>(buffer.size()), &written, nullptr) ||
+            written != buffer.size())
+            allWritten = false;
+    }
+    return allWritten;
+}
+
+BOOL CHidDeviceList::OnDeviceChange(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == kUnregisterMessage) {
+        UnregisterDeviceNotification(reinterpret_cast<HDEVNOTIFY>(lParam));
+        return TRUE;
+    }
+    if (message != WM_DEVICECHANGE || !lParam) return FALSE;
+    const auto* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(lParam);
+    if (header->dbch_devicetype == DBT_DEVTYP_DEVICEINTERFACE) {
+        const auto* broadcast = reinterpret_cast<const DEV_BROADCAST_DEVICEINTERFACE_W*>(header);
+        if (wParam == DBT_DEVICEARRIVAL) {
+            OnArrival(broadcast->dbcc_name);
+            return TRUE;
+        }
+        // Windows does not always send the handle's removal, Wine never does: the
+        // interface's removal stands for it.
+        if (wParam == DBT_DEVICEREMOVECOMPLETE) {
+            for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+                if ((*it)->record.path.CompareNoCase(broadcast->dbcc_name) == 0) {
+                    RemoveEntry(it);
+                    break;
+                }
+            }
+            return TRUE;
+        }
+        return FALSE;
+    }
+    if (header->dbch_devicetype == DBT_DEVTYP_HANDLE && IsRemoval(wParam)) {
+        const auto* broadcast = reinterpret_cast<const DEV_BROADCAST_HANDLE*>(header);
+        for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+            if ((*it)->record.handle == broadcast->dbch_handle) {
+                RemoveEntry(it);
+                break;
+            }
+        }
+        return TRUE;
+    }
+    return FALSE;
+}
+
+// Windows may give a known path in another case than SetupAPI did.
+void CHidDeviceList::OnArrival(const WCHAR* path) {
+    for (const auto& entry : m_entries)
+        if (entry->record.path.CompareNoCase(path) == 0) return;
+    std::unique_ptr<Entry> entry = OpenEntry(path);
+    if (!entry) return;
+    m_entries.push_back(std::move(entry));
+    Notify(kInterfaceAdded);
+}
+
+void CHidDeviceList::RemoveEntry(Entries::iterator it) {
+    const DWORD position = static_cast<DWORD>(std::distance(m_entries.begin(), it));
+    Entry& entry = **it;
+    if (&entry == m_selected) {
+        m_selected = nullptr;
+        CloseWriteRecord();
+        StopAndCloseRead();
+    }
+    // A handle's notification may not be unregistered inside its own broadcast.
+    if (entry.notification) PostMessageW(Window(), kUnregisterMessage, 0, reinterpret_cast<LPARAM>(entry.notification));
+    entry.notification = nullptr;
+    FreeEntry(entry);
+    m_entries.erase(it);
+    Notify(kEntryRemoved, position);
+}

@@ -1,0 +1,118 @@
+// CHidDeviceList: the HID transport under one HID device object. It lists every
+// present HID interface, keeps one record per interface, watches arrival and removal
+// through its own hidden window, reads input reports of the selected interface on a
+// worker thread and writes output reports. It knows nothing of the maker's products.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <list>
+#include <memory>
+
+#include "DummyMsgWnd.h"
+#include "HidApi.h"
+#include "HidRecord.h"
+#include "classlib/Sync.h"
+#include "classlib/Thread.h"
+
+class CHidDeviceList {
+public:
+    // Codes of the callback (code, value, value, user).
+    enum Event {
+        kReaderEnded = 0,     // the reader thread has ended
+        kReportRead = 1,      // an input report was read into the read record's input items
+        kInterfaceAdded = 2,  // a HID interface arrived and was appended
+        kEntryRemoved = 3,    // an entry was removed; first value: its position before
+    };
+    using Callback = void (*)(int code, DWORD value1, DWORD value2, void* user);
+
+    // Binds hid.dll and makes the hidden window on this thread, which must pump
+    // messages for arrivals and removals to be seen.
+    CHidDeviceList();
+    ~CHidDeviceList();
+    CHidDeviceList(const CHidDeviceList&) = delete;
+    CHidDeviceList& operator=(const CHidDeviceList&) = delete;
+
+    // Clears the list, stores the callback, lists every present HID interface.
+    bool Start(Callback callback, void* user);
+    bool Enumerate();
+    void Clear();
+
+    int GetCount() const { return static_cast<int>(m_entries.size()); }
+    // The record of the entry at a position (opened query-only), or null.
+    const HidDeviceRecord* EntryRecord(int position) const;
+    // Makes the entry at the position the selected one, building its layouts.
+    bool Select(int position);
+    bool HasSelection() const { return m_selected != nullptr; }
+    // The selected entry's record, or null.
+    const HidDeviceRecord* SelectedRecord() const;
+    // Frees every entry but the one at the position.
+    void KeepOnly(int position);
+
+    // The selected interface opened for writing (synchronous) or reading (overlapped).
+    bool OpenWriteRecord();
+    bool OpenReadRecord();
+    void CloseWriteRecord();
+    // Stops the reader, then closes the read record.
+    void StopAndCloseRead();
+    // Starts the reader on the read record; with singleRead it ends after one report.
+    bool StartReader(bool singleRead);
+    // Stops the reader: its pending read is cancelled and completed before it ends.
+    void StopReader();
+    bool IsReaderRunning() const { return m_thread != nullptr; }
+
+    // The two records, only while an entry is selected.
+    HidDeviceRecord* WriteRecord() { return m_selected ? &m_write : nullptr; }
+    HidDeviceRecord* ReadRecord() { return m_selected ? &m_read : nullptr; }
+
+    // Packs and writes every output report of the record; true when each report was
+    // packed and written whole. A report that cannot be packed is not written.
+    bool WriteReport(HidDeviceRecord& record);
+
+    // The device-change handler (the window's callback), public for the window only.
+    BOOL OnDeviceChange(UINT message, WPARAM wParam, LPARAM lParam);
+    HWND Window() const { return m_window.GetSafeHwnd(); }
+
+private:
+    struct Entry {
+        HidDeviceRecord record;
+        bool opened = false;
+        HDEVNOTIFY notification = nullptr;
+    };
+    using Entries = std::list<std::unique_ptr<Entry>>;
+
+    // Opens an entry query-only for the path and watches its handle; null on failure.
+    std::unique_ptr<Entry> OpenEntry(const WCHAR* path);
+    void FreeEntry(Entry& entry);
+    Entries::iterator At(int position);
+    void OnArrival(const WCHAR* path);
+    void RemoveEntry(Entries::iterator it);
+    bool OpenRecordOfSelection(HidDeviceRecord& record, bool read, bool write, bool overlapped);
+    void Notify(int code, DWORD value1 = 0, DWORD value2 = 0);
+    void SetCallback(Callback callback, void* user);
+
+    static UINT ReaderEntry(LPVOID self);
+    void ReaderLoop();
+    bool StartRead(HANDLE event);
+
+    static BOOL WindowCallback(UINT message, WPARAM wParam, LPARAM lParam, void* user);
+
+    Entries m_entries;
+    CHidApi m_hid;
+    Entry* m_selected = nullptr;
+    HidDeviceRecord m_write, m_read;
+
+    CWinThread* m_thread = nullptr;
+    HANDLE m_stopEvent = nullptr;   // set while no reader may run
+    std::atomic<bool> m_singleRead{false};
+    // The reader calls back from its own thread while the owner may clear the list.
+    CCriticalSection m_callbackLock;
+    Callback m_callback = nullptr;
+    void* m_user = nullptr;
+    OVERLAPPED m_overlapped = {};
+
+    CDummyMsgWnd m_window;
+    bool m_windowReady = false;
+    HDEVNOTIFY m_classNotification = nullptr;
+};
