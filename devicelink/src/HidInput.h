@@ -20,7 +20,7 @@ std::vector<BYTE> JoinInputReport(const std::vector<HidDataItem>& items, WORD pr
 class CHidInputQueue {
 public:
     // A consumer that does not keep up loses the oldest reports first.
-    static const size_t kCapacity = 101;
+    static constexpr size_t kCapacity = 101;
 
     void Push(std::vector<BYTE> report);
     // Copies the oldest report into buffer (at most length bytes) and drops it;

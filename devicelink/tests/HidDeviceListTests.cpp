@@ -1,0 +1,210 @@
+// The HID access layer against simulated devices: enumeration and layouts, the
+// reader, writes, the input queue of a device object, and arrival and removal as the
+// hidden window hears them.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+#include "HidDeviceList.h"
+#include "HidInput.h"
+#include "SimHelpers.h"
+
+namespace {
+
+using namespace simhelp;
+
+int FindEntry(const CHidDeviceList& list, const std::wstring& path) {
+    for (int i = 0; i < list.GetCount(); ++i)
+        if (list.EntryRecord(i)->path.CompareNoCase(path.c_str()) == 0) return i;
+    return -1;
+}
+
+// Records the list's callbacks; joins and queues reports as a device object does.
+struct Events {
+    std::mutex mutex;
+    std::vector<std::pair<int, DWORD>> seen;
+    std::atomic<int> reports{0};
+    CHidDeviceList* list = nullptr;
+    CHidInputQueue queue;
+
+    static void Callback(int code, DWORD value1, DWORD, void* user) {
+        auto* self = static_cast<Events*>(user);
+        if (code == CHidDeviceList::kReportRead) {
+            self->queue.Push(JoinInputReport(self->list->ReadRecord()->input.items, 0x31C2, kKindHid1Coded, 8));
+            ++self->reports;
+        }
+        std::lock_guard<std::mutex> guard(self->mutex);
+        self->seen.emplace_back(code, value1);
+    }
+    int Count(int code) {
+        std::lock_guard<std::mutex> guard(mutex);
+        int n = 0;
+        for (const auto& e : seen) n += e.first == code;
+        return n;
+    }
+};
+
+TEST(HidDeviceList, ListsAnInterfaceWithItsAttributesAndLayouts) {
+    auto monitor = Plug(devicesim::FirstGenTouchMonitor(0x31C2, 0x0123));
+    ASSERT_TRUE(monitor);
+    CHidDeviceList list;
+    ASSERT_TRUE(list.Start(nullptr, nullptr));
+    const int position = FindEntry(list, monitor->Path());
+    ASSERT_GE(position, 0);
+    const HidDeviceRecord* record = list.EntryRecord(position);
+    EXPECT_EQ(KELVORC_MAKER_VENDOR_ID, record->attributes.VendorID);
+    EXPECT_EQ(0x31C2, record->attributes.ProductID);
+    EXPECT_EQ(0x0123, record->attributes.VersionNumber);
+    EXPECT_EQ(0xFFCC, record->caps.UsagePage);
+
+    ASSERT_TRUE(list.Select(position));
+    const HidDeviceRecord* selected = list.SelectedRecord();
+    ASSERT_EQ(2u, selected->input.items.size());
+    EXPECT_EQ(7u, selected->input.items[0].array.size());
+    EXPECT_FALSE(selected->input.items[1].IsArray());
+    ASSERT_EQ(1u, selected->output.items.size());
+    EXPECT_EQ(8u, selected->output.items[0].array.size());
+    EXPECT_EQ(9u, selected->input.buffer.size());  // with the report id byte
+
+    list.KeepOnly(position);
+    EXPECT_EQ(1, list.GetCount());
+    EXPECT_TRUE(list.HasSelection());
+}
+
+TEST(HidDeviceList, ReaderJoinsReportsAndTheQueueKeepsTheNewest101) {
+    auto monitor = Plug(devicesim::FirstGenTouchMonitor());
+    ASSERT_TRUE(monitor);
+    Events events;
+    CHidDeviceList list;
+    events.list = &list;
+    ASSERT_TRUE(list.Start(&Events::Callback, &events));
+    ASSERT_TRUE(list.Select(FindEntry(list, monitor->Path())));
+    ASSERT_TRUE(list.OpenReadRecord());
+    ASSERT_TRUE(list.StartReader(false));
+
+    std::vector<Bytes> reports;
+    for (int i = 0; i < 110; ++i)
+        reports.push_back(devicesim::FirstGenReport({0x86, static_cast<BYTE>(i), 2, 3, 4, 5, 6, static_cast<BYTE>(i)}));
+    ASSERT_TRUE(monitor->InjectBurst(reports, 2));
+    ASSERT_TRUE(PumpUntil([&] { return events.reports == 110; }, 10000)) << events.reports;
+    EXPECT_EQ(CHidInputQueue::kCapacity, events.queue.Size());
+    BYTE joined[8];
+    ASSERT_TRUE(events.queue.Pop(joined, sizeof(joined)));
+    EXPECT_EQ(Bytes({0x86, 9, 2, 3, 4, 5, 6, 9}), Bytes(joined, joined + 8));  // the first nine were dropped
+
+    list.StopReader();
+    EXPECT_EQ(1, events.Count(CHidDeviceList::kReaderEnded));
+    EXPECT_FALSE(list.IsReaderRunning());
+}
+
+TEST(HidDeviceList, ArrivalAndRemovalReachTheListThroughItsWindow) {
+    Events events;
+    CHidDeviceList list;
+    events.list = &list;
+    ASSERT_TRUE(list.Start(&Events::Callback, &events));
+    const int before = list.GetCount();
+
+    auto monitor = Plug(devicesim::FirstGenTouchMonitor());
+    ASSERT_TRUE(monitor);
+    // Wine tells each arrival twice, the second time with the path in upper case.
+    ASSERT_TRUE(PumpUntil([&] { return FindEntry(list, monitor->Path()) >= 0; }));
+    PumpFor(300);
+    EXPECT_EQ(before + 1, list.GetCount());
+    EXPECT_EQ(1, events.Count(CHidDeviceList::kInterfaceAdded));
+
+    const int position = FindEntry(list, monitor->Path());
+    ASSERT_TRUE(monitor->Unplug());
+    ASSERT_TRUE(PumpUntil([&] { return FindEntry(list, monitor->Path()) < 0; }));
+    PumpFor(300);
+    EXPECT_EQ(before, list.GetCount());
+    ASSERT_EQ(1, events.Count(CHidDeviceList::kEntryRemoved));
+    std::lock_guard<std::mutex> guard(events.mutex);
+    for (const auto& e : events.seen) {
+        if (e.first == CHidDeviceList::kEntryRemoved) {
+            EXPECT_EQ(static_cast<DWORD>(position), e.second);
+        }
+    }
+}
+
+TEST(HidDeviceList, WritesTheWholeReportAndNothingWhenPackingFails) {
+    auto monitor = Plug(devicesim::FirstGenTouchMonitor());
+    ASSERT_TRUE(monitor);
+    CHidDeviceList list;
+    ASSERT_TRUE(list.Start(nullptr, nullptr));
+    ASSERT_TRUE(list.Select(FindEntry(list, monitor->Path())));
+    ASSERT_TRUE(list.OpenWriteRecord());
+    HidDeviceRecord* record = list.WriteRecord();
+    ASSERT_TRUE(record);
+    record->output.items[0].array = {1, 2, 3, 4, 5, 6, 7, 8};
+    ASSERT_TRUE(list.WriteReport(*record));
+    ASSERT_TRUE(monitor->WaitForCaptured(1, kWaitMs));
+    EXPECT_EQ(Bytes({0, 1, 2, 3, 4, 5, 6, 7, 8}), monitor->Captured()[0].bytes);
+
+    // An array the parser refuses: the report is not written at all.
+    record->output.items[0].array = {9, 9, 9};
+    EXPECT_FALSE(list.WriteReport(*record));
+    EXPECT_NE(HIDP_STATUS_SUCCESS, record->output.items[0].status);
+    Sleep(100);
+    EXPECT_EQ(1u, monitor->Captured().size());
+}
+
+TEST(HidDevice, EmptyAndGoneReadsCarryTheirTags) {
+    const struct {
+        devicesim::HidIdentity identity;
+        int tagPosition;
+    } cases[] = {{devicesim::FirstGenTouchMonitor(), 7}, {devicesim::SecondGenTouchController(), 0}};
+    for (const auto& c : cases) {
+        auto plugged = Plug(c.identity);
+        ASSERT_TRUE(plugged);
+        OpenHid<CHWComHid2> device2;
+        OpenHid<CHWComHid1> device1;
+        CHWComHid1& device = c.tagPosition == 0 ? static_cast<CHWComHid1&>(device2) : device1;
+        ASSERT_EQ(kOpened, device.Open(0));
+        EXPECT_TRUE(device.IsOpened());
+        Bytes packet(static_cast<size_t>(device.ReportLength()), 0x55);
+        device.PopInput(packet.data(), device.ReportLength());
+        Bytes expected(packet.size(), 0);
+        expected[static_cast<size_t>(c.tagPosition)] = 0xF0;
+        EXPECT_EQ(expected, packet);
+
+        ASSERT_TRUE(plugged->Unplug());
+        ASSERT_TRUE(PumpUntil([&] { return !device.IsOpened(); }));
+        device.PopInput(packet.data(), device.ReportLength());
+        expected[static_cast<size_t>(c.tagPosition)] = 0xF1;
+        EXPECT_EQ(expected, packet);
+        EXPECT_EQ(0u, device.GetFirmwareVer());
+        EXPECT_EQ(7, device.ReadStatus());  // the poll sees it gone
+    }
+}
+
+// The reader has a read pending on the device when it goes away.
+TEST(HidDevice, UnpluggedWhileReadingClosesCleanly) {
+    auto monitor = Plug(devicesim::FirstGenTouchMonitor());
+    ASSERT_TRUE(monitor);
+    auto device = std::make_unique<OpenHid<CHWComHid1>>();
+    ASSERT_EQ(kOpened, device->Open(0));
+    ASSERT_TRUE(monitor->Inject(devicesim::FirstGenReport({0x86, 1, 2, 3, 4, 5, 6, 7})));
+    ASSERT_TRUE(PumpUntil([&] { return device->QueuedReports() == 1; }));
+    ASSERT_TRUE(device->m_list.IsReaderRunning());
+
+    ASSERT_TRUE(monitor->Unplug());
+    ASSERT_TRUE(PumpUntil([&] { return !device->IsOpened(); }));
+    EXPECT_EQ(-1, device->m_listIndex);
+    EXPECT_FALSE(device->m_list.IsReaderRunning());
+    EXPECT_FALSE(device->m_list.ReadRecord());
+    device.reset();
+
+    // Plugged again, a new object opens it and reads as before.
+    ASSERT_TRUE(monitor->Replug());
+    OpenHid<CHWComHid1> again;
+    ASSERT_EQ(kOpened, again.Open(0));
+    ASSERT_TRUE(monitor->Inject(devicesim::FirstGenReport({0x86, 9, 8, 7, 6, 5, 4, 3})));
+    ASSERT_TRUE(PumpUntil([&] { return again.QueuedReports() == 1; }));
+    BYTE joined[8];
+    again.PopInput(joined, 8);
+    EXPECT_EQ(Bytes({0x86, 9, 8, 7, 6, 5, 4, 3}), Bytes(joined, joined + 8));
+}
+
+}  // namespace
