@@ -72,3 +72,14 @@ function(palmora_add_gtest name)
 endfunction()
 
 include(${CMAKE_CURRENT_LIST_DIR}/LanguageFiles.cmake)
+
+# Adds every sub-folder of the current folder that has a build description, so a
+# new part needs no edit of its parent's file.
+function(palmora_add_subfolders)
+  file(GLOB children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(dir IN LISTS children)
+    if(IS_DIRECTORY ${dir} AND EXISTS ${dir}/CMakeLists.txt)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endfunction()

@@ -2,17 +2,9 @@
 
 #include <memory>
 
-namespace {
+#include "monitors/MonitorList.h"
 
-BOOL CALLBACK CollectMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM context) {
-    MONITORINFOEXW info = {};
-    info.cbSize = sizeof(info);
-    if (GetMonitorInfoW(monitor, &info)) {
-        auto* monitors = reinterpret_cast<std::vector<TvMonitorInfo>*>(context);
-        monitors->push_back({CString(info.szDevice), info.rcMonitor, (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
-    }
-    return TRUE;
-}
+namespace {
 
 // Device values outside the range give percents outside 0..100, shown as given; only
 // keep them within int.
@@ -31,10 +23,11 @@ bool ContainsNoCase(const CStringArray& names, const CString& name) {
 }  // namespace
 
 std::vector<TvMonitorInfo> EnumerateTvMonitors() {
+    CMonitorList list;
+    list.Refresh();
     std::vector<TvMonitorInfo> monitors;
-    HDC screen = GetDC(nullptr);
-    EnumDisplayMonitors(screen, nullptr, CollectMonitor, reinterpret_cast<LPARAM>(&monitors));
-    ReleaseDC(nullptr, screen);
+    for (int i = 0; i < list.GetCount(); ++i)
+        monitors.push_back({CString(list.GetDeviceName(i)), list.GetMonitorRect(i), list.IsPrimary(i) != FALSE});
     return monitors;
 }
 
