@@ -28,6 +28,10 @@ int64_t TicksPerMs() {
     return ticks;
 }
 
+double TicksToMs(int64_t ticks) {
+    return static_cast<double>(ticks) / static_cast<double>(TicksPerMs());
+}
+
 SimLockGuard::SimLockGuard(SimSharedBlock* block) : m_block(block) {
     SimLockAcquire(m_block);
 }

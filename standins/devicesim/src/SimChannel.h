@@ -46,5 +46,12 @@ private:
 
 int64_t PerformanceNow();
 int64_t TicksPerMs();
+double TicksToMs(int64_t ticks);
+
+// Stores the reason of a failure for the caller (when it asked for one) and returns false.
+inline bool Fail(std::string* error, const std::string& text) {
+    if (error) *error = text;
+    return false;
+}
 
 }  // namespace devicesim

@@ -24,11 +24,6 @@ constexpr uint32_t kPlugTimeoutMs = 30000;
 constexpr uint32_t kUnplugTimeoutMs = 20000;
 constexpr DWORD kPollMs = 10;
 
-bool Fail(std::string* error, const std::string& text) {
-    if (error) *error = text;
-    return false;
-}
-
 std::wstring Lower(std::wstring text) {
     for (wchar_t& c : text) c = static_cast<wchar_t>(std::towlower(c));
     return text;
@@ -128,10 +123,6 @@ bool CanOpenForReadWrite(const std::wstring& path) {
     if (file == INVALID_HANDLE_VALUE) return false;
     CloseHandle(file);
     return true;
-}
-
-double TicksToMs(int64_t ticks) {
-    return static_cast<double>(ticks) / static_cast<double>(TicksPerMs());
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <iterator>
 #include <mutex>
 
+#include "SimChannel.h"
+
 namespace devicesim {
 
 const wchar_t kHidDriverFile[] = L"palmsimhid.sys";
@@ -32,11 +34,6 @@ std::string Narrow(const std::wstring& text) {
 // A failed call's description with the system's error code (read before anything else runs).
 std::string Failure(const std::string& what, DWORD code = GetLastError()) {
     return what + " (error " + std::to_string(code) + ")";
-}
-
-bool Fail(std::string* error, const std::string& text) {
-    if (error) *error = text;
-    return false;
 }
 
 std::wstring ProgramFolder() {
@@ -124,9 +121,16 @@ bool UpdateDriverFile(const wchar_t* file, const wchar_t* service, bool removeDe
 bool EnsureKelvoService(std::string* error) {
     ServiceHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
     if (!manager) return Fail(error, Failure("cannot open the service manager"));
-    ServiceHandle existing(OpenServiceW(manager, kKelvoServiceName, SERVICE_QUERY_STATUS));
-    if (existing) return true;
-    const std::wstring binary = std::wstring(L"System32\\drivers\\") + kKelvoDriverFile;
+    // Wine resolves a driver's image path given from \SystemRoot, not one relative to it.
+    const std::wstring binary = std::wstring(L"\\SystemRoot\\System32\\drivers\\") + kKelvoDriverFile;
+    ServiceHandle existing(OpenServiceW(manager, kKelvoServiceName, SERVICE_ALL_ACCESS));
+    if (existing) {
+        if (!ChangeServiceConfigW(existing, SERVICE_KERNEL_DRIVER, SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL,
+                                  binary.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr)) {
+            return Fail(error, Failure("cannot configure the kernel-driver stand-in's service"));
+        }
+        return true;
+    }
     ServiceHandle created(CreateServiceW(manager, kKelvoServiceName, kKelvoServiceName, SERVICE_ALL_ACCESS,
                                          SERVICE_KERNEL_DRIVER, SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL,
                                          binary.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr));
@@ -266,7 +270,7 @@ bool EnsureKelvoDriverInstalled(std::string* error) {
 }
 
 bool InstallDrivers(std::string* error) {
-    return EnsureHidDriverInstalled(error);
+    return EnsureHidDriverInstalled(error) && EnsureKelvoDriverInstalled(error);
 }
 
 std::wstring DeviceName(const HidIdentity& identity) {

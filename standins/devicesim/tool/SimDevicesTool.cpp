@@ -1,7 +1,6 @@
-// simdevices: installs the simulation drivers into the Wine prefix and plugs simulated devices
-// by hand.
+// simdevices: installs the simulation drivers (the HID minidriver and the kernel-driver stand-in)
+// into the Wine prefix and plugs simulated devices by hand.
 //   simdevices install              put the drivers in place (tools/test.sh runs this)
-//   simdevices list                 the simulated device nodes and their HID interfaces
 //   simdevices plug <kind> [s]      plug a device, print its path and plug time, keep it s seconds
 //   simdevices unplug-all           remove every simulated HID device
 // Kinds: firstgen, secondgen, multichannel, monitor.
@@ -16,7 +15,7 @@
 namespace {
 
 int Usage() {
-    fwprintf(stderr, L"usage: simdevices install | list | plug <firstgen|secondgen|multichannel|monitor> [seconds] "
+    fwprintf(stderr, L"usage: simdevices install | plug <firstgen|secondgen|multichannel|monitor> [seconds] "
                      L"| unplug-all\n");
     return 2;
 }

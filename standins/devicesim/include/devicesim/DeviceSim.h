@@ -24,6 +24,9 @@
 // - Input reaches only handles that are open when it is delivered: open first, then inject.
 // - Each device keeps its newest 1024 captured reports, 256 queued input reports, 8 stored
 //   answers and 16 reply rules.
+// - KelvoDriverSim switches the stand-in of the maker's kernel driver ("\\.\QVKELVO",
+//   "\\.\QVKELVO_VA") between absent, refusing access, older receiver and pad receiver, and
+//   queues the records and packets its control codes return.
 #pragma once
 
 #include <cstdint>
@@ -156,6 +159,50 @@ private:
     std::wstring m_instanceId;
     std::wstring m_path;
     std::wstring m_serial;
+};
+
+// The stand-in of the maker's kernel driver. Construction leaves it absent; destruction makes it
+// absent again and empties its queues. A test that needs the driver absent constructs one, since a
+// crashed test may have left another mode behind.
+class KelvoDriverSim {
+public:
+    enum Mode : uint32_t {
+        Absent = SIM_KELVO_ABSENT,
+        // The device names exist and every open fails with ERROR_ACCESS_DENIED. Wine ignores a
+        // driver's answer to an open, so this is staged in the prefix's DOS device folder.
+        Refusing = SIM_KELVO_REFUSING,
+        OlderReceiver = SIM_KELVO_OLDER,        // records (0x222008), firmware word (0x222014)
+        PadReceiver = SIM_KELVO_PAD,            // raw packets (0x222030)
+    };
+    enum Names : uint32_t { PlainName = SIM_KELVO_NAME_PLAIN, VaName = SIM_KELVO_NAME_VA };
+
+    struct Call {
+        uint32_t code;  // control code, or 0 for an open (Wine tells the driver after CreateFile returned)
+        uint32_t name;  // PlainName or VaName: the device that was used
+        Bytes input;
+        uint32_t outputLength;
+        uint32_t status;  // NTSTATUS the stand-in answered
+        double timeMs;
+    };
+
+    KelvoDriverSim();
+    ~KelvoDriverSim();
+    KelvoDriverSim(const KelvoDriverSim&) = delete;
+    KelvoDriverSim& operator=(const KelvoDriverSim&) = delete;
+
+    // Switches mode and device names (Names bits) and waits until the driver has applied them.
+    bool SetMode(Mode mode, uint32_t names = PlainName, std::string* error = nullptr);
+    void SetFirmwareWord(uint32_t word);
+    // An older receiver's 100-byte records, returned oldest first by 0x222008; with none queued it
+    // answers the empty record (bytes 0 and 1 are 2).
+    bool QueueRecord(const Bytes& record);
+    // A pad receiver's 8-byte packets, returned oldest first by 0x222030; with none queued it
+    // answers a packet tagged 0xF0 (nothing to read).
+    bool QueuePacket(const Bytes& packet);
+    size_t RecordsLeft() const;
+    size_t PacketsLeft() const;
+    std::vector<Call> Calls() const;  // opens and control calls, oldest first
+    void ClearCalls();
 };
 
 }  // namespace devicesim
