@@ -59,11 +59,18 @@ ParsedLine ParseLine(const std::wstring& line) {
                 parsed.storage.text = line.substr(at + eq + 1);
                 break;
             }
-            const std::wstring value = token.substr(eq + 1);
-            if (key == L"class") parsed.storage.node.nodeClass = static_cast<int32_t>(wcstol(value.c_str(), nullptr, 10));
-            else if (key == L"role") parsed.storage.node.role = static_cast<int32_t>(wcstol(value.c_str(), nullptr, 10));
-            else if (key == L"vid") { parsed.storage.connection.vendorId = static_cast<uint16_t>(wcstoul(value.c_str(), nullptr, 16)); parsed.hasVendor = true; }
-            else if (key == L"pid") { parsed.storage.connection.productId = static_cast<uint16_t>(wcstoul(value.c_str(), nullptr, 16)); parsed.hasProduct = true; }
+            const wchar_t* value = line.c_str() + at + eq + 1;
+            if (key == L"class") {
+                parsed.storage.node.nodeClass = static_cast<int32_t>(wcstol(value, nullptr, 10));
+            } else if (key == L"role") {
+                parsed.storage.node.role = static_cast<int32_t>(wcstol(value, nullptr, 10));
+            } else if (key == L"vid") {
+                parsed.storage.connection.vendorId = static_cast<uint16_t>(wcstoul(value, nullptr, 16));
+                parsed.hasVendor = true;
+            } else if (key == L"pid") {
+                parsed.storage.connection.productId = static_cast<uint16_t>(wcstoul(value, nullptr, 16));
+                parsed.hasProduct = true;
+            }
         }
         first = false;
         if (end == std::wstring::npos) break;
