@@ -227,4 +227,53 @@ TEST(SimHidDevice, DevicesOfOneModelAreServedSeparately) {
     EXPECT_TRUE(second->Captured().empty());
 }
 
+TEST(SimHidDevice, MultiChannelDeviceOffersItsInterfacesOnTheirUsagePages) {
+    std::string error;
+    auto interfaces = SimDevice::PlugAll(devicesim::SecondGenMultiChannel(0x3CC0), &error);
+    ASSERT_EQ(interfaces.size(), 5u) << error;
+    struct Expected {
+        USHORT usagePage;
+        USHORT outputLength;
+        const wchar_t* pathPart;
+    } expected[] = {
+        {0xFFCC, 64, L"&mi_00#"}, {0xFFC1, 65, L"&mi_01#"}, {0xFFC2, 65, L"&mi_02#"},
+        {0xFFC3, 65, L"&mi_03#"}, {0xFFC4, 65, L"&mi_04#"},
+    };
+    EXPECT_EQ(simtest::FindHidInterfaces(KELVORC_MAKER_VENDOR_ID, 0x3CC0).size(), 5u);
+    for (size_t i = 0; i < interfaces.size(); ++i) {
+        HidHandle hid(interfaces[i]->Path());
+        ASSERT_TRUE(hid.IsOpen());
+        const HIDP_CAPS caps = hid.Caps();
+        EXPECT_EQ(caps.UsagePage, expected[i].usagePage);
+        EXPECT_EQ(caps.InputReportByteLength, 65);
+        EXPECT_EQ(caps.OutputReportByteLength, expected[i].outputLength);
+        EXPECT_NE(interfaces[i]->Path().find(expected[i].pathPart), std::wstring::npos);
+    }
+}
+
+// The simdevices tool beside the test plugs a device and is killed, as a crashed test would be.
+TEST(SimHidDevice, DevicesOfACrashedProcessAreRemovedByTheNextProcessThatPlugs) {
+    wchar_t tool[MAX_PATH];
+    GetModuleFileNameW(nullptr, tool, MAX_PATH);
+    std::wstring command = tool;
+    command = L"\"" + command.substr(0, command.find_last_of(L'\\') + 1) + L"simdevices.exe\" plug secondgen 60";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    ASSERT_TRUE(CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
+    const DWORD start = GetTickCount();
+    while (simtest::FindHidInterfaces(KELVORC_MAKER_VENDOR_ID, 0x2C80).empty() && GetTickCount() - start < 30000) {
+        Sleep(50);
+    }
+    TerminateProcess(process.hProcess, 1);
+    WaitForSingleObject(process.hProcess, 10000);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    ASSERT_EQ(simtest::FindHidInterfaces(KELVORC_MAKER_VENDOR_ID, 0x2C80).size(), 1u) << "the orphan is still there";
+
+    auto monitor = PlugOrNull(devicesim::FirstGenTouchMonitor());  // this process's first plug
+    ASSERT_TRUE(monitor);
+    EXPECT_TRUE(simtest::FindHidInterfaces(KELVORC_MAKER_VENDOR_ID, 0x2C80).empty());
+}
+
 }  // namespace
