@@ -9,7 +9,10 @@
 #include "devicesim/SimSlot.h"
 
 static SimKernelBlock g_shared;
-static KSPIN_LOCK g_devicesLock; /* the device list and every device's pending reads */
+/* The device list and every device's pending reads. Written for Wine's kernel, where a spin lock
+   does not raise the IRQL: the shared block (paging-file memory, with its own spin lock that
+   yields) is touched while it is held. Lock order: this lock, then the block's. */
+static KSPIN_LOCK g_devicesLock;
 static LIST_ENTRY g_devices;
 
 static SimHidDevice* DeviceOf(PDEVICE_OBJECT fdo) {
