@@ -19,6 +19,8 @@ cmake --build --preset win64
 
 "$here/display.sh" start
 trap '"$here/display.sh" stop' EXIT
+# One Wine server for the whole run, so test programs never start while it shuts down.
+"$WINESERVER" -p 2>/dev/null || true
 # The simulated devices' drivers, just built, go into the prefix before any test plugs one.
 "$here/wine-run.sh" build/win64/bin/simdevices.exe install
 jobs=$(nproc); [ "$jobs" -gt 6 ] && jobs=6
