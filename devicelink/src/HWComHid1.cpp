@@ -1,7 +1,5 @@
 #include "HWComHid1.h"
 
-#include <mmsystem.h>
-
 #include <cstring>
 
 #include "DeviceTypes.h"
@@ -144,12 +142,30 @@ void CHWComHid1::ChangeRC6(int on) { m_hwType = !m_secondGeneration && on ? 8 : 
 int CHWComHid1::SendData(const BYTE* data, int longReport) {
     if (!IsHidKind() || !IsOpened() || !data) return 0;
     if (longReport) return WriteReport(data, kLongReport);
-    // Short commands keep a spacing the devices need between them.
-    const LONG elapsed = static_cast<LONG>(timeGetTime() - m_lastShortSend);
-    if (elapsed >= 0 && static_cast<DWORD>(elapsed) < m_sendSpacingMs) Sleep(m_sendSpacingMs - static_cast<DWORD>(elapsed));
+    WaitForSendSpacing();
     const int result = WriteReport(data, kShortReport);
-    m_lastShortSend = timeGetTime();
+    NoteShortSend();
     return result;
+}
+
+// The spacing is measured on the performance counter: whole milliseconds of the
+// multimedia time could make it up to a millisecond short.
+void CHWComHid1::WaitForSendSpacing() const {
+    if (m_lastShortSend == 0) return;
+    LARGE_INTEGER now, frequency;
+    QueryPerformanceCounter(&now);
+    QueryPerformanceFrequency(&frequency);
+    const LONGLONG spacing = frequency.QuadPart * m_sendSpacingMs / 1000;
+    const LONGLONG elapsed = now.QuadPart - m_lastShortSend;
+    if (elapsed < 0 || elapsed >= spacing) return;
+    const LONGLONG remainingMs = ((spacing - elapsed) * 1000 + frequency.QuadPart - 1) / frequency.QuadPart;
+    Sleep(static_cast<DWORD>(remainingMs));
+}
+
+void CHWComHid1::NoteShortSend() {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    m_lastShortSend = now.QuadPart;
 }
 
 int CHWComHid1::WriteReport(const BYTE* data, int length, int* written) {

@@ -62,9 +62,13 @@ protected:
     virtual bool IsFamilyInterface(const HidDeviceRecord& record) const { return MatchKind(record) != 0; }
     int OpenHid(bool read, bool write, WORD productFilter, const WCHAR* path);
     int TagPosition() const { return m_kind == kKindHid2 ? 0 : 7; }
+    // Short commands keep a spacing the devices need between them: waits until it has
+    // passed since the last one, and notes the time of this one once it is written.
+    void WaitForSendSpacing() const;
+    void NoteShortSend();
 
     int m_wantedInterface = -1;
-    DWORD m_lastShortSend = 0;
+    LONGLONG m_lastShortSend = 0;  // performance-counter ticks; 0 before the first
     DWORD m_sendSpacingMs = 5;
     CHidDeviceList m_list;
     int m_listIndex = -1;

@@ -1,7 +1,5 @@
 #include "HWComHid2.h"
 
-#include <mmsystem.h>
-
 #include <cstring>
 
 #include "DeviceTypes.h"
@@ -89,12 +87,11 @@ void CHWComHid2::OpenChannels() {
 int CHWComHid2::SendData(const BYTE* data, int longReport) {
     if (!IsHidKind() || !IsOpened() || !data) return 0;
     if (longReport) return WriteReport(data, kReportSize);
-    const LONG elapsed = static_cast<LONG>(timeGetTime() - m_lastShortSend);
-    if (elapsed >= 0 && static_cast<DWORD>(elapsed) < m_sendSpacingMs) Sleep(m_sendSpacingMs - static_cast<DWORD>(elapsed));
+    WaitForSendSpacing();
     BYTE report[kReportSize];
     if (!ConvertCommand(data, report)) return 0;
     const int result = WriteReport(report, kReportSize);
-    m_lastShortSend = timeGetTime();
+    NoteShortSend();
     return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include <mmsystem.h>
 
+#include "HWComHid2.h"
 #include "HWComOld.h"
 #include "HWComPad.h"
 #include "mmtimer/MmTimerObj.h"
@@ -14,6 +15,8 @@ public:
         switch (family) {
         case RcFamily::OldReceiver: return new CHWComOld;
         case RcFamily::PadReceiver: return new CHWComPad;
+        case RcFamily::Hid1: return new CHWComHid1;
+        case RcFamily::Hid2: return new CHWComHid2;
         default: return nullptr;
         }
     }

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "HWComHid2.h"
 #include "HidDeviceList.h"
 #include "HidInput.h"
 #include "SimHelpers.h"
@@ -14,6 +15,14 @@
 namespace {
 
 using namespace simhelp;
+
+// A HID device object of either generation with its transport open to the tests.
+template <typename Base>
+class OpenHid : public Base {
+public:
+    using Base::m_list;
+    using Base::m_listIndex;
+};
 
 int FindEntry(const CHidDeviceList& list, const std::wstring& path) {
     for (int i = 0; i < list.GetCount(); ++i)

@@ -1,0 +1,213 @@
+// The library through its exports with simulated HID devices: initialisation, the
+// road of a touch and a key to the client window, replies, sends as the device
+// receives them, channel devices, and unplugging and plugging back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "SimHelpers.h"
+#include "devicelink/KelvoRC.h"
+
+namespace {
+
+using namespace simhelp;
+
+WPARAM Link(int index, int code) { return static_cast<WPARAM>(index) << 16 | static_cast<WPARAM>(code); }
+
+// The library for one test: initialised for the client window with the touch key
+// and the device index in wParam, as the touch library does.
+class Library {
+public:
+    int Init(UINT key = KELVORC_TOUCH_CLIENT_KEY) {
+        return KelvoRC_Init(client.Hwnd(), ClientWindow::kLinkMessage, key, 0, nullptr, 1);
+    }
+    ~Library() { KelvoRC_Uninit(); }
+    std::vector<BYTE> Packet(int length = KELVORC_PACKET_SIZE, int index = -1) {
+        std::vector<BYTE> packet(KELVORC_PACKET_SIZE, 0xCC);
+        EXPECT_EQ(1, KelvoRC_GetPacket(packet.data(), length, index));
+        return packet;
+    }
+    ClientWindow client;
+};
+
+std::wstring DevicePath(int index) {
+    WCHAR path[KELVORC_PATH_CHARS] = {};
+    KelvoRC_GetDevicePath(index, path);
+    return path;
+}
+
+bool SamePath(const std::wstring& a, const std::wstring& b) { return _wcsicmp(a.c_str(), b.c_str()) == 0; }
+
+Bytes Filled(std::initializer_list<BYTE> head, size_t length, BYTE fill) {
+    Bytes bytes(length, fill);
+    std::copy(head.begin(), head.end(), bytes.begin());
+    return bytes;
+}
+
+TEST(KelvoRcHid, InitFindsEachTouchFamily) {
+    const struct {
+        devicesim::HidIdentity identity;
+        int displayType;
+    } cases[] = {{devicesim::FirstGenTouchMonitor(0x31C2, 0x0110), 107},
+                 {devicesim::SecondGenTouchController(0x2C80, 0x0120), 104}};
+    for (const auto& c : cases) {
+        auto device = Plug(c.identity);
+        ASSERT_TRUE(device);
+        Library library;
+        ASSERT_EQ(KELVORC_INIT_OK, library.Init());
+        EXPECT_EQ(1, KelvoRC_GetOpendedHWNum());
+        EXPECT_EQ(1, KelvoRC_IsInited());
+        EXPECT_EQ(static_cast<DWORD>(c.identity.productId) << 16 | c.identity.version, KelvoRC_GetFirmwareVer(-1));
+        EXPECT_EQ(7, KelvoRC_GetHWType());
+        EXPECT_EQ(c.displayType, KelvoRC_GetDisplayType(0));
+        EXPECT_TRUE(SamePath(device->Path(), DevicePath(0)));
+    }
+}
+
+TEST(KelvoRcHid, FirstGenerationTouchReachesTheClient) {
+    auto monitor = Plug(devicesim::FirstGenTouchMonitor());
+    ASSERT_TRUE(monitor);
+    Library library;
+    ASSERT_EQ(KELVORC_INIT_OK, library.Init());
+    ASSERT_TRUE(monitor->Inject(devicesim::FirstGenReport({0x41, 0x01, 0x12, 0x34, 0x56, 0x78, 0x9A, 0x00})));
+    const int at = library.client.WaitFor(Link(0, 0x86));
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(0, library.client.messages[static_cast<size_t>(at)].lParam);  // touches carry no bytes
+    EXPECT_EQ(Bytes({0x12, 0x34, 0x56, 0x78, 0x9A, 0, 0, 0x86}), library.Packet(8, 0));
+}
+
+TEST(KelvoRcHid, SecondGenerationTouchKeyAndRepliesReachTheClient) {
+    auto controller = Plug(devicesim::SecondGenTouchController());
+    ASSERT_TRUE(controller);
+    Library library;
+    ASSERT_EQ(KELVORC_INIT_OK, library.Init());
+
+    ASSERT_TRUE(controller->Inject(devicesim::SecondGenReport({0x32, 0xF1, 0x10, 0x20, 0x30, 0x40, 0x50})));
+    ASSERT_GE(library.client.WaitFor(Link(0, 0x86)), 0);
+    EXPECT_EQ(Bytes({0x10, 0x20, 0x30, 0x40, 0x50, 0, 0, 0x86}), library.Packet());
+
+    // A key carries its first four bytes in lParam.
+    size_t seen = library.client.messages.size();
+    ASSERT_TRUE(controller->Inject(devicesim::SecondGenReport({0x32, 0x83, 0x44})));
+    const int key = library.client.WaitFor(Link(0, 0x82), seen);
+    ASSERT_GE(key, 0);
+    EXPECT_EQ(0x4483, library.client.messages[static_cast<size_t>(key)].lParam);
+
+    // Replies wait in their own list and are read oldest first with length 249.
+    seen = library.client.messages.size();
+    ASSERT_TRUE(controller->Inject(devicesim::SecondGenReport({0xF9, 1, 2, 3, 4, 5, 6})));
+    ASSERT_TRUE(controller->Inject(devicesim::SecondGenReport({0xF9, 7, 8, 9, 10, 11, 12}), 60));
+    const int first = library.client.WaitFor(Link(0, 0xF9), seen);
+    ASSERT_GE(first, 0);
+    ASSERT_GE(library.client.WaitFor(Link(0, 0xF9), static_cast<size_t>(first) + 1), 0);
+    EXPECT_EQ(Bytes({0xF9, 1, 2, 3, 4, 5, 6, 0xF9}), library.Packet(KELVORC_REPLY_LENGTH));
+    EXPECT_EQ(Bytes({0xF9, 7, 8, 9, 10, 11, 12, 0xF9}), library.Packet(KELVORC_REPLY_LENGTH));
+    EXPECT_EQ(Bytes(8, 0), library.Packet(KELVORC_REPLY_LENGTH));
+}
+
+TEST(KelvoRcHid, SendsReachTheDeviceByteForByte) {
+    auto controller = Plug(devicesim::SecondGenTouchController());
+    auto monitor = Plug(devicesim::FirstGenTouchMonitor());
+    ASSERT_TRUE(controller && monitor);
+    Library library;
+    ASSERT_EQ(KELVORC_INIT_OK, library.Init());
+    ASSERT_EQ(2, KelvoRC_GetOpendedHWNum());
+    const int controllerIndex = SamePath(DevicePath(0), controller->Path()) ? 0 : 1;
+    const int monitorIndex = 1 - controllerIndex;
+
+    // Second generation: short commands widened to 64 bytes filled with 0xFF, at
+    // least 5 ms apart; a 64-byte report goes out as it is, at once.
+    const BYTE command[8] = {0x05, 0, 0, 0, 0, 0, 0, 0x83};
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(0, KelvoRC_Hid_SendData(command, 0, controllerIndex));  // tag 0x83: no 64-byte form
+    const BYTE keyLight[8] = {0x07, 0x01, 0, 0, 0, 0, 0, 0x84};
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(1, KelvoRC_Hid_SendData(keyLight, 0, controllerIndex));
+    Bytes request(64);
+    for (size_t i = 0; i < request.size(); ++i) request[i] = static_cast<BYTE>(i * 3);
+    EXPECT_EQ(1, KelvoRC_Hid_SendData(request.data(), 1, controllerIndex));
+    ASSERT_TRUE(controller->WaitForCaptured(4, kWaitMs));
+    const auto sent = controller->Captured();
+    ASSERT_EQ(4u, sent.size());
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Filled({0, 0x58, 0x01, 0x00, 0x01}, 65, 0xFF), sent[static_cast<size_t>(i)].bytes);
+    for (int i = 1; i < 3; ++i) EXPECT_GE(sent[static_cast<size_t>(i)].timeMs - sent[static_cast<size_t>(i) - 1].timeMs, 5.0);
+    Bytes expected = {0};
+    expected.insert(expected.end(), request.begin(), request.end());
+    EXPECT_EQ(expected, sent[3].bytes);
+
+    // First generation: 8 bytes as they are; a 64-byte report does not fit.
+    const BYTE shortReport[8] = {1, 2, 3, 4, 5, 6, 7, 0x8E};
+    EXPECT_EQ(1, KelvoRC_Hid_SendData(shortReport, 0, monitorIndex));
+    EXPECT_EQ(0, KelvoRC_Hid_SendData(request.data(), 1, monitorIndex));
+    ASSERT_TRUE(monitor->WaitForCaptured(1, kWaitMs));
+    Sleep(50);
+    ASSERT_EQ(1u, monitor->Captured().size());
+    EXPECT_EQ(Bytes({0, 1, 2, 3, 4, 5, 6, 7, 0x8E}), monitor->Captured()[0].bytes);
+}
+
+TEST(KelvoRcHid, ChannelDeviceOpensItsChannelsBehindOneListedObject) {
+    std::string error;
+    auto interfaces = SimDevice::PlugAll(devicesim::SecondGenMultiChannel(0x3CC0), &error);
+    ASSERT_EQ(5u, interfaces.size()) << error;
+    Library library;
+    ASSERT_EQ(KELVORC_INIT_OK, library.Init());
+    ASSERT_EQ(1, KelvoRC_GetOpendedHWNum());
+    EXPECT_TRUE(SamePath(interfaces[0]->Path(), DevicePath(0)));
+    EXPECT_EQ(29, KelvoRC_GetDisplayType(0));
+
+    Bytes data(64);
+    for (int c = 0; c < 4; ++c) {
+        for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<BYTE>(c * 64 + i);
+        EXPECT_EQ(1, KelvoRC_Hid_SendOledData(data.data(), -1, c)) << "channel " << c;
+        auto& channel = interfaces[static_cast<size_t>(c) + 1];
+        ASSERT_TRUE(channel->WaitForCaptured(1, kWaitMs)) << "channel " << c;
+        Bytes expected = {0};
+        expected.insert(expected.end(), data.begin(), data.end());
+        EXPECT_EQ(expected, channel->Captured()[0].bytes) << "channel " << c;
+    }
+    EXPECT_EQ(0, KelvoRC_Hid_SendOledData(data.data(), -1, 4));
+
+    // The main interface takes 63 bytes of a 64-byte report.
+    EXPECT_EQ(1, KelvoRC_Hid_SendData(data.data(), 1, 0));
+    ASSERT_TRUE(interfaces[0]->WaitForCaptured(1, kWaitMs));
+    Bytes expected = {0};
+    expected.insert(expected.end(), data.begin(), data.begin() + 63);
+    EXPECT_EQ(expected, interfaces[0]->Captured()[0].bytes);
+}
+
+TEST(KelvoRcHid, TwoControllersAreListedAsTwoDevices) {
+    auto first = Plug(devicesim::SecondGenTouchController(0x2C80));
+    auto second = Plug(devicesim::SecondGenTouchController(0x3480));
+    ASSERT_TRUE(first && second);
+    Library library;
+    ASSERT_EQ(KELVORC_INIT_OK, library.Init());
+    ASSERT_EQ(2, KelvoRC_GetOpendedHWNum());
+    EXPECT_FALSE(SamePath(DevicePath(0), DevicePath(1)));
+    for (const auto& device : {first.get(), second.get()})
+        EXPECT_TRUE(SamePath(device->Path(), DevicePath(0)) || SamePath(device->Path(), DevicePath(1)));
+}
+
+TEST(KelvoRcHid, UnpluggedActiveDeviceComesBackThroughTheRefresh) {
+    auto monitor = Plug(devicesim::FirstGenTouchMonitor());
+    ASSERT_TRUE(monitor);
+    Library library;
+    ASSERT_EQ(KELVORC_INIT_OK, library.Init());
+
+    ASSERT_TRUE(monitor->Unplug());
+    ASSERT_TRUE(PumpUntil([] { return KelvoRC_IsInited() == 0; }));
+    KelvoRC_RefreshOnDeviceChange(KELVORC_CHANGE_HID_REMOVAL);
+    EXPECT_EQ(0, KelvoRC_GetOpendedHWNum());
+    EXPECT_EQ(0, KelvoRC_GetHWType());
+
+    ASSERT_TRUE(monitor->Replug());
+    KelvoRC_RefreshOnDeviceChange(KELVORC_CHANGE_HID_ARRIVAL);
+    ASSERT_EQ(1, KelvoRC_GetOpendedHWNum());
+    EXPECT_EQ(0, KelvoRC_IsInited());  // no active device until one is chosen
+    KelvoRC_SetDefaultIrHw(0, 0);
+    EXPECT_EQ(1, KelvoRC_IsInited());
+
+    const size_t seen = library.client.messages.size();
+    ASSERT_TRUE(monitor->Inject(devicesim::FirstGenReport({0x41, 0x01, 1, 2, 3, 4, 5, 0})));
+    ASSERT_GE(library.client.WaitFor(Link(0, 0x86), seen), 0);
+    EXPECT_EQ(Bytes({1, 2, 3, 4, 5, 0, 0, 0x86}), library.Packet());
+}
+
+}  // namespace
