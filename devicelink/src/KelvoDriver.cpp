@@ -25,7 +25,7 @@ CString DevicePath() {
 
 int Open(HANDLE& handle) {
     handle = nullptr;
-    HANDLE h = CreateFileW(DevicePath(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    HANDLE h = CreateFileW(DevicePath(), FILE_READ_DATA | FILE_WRITE_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                            OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         switch (GetLastError()) {

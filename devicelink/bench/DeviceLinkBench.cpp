@@ -1,0 +1,188 @@
+// Benchmark of the road of a touch through the device link library (run by hand,
+// with the display up and no other test using the simulated devices):
+//   tools/wine-run.sh build/win64/bin/devicelink_bench.exe [reports] [period ms]
+//
+// 1. Latency: a simulated first-generation touch monitor gets touch reports at its
+//    report rate; for each, the time from injection to the client window's link
+//    message (the library initialised as the touch library does it).
+// 2. Poll cycle: the time one poll cycle of the manager takes on the calling thread
+//    (it takes no waits on these paths), with a touch queued and with nothing new,
+//    for a client window and for a client callback.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "HWComHid1.h"
+#include "RcDeviceManager.h"
+#include "devicelink/KelvoRC.h"
+#include "devicesim/DeviceKinds.h"
+#include "devicesim/DeviceSim.h"
+
+namespace {
+
+const UINT kLinkMessage = 0x80E1;
+
+double NowMs() { return devicesim::NowMs(); }
+
+struct Stats {
+    double median, p99, max;
+};
+
+Stats Summarise(std::vector<double> values) {
+    if (values.empty()) return {0, 0, 0};
+    std::sort(values.begin(), values.end());
+    auto at = [&](double q) { return values[std::min(values.size() - 1, static_cast<size_t>(q * (values.size() - 1) + 0.5))]; };
+    return {at(0.5), at(0.99), values.back()};
+}
+
+devicesim::Bytes TouchReport(int sequence) {
+    return devicesim::FirstGenReport(
+        {0x41, 0x01, static_cast<BYTE>(sequence & 0xFF), static_cast<BYTE>(sequence >> 8), 0x10, 0x20, 0x30, 0});
+}
+
+void Pump() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+}
+
+void PumpUntil(double untilMs) {
+    for (;;) {
+        Pump();
+        const double left = untilMs - NowMs();
+        if (left <= 0) return;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(left < 1 ? 1 : left), QS_ALLINPUT);
+    }
+}
+
+// --- 1. latency through the exports ---
+
+struct LatencyRun {
+    std::vector<double> injected;  // ms, per report
+    std::vector<double> latency;   // ms, per report seen by the client; < 0 never seen
+};
+LatencyRun* g_run = nullptr;
+
+LRESULT CALLBACK ClientProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == kLinkMessage && (wParam & 0xFFFF) == 0x86 && g_run) {
+        const double now = NowMs();
+        BYTE packet[8] = {};
+        KelvoRC_GetPacket(packet, 8, static_cast<int>(wParam >> 16));
+        const size_t sequence = packet[0] | packet[1] << 8;
+        if (sequence < g_run->latency.size() && g_run->latency[sequence] < 0)
+            g_run->latency[sequence] = now - g_run->injected[sequence];
+        return 0;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+bool MeasureLatency(devicesim::SimDevice& monitor, int reports, double periodMs) {
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = ClientProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"DeviceLinkBenchClient";
+    RegisterClassW(&wc);
+    HWND client = CreateWindowExW(0, wc.lpszClassName, nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    const int init = KelvoRC_Init(client, kLinkMessage, KELVORC_TOUCH_CLIENT_KEY, 0, nullptr, 1);
+    if (init != KELVORC_INIT_OK) {
+        std::printf("KelvoRC_Init gave %d\n", init);
+        return false;
+    }
+    LatencyRun run;
+    run.injected.assign(static_cast<size_t>(reports), 0);
+    run.latency.assign(static_cast<size_t>(reports), -1);
+    g_run = &run;
+
+    PumpUntil(NowMs() + 200);  // the first polls of a new device
+    const double start = NowMs();
+    for (int i = 0; i < reports; ++i) {
+        PumpUntil(start + i * periodMs);
+        run.injected[static_cast<size_t>(i)] = NowMs();
+        monitor.Inject(TouchReport(i));
+    }
+    PumpUntil(NowMs() + 300);
+    g_run = nullptr;
+    KelvoRC_Uninit();
+    DestroyWindow(client);
+
+    std::vector<double> seen;
+    for (double l : run.latency)
+        if (l >= 0) seen.push_back(l);
+    const Stats s = Summarise(seen);
+    std::printf("Latency, injection to link message, %d reports every %.1f ms (poll period 8 ms):\n", reports, periodMs);
+    std::printf("  told %zu, superseded by a newer touch in the same poll %zu\n", seen.size(),
+                static_cast<size_t>(reports) - seen.size());
+    std::printf("  median %.2f ms, 99th percentile %.2f ms, maximum %.2f ms (target: 99th within 10 ms)\n", s.median,
+                s.p99, s.max);
+    return true;
+}
+
+// --- 2. one poll cycle ---
+
+// Real time and waits, but no timer: the benchmark runs the cycles itself.
+class ManualTicks : public CRcTimeSource {
+public:
+    DWORD NowMs() override { return timeGetTime(); }
+    void Wait(DWORD ms) override { Sleep(ms); }
+    void StartTicks(UINT, std::function<void()>) override {}
+    void StopTicks() override {}
+};
+
+void CALLBACK IgnoreNotification(WPARAM, LPARAM, LPARAM) {}
+
+// With a client window every notification is a posted message (under Wine a round
+// trip to its server); with a client callback only the library's own work remains.
+bool MeasurePollCycle(devicesim::SimDevice& monitor, int cycles, bool window) {
+    HWND client = CreateWindowExW(0, L"STATIC", nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ManualTicks time;
+    LONG state = 2;
+    CRcDeviceManager manager(SystemDeviceSource(), time, state);
+    const int init = window ? manager.Init(client, kLinkMessage, KELVORC_TOUCH_CLIENT_KEY, 0, nullptr, 1)
+                            : manager.InitPlugin(&IgnoreNotification, KELVORC_TOUCH_CLIENT_KEY);
+    if (init != KELVORC_INIT_OK) {
+        std::printf("the manager found no device\n");
+        return false;
+    }
+    auto* device = dynamic_cast<CHWComHid1*>(manager.DeviceAt(0));
+    std::vector<double> withTouch, idle;
+    for (int i = 0; i < cycles; ++i) {
+        const bool touch = i % 2 == 0;
+        if (touch) {
+            monitor.Inject(TouchReport(i));
+            const double deadline = NowMs() + 1000;
+            while (device->QueuedReports() == 0 && NowMs() < deadline) Sleep(0);
+        }
+        Pump();
+        const double before = NowMs();
+        manager.PollCycle();
+        const double took = NowMs() - before;
+        (touch ? withTouch : idle).push_back(took * 1000.0);
+    }
+    DestroyWindow(client);
+    const Stats t = Summarise(withTouch), n = Summarise(idle);
+    std::printf("Poll cycle on the calling thread, %d cycles, client %s (target: well under 100 us):\n", cycles,
+                window ? "window (posted messages)" : "callback");
+    std::printf("  with a touch queued: median %.1f us, 99th percentile %.1f us, maximum %.1f us\n", t.median, t.p99,
+                t.max);
+    std::printf("  nothing new:         median %.1f us, 99th percentile %.1f us, maximum %.1f us\n", n.median, n.p99,
+                n.max);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int reports = argc > 1 ? std::atoi(argv[1]) : 2000;
+    const double periodMs = argc > 2 ? std::atof(argv[2]) : 8.0;
+    std::string error;
+    auto monitor = devicesim::SimDevice::Plug(devicesim::FirstGenTouchMonitor(), &error);
+    if (!monitor) {
+        std::printf("no simulated monitor: %s\n", error.c_str());
+        return 1;
+    }
+    const bool ok = MeasureLatency(*monitor, reports, periodMs) && MeasurePollCycle(*monitor, reports, true) &&
+                    MeasurePollCycle(*monitor, reports, false);
+    return ok ? 0 : 1;
+}
