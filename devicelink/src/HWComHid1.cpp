@@ -41,6 +41,7 @@ int CHWComHid1::MatchKind(const HidDeviceRecord& record) const {
 
 int CHWComHid1::FindDevice(WORD productFilter, const WCHAR* path) {
     const bool anyInterface = productFilter == 0 && path == nullptr;
+    CSingleLock lock(&m_list.EntriesLock(), TRUE);
     int candidates = 0;
     for (int position = 0; position < m_list.GetCount(); ++position) {
         const HidDeviceRecord* record = m_list.EntryRecord(position);
@@ -63,6 +64,7 @@ int CHWComHid1::FindDevice(WORD productFilter, const WCHAR* path) {
 }
 
 void CHWComHid1::CollectInterfaces() {
+    CSingleLock lock(&m_list.EntriesLock(), TRUE);
     m_interfaces.clear();
     for (int position = 0; position < m_list.GetCount(); ++position) {
         const HidDeviceRecord* record = m_list.EntryRecord(position);
@@ -96,9 +98,18 @@ int CHWComHid1::OpenHid(bool read, bool write, WORD productFilter, const WCHAR* 
     m_list.KeepOnly(position);
     m_listIndex = 0;
 
-    const HidDeviceRecord* record = m_list.SelectedRecord();
-    const HIDP_CAPS caps = record->caps;
-    const HIDD_ATTRIBUTES attributes = record->attributes;
+    HIDP_CAPS caps;
+    HIDD_ATTRIBUTES attributes;
+    {
+        CSingleLock lock(&m_list.EntriesLock(), TRUE);
+        const HidDeviceRecord* record = m_list.SelectedRecord();
+        if (!record) {
+            Close();
+            return kOpenNotPresent;
+        }
+        caps = record->caps;
+        attributes = record->attributes;
+    }
     if ((read && (caps.InputReportByteLength == 0 || !m_list.OpenReadRecord() || !m_list.StartReader(false))) ||
         (write && (caps.OutputReportByteLength == 0 || !m_list.OpenWriteRecord()))) {
         Close();
@@ -132,10 +143,7 @@ void CHWComHid1::Close() {
     m_interfaces.clear();
 }
 
-BOOL CHWComHid1::IsOpened() const {
-    const HidDeviceRecord* record = m_list.SelectedRecord();
-    return m_listIndex >= 0 && record && record->IsOpen();
-}
+BOOL CHWComHid1::IsOpened() const { return m_listIndex >= 0 && m_list.IsSelectionOpen(); }
 
 void CHWComHid1::ChangeRC6(int on) { m_hwType = !m_secondGeneration && on ? 8 : 7; }
 

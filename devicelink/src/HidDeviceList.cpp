@@ -67,6 +67,7 @@ bool CHidDeviceList::Start(Callback callback, void* user) {
 }
 
 bool CHidDeviceList::Enumerate() {
+    CSingleLock lock(&m_entriesLock, TRUE);
     GUID guid = {};
     m_hid.GetHidGuid(&guid);
     HDEVINFO set = SetupDiGetClassDevsW(&guid, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
@@ -108,6 +109,7 @@ void CHidDeviceList::FreeEntry(Entry& entry) {
 }
 
 void CHidDeviceList::Clear() {
+    CSingleLock lock(&m_entriesLock, TRUE);
     for (auto& entry : m_entries) FreeEntry(*entry);
     m_entries.clear();
     m_selected = nullptr;
@@ -121,12 +123,19 @@ CHidDeviceList::Entries::iterator CHidDeviceList::At(int position) {
     return std::next(m_entries.begin(), position);
 }
 
+int CHidDeviceList::GetCount() const {
+    CSingleLock lock(&m_entriesLock, TRUE);
+    return static_cast<int>(m_entries.size());
+}
+
 const HidDeviceRecord* CHidDeviceList::EntryRecord(int position) const {
+    CSingleLock lock(&m_entriesLock, TRUE);
     auto it = const_cast<CHidDeviceList*>(this)->At(position);
     return it == m_entries.end() ? nullptr : &(*it)->record;
 }
 
 bool CHidDeviceList::Select(int position) {
+    CSingleLock lock(&m_entriesLock, TRUE);
     auto it = At(position);
     if (it == m_entries.end()) return false;
     Entry& entry = **it;
@@ -135,9 +144,20 @@ bool CHidDeviceList::Select(int position) {
     return true;
 }
 
-const HidDeviceRecord* CHidDeviceList::SelectedRecord() const { return m_selected ? &m_selected->record : nullptr; }
+const HidDeviceRecord* CHidDeviceList::SelectedRecord() const {
+    CSingleLock lock(&m_entriesLock, TRUE);
+    Entry* selected = m_selected;
+    return selected ? &selected->record : nullptr;
+}
+
+bool CHidDeviceList::IsSelectionOpen() const {
+    CSingleLock lock(&m_entriesLock, TRUE);
+    Entry* selected = m_selected;
+    return selected && selected->record.IsOpen();
+}
 
 void CHidDeviceList::KeepOnly(int position) {
+    CSingleLock lock(&m_entriesLock, TRUE);
     auto keep = At(position);
     if (keep == m_entries.end()) return;
     for (auto it = m_entries.begin(); it != m_entries.end();) {
@@ -152,8 +172,9 @@ void CHidDeviceList::KeepOnly(int position) {
 }
 
 bool CHidDeviceList::OpenRecordOfSelection(HidDeviceRecord& record, bool read, bool write, bool overlapped) {
+    CSingleLock lock(&m_entriesLock, TRUE);
     if (!m_selected) return false;
-    const CString path = m_selected->record.path;
+    const CString path = m_selected.load()->record.path;
     return OpenHidRecord(m_hid, path, read, write, overlapped, false, record) && BuildHidDataItems(m_hid, record);
 }
 
@@ -275,6 +296,7 @@ bool CHidDeviceList::WriteReport(HidDeviceRecord& record) {
 }
 
 BOOL CHidDeviceList::OnDeviceChange(UINT message, WPARAM wParam, LPARAM lParam) {
+    CSingleLock lock(&m_entriesLock, TRUE);
     if (message == kUnregisterMessage) {
         UnregisterDeviceNotification(reinterpret_cast<HDEVNOTIFY>(lParam));
         return TRUE;

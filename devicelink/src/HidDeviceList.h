@@ -39,12 +39,18 @@ public:
     bool Enumerate();
     void Clear();
 
-    int GetCount() const { return static_cast<int>(m_entries.size()); }
+    // The entries may be cleared by the poll (a device gone) while this thread's window
+    // handles a broadcast: every use of them, and of what they hand out, holds this lock.
+    CCriticalSection& EntriesLock() const { return m_entriesLock; }
+
+    int GetCount() const;
     // The record of the entry at a position (opened query-only), or null.
     const HidDeviceRecord* EntryRecord(int position) const;
     // Makes the entry at the position the selected one, building its layouts.
     bool Select(int position);
     bool HasSelection() const { return m_selected != nullptr; }
+    // Whether an entry is selected and its handle open.
+    bool IsSelectionOpen() const;
     // The selected entry's record, or null.
     const HidDeviceRecord* SelectedRecord() const;
     // Frees every entry but the one at the position.
@@ -62,7 +68,8 @@ public:
     void StopReader();
     bool IsReaderRunning() const { return m_thread != nullptr; }
 
-    // The two records, only while an entry is selected.
+    // The two records, only while an entry is selected. They take no lock: the reader
+    // uses its record while its owner may be waiting for it to end.
     HidDeviceRecord* WriteRecord() { return m_selected ? &m_write : nullptr; }
     HidDeviceRecord* ReadRecord() { return m_selected ? &m_read : nullptr; }
 
@@ -98,9 +105,10 @@ private:
 
     static BOOL WindowCallback(UINT message, WPARAM wParam, LPARAM lParam, void* user);
 
+    mutable CCriticalSection m_entriesLock;
     Entries m_entries;
     CHidApi m_hid;
-    Entry* m_selected = nullptr;
+    std::atomic<Entry*> m_selected{nullptr};
     HidDeviceRecord m_write, m_read;
 
     CWinThread* m_thread = nullptr;

@@ -21,6 +21,9 @@ public:
     int Init(UINT key = KELVORC_TOUCH_CLIENT_KEY) {
         return KelvoRC_Init(client.Hwnd(), ClientWindow::kLinkMessage, key, 0, nullptr, 1);
     }
+    // The first poll of a device is late and tells no touch; the idle ticks (code 2)
+    // of the polls after it show that packets will be told.
+    bool WaitUntilPolled() { return client.WaitFor(Link(0, 2), client.messages.size()) >= 0; }
     ~Library() { KelvoRC_Uninit(); }
     std::vector<BYTE> Packet(int length = KELVORC_PACKET_SIZE, int index = -1) {
         std::vector<BYTE> packet(KELVORC_PACKET_SIZE, 0xCC);
@@ -69,6 +72,7 @@ TEST(KelvoRcHid, FirstGenerationTouchReachesTheClient) {
     ASSERT_TRUE(monitor);
     Library library;
     ASSERT_EQ(KELVORC_INIT_OK, library.Init());
+    ASSERT_TRUE(library.WaitUntilPolled());
     ASSERT_TRUE(monitor->Inject(devicesim::FirstGenReport({0x41, 0x01, 0x12, 0x34, 0x56, 0x78, 0x9A, 0x00})));
     const int at = library.client.WaitFor(Link(0, 0x86));
     ASSERT_GE(at, 0);
@@ -81,7 +85,7 @@ TEST(KelvoRcHid, SecondGenerationTouchKeyAndRepliesReachTheClient) {
     ASSERT_TRUE(controller);
     Library library;
     ASSERT_EQ(KELVORC_INIT_OK, library.Init());
-
+    ASSERT_TRUE(library.WaitUntilPolled());
     ASSERT_TRUE(controller->Inject(devicesim::SecondGenReport({0x32, 0xF1, 0x10, 0x20, 0x30, 0x40, 0x50})));
     ASSERT_GE(library.client.WaitFor(Link(0, 0x86)), 0);
     EXPECT_EQ(Bytes({0x10, 0x20, 0x30, 0x40, 0x50, 0, 0, 0x86}), library.Packet());
@@ -203,6 +207,7 @@ TEST(KelvoRcHid, UnpluggedActiveDeviceComesBackThroughTheRefresh) {
     EXPECT_EQ(0, KelvoRC_IsInited());  // no active device until one is chosen
     KelvoRC_SetDefaultIrHw(0, 0);
     EXPECT_EQ(1, KelvoRC_IsInited());
+    ASSERT_TRUE(library.WaitUntilPolled());
 
     const size_t seen = library.client.messages.size();
     ASSERT_TRUE(monitor->Inject(devicesim::FirstGenReport({0x41, 0x01, 1, 2, 3, 4, 5, 0})));
