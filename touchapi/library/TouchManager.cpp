@@ -61,7 +61,7 @@ void CTouchManager::Start() {
     // The watcher lists the devices now and asks for the first refresh, which runs
     // inside this call: the device list is ready when PMR_Touch_Init returns.
     if (m_watcher) m_watcher->Bind(m_hWnd);
-    m_tickRunning = SetTimer(kTickTimer, kTickMs) != 0;
+    SetTimer(kTickTimer, kTickMs);
 }
 
 void CTouchManager::Shutdown() {
@@ -72,7 +72,6 @@ void CTouchManager::Shutdown() {
         KillTimer(kTickTimer);
         KillTimer(kUnloadTimer);
     }
-    m_tickRunning = false;
     StopWatcher();
     {
         CSingleLock lock(&m_recordLock, TRUE);
@@ -232,7 +231,6 @@ int CTouchManager::StopHandle() {
 int CTouchManager::RequestPrepareUnload() {
     m_unloading = true;
     if (m_hWnd) KillTimer(kTickTimer);
-    m_tickRunning = false;
     StopWatcher();
     if (m_refreshing && m_hWnd) {
         SetTimer(kUnloadTimer, kUnloadPollMs);

@@ -131,7 +131,6 @@ private:
     bool m_unloading = false;
     bool m_refreshing = false;
     bool m_refreshPending = false;
-    bool m_tickRunning = false;
     bool m_shutDown = false;
     // Set when the object was destroyed while the client handled a touch event.
     bool m_deleteWhenDelivered = false;
