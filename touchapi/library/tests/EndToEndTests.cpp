@@ -1,0 +1,252 @@
+// The whole road on this machine: a simulated touch controller, the real device link
+// library and PalmoraTouchApi.dll, and a client window that receives the client
+// codes. Touches reach it as one start, the moves and one end; hardware requests
+// reach the device byte for byte and its replies come back as client codes.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "classlib/Window.h"
+#include "devicesim/DeviceKinds.h"
+#include "devicesim/DeviceSim.h"
+#include "touchapi/PalmoraTouchApi.h"
+
+namespace {
+
+constexpr UINT kClientMessage = WM_APP + 1001;
+// A second-generation controller of device type 110: it answers the battery,
+// docking, connection and earphone requests.
+constexpr uint16_t kProductId = 0x1080;
+
+using devicesim::Bytes;
+
+struct Received {
+    UINT code;
+    uint32_t lParam;
+    PMR_TOUCH_EVENT event;
+    PMR_MOTION_RECORD record;
+};
+
+class CClientWindow final : public CWnd {
+public:
+    std::vector<Received> received;
+
+    size_t CountOf(UINT code) const {
+        size_t n = 0;
+        for (const Received& r : received) n += r.code == code;
+        return n;
+    }
+    std::vector<Received> Touches() const {
+        std::vector<Received> touches;
+        for (const Received& r : received)
+            if (IsTouch(r.code)) touches.push_back(r);
+        return touches;
+    }
+    static bool IsTouch(UINT code) { return code >= PMRNOTI_TOUCH_START && code <= PMRNOTI_TOUCH_MOVE; }
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message != kClientMessage) return CWnd::WindowProc(message, wParam, lParam);
+        Received r{static_cast<UINT>(wParam), static_cast<uint32_t>(lParam), {}, {}};
+        if (IsTouch(r.code)) {
+            r.event = *reinterpret_cast<const PMR_TOUCH_EVENT*>(lParam);
+            r.record = *r.event.motion;
+        }
+        received.push_back(r);
+        return 0;
+    }
+};
+
+bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 10000) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        if (done()) return true;
+        if (GetTickCount() - start > timeoutMs) return false;
+        Sleep(1);
+    }
+}
+
+void PumpFor(DWORD ms) { PumpUntil([] { return false; }, ms); }
+
+// The controller's report of a touch sample: 0x32 0xF1, then the packet's bytes
+// 0..3 (12-bit x and y) and its flag.
+Bytes TouchReport(int x, int y, int pressure, int flag = 1) {
+    return devicesim::SecondGenReport({0x32, 0xF1, static_cast<uint8_t>(x >> 4),
+                                       static_cast<uint8_t>((x & 0x0F) << 4 | (y & 0x0F)),
+                                       static_cast<uint8_t>(y >> 4), static_cast<uint8_t>(pressure),
+                                       static_cast<uint8_t>(flag)});
+}
+
+// A reply of the given type: 0xF9 0x04, type, value bytes.
+Bytes ReplyReport(uint8_t type, uint8_t r3, uint8_t r4 = 0) {
+    return devicesim::SecondGenReport({0xF9, 0x04, type, r3, r4});
+}
+
+// What a 64-byte request looks like on the device: no report id, the 64 bytes.
+Bytes RequestOnTheWire(std::initializer_list<uint8_t> lead) {
+    Bytes bytes(65, 0);
+    std::copy(lead.begin(), lead.end(), bytes.begin() + 1);
+    return bytes;
+}
+
+std::wstring HidInstanceOf(const std::wstring& path) {
+    std::wstring lower = path;
+    for (wchar_t& c : lower) c = towlower(c);
+    const size_t start = lower.find(L"hid#");
+    const size_t last = lower.rfind(L'#');
+    return lower.substr(start, last - start);
+}
+
+class TouchApiEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        device = devicesim::SimDevice::Plug(devicesim::SecondGenTouchController(kProductId, 0x0123), &error);
+        ASSERT_NE(device, nullptr) << error;
+        ASSERT_TRUE(client.CreateMessageOnly());
+        ASSERT_EQ(PMR_Touch_Init(client, kClientMessage), PMR_OK);
+        int count = 0;
+        ASSERT_EQ(PMR_Touch_GetNumDevice(&count), PMR_OK);
+        ASSERT_EQ(count, 1);
+        ASSERT_EQ(PMR_Touch_GetDeviceInfo(0, &info), PMR_OK);
+    }
+    void TearDown() override {
+        PMR_Touch_Uninit();
+        device.reset();
+    }
+
+    void StartHandling() {
+        ASSERT_EQ(PMR_Touch_StartHandle(), PMR_OK);
+        // Let the link settle: what the controller sends before it reads is lost.
+        PumpFor(300);
+    }
+    // A press of n samples from (x, y), each step apart, at the controller's rate.
+    void Press(int n, int x, int y, int stepX = 0) {
+        std::vector<Bytes> reports;
+        for (int i = 0; i < n; ++i) reports.push_back(TouchReport(x + i * stepX, y, 0x50));
+        ASSERT_TRUE(device->InjectBurst(reports, 2));
+    }
+    bool WaitForEnds(size_t ends) {
+        return PumpUntil([&] { return client.CountOf(PMRNOTI_TOUCH_END) >= ends; });
+    }
+
+    std::unique_ptr<devicesim::SimDevice> device;
+    CClientWindow client;
+    PMR_TOUCH_DEVICE_INFO info{};
+};
+
+}  // namespace
+
+TEST_F(TouchApiEndToEnd, TheControllerIsListedWithItsTypeAndFirmware) {
+    EXPECT_EQ(info.deviceId, 0xF000);
+    EXPECT_EQ(info.deviceType, 110);
+    EXPECT_EQ(std::wstring(info.hidInstance), HidInstanceOf(device->Path()));
+    // Version 0x0123: major 0, minor 0, build 9 x 100 + 3.
+    EXPECT_EQ(info.firmwareMajor, 0);
+    EXPECT_EQ(info.firmwareMinor, 0);
+    EXPECT_EQ(info.firmwareBuild, 903);
+    // Not paired with a display yet.
+    EXPECT_EQ(std::wstring(info.displayName), L"");
+}
+
+TEST_F(TouchApiEndToEnd, APressReachesTheClientAsOneStartTheMovesAndOneEnd) {
+    StartHandling();
+    Press(30, 0x345, 0x678);
+    ASSERT_TRUE(WaitForEnds(1));
+    const std::vector<Received> touches = client.Touches();
+    ASSERT_GE(touches.size(), 3u);
+    EXPECT_EQ(touches.front().code, PMRNOTI_TOUCH_START);
+    EXPECT_EQ(touches.back().code, PMRNOTI_TOUCH_END);
+    EXPECT_EQ(client.CountOf(PMRNOTI_TOUCH_START), 1u);
+    for (size_t i = 1; i + 1 < touches.size(); ++i) EXPECT_EQ(touches[i].code, PMRNOTI_TOUCH_MOVE) << i;
+    // The controller's x and y as sent, y counted from the other edge; pressure and
+    // flag as sent; a finger held still.
+    for (const Received& t : touches) {
+        EXPECT_EQ(t.event.deviceId, info.deviceId);
+        EXPECT_EQ(t.event.x, 0x345);
+        EXPECT_EQ(t.event.y, 4096 - 0x678);
+        EXPECT_EQ(t.record.pressure, 0x50);
+        EXPECT_EQ(t.record.flag, 1);
+    }
+    EXPECT_EQ(touches.front().record.state, PMR_MOTION_TOUCH);
+    for (size_t i = 1; i < touches.size(); ++i) EXPECT_EQ(touches[i].record.state, PMR_MOTION_HOLD) << i;
+
+    int longPress = -1, moved = -1, swipe = -1, few = -1;
+    EXPECT_EQ(PMR_Touch__GetCurTouchInfo(info.deviceId, &longPress, &moved, &swipe, &few), PMR_OK);
+    EXPECT_EQ(few, 1);  // the records went with the end
+}
+
+TEST_F(TouchApiEndToEnd, ADragToTheRightIsTrackedAsMovesToTheRight) {
+    StartHandling();
+    Press(60, 1000, 2000, 8);
+    ASSERT_TRUE(WaitForEnds(1));
+    const std::vector<Received> touches = client.Touches();
+    ASSERT_GE(touches.size(), 3u);
+    EXPECT_EQ(touches.front().code, PMRNOTI_TOUCH_START);
+    EXPECT_EQ(touches.back().code, PMRNOTI_TOUCH_END);
+    bool right = false;
+    for (size_t i = 1; i < touches.size(); ++i) {
+        EXPECT_GE(touches[i].event.x, touches[i - 1].event.x) << i;
+        EXPECT_LE(touches[i].event.x, 1000 + 59 * 8) << i;
+        EXPECT_EQ(touches[i].event.y, 4096 - 2000) << i;
+        right = right || touches[i].record.state == PMR_MOTION_RIGHT;
+    }
+    EXPECT_TRUE(right);
+}
+
+TEST_F(TouchApiEndToEnd, HardwareRequestsReachTheDeviceAndItsRepliesTheClient) {
+    StartHandling();
+    struct Case {
+        const char* name;
+        std::function<int()> request;
+        Bytes onTheWire;
+        Bytes reply;
+        UINT code;
+        uint32_t value;
+    } const cases[] = {
+        {"battery level", [&] { return PMR__RequestBatteryChargeLevel(info.deviceId); },
+         RequestOnTheWire({0x01, 0x04, 0x05, 0xA5}), ReplyReport(3, 0x34, 0x01), PMRNOTI_BATTERY_CHARGE_LEVEL,
+         0x0134},
+        {"battery status", [&] { return PMR__RequestBatteryChargeStatus(info.deviceId); },
+         RequestOnTheWire({0x01, 0x04, 0x06, 0xA5}), ReplyReport(4, 2), PMRNOTI_BATTERY_CHARGE_STATUS, 2},
+        {"connection type", [&] { return PMR__RequestUsbConnectionType(info.deviceId); },
+         RequestOnTheWire({0x01, 0x04, 0x03, 0xA5}), ReplyReport(1, 1), PMRNOTI_USB_CONNECTION_TYPE, 1},
+        {"earphone", [&] { return PMR__RequestEarphoneStatus(info.deviceId); },
+         RequestOnTheWire({0x01, 0x04, 0x08, 0xA5}), ReplyReport(7, 1), PMRNOTI_EARPHONE_STATUS, 1},
+        {"docking position", [&] { return PMR__RequestBrandelPosition(info.deviceId); },
+         RequestOnTheWire({0x01, 0x04, 0x04, 0xA5}), ReplyReport(2, 7), PMRNOTI_BRANDEL_POSITION, 7},
+    };
+    for (const Case& c : cases) {
+        device->ClearCaptured();
+        device->ClearReplyRules();
+        ASSERT_GE(device->AddReplyRule({Bytes(c.onTheWire.begin(), c.onTheWire.begin() + 5), 0, {c.reply}}), 0);
+        client.received.clear();
+        EXPECT_EQ(c.request(), PMR_OK) << c.name;
+        ASSERT_TRUE(device->WaitForCaptured(1, 5000)) << c.name;
+        EXPECT_EQ(device->Captured().front().bytes, c.onTheWire) << c.name;
+        ASSERT_TRUE(PumpUntil([&] { return client.CountOf(c.code) == 1; })) << c.name;
+        for (const Received& r : client.received)
+            if (r.code == c.code) EXPECT_EQ(r.lParam, uint32_t(info.deviceId) << 16 | c.value) << c.name;
+    }
+    // The backlight belongs to another model: nothing is sent.
+    device->ClearCaptured();
+    EXPECT_EQ(PMR__SetBacklightStatus(info.deviceId, TRUE), PMR_FAILED);
+    Sleep(100);
+    EXPECT_TRUE(device->Captured().empty());
+}
+
+TEST_F(TouchApiEndToEnd, AKeyGoesDownAndComesUpWhenTheDeviceFallsQuiet) {
+    StartHandling();
+    ASSERT_TRUE(device->Inject(devicesim::SecondGenReport({0x50, 0x01, 0x2A})));
+    ASSERT_TRUE(PumpUntil([&] { return client.CountOf(PMRNOTI_KEY_UP) == 1; }));
+    ASSERT_EQ(client.CountOf(PMRNOTI_KEY_DOWN), 1u);
+    for (const Received& r : client.received) {
+        if (r.code == PMRNOTI_KEY_DOWN || r.code == PMRNOTI_KEY_UP)
+            EXPECT_EQ(r.lParam, uint32_t(info.deviceId) << 16 | 0x2A);
+    }
+}
