@@ -230,8 +230,11 @@ TEST_F(TouchApiEndToEnd, HardwareRequestsReachTheDeviceAndItsRepliesTheClient) {
         ASSERT_TRUE(device->WaitForCaptured(1, 5000)) << c.name;
         EXPECT_EQ(device->Captured().front().bytes, c.onTheWire) << c.name;
         ASSERT_TRUE(PumpUntil([&] { return client.CountOf(c.code) == 1; })) << c.name;
-        for (const Received& r : client.received)
-            if (r.code == c.code) EXPECT_EQ(r.lParam, uint32_t(info.deviceId) << 16 | c.value) << c.name;
+        for (const Received& r : client.received) {
+            if (r.code == c.code) {
+                EXPECT_EQ(r.lParam, uint32_t(info.deviceId) << 16 | c.value) << c.name;
+            }
+        }
     }
     // The backlight belongs to another model: nothing is sent.
     device->ClearCaptured();
@@ -246,7 +249,8 @@ TEST_F(TouchApiEndToEnd, AKeyGoesDownAndComesUpWhenTheDeviceFallsQuiet) {
     ASSERT_TRUE(PumpUntil([&] { return client.CountOf(PMRNOTI_KEY_UP) == 1; }));
     ASSERT_EQ(client.CountOf(PMRNOTI_KEY_DOWN), 1u);
     for (const Received& r : client.received) {
-        if (r.code == PMRNOTI_KEY_DOWN || r.code == PMRNOTI_KEY_UP)
+        if (r.code == PMRNOTI_KEY_DOWN || r.code == PMRNOTI_KEY_UP) {
             EXPECT_EQ(r.lParam, uint32_t(info.deviceId) << 16 | 0x2A);
+        }
     }
 }
