@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "classlib/Window.h"
+#include "TestClient.h"
 #include "devicesim/DeviceKinds.h"
 #include "devicesim/DeviceSim.h"
 #include "touchapi/PalmoraTouchApi.h"
@@ -14,28 +14,6 @@
 namespace {
 
 constexpr UINT kClientMessage = WM_APP + 7;
-
-class CCountingClient final : public CWnd {
-public:
-    int listChanges = 0;
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-        if (message == kClientMessage && wParam == PMRNOTI_DEVICELIST_CHANGED) ++listChanges;
-        return CWnd::WindowProc(message, wParam, lParam);
-    }
-};
-
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
-    const DWORD start = GetTickCount();
-    for (;;) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-        if (done()) return true;
-        if (GetTickCount() - start > timeoutMs) return false;
-        Sleep(5);
-    }
-}
 
 int DeviceCount() {
     int count = -1;
@@ -46,7 +24,7 @@ int DeviceCount() {
 }  // namespace
 
 TEST(TouchApiDeviceChanges, PluggingAndUnpluggingAControllerRenewsTheDeviceList) {
-    CCountingClient client;
+    CTestClient client{kClientMessage};
     ASSERT_TRUE(client.CreateMessageOnly());
     ASSERT_EQ(PMR_Touch_Init(client, kClientMessage), PMR_OK);
     ASSERT_EQ(DeviceCount(), 0);
@@ -55,7 +33,7 @@ TEST(TouchApiDeviceChanges, PluggingAndUnpluggingAControllerRenewsTheDeviceList)
     auto controller = devicesim::SimDevice::Plug(devicesim::SecondGenTouchController(0x1080), &error);
     ASSERT_NE(controller, nullptr) << error;
     // The burst of events settles for about three seconds before the scan.
-    ASSERT_TRUE(PumpUntil([&] { return client.listChanges == 1; }, 20000));
+    ASSERT_TRUE(PumpUntil([&] { return client.CountOf(PMRNOTI_DEVICELIST_CHANGED) == 1; }, 20000));
     EXPECT_EQ(DeviceCount(), 1);
     PMR_TOUCH_DEVICE_INFO info{};
     ASSERT_EQ(PMR_Touch_GetDeviceInfo(0, &info), PMR_OK);
@@ -64,7 +42,7 @@ TEST(TouchApiDeviceChanges, PluggingAndUnpluggingAControllerRenewsTheDeviceList)
     EXPECT_EQ(info.deviceId, 0xF000);
 
     ASSERT_TRUE(controller->Unplug(&error)) << error;
-    ASSERT_TRUE(PumpUntil([&] { return client.listChanges == 2; }, 20000));
+    ASSERT_TRUE(PumpUntil([&] { return client.CountOf(PMRNOTI_DEVICELIST_CHANGED) == 2; }, 20000));
     EXPECT_EQ(DeviceCount(), 0);
     EXPECT_EQ(PMR_Touch_Uninit(), PMR_OK);
 }

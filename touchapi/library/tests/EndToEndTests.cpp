@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "classlib/Window.h"
+#include "TestClient.h"
 #include "devicesim/DeviceKinds.h"
 #include "devicesim/DeviceSim.h"
 #include "touchapi/PalmoraTouchApi.h"
@@ -22,56 +22,6 @@ constexpr UINT kClientMessage = WM_APP + 1001;
 constexpr uint16_t kProductId = 0x1080;
 
 using devicesim::Bytes;
-
-struct Received {
-    UINT code;
-    uint32_t lParam;
-    PMR_TOUCH_EVENT event;
-    PMR_MOTION_RECORD record;
-};
-
-class CClientWindow final : public CWnd {
-public:
-    std::vector<Received> received;
-
-    size_t CountOf(UINT code) const {
-        size_t n = 0;
-        for (const Received& r : received) n += r.code == code;
-        return n;
-    }
-    std::vector<Received> Touches() const {
-        std::vector<Received> touches;
-        for (const Received& r : received)
-            if (IsTouch(r.code)) touches.push_back(r);
-        return touches;
-    }
-    static bool IsTouch(UINT code) { return code >= PMRNOTI_TOUCH_START && code <= PMRNOTI_TOUCH_MOVE; }
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-        if (message != kClientMessage) return CWnd::WindowProc(message, wParam, lParam);
-        Received r{static_cast<UINT>(wParam), static_cast<uint32_t>(lParam), {}, {}};
-        if (IsTouch(r.code)) {
-            r.event = *reinterpret_cast<const PMR_TOUCH_EVENT*>(lParam);
-            r.record = *r.event.motion;
-        }
-        received.push_back(r);
-        return 0;
-    }
-};
-
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 10000) {
-    const DWORD start = GetTickCount();
-    for (;;) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-        if (done()) return true;
-        if (GetTickCount() - start > timeoutMs) return false;
-        Sleep(1);
-    }
-}
-
-void PumpFor(DWORD ms) { PumpUntil([] { return false; }, ms); }
 
 // The controller's report of a touch sample: 0x32 0xF1, then the packet's bytes
 // 0..3 (12-bit x and y) and its flag.
@@ -136,7 +86,7 @@ protected:
     }
 
     std::unique_ptr<devicesim::SimDevice> device;
-    CClientWindow client;
+    CTestClient client{kClientMessage};
     PMR_TOUCH_DEVICE_INFO info{};
 };
 
@@ -158,7 +108,7 @@ TEST_F(TouchApiEndToEnd, APressReachesTheClientAsOneStartTheMovesAndOneEnd) {
     StartHandling();
     Press(30, 0x345, 0x678);
     ASSERT_TRUE(WaitForEnds(1));
-    const std::vector<Received> touches = client.Touches();
+    const std::vector<ClientCode> touches = client.Touches();
     ASSERT_GE(touches.size(), 3u);
     EXPECT_EQ(touches.front().code, PMRNOTI_TOUCH_START);
     EXPECT_EQ(touches.back().code, PMRNOTI_TOUCH_END);
@@ -166,7 +116,7 @@ TEST_F(TouchApiEndToEnd, APressReachesTheClientAsOneStartTheMovesAndOneEnd) {
     for (size_t i = 1; i + 1 < touches.size(); ++i) EXPECT_EQ(touches[i].code, PMRNOTI_TOUCH_MOVE) << i;
     // The controller's x and y as sent, y counted from the other edge; pressure and
     // flag as sent; a finger held still.
-    for (const Received& t : touches) {
+    for (const ClientCode& t : touches) {
         EXPECT_EQ(t.event.deviceId, info.deviceId);
         EXPECT_EQ(t.event.x, 0x345);
         EXPECT_EQ(t.event.y, 4096 - 0x678);
@@ -185,7 +135,7 @@ TEST_F(TouchApiEndToEnd, ADragToTheRightIsTrackedAsMovesToTheRight) {
     StartHandling();
     Press(60, 1000, 2000, 8);
     ASSERT_TRUE(WaitForEnds(1));
-    const std::vector<Received> touches = client.Touches();
+    const std::vector<ClientCode> touches = client.Touches();
     ASSERT_GE(touches.size(), 3u);
     EXPECT_EQ(touches.front().code, PMRNOTI_TOUCH_START);
     EXPECT_EQ(touches.back().code, PMRNOTI_TOUCH_END);
@@ -230,7 +180,7 @@ TEST_F(TouchApiEndToEnd, HardwareRequestsReachTheDeviceAndItsRepliesTheClient) {
         ASSERT_TRUE(device->WaitForCaptured(1, 5000)) << c.name;
         EXPECT_EQ(device->Captured().front().bytes, c.onTheWire) << c.name;
         ASSERT_TRUE(PumpUntil([&] { return client.CountOf(c.code) == 1; })) << c.name;
-        for (const Received& r : client.received) {
+        for (const ClientCode& r : client.received) {
             if (r.code == c.code) {
                 EXPECT_EQ(r.lParam, uint32_t(info.deviceId) << 16 | c.value) << c.name;
             }
@@ -248,7 +198,7 @@ TEST_F(TouchApiEndToEnd, AKeyGoesDownAndComesUpWhenTheDeviceFallsQuiet) {
     ASSERT_TRUE(device->Inject(devicesim::SecondGenReport({0x50, 0x01, 0x2A})));
     ASSERT_TRUE(PumpUntil([&] { return client.CountOf(PMRNOTI_KEY_UP) == 1; }));
     ASSERT_EQ(client.CountOf(PMRNOTI_KEY_DOWN), 1u);
-    for (const Received& r : client.received) {
+    for (const ClientCode& r : client.received) {
         if (r.code == PMRNOTI_KEY_DOWN || r.code == PMRNOTI_KEY_UP) {
             EXPECT_EQ(r.lParam, uint32_t(info.deviceId) << 16 | 0x2A);
         }

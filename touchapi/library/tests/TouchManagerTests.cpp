@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "FakeLink.h"
+#include "TestClient.h"
 #include "devicelink/KelvoRcIds.h"
 #include "TouchLibrary.h"
 
@@ -58,66 +59,13 @@ struct HidDevices {
     }
 };
 
-struct Received {
-    UINT code;
-    uint32_t lParam;
-    PMR_TOUCH_EVENT event;      // codes 2..4
-    PMR_MOTION_RECORD record;   // codes 2..4
-};
-
-bool IsTouchCode(WPARAM code) { return code >= PMRNOTI_TOUCH_START && code <= PMRNOTI_TOUCH_MOVE; }
-
 // The two touch monitors of these tests as the watcher finds them; B's type counts
 // only with its display adapter present.
-void AddMonitorA(HidDevices& hid) { hid.AddTouch(kPathA, 0x1080); }
-void AddMonitorB(HidDevices& hid) {
+void ListMonitorA(HidDevices& hid) { hid.AddTouch(kPathA, 0x1080); }
+void ListMonitorB(HidDevices& hid) {
     hid.AddTouch(kPathB, 0x30C0);
     hid.AddAdapter(0x4021);
 }
-
-class CClientWindow final : public CWnd {
-public:
-    std::vector<Received> received;
-    std::function<void(UINT code)> duringTouch;
-
-    std::vector<UINT> Codes() const {
-        std::vector<UINT> codes;
-        for (const Received& r : received) codes.push_back(r.code);
-        return codes;
-    }
-    size_t CountOf(UINT code) const {
-        size_t n = 0;
-        for (const Received& r : received) n += r.code == code;
-        return n;
-    }
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-        if (message != kClientMessage) return CWnd::WindowProc(message, wParam, lParam);
-        Received r{static_cast<UINT>(wParam), static_cast<uint32_t>(lParam), {}, {}};
-        if (IsTouchCode(wParam)) {
-            // The block and its record are readable during the send.
-            r.event = *reinterpret_cast<PMR_TOUCH_EVENT*>(lParam);
-            r.record = *r.event.motion;
-        }
-        received.push_back(r);
-        if (IsTouchCode(wParam) && duringTouch) duringTouch(static_cast<UINT>(wParam));
-        return 0;
-    }
-};
-
-// Dispatches this thread's messages until done() or the deadline.
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 5000) {
-    const DWORD start = GetTickCount();
-    for (;;) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-        if (done()) return true;
-        if (GetTickCount() - start > timeoutMs) return false;
-        Sleep(1);
-    }
-}
-void PumpFor(DWORD ms) { PumpUntil([] { return false; }, ms); }
 
 class TouchManagerTest : public ::testing::Test {
 protected:
@@ -139,15 +87,15 @@ protected:
     }
     // The library with monitor A found by the watcher and opened by the link, handling.
     void StartHandlingMonitorA() {
-        AddMonitorA(hid);
+        ListMonitorA(hid);
         nextLink.Add(kPathA, 0x10800101);
         ASSERT_EQ(Init(), PMR_OK);
         ASSERT_EQ(Object().StartHandle(), PMR_OK);
     }
     // Both monitors; the link lists B (id 0xF000) at index 0 and A (0xF001) at 1.
     void StartHandlingMonitorsAAndB() {
-        AddMonitorA(hid);
-        AddMonitorB(hid);
+        ListMonitorA(hid);
+        ListMonitorB(hid);
         nextLink.Add(kPathB, 0x30C00101);
         nextLink.Add(kPathA, 0x10800101);
         ASSERT_EQ(Init(), PMR_OK);
@@ -168,7 +116,7 @@ protected:
         for (int i = 0; i < 8; ++i) link->Notify(h, kRelease);
     }
 
-    CClientWindow client;
+    CTestClient client{kClientMessage};
     CFakeLink nextLink;
     HidDevices hid;
     CFakeLink* link = nullptr;  // the link of the current object
@@ -177,8 +125,8 @@ protected:
 }  // namespace
 
 TEST_F(TouchManagerTest, InitListsTheDevicesBeforeItReturns) {
-    AddMonitorA(hid);
-    AddMonitorB(hid);
+    ListMonitorA(hid);
+    ListMonitorB(hid);
     ASSERT_EQ(Init(), PMR_OK);
     EXPECT_EQ(FindWindowExW(HWND_MESSAGE, nullptr, nullptr, L"TouchManager"), Object().GetSafeHwnd());
 
@@ -202,7 +150,7 @@ TEST_F(TouchManagerTest, InitListsTheDevicesBeforeItReturns) {
 }
 
 TEST_F(TouchManagerTest, StartHandleRunsOnceUntilStoppedOrRefreshed) {
-    AddMonitorA(hid);
+    ListMonitorA(hid);
     nextLink.Add(kPathA, 0x10800101);
     ASSERT_EQ(Init(), PMR_OK);
     EXPECT_EQ(Object().StartHandle(), PMR_OK);
@@ -221,7 +169,7 @@ TEST_F(TouchManagerTest, StartHandleRunsOnceUntilStoppedOrRefreshed) {
 }
 
 TEST_F(TouchManagerTest, StartHandleFailsWithoutOpenedLinkHardware) {
-    AddMonitorA(hid);
+    ListMonitorA(hid);
     nextLink.initResult = 1;
     nextLink.Add(kPathA, 0x10800101);
     ASSERT_EQ(Init(), PMR_OK);
@@ -234,7 +182,7 @@ TEST_F(TouchManagerTest, StartHandleFailsWithoutOpenedLinkHardware) {
 }
 
 TEST_F(TouchManagerTest, TouchesReachTheClientAsOneStartTheMovesAndOneEnd) {
-    AddMonitorA(hid);
+    ListMonitorA(hid);
     nextLink.Add(LinkPath(0x2C80, L"7&other&0&0000"), 0x2C800101);  // no record
     nextLink.Add(kPathA, 0x10800101);
     ASSERT_EQ(Init(), PMR_OK);
@@ -243,12 +191,12 @@ TEST_F(TouchManagerTest, TouchesReachTheClientAsOneStartTheMovesAndOneEnd) {
     ASSERT_TRUE(PumpUntil([&] { return client.CountOf(PMRNOTI_TOUCH_END) == 1; }));
     ASSERT_EQ(client.Codes(), std::vector<UINT>({PMRNOTI_TOUCH_START, PMRNOTI_TOUCH_MOVE, PMRNOTI_TOUCH_MOVE,
                                                  PMRNOTI_TOUCH_END}));
-    for (const Received& r : client.received) {
+    for (const ClientCode& r : client.received) {
         EXPECT_EQ(r.event.deviceId, 0xF000);
         EXPECT_EQ(r.event.x, r.record.x);
         EXPECT_EQ(r.event.y, r.record.y);
     }
-    const Received& start = client.received[0];
+    const ClientCode& start = client.received[0];
     EXPECT_EQ(start.event.x, 1000);
     EXPECT_EQ(start.event.y, 4096 - 2000);
     EXPECT_EQ(start.record.state, PMR_MOTION_TOUCH);
@@ -388,14 +336,14 @@ TEST_F(TouchManagerTest, ASelectedDeviceTakesTheNotificationsOfEveryIndex) {
     // The link now has A alone, at index 0; its notifications count as A's.
     PlayTouch(0);
     ASSERT_TRUE(PumpUntil([&] { return client.CountOf(PMRNOTI_TOUCH_END) == 1; }));
-    for (const Received& r : client.received) EXPECT_EQ(r.event.deviceId, 0xF001);
+    for (const ClientCode& r : client.received) EXPECT_EQ(r.event.deviceId, 0xF001);
     // An unknown id selects hardware index 0.
     EXPECT_EQ(Object().SelectDevice(0x1234), PMR_OK);
     EXPECT_EQ(Object().SelectedHardwareIndex(), 0);
 }
 
 TEST_F(TouchManagerTest, TouchSummaryAndTrackOfADevice) {
-    AddMonitorA(hid);
+    ListMonitorA(hid);
     nextLink.Add(kPathA, 0x10800101);
     ASSERT_EQ(Init(), PMR_OK);
     int few = -1;
@@ -430,7 +378,7 @@ TEST_F(TouchManagerTest, TouchSummaryAndTrackOfADevice) {
 }
 
 TEST_F(TouchManagerTest, DisplayExportsWithoutADisplay) {
-    AddMonitorA(hid);
+    ListMonitorA(hid);
     ASSERT_EQ(Init(), PMR_OK);
     int a = 7, b = 7, c = 7;
     EXPECT_EQ(Object().GetScreenRotate(0xF000, &a), PMR_OK);
@@ -469,7 +417,7 @@ TEST_F(TouchManagerTest, DisplayExportsWithoutADisplay) {
 }
 
 TEST_F(TouchManagerTest, WithoutAClientMessageNothingReachesTheClient) {
-    AddMonitorA(hid);
+    ListMonitorA(hid);
     nextLink.Add(kPathA, 0x10800101);
     ASSERT_EQ(Init(client.GetSafeHwnd(), 0), PMR_OK);
     ASSERT_EQ(Object().StartHandle(), PMR_OK);
@@ -482,7 +430,7 @@ TEST_F(TouchManagerTest, WithoutAClientMessageNothingReachesTheClient) {
 }
 
 TEST_F(TouchManagerTest, PrepareUnloadAtRestAnswersZeroAndStopsWatching) {
-    AddMonitorA(hid);
+    ListMonitorA(hid);
     ASSERT_EQ(Init(), PMR_OK);
     EXPECT_EQ(Object().RequestPrepareUnload(), PMR_OK);
     // No more refreshes: the ids stay.
@@ -493,7 +441,7 @@ TEST_F(TouchManagerTest, PrepareUnloadAtRestAnswersZeroAndStopsWatching) {
 }
 
 TEST_F(TouchManagerTest, InternalMessagesSentFromAnotherThreadAreIgnored) {
-    AddMonitorA(hid);
+    ListMonitorA(hid);
     ASSERT_EQ(Init(), PMR_OK);
     const HWND manager = Object().GetSafeHwnd();
     std::atomic<bool> done{false};
