@@ -1,6 +1,8 @@
 // The library's 40 exports: each one routes to the one device manager, or gives its
 // not-initialised value while there is none.
+#include "GirderPacket.h"
 #include "RcDeviceManager.h"
+#include "StickPattern.h"
 #include "devicelink/KelvoRC.h"
 
 namespace {
@@ -167,14 +169,16 @@ void KelvoRC_RemoveAllCustomIrData(void) {
     if (CHWComBase* device = ActiveDevice()) device->RemoveAllCustomIrData();
 }
 
-// Button names, stick snapping and Girder packets come with the remote's button-name
-// file; until then no pattern has a name.
-void KelvoRC_GetRCBtnName(WCHAR* name, const BYTE*) {
-    if (Manager() && name) lstrcpynW(name, L"Unknown RC", KELVORC_PATH_CHARS);
+void KelvoRC_GetRCBtnName(WCHAR* name, const BYTE* pattern) {
+    if (Manager()) Manager()->GetRCBtnName(name, pattern);
 }
 
-void KelvoRC_StickPacketCalib(BYTE*) {}
+void KelvoRC_StickPacketCalib(BYTE* stickPattern12) {
+    if (stickPattern12) SnapStickToDiagonal(stickPattern12);
+}
 
-void KelvoRC_MakeGirderPacket(BYTE*, const BYTE*) {}
+void KelvoRC_MakeGirderPacket(BYTE* out101, const BYTE* in100) {
+    if (out101 && in100) MakeGirderPacket(out101, in100);
+}
 
 }  // extern "C"

@@ -9,7 +9,6 @@ namespace {
 const int kReportSize = 64;
 const USHORT kMainUsagePage = 0xFFCC;
 const USHORT kFirstChannelUsagePage = 0xFFC1;
-const int kRegistrationSlots = 66;
 
 // Products whose main interface comes with channel interfaces.
 bool HasChannels(WORD productId) { return productId == 0x3CC0 || productId == 0x4080; }
@@ -50,7 +49,12 @@ BYTE ReverseBits(BYTE b) {
 
 }  // namespace
 
+CHWComHid2::CHWComHid2() { m_customIr.SetOwner(&CHWComHid2::OnCustomIrRelease, this); }
+
+// The transfer and the release timer call into this object: they stop first.
 CHWComHid2::~CHWComHid2() {
+    StopTransferTimer();
+    m_customIr.Reset();
     Close();
     for (auto& channel : m_channels) channel.reset();
 }
@@ -141,39 +145,6 @@ int CHWComHid2::SendIrCommand(const BYTE* report, int length) {
     return WriteReport(command, length);
 }
 
-void CHWComHid2::SendIrModeCommand(BYTE command, BYTE value) {
-    BYTE report[kReportSize] = {0x40, command, value};
-    SendIrCommand(report, kReportSize);
-}
-
-void CHWComHid2::SetIrConfig(int irMode, KelvoRcIrCallback callback) {
-    m_irMode = irMode;
-    m_irCallback = callback;
-}
-
-void CHWComHid2::SetIrRuntimeMode() {
-    if (m_irMode != 0) SendIrModeCommand(0x03, 0x02);
-}
-
-void CHWComHid2::SetIrLearnMode() {
-    if (m_irMode != 0) SendIrModeCommand(0x03, 0x01);
-}
-
-void CHWComHid2::UseCustomIrData(int use, int flag) {
-    if (m_irMode != 1) m_irMode = use ? 2 : 0;
-    SendIrModeCommand(0x01, static_cast<BYTE>((use ? 0x80 : 0) | (flag == 0 ? 0x30 : 0)));
-}
-
-// Every key slot is free while no custom IR code is stored.
-void CHWComHid2::GetCIRRegData(int* registrations) {
-    if (!registrations) return;
-    for (int i = 0; i < kRegistrationSlots; ++i) registrations[i] = 1;
-}
-
-void CHWComHid2::CallIrCallback(int code, int value) const {
-    if (m_irCallback) m_irCallback(code, value);
-}
-
 int CHWComHid2::TranslateReport(BYTE* packet) {
     if (!IsHidKind()) return 0;
     std::memset(packet, 0, KELVORC_PACKET_SIZE);
@@ -193,7 +164,10 @@ int CHWComHid2::TranslateReport(BYTE* packet) {
     };
 
     if (m_learning && m_irMode) {
-        if ((b0 >= 0x42 && b0 <= 0x46) || (b0 == 0xF8 && b1 == 1)) return consumed();
+        if ((b0 >= 0x42 && b0 <= 0x46) || (b0 == 0xF8 && b1 == 1)) {
+            HandleLearningReply(r);
+            return consumed();
+        }
         if (b0 == 0xF0 || b0 == 0xF1) tag = b0;
         return 1;
     }
@@ -244,6 +218,7 @@ int CHWComHid2::TranslateReport(BYTE* packet) {
         }
         return 0;
     case 0x42: case 0x43: case 0x44: case 0x45: case 0x46:
+        if (m_irMode != 0) HandleCapture(r);
         return consumed();
     case 0x50: {
         if (m_irMode == 1) return consumed();

@@ -374,3 +374,14 @@ void CRcDeviceManager::UseCustomIrData(int use, int flag) {
     if (m_irMode != 1) m_irMode = use ? 2 : 0;
     if (m_active) m_active->UseCustomIrData(use, flag);
 }
+
+void CRcDeviceManager::GetRCBtnName(WCHAR* name, const BYTE* pattern) {
+    if (!name || !pattern) return;
+    CSingleLock lock(&m_lock, TRUE);
+    if (!m_buttonNames) {
+        WCHAR system[MAX_PATH] = {};
+        GetSystemDirectoryW(system, MAX_PATH);
+        m_buttonNames = std::make_unique<CKelvoRC>(CString(system));
+    }
+    m_buttonNames->GetName(pattern, name);
+}

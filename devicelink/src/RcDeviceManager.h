@@ -7,9 +7,11 @@
 #include <windows.h>
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 #include "HWComBase.h"
+#include "KelvoRcButtonNames.h"
 #include "RcEnvironment.h"
 #include "classlib/Sync.h"
 
@@ -50,6 +52,9 @@ public:
     int GetAtmegaFwVersion();
     void ChangeRC6(int on);
     void UseCustomIrData(int use, int flag);
+    // The remote button's name from the button-name file of the system folder, read
+    // on the first call.
+    void GetRCBtnName(WCHAR* name, const BYTE* pattern);
     // The active device, or null: the target of the simple forwarding exports.
     CHWComBase* Active() const { return m_active; }
 
@@ -111,4 +116,5 @@ private:
     int m_indexInWParam = 0;
     std::atomic<int> m_busy{0};
     bool m_fastPoll = false;
+    std::unique_ptr<CKelvoRC> m_buttonNames;
 };

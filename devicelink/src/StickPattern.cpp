@@ -24,3 +24,36 @@ int SplitStickRecord(BYTE* record, BYTE (*sticks)[kRcRecordSize]) {
     std::memset(record + kStickPatternSize, 0, kRcRecordSize - kStickPatternSize);
     return count;
 }
+
+namespace {
+
+const wchar_t* const kDirectionNames[kStickDirections] = {
+    L"Stick Up",         L"Stick Right-Up-Up",     L"Stick Right-Up",      L"Stick Right-Right-Up",
+    L"Stick Right",      L"Stick Right-Right-Down", L"Stick Right-Down",   L"Stick Right-Down-Down",
+    L"Stick Down",       L"Stick Left-Down-Down",  L"Stick Left-Down",     L"Stick Left-Left-Down",
+    L"Stick Left",       L"Stick Left-Left-Up",    L"Stick Left-Up",       L"Stick Left-Up-Up",
+};
+
+}  // namespace
+
+void MakeStickPattern(int direction, BYTE* pattern) {
+    static const BYTE kFrame[kStickPatternSize] = {0x02, 0x03, 0x00, 1, 0x00, 1, 0x00, 1, 0x00, 1, 0x00, 0x07};
+    std::memcpy(pattern, kFrame, kStickPatternSize);
+    for (int bit = 0; bit < 4; ++bit)
+        if (direction & (1 << bit)) pattern[3 + 2 * bit] = 3;
+}
+
+const wchar_t* StickDirectionName(int direction) {
+    return direction >= 0 && direction < kStickDirections ? kDirectionNames[direction] : nullptr;
+}
+
+void SnapStickToDiagonal(BYTE* pattern) {
+    for (int direction = 1; direction < kStickDirections; direction += 2) {
+        BYTE odd[kStickPatternSize];
+        MakeStickPattern(direction, odd);
+        if (std::memcmp(pattern, odd, kStickPatternSize) != 0) continue;
+        // 1 and 3 become 2, 5 and 7 become 6, 9 and 11 become 10, 13 and 15 become 14.
+        MakeStickPattern((direction & ~3) + 2, pattern);
+        return;
+    }
+}
