@@ -3,8 +3,14 @@
 // receives them, channel devices, and unplugging and plugging back.
 #include <gtest/gtest.h>
 
+#include <shlobj.h>
+
 #include <algorithm>
 
+#include "ButtonNameFile.h"
+#include "IrCallRecorder.h"
+#include "IrTestData.h"
+#include "ScopedFileContent.h"
 #include "SimHelpers.h"
 #include "devicelink/KelvoRC.h"
 
@@ -213,6 +219,84 @@ TEST(KelvoRcHid, UnpluggedActiveDeviceComesBackThroughTheRefresh) {
     ASSERT_TRUE(monitor->Inject(devicesim::FirstGenReport({0x41, 0x01, 1, 2, 3, 4, 5, 0})));
     ASSERT_GE(library.client.WaitFor(Link(0, 0x86), seen), 0);
     EXPECT_EQ(Bytes({1, 2, 3, 4, 5, 0, 0, 0x86}), library.Packet());
+}
+
+std::wstring SystemFolder() {
+    WCHAR folder[MAX_PATH] = {};
+    GetSystemDirectoryW(folder, MAX_PATH);
+    return folder;
+}
+
+std::wstring ButtonName(const Bytes& pattern) {
+    WCHAR name[KELVORC_PATH_CHARS] = L"unchanged";
+    KelvoRC_GetRCBtnName(name, pattern.data());
+    return name;
+}
+
+TEST(KelvoRcHid, RemoteButtonNamesComeFromTheSystemFolder) {
+    using buttonfile::Pattern;
+    const ScopedFileContent names(SystemFolder() + L"\\Kelvo_RC.dat");
+    names.Write(buttonfile::File({{L"Power", Pattern({2, 1, 3, 1, 7})}, {L"STICK UP", Pattern({1, 7})}}));
+    auto controller = Plug(devicesim::SecondGenTouchController());
+    ASSERT_TRUE(controller);
+    Library library;
+    ASSERT_EQ(KELVORC_INIT_OK, library.Init());
+    EXPECT_EQ(L"Power", ButtonName(Pattern({2, 1, 3, 1, 7, 5})));
+    EXPECT_EQ(L"STICK UP", ButtonName(Pattern({2, 3, 0, 1, 0, 1, 0, 1, 0, 1, 0, 7})));
+    EXPECT_EQ(L"Unknown RC", ButtonName(Pattern({1, 7})));
+
+    // The file is read once per initialisation.
+    names.Write(buttonfile::File({{L"Mute", Pattern({2, 1, 3, 1, 7})}}));
+    EXPECT_EQ(L"Power", ButtonName(Pattern({2, 1, 3, 1, 7})));
+    ASSERT_EQ(KELVORC_INIT_OK, library.Init());
+    EXPECT_EQ(L"Mute", ButtonName(Pattern({2, 1, 3, 1, 7})));
+}
+
+std::wstring CustomIrFile() {
+    WCHAR appData[MAX_PATH] = {};
+    SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, appData);
+    return std::wstring(appData) + L"\\OSTREL\\Kelvo\\Setup\\cir2.dat";
+}
+
+int PowerKeySlot() {
+    int slots[66] = {};
+    KelvoRC_GetCIRRegData(slots);
+    return slots[37];
+}
+
+TEST(KelvoRcHid, CustomIrCodesAreLearnedSavedAndLoadedThroughTheExports) {
+    using namespace irtest;
+    const ScopedFileContent file(CustomIrFile());
+    auto controller = Plug(devicesim::SecondGenTouchController());
+    ASSERT_TRUE(controller);
+    ClientWindow client;
+    auto init = [&] {
+        return KelvoRC_Init(client.Hwnd(), ClientWindow::kLinkMessage, KELVORC_STANDARD_CLIENT_KEY, 2,
+                            &IrCalls::Callback, 1);
+    };
+    ASSERT_EQ(KELVORC_INIT_OK, init());
+    EXPECT_EQ(1, PowerKeySlot());
+    IrCalls::Take();
+
+    KelvoRC_InitIrLearnMode(57);
+    ASSERT_TRUE(controller->InjectBurst({devicesim::SecondGenReport(CaptureReport('D', Runs(Repeat(kMainFrame, 6)))),
+                                         devicesim::SecondGenReport(CaptureReport('D', Runs(Repeat(kMainFrame, 2))))},
+                                        20));
+    ASSERT_TRUE(PumpUntil([] { return IrCalls::Count() >= 2; }));
+    EXPECT_EQ((Calls{{104, 0}, {105, 0}}), IrCalls::Take());
+    EXPECT_EQ(0, PowerKeySlot());
+
+    KelvoRC_SaveCustomIrData();
+    ASSERT_TRUE(file.Exists());
+    const Bytes saved = file.Read();
+    // Removing codes does not touch the file; the next initialisation reads it.
+    KelvoRC_RemoveAllCustomIrData();
+    EXPECT_EQ(1, PowerKeySlot());
+    EXPECT_EQ(saved, file.Read());
+    KelvoRC_Uninit();
+    ASSERT_EQ(KELVORC_INIT_OK, init());
+    EXPECT_EQ(0, PowerKeySlot());
+    KelvoRC_Uninit();
 }
 
 }  // namespace

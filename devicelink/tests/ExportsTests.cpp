@@ -70,4 +70,22 @@ TEST(KelvoRcExports, NothingPresentGivesOneAndNoManager) {
     EXPECT_EQ(0, KelvoRC_GetOpendedHWNum());
 }
 
+// Stick snapping and Girder packets work on the caller's bytes alone.
+TEST(KelvoRcExports, StickAndGirderPacketsNeedNoInitialisation) {
+    BYTE stick[12] = {0x02, 0x03, 0x00, 0x03, 0x00, 0x01, 0x00, 0x01, 0x00, 0x01, 0x00, 0x07};
+    KelvoRC_StickPacketCalib(stick);
+    const BYTE rightUp[12] = {0x02, 0x03, 0x00, 0x01, 0x00, 0x03, 0x00, 0x01, 0x00, 0x01, 0x00, 0x07};
+    EXPECT_EQ(0, memcmp(rightUp, stick, sizeof(stick)));
+
+    BYTE in[KELVORC_RECORD_SIZE], out[KELVORC_RECORD_SIZE + 1];
+    for (int i = 0; i < KELVORC_RECORD_SIZE; ++i) in[i] = static_cast<BYTE>(i + 1);
+    memset(out, 0xCC, sizeof(out));
+    KelvoRC_MakeGirderPacket(out, in);
+    const BYTE head[4] = {24, 25, 22, 23};
+    EXPECT_EQ(0, memcmp(head, out, sizeof(head)));
+    EXPECT_EQ(0, out[KELVORC_RECORD_SIZE]);
+    KelvoRC_StickPacketCalib(nullptr);
+    KelvoRC_MakeGirderPacket(nullptr, in);
+}
+
 }  // namespace
