@@ -63,6 +63,15 @@ TEST(IrRunLengths, BytesBecomeMarksAndSpaces) {
              list.push_back(Rec(513, 3, 1));
              return list;
          }()},
+        {"a burst that ends where a long run was cut off completes the run", CCustomIrManager::kLearning,
+         {RunLengthsEndingWith({255}, 5), RunLengths({0, 30})},
+         [] {
+             IrRecordList list;
+             for (int i = 0; i < 60; ++i) list.push_back(Rec(5, 1, i % 2 == 0 ? 1 : 0));
+             list.push_back(Rec(255, 1, 1));
+             list.push_back(Rec(30, 1, 0));
+             return list;
+         }()},
     };
     for (const auto& c : cases) {
         CCustomIrManager manager;
