@@ -79,23 +79,47 @@ Bytes Burst(char letter, const Durations& durations) {
 
 const Bytes kRemoteKey = {0x41, 0x02, 0x01, 0x00, 0x00, 0x00};
 
-TEST(IrReceiver, LearnsStoresAndRecognisesAKey) {
-    auto sim = Plug(devicesim::SecondGenTouchController());
-    ASSERT_TRUE(sim);
+// A simulated receiver and the object that drives it, its custom IR file in a
+// folder of the test's own.
+class IrReceiver : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sim = Plug(devicesim::SecondGenTouchController());
+        ASSERT_TRUE(sim);
+    }
+    void Open(const CString& customIrFile) {
+        rx = std::make_unique<Receiver>(customIrFile);
+        ASSERT_TRUE(rx->opened);
+    }
+    void Open() { Open(folder / L"cir2.dat"); }
+    // The receiver acknowledges every IR command.
+    void Acknowledge() { ASSERT_GE(sim->AddReplyRule({{0x00, 0x41}, 0, {devicesim::SecondGenReport({0xF8, 0x01})}}), 0); }
+    // A key of the remote reaches the client as a packet, not swallowed by learning.
+    void ExpectKeysPass() {
+        rx->packets.clear();
+        ASSERT_TRUE(sim->Inject(devicesim::SecondGenReport(kRemoteKey)));
+        ASSERT_TRUE(rx->PumpUntil([&] { return !rx->packets.empty(); }));
+        EXPECT_EQ(0x01, rx->packets[0][7]);
+    }
+
+    std::unique_ptr<SimDevice> sim;
     CTempFolder folder;
+    std::unique_ptr<Receiver> rx;
+};
+
+TEST_F(IrReceiver, LearnsStoresAndRecognisesAKey) {
     const CString file = folder / L"Setup\\cir2.dat";
     // A damaged file gives no codes and stays as it is until codes are saved.
     CreateDirectoryW(folder / L"Setup", nullptr);
     const Bytes damaged = {1, 0, 0, 0, 0, 0};
     CTempFolder::WriteBytes(file, damaged.data(), damaged.size());
-    Receiver rx(file);
-    ASSERT_TRUE(rx.opened);
+    ASSERT_NO_FATAL_FAILURE(Open(file));
     int slots[66];
-    rx.device->GetCIRRegData(slots);
+    rx->device->GetCIRRegData(slots);
     EXPECT_EQ(1, slots[37]);
     EXPECT_EQ(damaged, CTempFolder::ReadBytes(file));
 
-    rx.device->InitIrLearnMode(kPowerKey);
+    rx->device->InitIrLearnMode(kPowerKey);
     ASSERT_TRUE(sim->WaitForCaptured(1, kWaitMs));
     EXPECT_EQ(IrCommand({0x40, 0x03, 0x01}), Sent(*sim)[0]);
 
@@ -104,24 +128,24 @@ TEST(IrReceiver, LearnsStoresAndRecognisesAKey) {
                                   devicesim::SecondGenReport(CaptureReport('B', Runs(Repeat(kMainFrame, 2)))),
                                   devicesim::SecondGenReport(CaptureReport('D', Runs(Repeat(kMainFrame, 2))))},
                                  5));
-    ASSERT_TRUE(rx.WaitForCalls(2));
+    ASSERT_TRUE(rx->WaitForCalls(2));
     EXPECT_EQ((Calls{{103, 0}, {104, 0}}), IrCalls::Take());
-    EXPECT_EQ(1, rx.device->LearningPhase());
+    EXPECT_EQ(1, rx->device->LearningPhase());
     ASSERT_TRUE(sim->WaitForCaptured(2, kWaitMs));
     EXPECT_EQ(IrCommand({0x41, 0x04, 0x02}), Sent(*sim)[1]);
 
     // The second press confirms the code, and the receiver returns to runtime mode.
     ASSERT_TRUE(sim->Inject(devicesim::SecondGenReport(CaptureReport('D', Runs(Repeat(kMainFrame, 2))))));
-    ASSERT_TRUE(rx.WaitForCalls(1));
+    ASSERT_TRUE(rx->WaitForCalls(1));
     EXPECT_EQ((Calls{{105, 0}}), IrCalls::Take());
-    EXPECT_FALSE(rx.device->IsLearning());
+    EXPECT_FALSE(rx->device->IsLearning());
     ASSERT_TRUE(sim->WaitForCaptured(3, kWaitMs));
     EXPECT_EQ(IrCommand({0x40, 0x03, 0x02}), Sent(*sim)[2]);
-    EXPECT_TRUE(rx.packets.empty());
+    EXPECT_TRUE(rx->packets.empty());
 
-    rx.device->GetCIRRegData(slots);
+    rx->device->GetCIRRegData(slots);
     EXPECT_EQ(0, slots[37]);
-    rx.device->SaveCustomIrData();
+    rx->device->SaveCustomIrData();
     IrCodeStore saved;
     ASSERT_EQ(IrFileStatus::loaded, saved.LoadFromFile(file));
     ASSERT_EQ(1u, saved.Entries().size());
@@ -133,32 +157,24 @@ TEST(IrReceiver, LearnsStoresAndRecognisesAKey) {
     // queued before they are read, so the release cannot come between them.
     ASSERT_TRUE(sim->InjectBurst({devicesim::SecondGenReport(Burst('E', kMainFrame)),
                                   devicesim::SecondGenReport(Burst('E', kMainFrame))}));
-    ASSERT_TRUE(simhelp::PumpUntil([&] { return rx.device->QueuedReports() == 2; }));
-    ASSERT_TRUE(rx.WaitForCalls(3));
+    ASSERT_TRUE(simhelp::PumpUntil([&] { return rx->device->QueuedReports() == 2; }));
+    ASSERT_TRUE(rx->WaitForCalls(3));
     EXPECT_EQ((Calls{{0, kPowerKey}, {2, kPowerKey}, {4, 0}}), IrCalls::Take());
     // Other keys still reach the client.
-    ASSERT_TRUE(sim->Inject(devicesim::SecondGenReport(kRemoteKey)));
-    ASSERT_TRUE(rx.PumpUntil([&] { return !rx.packets.empty(); }));
-    EXPECT_EQ(0x01, rx.packets[0][7]);
+    ExpectKeysPass();
 }
 
-TEST(IrReceiver, LearningCanBeLeftAtAnyTime) {
-    auto sim = Plug(devicesim::SecondGenTouchController());
-    ASSERT_TRUE(sim);
-    CTempFolder folder;
-    Receiver rx(folder / L"cir2.dat");
-    ASSERT_TRUE(rx.opened);
-    rx.device->InitIrLearnMode(20);
+TEST_F(IrReceiver, LearningCanBeLeftAtAnyTime) {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    rx->device->InitIrLearnMode(20);
     ASSERT_TRUE(sim->Inject(devicesim::SecondGenReport(CaptureReport('C', Runs({50, 50, 100, 50})))));
-    ASSERT_TRUE(rx.WaitForCalls(1));
+    ASSERT_TRUE(rx->WaitForCalls(1));
     EXPECT_EQ((Calls{{102, 0}}), IrCalls::Take());  // an even burst: try again
-    rx.device->UninitIrLearnMode();
-    EXPECT_FALSE(rx.device->IsLearning());
+    rx->device->UninitIrLearnMode();
+    EXPECT_FALSE(rx->device->IsLearning());
     ASSERT_TRUE(sim->WaitForCaptured(2, kWaitMs));
     EXPECT_EQ(IrCommand({0x40, 0x03, 0x02}), Sent(*sim).back());
-    ASSERT_TRUE(sim->Inject(devicesim::SecondGenReport(kRemoteKey)));
-    ASSERT_TRUE(rx.PumpUntil([&] { return !rx.packets.empty(); }));
-    EXPECT_EQ(0x01, rx.packets[0][7]);
+    ExpectKeysPass();
 }
 
 IrCodeStore PowerKeyCode() {
@@ -170,22 +186,17 @@ IrCodeStore PowerKeyCode() {
     return store;
 }
 
-TEST(IrReceiver, PowerKeyGoesToTheReceiverChunkByChunk) {
-    auto sim = Plug(devicesim::SecondGenTouchController());
-    ASSERT_TRUE(sim);
-    // The receiver acknowledges every IR command.
-    ASSERT_GE(sim->AddReplyRule({{0x00, 0x41}, 0, {devicesim::SecondGenReport({0xF8, 0x01})}}), 0);
-    CTempFolder folder;
-    Receiver rx(folder / L"cir2.dat");
-    ASSERT_TRUE(rx.opened);
-    rx.device->CustomIr().ReplaceStore(PowerKeyCode());
+TEST_F(IrReceiver, PowerKeyGoesToTheReceiverChunkByChunk) {
+    ASSERT_NO_FATAL_FAILURE(Acknowledge());
+    ASSERT_NO_FATAL_FAILURE(Open());
+    rx->device->CustomIr().ReplaceStore(PowerKeyCode());
     IrDeviceImage image;
-    ASSERT_EQ(1, rx.device->CustomIr().PackDeviceImage(image));
+    ASSERT_EQ(1, rx->device->CustomIr().PackDeviceImage(image));
 
-    rx.device->SetCustomIrData();
-    EXPECT_TRUE(rx.device->IsSendingCustomIr());
-    ASSERT_TRUE(rx.PumpUntil([&] { return !rx.device->IsSendingCustomIr(); }, 60000));
-    EXPECT_FALSE(rx.device->IsLearning());
+    rx->device->SetCustomIrData();
+    EXPECT_TRUE(rx->device->IsSendingCustomIr());
+    ASSERT_TRUE(rx->PumpUntil([&] { return !rx->device->IsSendingCustomIr(); }, 60000));
+    EXPECT_FALSE(rx->device->IsLearning());
 
     std::vector<Bytes> expected = {IrCommand({0x40, 0x03, 0x01}), IrCommand({0x41, 0x10})};
     for (int page = 0; page < 3; ++page) {
@@ -206,56 +217,40 @@ TEST(IrReceiver, PowerKeyGoesToTheReceiverChunkByChunk) {
 
 // A receiver that never acknowledges must not keep the device in learning mode,
 // where it swallows the remote's keys.
-TEST(IrReceiver, SilentReceiverIsGivenUpAndKeysPassAgain) {
-    auto sim = Plug(devicesim::SecondGenTouchController());
-    ASSERT_TRUE(sim);
-    CTempFolder folder;
-    Receiver rx(folder / L"cir2.dat");
-    ASSERT_TRUE(rx.opened);
-    rx.device->CustomIr().ReplaceStore(PowerKeyCode());
-    rx.device->SetCustomIrData();
+TEST_F(IrReceiver, SilentReceiverIsGivenUpAndKeysPassAgain) {
+    ASSERT_NO_FATAL_FAILURE(Open());
+    rx->device->CustomIr().ReplaceStore(PowerKeyCode());
+    rx->device->SetCustomIrData();
     ASSERT_TRUE(sim->Inject(devicesim::SecondGenReport(kRemoteKey)));
-    ASSERT_TRUE(rx.PumpUntil([&] { return !rx.device->IsSendingCustomIr(); }, 60000));
-    EXPECT_TRUE(rx.packets.empty());  // swallowed while sending
-    EXPECT_FALSE(rx.device->IsLearning());
+    ASSERT_TRUE(rx->PumpUntil([&] { return !rx->device->IsSendingCustomIr(); }, 60000));
+    EXPECT_TRUE(rx->packets.empty());  // swallowed while sending
+    EXPECT_FALSE(rx->device->IsLearning());
     EXPECT_EQ((std::vector<Bytes>{IrCommand({0x40, 0x03, 0x01}), IrCommand({0x41, 0x10}), IrCommand({0x40, 0x03, 0x02})}),
               Sent(*sim));
 
-    ASSERT_TRUE(sim->Inject(devicesim::SecondGenReport(kRemoteKey)));
-    ASSERT_TRUE(rx.PumpUntil([&] { return !rx.packets.empty(); }));
-    EXPECT_EQ(0x01, rx.packets[0][7]);
+    ExpectKeysPass();
 }
 
-TEST(IrReceiver, NothingToSendReturnsToRuntimeAtOnce) {
-    auto sim = Plug(devicesim::SecondGenTouchController());
-    ASSERT_TRUE(sim);
-    CTempFolder folder;
-    Receiver rx(folder / L"cir2.dat");
-    ASSERT_TRUE(rx.opened);
+TEST_F(IrReceiver, NothingToSendReturnsToRuntimeAtOnce) {
+    ASSERT_NO_FATAL_FAILURE(Open());
     IrCodeStore other;
     other.FindOrCreate(82)->lists[kIrMainList] = StoredFrame(kMainFrame);
-    rx.device->CustomIr().ReplaceStore(other);
-    rx.device->SetCustomIrData();
-    EXPECT_FALSE(rx.device->IsSendingCustomIr());
-    EXPECT_FALSE(rx.device->IsLearning());
+    rx->device->CustomIr().ReplaceStore(other);
+    rx->device->SetCustomIrData();
+    EXPECT_FALSE(rx->device->IsSendingCustomIr());
+    EXPECT_FALSE(rx->device->IsLearning());
     ASSERT_TRUE(sim->WaitForCaptured(2, kWaitMs));
     EXPECT_EQ((std::vector<Bytes>{IrCommand({0x40, 0x03, 0x01}), IrCommand({0x40, 0x03, 0x02})}), Sent(*sim));
-    ASSERT_TRUE(sim->Inject(devicesim::SecondGenReport(kRemoteKey)));
-    ASSERT_TRUE(rx.PumpUntil([&] { return !rx.packets.empty(); }));
-    EXPECT_EQ(0x01, rx.packets[0][7]);
+    ExpectKeysPass();
 }
 
-TEST(IrReceiver, DeletedDuringATransferSendsNoMore) {
-    auto sim = Plug(devicesim::SecondGenTouchController());
-    ASSERT_TRUE(sim);
-    ASSERT_GE(sim->AddReplyRule({{0x00, 0x41}, 0, {devicesim::SecondGenReport({0xF8, 0x01})}}), 0);
-    CTempFolder folder;
-    Receiver rx(folder / L"cir2.dat");
-    ASSERT_TRUE(rx.opened);
-    rx.device->CustomIr().ReplaceStore(PowerKeyCode());
-    rx.device->SetCustomIrData();
-    ASSERT_TRUE(rx.PumpUntil([&] { return sim->Captured().size() >= 5; }, 30000));
-    rx.device.reset();
+TEST_F(IrReceiver, DeletedDuringATransferSendsNoMore) {
+    ASSERT_NO_FATAL_FAILURE(Acknowledge());
+    ASSERT_NO_FATAL_FAILURE(Open());
+    rx->device->CustomIr().ReplaceStore(PowerKeyCode());
+    rx->device->SetCustomIrData();
+    ASSERT_TRUE(rx->PumpUntil([&] { return sim->Captured().size() >= 5; }, 30000));
+    rx->device.reset();
     const size_t sent = sim->Captured().size();
     PumpFor(200);
     EXPECT_EQ(sent, sim->Captured().size());
