@@ -14,12 +14,6 @@ namespace {
 const int kReportSize = 64;
 const UINT kTransferTickMs = 10;
 
-// IR callback codes of learning.
-const int kLearnTryAgain = 102;
-const int kLearnCodeSeen = 103;
-const int kLearnFirstStep = 104;
-const int kLearnComplete = 105;
-
 // Thread timers carry no object: each running transfer is found by its thread and
 // timer id. The lock also keeps a device from going away during its tick.
 struct TransferTimers {
@@ -107,8 +101,9 @@ void CHWComHid2::UninitIrLearnMode() {
 }
 
 // Learning phases: 0 until the first press is learned (104), 1 until the code is
-// confirmed (105), then 2 and back in runtime mode. Callbacks are made once the
-// learning state is consistent and unlocked.
+// confirmed (105), then 2 and back in runtime mode. The IR callback gets the
+// manager's learning results as they are; it is called once the learning state is
+// consistent and unlocked.
 void CHWComHid2::HandleLearningReply(const BYTE* report) {
     if (report[0] == 0xF8) {
         if (m_transfer.IsRunning()) m_transfer.Acknowledge();
@@ -121,25 +116,25 @@ void CHWComHid2::HandleLearningReply(const BYTE* report) {
         if (!m_learning || (m_learnPhase != 0 && m_learnPhase != 1)) return;
         switch (m_customIr.Interpret(report)) {
         case CCustomIrManager::kLearnCodeSeen:
-            if (!m_codeSeen) callback = kLearnCodeSeen;
+            if (!m_codeSeen) callback = CCustomIrManager::kLearnCodeSeen;
             m_codeSeen = 1;
             break;
         case CCustomIrManager::kLearnFirstStep:
             m_learnPhase = 1;
             m_codeSeen = 0;
             SendIrBytes({0x41, 0x04, 0x02});
-            callback = kLearnFirstStep;
+            callback = CCustomIrManager::kLearnFirstStep;
             break;
         case CCustomIrManager::kLearnComplete:
             m_learnPhase = 2;
             m_learning = 0;
-            callback = kLearnComplete;
+            callback = CCustomIrManager::kLearnComplete;
             backToRuntime = true;
             break;
         case CCustomIrManager::kNothing:
             break;
         default:
-            callback = kLearnTryAgain;
+            callback = CCustomIrManager::kLearnTryAgain;
             break;
         }
     }
