@@ -74,3 +74,84 @@ DWORD CDibSurface::PixelAt(int x, int y) const {
     GdiFlush();
     return m_bits[static_cast<size_t>(y) * static_cast<size_t>(m_width) + static_cast<size_t>(x)];
 }
+
+CSurfaceGraphics::CSurfaceGraphics(HDC dc) : m_graphics(new Gdiplus::Graphics(dc)) {}
+
+namespace {
+
+// The 32-bpp DIB section selected into the DC, if any.
+bool GetSelectedDib32(HDC dc, DIBSECTION* dib) {
+    HGDIOBJ bitmap = GetCurrentObject(dc, OBJ_BITMAP);
+    if (!bitmap || GetObjectW(bitmap, sizeof(*dib), dib) != sizeof(*dib)) return false;
+    return dib->dsBm.bmBitsPixel == 32 && dib->dsBm.bmBits && dib->dsBm.bmWidth > 0 && dib->dsBm.bmHeight > 0;
+}
+
+// Whether the DIB's rows lie bottom row first. The header's height sign cannot tell
+// (some GDI implementations report it positive for top-down DIBs), so two marker
+// pixels are planted at the first and last row in memory and GDI is asked which one
+// it sees at the top; the pixels are put back afterwards.
+bool IsBottomUp(HDC dc, const DIBSECTION& dib) {
+    const int height = dib.dsBm.bmHeight;
+    if (height < 2) return false;
+    DWORD* first = static_cast<DWORD*>(dib.dsBm.bmBits);
+    DWORD* last = reinterpret_cast<DWORD*>(static_cast<BYTE*>(dib.dsBm.bmBits) +
+                                           static_cast<size_t>(dib.dsBm.bmWidthBytes) * static_cast<size_t>(height - 1));
+    const DWORD savedFirst = *first;
+    const DWORD savedLast = *last;
+    *first = 0x00010203;
+    *last = 0x00040506;
+    const int saved = SaveDC(dc);
+    SelectClipRgn(dc, nullptr);
+    SetMapMode(dc, MM_TEXT);
+    SetWindowOrgEx(dc, 0, 0, nullptr);
+    SetViewportOrgEx(dc, 0, 0, nullptr);
+    const COLORREF top = GetPixel(dc, 0, 0);
+    RestoreDC(dc, saved);
+    GdiFlush();
+    *first = savedFirst;
+    *last = savedLast;
+    return top == RGB(4, 5, 6);
+}
+
+// What the DC's coordinate set-up and clipping would have done to GDI drawing.
+void CarryOverDcState(HDC dc, Gdiplus::Graphics& graphics) {
+    HRGN clip = CreateRectRgn(0, 0, 0, 0);
+    if (clip) {
+        if (GetClipRgn(dc, clip) == 1) {
+            Gdiplus::Region region(clip);
+            graphics.SetClip(&region);
+        }
+        DeleteObject(clip);
+    }
+    if (GetMapMode(dc) != MM_TEXT) return;
+    POINT window = {}, viewport = {};
+    GetWindowOrgEx(dc, &window);
+    GetViewportOrgEx(dc, &viewport);
+    const int dx = viewport.x - window.x;
+    const int dy = viewport.y - window.y;
+    if (dx || dy) graphics.TranslateTransform(static_cast<Gdiplus::REAL>(dx), static_cast<Gdiplus::REAL>(dy));
+}
+
+}  // namespace
+
+std::unique_ptr<CSurfaceGraphics> CreateGraphicsOnDC(HDC dc) {
+    if (!dc) return nullptr;
+    std::unique_ptr<CSurfaceGraphics> graphics;
+    DIBSECTION dib = {};
+    if (GetSelectedDib32(dc, &dib)) {
+        GdiFlush();
+        const int width = dib.dsBm.bmWidth;
+        const int height = dib.dsBm.bmHeight;
+        int stride = dib.dsBm.bmWidthBytes;
+        BYTE* top = static_cast<BYTE*>(dib.dsBm.bmBits);
+        if (IsBottomUp(dc, dib)) {  // the top row is the last in memory
+            top += static_cast<size_t>(stride) * static_cast<size_t>(height - 1);
+            stride = -stride;
+        }
+        graphics.reset(new CSurfaceGraphics(width, height, stride, top));
+        if (graphics->IsOk()) CarryOverDcState(dc, graphics->Get());
+    } else {
+        graphics.reset(new CSurfaceGraphics(dc));
+    }
+    return graphics->IsOk() ? std::move(graphics) : nullptr;
+}

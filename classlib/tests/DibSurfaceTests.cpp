@@ -1,5 +1,7 @@
 #include "classlib/DibSurface.h"
 
+#include "classlib/DC.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -36,6 +38,90 @@ TEST(CDibSurface, RejectsEmptySizes) {
     EXPECT_FALSE(surface.Create(0, 10));
     EXPECT_EQ(nullptr, surface.CreateGraphics());
     EXPECT_EQ(0u, surface.PixelAt(0, 0));
+}
+
+}  // namespace
+
+namespace {
+
+// A 32-bpp DIB section, top-down or bottom-up, selected into its own memory DC.
+struct DibInDc {
+    DibInDc(int width, int height, bool bottomUp) : width(width), height(height) {
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof(info.bmiHeader);
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = bottomUp ? height : -height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
+        dc.CreateCompatibleDC(nullptr);
+        old = SelectObject(dc, bitmap);
+        rowOfTop = bottomUp ? height - 1 : 0;
+        rowStep = bottomUp ? -1 : 1;
+    }
+    ~DibInDc() {
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+    }
+    // Pixel (x, y) counted from the picture's top.
+    DWORD At(int x, int y) const {
+        GdiFlush();
+        return bits[(rowOfTop + rowStep * y) * width + x];
+    }
+    int width, height;
+    CDC dc;
+    HBITMAP bitmap = nullptr;
+    HGDIOBJ old = nullptr;
+    DWORD* bits = nullptr;
+    int rowOfTop = 0, rowStep = 1;
+};
+
+void FillTopLeftQuarter(HDC dc, int width, int height) {
+    auto g = CreateGraphicsOnDC(dc);
+    ASSERT_TRUE(g);
+    Gdiplus::SolidBrush green(Gdiplus::Color(255, 0, 255, 0));
+    g->Get().FillRectangle(&green, 0, 0, width / 2, height / 2);
+}
+
+TEST(CreateGraphicsOnDC, DrawsThroughDibBitsKeepingAlphaAndOrientation) {
+    CGdiplusSession gdiplus;
+    for (bool bottomUp : {false, true}) {
+        SCOPED_TRACE(bottomUp ? "bottom-up" : "top-down");
+        DibInDc dib(8, 6, bottomUp);
+        FillTopLeftQuarter(dib.dc, 8, 6);
+        EXPECT_EQ(0xFF00FF00u, dib.At(0, 0));
+        EXPECT_EQ(0xFF00FF00u, dib.At(3, 2));
+        EXPECT_EQ(0u, dib.At(4, 2));
+        EXPECT_EQ(0u, dib.At(3, 3));
+    }
+}
+
+TEST(CreateGraphicsOnDC, FollowsTheDcOriginAndClipRegion) {
+    CGdiplusSession gdiplus;
+    DibInDc dib(8, 8, false);
+    // Logical (2, 2) lands on device (0, 0); only device x < 3 may be painted.
+    SetWindowOrgEx(dib.dc, 2, 2, nullptr);
+    HRGN clip = CreateRectRgn(0, 0, 3, 8);
+    SelectClipRgn(dib.dc, clip);
+    DeleteObject(clip);
+    {
+        auto g = CreateGraphicsOnDC(dib.dc);
+        ASSERT_TRUE(g);
+        Gdiplus::SolidBrush red(Gdiplus::Color(255, 255, 0, 0));
+        g->Get().FillRectangle(&red, 2, 2, 4, 4);
+    }
+    EXPECT_EQ(0xFFFF0000u, dib.At(0, 0));
+    EXPECT_EQ(0xFFFF0000u, dib.At(2, 3));
+    EXPECT_EQ(0u, dib.At(3, 0));  // clipped
+    EXPECT_EQ(0u, dib.At(0, 4));  // below the filled square
+}
+
+TEST(CreateGraphicsOnDC, OtherDcsGetAPlainGraphicsAndNullGetsNone) {
+    CGdiplusSession gdiplus;
+    CDC memory;
+    ASSERT_TRUE(memory.CreateCompatibleDC(nullptr));  // holds the 1 x 1 monochrome stock bitmap
+    EXPECT_TRUE(CreateGraphicsOnDC(memory));
+    EXPECT_EQ(nullptr, CreateGraphicsOnDC(nullptr));
 }
 
 }  // namespace

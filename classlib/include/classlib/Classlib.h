@@ -2,6 +2,7 @@
 #pragma once
 
 #include "classlib/App.h"
+#include "classlib/DC.h"
 #include "classlib/Collections.h"
 #include "classlib/Dialog.h"
 #include "classlib/File.h"
