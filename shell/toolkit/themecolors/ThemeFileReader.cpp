@@ -1,0 +1,111 @@
+// The theme file through the MSXML 6.0 DOM: /root/* are the sets, each with a
+// "title" and a "color" element holding one "bgr" element per colour.
+#include <objbase.h>
+#include <msxml2.h>
+
+#include "themecolors/ThemeColors.h"
+
+namespace {
+
+// MSXML 6.0's DOM document; the SDK header that names it is not available here.
+const CLSID kClsidDomDocument60 = {0x88D96A05, 0xF192, 0x11D4, {0xA6, 0x5F, 0x00, 0x40, 0x96, 0x32, 0x51, 0xE5}};
+
+// Owns one COM interface reference.
+template <typename T>
+class ComRef {
+public:
+    ComRef() = default;
+    ~ComRef() { if (m_p) m_p->Release(); }
+    ComRef(const ComRef&) = delete;
+    ComRef& operator=(const ComRef&) = delete;
+    T** Out() { return &m_p; }
+    T* operator->() const { return m_p; }
+    explicit operator bool() const { return m_p != nullptr; }
+
+private:
+    T* m_p = nullptr;
+};
+
+class Bstr {
+public:
+    explicit Bstr(LPCWSTR text) : m_b(SysAllocString(text)) {}
+    ~Bstr() { SysFreeString(m_b); }
+    Bstr(const Bstr&) = delete;
+    Bstr& operator=(const Bstr&) = delete;
+    operator BSTR() const { return m_b; }
+
+private:
+    BSTR m_b;
+};
+
+// COM for the reading, when the thread has none yet.
+class ComScope {
+public:
+    ComScope() : m_hr(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+    ~ComScope() { if (SUCCEEDED(m_hr)) CoUninitialize(); }
+
+private:
+    HRESULT m_hr;
+};
+
+CString NodeText(IXMLDOMNode* node) {
+    BSTR text = nullptr;
+    CString result;
+    if (SUCCEEDED(node->get_text(&text)) && text) result = text;
+    SysFreeString(text);
+    return result;
+}
+
+// The set an element describes, when it has a title and enough colours.
+bool ReadSet(IXMLDOMNode* element, CThemeColorSet* set) {
+    ComRef<IXMLDOMNode> title, color;
+    if (element->selectSingleNode(Bstr(L"title"), title.Out()) != S_OK || !title) return false;
+    if (element->selectSingleNode(Bstr(L"color"), color.Out()) != S_OK || !color) return false;
+    ComRef<IXMLDOMNodeList> bgrs;
+    if (FAILED(color->selectNodes(Bstr(L"bgr"), bgrs.Out())) || !bgrs) return false;
+    long count = 0;
+    bgrs->get_length(&count);
+    std::vector<DWORD> colors;
+    for (long i = 0; i < count; ++i) {
+        ComRef<IXMLDOMNode> bgr;
+        if (SUCCEEDED(bgrs->get_item(i, bgr.Out())) && bgr) colors.push_back(ParseHexColor(NodeText(bgr.operator->())));
+    }
+    if (colors.size() < kMinThemeColors) return false;
+    set->m_strName = NodeText(title.operator->());
+    set->m_colors = std::move(colors);
+    return true;
+}
+
+}  // namespace
+
+bool ReadThemeFile(LPCWSTR path, std::vector<CThemeColorSet>* sets) {
+    if (!path || !sets) return false;
+    ComScope com;
+    ComRef<IXMLDOMDocument> document;
+    if (FAILED(CoCreateInstance(kClsidDomDocument60, nullptr, CLSCTX_INPROC_SERVER, IID_IXMLDOMDocument,
+                                reinterpret_cast<void**>(document.Out()))) ||
+        !document)
+        return false;
+    // A synchronous load: the sets are needed as soon as the store exists.
+    document->put_async(VARIANT_FALSE);
+    VARIANT source;
+    VariantInit(&source);
+    source.vt = VT_BSTR;
+    source.bstrVal = SysAllocString(path);
+    VARIANT_BOOL loaded = VARIANT_FALSE;
+    const HRESULT hr = document->load(source, &loaded);
+    VariantClear(&source);
+    if (FAILED(hr) || loaded != VARIANT_TRUE) return false;
+
+    ComRef<IXMLDOMNodeList> elements;
+    if (FAILED(document->selectNodes(Bstr(L"/root/*"), elements.Out())) || !elements) return true;
+    long count = 0;
+    elements->get_length(&count);
+    for (long i = 0; i < count; ++i) {
+        ComRef<IXMLDOMNode> element;
+        if (FAILED(elements->get_item(i, element.Out())) || !element) continue;
+        CThemeColorSet set;
+        if (ReadSet(element.operator->(), &set)) sets->push_back(std::move(set));
+    }
+    return true;
+}

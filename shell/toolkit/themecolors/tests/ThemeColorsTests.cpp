@@ -1,0 +1,142 @@
+#include "themecolors/ThemeColors.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "TempFolder.h"
+
+namespace {
+
+// A set element with the given number of colours 000001, 000002, ...
+std::string SetXml(const char* element, const char* title, int colours, bool withColor = true) {
+    std::string xml = std::string("<") + element + ">";
+    if (title) xml += std::string("<title>") + title + "</title>";
+    if (withColor) {
+        xml += "<color>";
+        for (int i = 1; i <= colours; ++i) {
+            char bgr[32];
+            sprintf(bgr, "<bgr>%06X</bgr>", i);
+            xml += bgr;
+        }
+        xml += "</color>";
+    }
+    return xml + "</" + element + ">";
+}
+
+CString WriteTheme(const CTempFolder& folder, const std::string& body) {
+    const CString path = folder / L"Theme.xml";
+    const std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<root>" + body + "</root>";
+    CTempFolder::WriteBytes(path, xml.data(), xml.size());
+    return path;
+}
+
+std::vector<CString> Names(const CThemeColors& colors) {
+    std::vector<CString> names;
+    for (const CThemeColorSet& set : colors.Sets()) names.push_back(set.m_strName);
+    return names;
+}
+
+TEST(ThemeHexColor, ReadsDigitsFromTheEnd) {
+    struct Case {
+        const wchar_t* text;
+        DWORD value;
+    } cases[] = {
+        {L"ff8000", 0xFF8000}, {L"FF8000", 0xFF8000}, {L"#FF8000", 0xFF8000}, {L"0xff8000", 0xFF8000},
+        {L"ff80", 0x00FF80},   {L"", 0},               {L"zz", 0},            {L"12345678", 0x12345678},
+        {L"1000000001", 0x11},  // the ninth and tenth digits wrap onto the first and second
+        {L"g1", 0x01},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.value, ParseHexColor(c.text)) << c.text;
+    EXPECT_EQ(0, HexDigitValue(L'0'));
+    EXPECT_EQ(9, HexDigitValue(L'9'));
+    EXPECT_EQ(10, HexDigitValue(L'a'));
+    EXPECT_EQ(15, HexDigitValue(L'f'));
+    EXPECT_EQ(0, HexDigitValue(L'F'));  // callers lower-case first
+    EXPECT_EQ(0, HexDigitValue(L'g'));
+}
+
+TEST(ThemeFile, OnlyCompleteSetsAreTaken) {
+    CTempFolder folder;
+    const CString path = WriteTheme(folder, SetXml("set", "Night", 25) + SetXml("set", "Short", 24) +
+                                                SetXml("other", "NoColor", 0, false) + SetXml("x", nullptr, 30) +
+                                                SetXml("theme", "Long", 40));
+    CThemeColors colors(path);
+    ASSERT_EQ((std::vector<CString>{L"Night", L"Long"}), Names(colors));
+    EXPECT_EQ(CString(L"Night"), colors.m_strCurrent);
+    EXPECT_EQ(40u, colors.Sets()[1].m_colors.size());
+    colors.SelectDefaultTheme();  // no set titled Tapdeck: the first stays current
+    EXPECT_EQ(CString(L"Night"), colors.m_strCurrent);
+    EXPECT_EQ(RGB(0, 0, 3), colors.GetColor(2, L"night"));
+    EXPECT_EQ(RGB(0, 0, 1), colors.GetColor(25, L"Night"));  // wraps after 25
+}
+
+TEST(ThemeFile, OnlyTheFirstTitleAndColorCount) {
+    CTempFolder folder;
+    std::string set = "<s><title>First</title><title>Second</title><color><bgr>ff0000</bgr>";
+    for (int i = 0; i < 24; ++i) set += "<bgr>000000</bgr>";
+    set += "</color><color><bgr>00ff00</bgr></color></s>";
+    CThemeColors colors(WriteTheme(folder, set));
+    ASSERT_EQ(1u, colors.Sets().size());
+    EXPECT_EQ(CString(L"First"), colors.Sets()[0].m_strName);
+    EXPECT_EQ(0xFF0000u, colors.Sets()[0].m_colors[0]);
+}
+
+TEST(ThemeFile, AnythingUnusableGivesTheBuiltInSets) {
+    CTempFolder folder;
+    const std::vector<CString> builtIn = {L"Easter", L"HTPC",      L"Rainbow",   L"Aqua",  L"Indigo",
+                                          L"Beige",  L"Romantic",  L"Christmas", L"Green", L"Tapdeck"};
+    const std::string broken = "<root><set><title>Half";
+    CTempFolder::WriteBytes(folder / L"broken.xml", broken.data(), broken.size());
+    const CString noSets = WriteTheme(folder, SetXml("set", "Short", 10));
+    for (const CString& path : {CString(folder / L"missing.xml"), CString(folder / L"broken.xml"), noSets}) {
+        SCOPED_TRACE(path.GetString());
+        CThemeColors colors(path);
+        EXPECT_EQ(builtIn, Names(colors));
+        EXPECT_EQ(CString(L"Easter"), colors.m_strCurrent);
+        for (const CThemeColorSet& set : colors.Sets()) EXPECT_EQ(25u, set.m_colors.size());
+        colors.SelectDefaultTheme();
+        EXPECT_EQ(CString(L"Tapdeck"), colors.m_strCurrent);
+    }
+}
+
+TEST(ThemeColors, GetColorCyclesThroughTheNamedSet) {
+    CThemeColors colors(L"");
+    EXPECT_EQ(RGB(0xFF, 0xA1, 0x2D), colors.GetColor(27, L"Tapdeck"));  // index 2: FFA12D
+    EXPECT_EQ(RGB(0xB1, 0x4B, 0xF5), colors.GetColor(0, L"TAPDECK"));
+    EXPECT_EQ(RGB(0xB3, 0xB3, 0xB3), colors.GetColor(24, L"Tapdeck"));
+    EXPECT_EQ(RGB(0xEB, 0x9B, 0x00), colors.GetColor(0, L"Easter"));
+    EXPECT_EQ(kNeutralThemeColor, colors.GetColor(-1, L"Aqua"));
+    EXPECT_EQ(0u, colors.GetColor(-2, L"Aqua"));
+    EXPECT_EQ(0u, colors.GetColor(3, L"Nowhere"));
+    EXPECT_EQ(0u, colors.GetColor(-1, L"Nowhere"));
+    EXPECT_EQ(0u, colors.GetColor(3, nullptr));
+}
+
+TEST(ThemeColors, ReadsTheUsersThemeFile) {
+    const CString path = CThemeColors::ThemeFilePath();
+    ASSERT_FALSE(path.IsEmpty());
+    EXPECT_GT(path.Find(L"\\OSTREL\\Theme.xml"), 0);
+    const CString folder = path.Left(path.ReverseFind(L'\\'));
+    CreateDirectoryW(folder, nullptr);
+    const std::string xml = "<root>" + SetXml("a", "Dusk", 25) + SetXml("b", "tapdeck", 26) + "</root>";
+    CTempFolder::WriteBytes(path, xml.data(), xml.size());
+    CThemeColors colors;
+    DeleteFileW(path);
+    RemoveDirectoryW(folder);
+    EXPECT_EQ((std::vector<CString>{L"Dusk", L"tapdeck"}), Names(colors));
+    EXPECT_EQ(CString(L"Dusk"), colors.m_strCurrent);
+    colors.SelectDefaultTheme();
+    EXPECT_EQ(CString(L"tapdeck"), colors.m_strCurrent);
+}
+
+TEST(ThemeColors, InstanceIsCreatedOnceAndReplaceable) {
+    CThemeColors* first = CThemeColors::Instance();
+    EXPECT_EQ(first, CThemeColors::Instance());
+    auto* replacement = new CThemeColors(L"");
+    CThemeColors::SetInstance(replacement);
+    EXPECT_EQ(replacement, CThemeColors::Instance());
+    CThemeColors::SetInstance(nullptr);
+}
+
+}  // namespace
