@@ -16,6 +16,13 @@
 
 #include <windows.h>
 
+#include <cstdint>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "devicelink/KelvoRcIds.h"
+
 #define WIRELET_STANDIN_TOPOLOGY_VARIABLE L"WIRELET_STANDIN_TOPOLOGY"
 
 // Calls the stand-in received since it was loaded.
@@ -32,3 +39,37 @@ struct WireletStandinCalls {
 // Test-only export: copies the call record.
 using WireletStandinGetCallsFn = void(__cdecl*)(WireletStandinCalls* out);
 #define WIRELET_STANDIN_GET_CALLS "WireletStandin_GetCalls"
+
+namespace wirelet_standin {
+
+// One touch monitor as the USB tree shows it: a hub with the monitor's display
+// adapter and its touch controller.
+struct MonitorHub {
+    std::wstring touchText;      // the touch controller node's text, e.g. "hid#vid_2f66&pid_1080&mi_01#7&1&0"
+    uint16_t touchProductId = 0;
+    uint16_t adapterProductId = 0;
+    std::wstring adapterText;    // the display adapter node's text, e.g. "USB#VID_17E9&PID_4050#SERIAL"
+};
+
+// The topology text of the monitors, one hub each, in the order given.
+inline std::wstring TopologyOf(const std::vector<MonitorHub>& monitors) {
+    std::wstring text;
+    wchar_t line[128];
+    for (const MonitorHub& m : monitors) {
+        text += L"hub class=4 role=3\n";
+        swprintf(line, 128, L"  adapter class=3 role=5 vid=17E9 pid=%04X text=", m.adapterProductId);
+        text += line + m.adapterText + L"\n";
+        swprintf(line, 128, L"  touch class=1 role=5 vid=%04X pid=%04X text=", KELVORC_MAKER_VENDOR_ID,
+                 m.touchProductId);
+        text += line + m.touchText + L"\n";
+    }
+    return text;
+}
+
+// Sets the topology the stand-in reads at its next Refresh, in this process and in the
+// processes it starts from now on; an empty text leaves the tree empty.
+inline void SetTopology(const std::wstring& text) {
+    SetEnvironmentVariableW(WIRELET_STANDIN_TOPOLOGY_VARIABLE, text.empty() ? nullptr : text.c_str());
+}
+
+}  // namespace wirelet_standin

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "KelvoLink.h"
+#include "PMRVaruApiDyn.h"
 #include "TouchLibrary.h"
 #include "touchapi/PalmoraTouchApi.h"
 
@@ -14,6 +15,7 @@ TouchManagerParts MakeLibraryParts() {
     TouchManagerParts parts;
     parts.link = std::make_unique<CKelvoLink>();
     parts.watcher = std::make_unique<CConnectionWatcher>();
+    parts.bindDisplayLibrary = [] { return std::make_unique<CPMRVaruApiDyn>(); };
     return parts;
 }
 

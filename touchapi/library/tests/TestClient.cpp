@@ -28,6 +28,7 @@ LRESULT CTestClient::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     received.push_back(c);
     if (IsTouch(c.code) && duringTouch) duringTouch(c.code);
+    if (!IsTouch(c.code) && onCode) onCode(c.code, c.lParam);
     return 0;
 }
 

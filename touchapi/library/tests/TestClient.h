@@ -28,6 +28,8 @@ public:
     std::vector<ClientCode> received;
     // Runs inside the send of each touch code, after it was kept.
     std::function<void(UINT code)> duringTouch;
+    // Runs for every other code, after it was kept.
+    std::function<void(UINT code, uint32_t lParam)> onCode;
 
     std::vector<UINT> Codes() const;
     size_t CountOf(UINT code) const;

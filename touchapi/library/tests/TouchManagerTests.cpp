@@ -8,121 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "FakeLink.h"
-#include "TestClient.h"
-#include "devicelink/KelvoRcIds.h"
-#include "TouchLibrary.h"
+#include "TouchManagerFixture.h"
 
 using linkpackets::HardwareRequest;
-
-namespace {
-
-constexpr UINT kClientMessage = WM_APP + 1001;
-constexpr WORD kRelease = 4;
-
-const CString kPathA = LinkPath(0x1080, L"7&aaaa&0&0000");  // type 110
-const CString kPathB = LinkPath(0x30C0, L"7&bbbb&0&0000");  // type 103
-
-// The HID devices the watcher's scans find; shared with the test, which keeps it
-// alive. Kept under a lock: scans run on the watcher's thread.
-struct HidDevices {
-    CCriticalSection lock;
-    std::vector<CHidDeviceEntry> entries;
-
-    // A touch controller of the maker with that product id.
-    void AddTouch(const CString& path, USHORT productId) {
-        CHidDeviceEntry entry{};
-        entry.path = path;
-        entry.attributes.VendorID = KELVORC_MAKER_VENDOR_ID;
-        entry.attributes.ProductID = productId;
-        entry.attributes.VersionNumber = 0x0101;
-        entry.caps.UsagePage = touchdev::kTouchUsagePage;
-        entry.caps.Usage = touchdev::kTouchUsage;
-        CSingleLock hold(&lock, TRUE);
-        entries.push_back(entry);
-    }
-    // A display adapter, so that the controllers of its type count.
-    void AddAdapter(USHORT productId) {
-        CHidDeviceEntry entry{};
-        entry.path.Format(L"\\\\?\\hid#vid_17e9&pid_%04x#1&adapter#{x}", productId);
-        entry.attributes.VendorID = touchdev::kDisplayAdapterVendorId;
-        entry.attributes.ProductID = productId;
-        CSingleLock hold(&lock, TRUE);
-        entries.push_back(entry);
-    }
-    CConnectionWatcher::HidLister Lister() {
-        return [this](std::vector<CHidDeviceEntry>& devices, const std::atomic<bool>&) {
-            CSingleLock hold(&lock, TRUE);
-            devices = entries;
-            return true;
-        };
-    }
-};
-
-// The two touch monitors of these tests as the watcher finds them; B's type counts
-// only with its display adapter present.
-void ListMonitorA(HidDevices& hid) { hid.AddTouch(kPathA, 0x1080); }
-void ListMonitorB(HidDevices& hid) {
-    hid.AddTouch(kPathB, 0x30C0);
-    hid.AddAdapter(0x4021);
-}
-
-class TouchManagerTest : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(client.CreateMessageOnly()); }
-    void TearDown() override { touchlibrary::Uninit(); }
-
-    // Makes the library object with the link and watcher prepared so far.
-    int Init(HWND window = nullptr, UINT message = kClientMessage) {
-        return touchlibrary::Init(window ? window : client.GetSafeHwnd(), message, [this] { return MakeParts(); });
-    }
-    TouchManagerParts MakeParts() {
-        TouchManagerParts parts;
-        auto fake = std::make_unique<CFakeLink>(nextLink);
-        link = fake.get();
-        parts.link = std::move(fake);
-        parts.watcher = std::make_unique<CConnectionWatcher>(hid.Lister());
-        parts.linkSettleMs = 0;
-        return parts;
-    }
-    // The library with monitor A found by the watcher and opened by the link, handling.
-    void StartHandlingMonitorA() {
-        ListMonitorA(hid);
-        nextLink.Add(kPathA, 0x10800101);
-        ASSERT_EQ(Init(), PMR_OK);
-        ASSERT_EQ(Object().StartHandle(), PMR_OK);
-    }
-    // Both monitors; the link lists B (id 0xF000) at index 0 and A (0xF001) at 1.
-    void StartHandlingMonitorsAAndB() {
-        ListMonitorA(hid);
-        ListMonitorB(hid);
-        nextLink.Add(kPathB, 0x30C00101);
-        nextLink.Add(kPathA, 0x10800101);
-        ASSERT_EQ(Init(), PMR_OK);
-        ASSERT_EQ(Object().StartHandle(), PMR_OK);
-    }
-    CTouchManager& Object() { return *touchlibrary::Object(); }
-    WORD IdAt(int index) {
-        PMR_TOUCH_DEVICE_INFO info{};
-        EXPECT_EQ(Object().GetDeviceInfo(index, &info), PMR_OK);
-        return info.deviceId;
-    }
-    // Touches of link hardware h: four samples (the first three are eaten by the
-    // chain), a few moves, then releases until the end.
-    void PlayTouch(int h) {
-        for (int i = 0; i < 4; ++i) link->Notify(h, 0x86, TouchPacket(1000, 2000, 80));
-        link->Notify(h, 0x86, TouchPacket(1010, 2000, 80));
-        link->Notify(h, 0x86, TouchPacket(1200, 2000, 80));
-        for (int i = 0; i < 8; ++i) link->Notify(h, kRelease);
-    }
-
-    CTestClient client{kClientMessage};
-    CFakeLink nextLink;
-    HidDevices hid;
-    CFakeLink* link = nullptr;  // the link of the current object
-};
-
-}  // namespace
 
 TEST_F(TouchManagerTest, InitListsTheDevicesBeforeItReturns) {
     ListMonitorA(hid);
@@ -375,45 +263,6 @@ TEST_F(TouchManagerTest, TouchSummaryAndTrackOfADevice) {
     ASSERT_EQ(trackSeen.size(), 2u);
     EXPECT_EQ(trackSeen[0], (std::vector<DWORD>{PMR_MOTION_TOUCH, PMR_MOTION_HOLD}));
     EXPECT_EQ(trackSeen[1], (std::vector<DWORD>{PMR_MOTION_TOUCH, PMR_MOTION_HOLD, PMR_MOTION_RIGHT}));
-}
-
-TEST_F(TouchManagerTest, DisplayExportsWithoutADisplay) {
-    ListMonitorA(hid);
-    ASSERT_EQ(Init(), PMR_OK);
-    int a = 7, b = 7, c = 7;
-    EXPECT_EQ(Object().GetScreenRotate(0xF000, &a), PMR_OK);
-    EXPECT_EQ(a, 0);
-    a = 7;
-    EXPECT_EQ(Object().GetTurnOnState(0xF000, &a), PMR_OK);
-    EXPECT_EQ(a, 0);
-    a = 7;
-    EXPECT_EQ(Object().GetDisplayMode(0x1234, &a), PMR_OK);
-    EXPECT_EQ(a, 0);
-    EXPECT_EQ(Object().GetBrRange(0xF000, &a, &b, &c), PMR_FAILED);
-    EXPECT_EQ(Object().GetBr(0xF000, &a), PMR_FAILED);
-    EXPECT_EQ(Object().SetBr(0xF000, 50), PMR_FAILED);
-    EXPECT_EQ(Object().SetScreenRotate(0xF000, 3), PMR_OK);
-    EXPECT_EQ(Object().SetTurnOnState(0xF000, 1), PMR_OK);
-    EXPECT_EQ(Object().SetDisplayMode(0xF000, 1), PMR_OK);
-    EXPECT_EQ(Object().SetAsPrimary(0xF000), PMR_OK);
-    // Null out-pointers are refused.
-    EXPECT_EQ(Object().GetScreenRotate(0xF000, nullptr), PMR_NULL_POINTER);
-    EXPECT_EQ(Object().GetTurnOnState(0xF000, nullptr), PMR_NULL_POINTER);
-    EXPECT_EQ(Object().GetDisplayMode(0xF000, nullptr), PMR_NULL_POINTER);
-    EXPECT_EQ(Object().GetBrRange(0xF000, &a, nullptr, &c), PMR_NULL_POINTER);
-    EXPECT_EQ(Object().GetBr(0xF000, nullptr), PMR_NULL_POINTER);
-
-    // The flip reads as not flipped; a toggle posts the toggled state; an unknown id
-    // posts nothing.
-    EXPECT_EQ(Object().RequestScreenFlipState(0xF000), PMR_OK);
-    EXPECT_EQ(Object().RequestScreenFlip(0xF000), PMR_OK);
-    EXPECT_EQ(Object().RequestScreenFlip(0x1234), PMR_OK);
-    ASSERT_TRUE(PumpUntil([&] { return client.received.size() == 2; }));
-    PumpFor(20);
-    ASSERT_EQ(client.received.size(), 2u);
-    EXPECT_EQ(client.received[0].code, PMRNOTI_FLIP_STATE_DETECTED);
-    EXPECT_EQ(client.received[0].lParam, 0xF0000000u);
-    EXPECT_EQ(client.received[1].lParam, 0xF0000001u);
 }
 
 TEST_F(TouchManagerTest, WithoutAClientMessageNothingReachesTheClient) {
