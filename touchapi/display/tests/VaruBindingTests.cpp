@@ -182,3 +182,52 @@ TEST_F(VaruBinding, AFlipTurnsTheDisplayUpsideDownAndBack) {
     binding->ToggleFlip(L"serial8");
     EXPECT_TRUE(state.calls.empty());
 }
+
+namespace {
+
+// Wine reports the Windows version set for a program's name under its AppDefaults
+// key; the probe runs with each version in turn and the key is removed afterwards.
+class ProbeWindowsVersion {
+public:
+    ~ProbeWindowsVersion() { RegDeleteTreeW(HKEY_CURRENT_USER, kKey); }
+    bool Set(const wchar_t* version) {
+        HKEY key = nullptr;
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr)) return false;
+        const LONG result = RegSetValueExW(key, L"Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(version),
+                                           static_cast<DWORD>((wcslen(version) + 1) * sizeof(wchar_t)));
+        RegCloseKey(key);
+        return result == ERROR_SUCCESS;
+    }
+
+private:
+    static constexpr const wchar_t* kKey = L"Software\\Wine\\AppDefaults\\varu_choice_probe.exe";
+};
+
+// Runs the probe beside this program; its exit code, or -1.
+int RunProbe() {
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    wcscpy(wcsrchr(path, L'\\') + 1, L"varu_choice_probe.exe");
+    STARTUPINFOW startup = {sizeof(startup)};
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(path, nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) return -1;
+    DWORD code = static_cast<DWORD>(-1);
+    if (WaitForSingleObject(process.hProcess, 30000) == WAIT_OBJECT_0) GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return static_cast<int>(code);
+}
+
+}  // namespace
+
+TEST(VaruLibraryChoice, TheLibraryLoadedFollowsTheWindowsVersion) {
+    ProbeWindowsVersion windows;
+    const struct {
+        const wchar_t* version;
+        int loaded;
+    } cases[] = {{L"win7", 7}, {L"vista", 6}, {L"winxp64", 6}, {L"win8", 7}, {L"win10", 7}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(windows.Set(c.version));
+        EXPECT_EQ(RunProbe(), c.loaded) << c.version;
+    }
+}

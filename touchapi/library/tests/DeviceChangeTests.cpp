@@ -1,14 +1,12 @@
 // Touch monitors plugged in and out while the library runs: the connection watcher
-// notices, the library refreshes its devices and tells the client.
+// notices, the library refreshes and pairs its devices and tells the client.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 
+#include "SimTouchMonitor.h"
 #include "TestClient.h"
-#include "devicesim/DeviceKinds.h"
-#include "devicesim/DeviceSim.h"
 #include "touchapi/PalmoraTouchApi.h"
 
 namespace {
@@ -21,28 +19,50 @@ int DeviceCount() {
     return count;
 }
 
+std::wstring DisplayNameAt(int index) {
+    PMR_TOUCH_DEVICE_INFO info{};
+    if (PMR_Touch_GetDeviceInfo(index, &info) != PMR_OK) return L"(none)";
+    return info.displayName;
+}
+
 }  // namespace
 
-TEST(TouchApiDeviceChanges, PluggingAndUnpluggingAControllerRenewsTheDeviceList) {
+TEST(TouchApiDeviceChanges, ASecondMonitorPluggedInIsAddedAndUnpluggedIsRemoved) {
+    ASSERT_TRUE(addonapi_standin::AddOnApiStandin::Install());
+    addonapi_standin::AddOnApiStandin addOn;
+    std::string error;
+    auto first = touchmonitor::SimTouchMonitor::Plug({}, addOn, &error);
+    ASSERT_NE(first, nullptr) << error;
+    touchmonitor::PublishTopology({first.get()});
+
     CTestClient client{kClientMessage};
     ASSERT_TRUE(client.CreateMessageOnly());
     ASSERT_EQ(PMR_Touch_Init(client, kClientMessage), PMR_OK);
-    ASSERT_EQ(DeviceCount(), 0);
+    ASSERT_EQ(DeviceCount(), 1);
+    EXPECT_EQ(DisplayNameAt(0), L"\\\\.\\DISPLAY2");
 
-    std::string error;
-    auto controller = devicesim::SimDevice::Plug(devicesim::SecondGenTouchController(0x1080), &error);
-    ASSERT_NE(controller, nullptr) << error;
+    touchmonitor::Setup secondSetup;
+    secondSetup.touchProductId = 0x30C0;  // type 103, whose adapter is 0x4021
+    secondSetup.adapterProductId = 0x4021;
+    secondSetup.displayId = 2;
+    secondSetup.serial = "PMRSIM0002";
+    secondSetup.windowsDisplay = "\\\\.\\DISPLAY1";
+    auto second = touchmonitor::SimTouchMonitor::Plug(secondSetup, addOn, &error);
+    ASSERT_NE(second, nullptr) << error;
+    touchmonitor::PublishTopology({first.get(), second.get()});
     // The burst of events settles for about three seconds before the scan.
     ASSERT_TRUE(PumpUntil([&] { return client.CountOf(PMRNOTI_DEVICELIST_CHANGED) == 1; }, 20000));
-    EXPECT_EQ(DeviceCount(), 1);
-    PMR_TOUCH_DEVICE_INFO info{};
-    ASSERT_EQ(PMR_Touch_GetDeviceInfo(0, &info), PMR_OK);
-    EXPECT_EQ(info.deviceType, 110);
-    // Without devices at start-up no refresh ran then: this is the first.
-    EXPECT_EQ(info.deviceId, 0xF000);
+    ASSERT_EQ(DeviceCount(), 2);
+    // Type 103 comes before type 110.
+    EXPECT_EQ(DisplayNameAt(0), L"\\\\.\\DISPLAY1");
+    EXPECT_EQ(DisplayNameAt(1), L"\\\\.\\DISPLAY2");
 
-    ASSERT_TRUE(controller->Unplug(&error)) << error;
+    ASSERT_TRUE(second->Unplug(&error)) << error;
+    touchmonitor::PublishTopology({first.get()});
     ASSERT_TRUE(PumpUntil([&] { return client.CountOf(PMRNOTI_DEVICELIST_CHANGED) == 2; }, 20000));
-    EXPECT_EQ(DeviceCount(), 0);
+    ASSERT_EQ(DeviceCount(), 1);
+    EXPECT_EQ(DisplayNameAt(0), L"\\\\.\\DISPLAY2");
+    EXPECT_EQ(client.CountOf(PMRNOTI_REFRESH_FAILED), 0u);
     EXPECT_EQ(PMR_Touch_Uninit(), PMR_OK);
+    wirelet_standin::SetTopology(L"");
 }

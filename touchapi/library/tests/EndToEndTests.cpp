@@ -1,7 +1,10 @@
-// The whole road on this machine: a simulated touch controller, the real device link
-// library and PalmoraTouchApi.dll, and a client window that receives the client
-// codes. Touches reach it as one start, the moves and one end; hardware requests
-// reach the device byte for byte and its replies come back as client codes.
+// The whole road on this machine: a simulated touch monitor (its touch controller,
+// its display adapter through the add-on library stand-in, its hub in the USB-tree
+// stand-in), the real device link library, PalmoraTouchApi.dll and the display
+// control library, and a client window that receives the client codes. The monitor
+// is paired with its display; touches reach the client as one start, the moves and
+// one end; hardware requests reach the device byte for byte and its replies come
+// back as client codes; display control reaches the adapter.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,28 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "SimTouchMonitor.h"
 #include "TestClient.h"
 #include "devicesim/DeviceKinds.h"
-#include "devicesim/DeviceSim.h"
 #include "touchapi/PalmoraTouchApi.h"
 
 namespace {
 
 constexpr UINT kClientMessage = WM_APP + 1001;
-// A second-generation controller of device type 110: it answers the battery,
-// docking, connection and earphone requests.
-constexpr uint16_t kProductId = 0x1080;
 
 using devicesim::Bytes;
-
-// The controller's report of a touch sample: 0x32 0xF1, then the packet's bytes
-// 0..3 (12-bit x and y) and its flag.
-Bytes TouchReport(int x, int y, int pressure, int flag = 1) {
-    return devicesim::SecondGenReport({0x32, 0xF1, static_cast<uint8_t>(x >> 4),
-                                       static_cast<uint8_t>((x & 0x0F) << 4 | (y & 0x0F)),
-                                       static_cast<uint8_t>(y >> 4), static_cast<uint8_t>(pressure),
-                                       static_cast<uint8_t>(flag)});
-}
+using touchmonitor::TouchReport;
 
 // A reply of the given type: 0xF9 0x04, type, value bytes.
 Bytes ReplyReport(uint8_t type, uint8_t r3, uint8_t r4 = 0) {
@@ -55,9 +47,12 @@ std::wstring HidInstanceOf(const std::wstring& path) {
 class TouchApiEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
+        ASSERT_TRUE(addonapi_standin::AddOnApiStandin::Install());
         std::string error;
-        device = devicesim::SimDevice::Plug(devicesim::SecondGenTouchController(kProductId, 0x0123), &error);
-        ASSERT_NE(device, nullptr) << error;
+        monitor = touchmonitor::SimTouchMonitor::Plug({}, addOn, &error);
+        ASSERT_NE(monitor, nullptr) << error;
+        device = &monitor->Controller();
+        touchmonitor::PublishTopology({monitor.get()});
         ASSERT_TRUE(client.CreateMessageOnly());
         ASSERT_EQ(PMR_Touch_Init(client, kClientMessage), PMR_OK);
         int count = 0;
@@ -67,7 +62,8 @@ protected:
     }
     void TearDown() override {
         PMR_Touch_Uninit();
-        device.reset();
+        monitor.reset();
+        wirelet_standin::SetTopology(L"");
     }
 
     void StartHandling() {
@@ -85,14 +81,16 @@ protected:
         return PumpUntil([&] { return client.CountOf(PMRNOTI_TOUCH_END) >= ends; });
     }
 
-    std::unique_ptr<devicesim::SimDevice> device;
+    addonapi_standin::AddOnApiStandin addOn;
+    std::unique_ptr<touchmonitor::SimTouchMonitor> monitor;
+    devicesim::SimDevice* device = nullptr;  // the monitor's touch controller
     CTestClient client{kClientMessage};
     PMR_TOUCH_DEVICE_INFO info{};
 };
 
 }  // namespace
 
-TEST_F(TouchApiEndToEnd, TheControllerIsListedWithItsTypeAndFirmware) {
+TEST_F(TouchApiEndToEnd, TheMonitorIsListedWithItsTypeFirmwareAndDisplay) {
     EXPECT_EQ(info.deviceId, 0xF000);
     EXPECT_EQ(info.deviceType, 110);
     EXPECT_EQ(std::wstring(info.hidInstance), HidInstanceOf(device->Path()));
@@ -100,8 +98,46 @@ TEST_F(TouchApiEndToEnd, TheControllerIsListedWithItsTypeAndFirmware) {
     EXPECT_EQ(info.firmwareMajor, 0);
     EXPECT_EQ(info.firmwareMinor, 0);
     EXPECT_EQ(info.firmwareBuild, 903);
-    // Not paired with a display yet.
-    EXPECT_EQ(std::wstring(info.displayName), L"");
+    // Paired with its display adapter and the 800x480 monitor it drives.
+    EXPECT_EQ(std::wstring(info.adapterText), L"pmrsim0001");
+    EXPECT_EQ(std::wstring(info.displayName), L"\\\\.\\DISPLAY2");
+    const RECT display2 = {1024, 0, 1824, 480};
+    EXPECT_TRUE(EqualRect(&info.monitorRect, &display2));
+    // Through the display control library of this Windows (7, as Wine reports it).
+    EXPECT_NE(GetModuleHandleW(L"Palmora_Varu_w7.dll"), nullptr);
+    EXPECT_EQ(GetModuleHandleW(L"Palmora_Varu.dll"), nullptr);
+    PumpFor(100);
+    EXPECT_EQ(client.CountOf(PMRNOTI_REFRESH_FAILED), 0u);
+}
+
+TEST_F(TouchApiEndToEnd, DisplayControlReachesTheDisplayAdapter) {
+    const WORD id = info.deviceId;
+    const int display = monitor->GetSetup().displayId;
+    int value = -1;
+    EXPECT_EQ(PMR__GetScreenRotate(id, &value), PMR_OK);
+    EXPECT_EQ(value, 1);
+    EXPECT_EQ(PMR__GetTurnOnState(id, &value), PMR_OK);
+    EXPECT_EQ(value, 1);  // activity 3: on, extended
+    EXPECT_EQ(PMR__GetDisplayMode(id, &value), PMR_OK);
+    EXPECT_EQ(value, 1);
+
+    // The flip turns the display upside down and back, and tells the client each time.
+    EXPECT_EQ(PMR__RequestScreenFlip(id), PMR_OK);
+    EXPECT_EQ(addOn.RotationOf(display), 3);
+    EXPECT_EQ(PMR__RequestScreenFlip(id), PMR_OK);
+    EXPECT_EQ(addOn.RotationOf(display), 1);
+    ASSERT_TRUE(PumpUntil([&] { return client.CountOf(PMRNOTI_FLIP_STATE_DETECTED) == 2; }));
+    std::vector<uint32_t> flips;
+    for (const ClientCode& c : client.received)
+        if (c.code == PMRNOTI_FLIP_STATE_DETECTED) flips.push_back(c.lParam);
+    EXPECT_EQ(flips, (std::vector<uint32_t>{uint32_t(id) << 16 | 1, uint32_t(id) << 16}));
+
+    EXPECT_EQ(PMR__SetScreenRotate(id, 2), PMR_OK);
+    EXPECT_EQ(addOn.RotationOf(display), 2);
+    EXPECT_EQ(PMR__SetDisplayMode(id, 2), PMR_OK);
+    EXPECT_EQ(addOn.ActivityTypeOf(display), 2);
+    // Under Wine the display has no HID channel of its own, so no brightness.
+    EXPECT_EQ(PMR__GetBr(id, &value), PMR_FAILED);
 }
 
 TEST_F(TouchApiEndToEnd, APressReachesTheClientAsOneStartTheMovesAndOneEnd) {
