@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds the 64-bit programs and runs the main job under Wine
-# on the two-monitor test display.
+# The main job: sets up the machine, builds the 64-bit programs and shows the road of
+# one touch under Wine on the two-monitor test display. A simulated touch monitor is
+# plugged (touch controller, display adapter on the 800x480 monitor, USB hub), the
+# console client touchclient.exe lists the touch devices and prints every touch it
+# receives while a tap and a drag are played into the controller; then the monitor
+# is unplugged and the client quits.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/env.sh"
@@ -12,4 +16,7 @@ cmake --build --preset win64 --target mainjob
 
 "$here/display.sh" start
 trap '"$here/display.sh" stop' EXIT
-"$here/wine-run.sh" build/win64/bin/mainjob.exe /device 0001 /hwnd:1234 /target:105 /touchlcdparam:0
+"$WINESERVER" -p 2>/dev/null || true
+# The simulated devices' drivers, just built, go into the prefix first.
+"$here/wine-run.sh" build/win64/bin/simdevices.exe install
+"$here/wine-run.sh" build/win64/bin/mainjob.exe

@@ -20,6 +20,7 @@
 #include "devicelink/KelvoRC.h"
 #include "devicesim/DeviceKinds.h"
 #include "devicesim/DeviceSim.h"
+#include "devicesim/LatencyStats.h"
 
 namespace {
 
@@ -27,16 +28,8 @@ const UINT kLinkMessage = 0x80E1;
 
 double NowMs() { return devicesim::NowMs(); }
 
-struct Stats {
-    double median, p99, max;
-};
-
-Stats Summarise(std::vector<double> values) {
-    if (values.empty()) return {0, 0, 0};
-    std::sort(values.begin(), values.end());
-    auto at = [&](double q) { return values[std::min(values.size() - 1, static_cast<size_t>(q * (values.size() - 1) + 0.5))]; };
-    return {at(0.5), at(0.99), values.back()};
-}
+using devicesim::Summarise;
+using Stats = devicesim::LatencyStats;
 
 devicesim::Bytes TouchReport(int sequence) {
     return devicesim::FirstGenReport(
