@@ -12,7 +12,9 @@ namespace touchlibrary {
 using PartsMaker = std::function<TouchManagerParts()>;
 
 // Ends an existing object, then makes a new one; PMR_OK, or PMR_INIT_FAILED when it
-// could not be made (the library then has no object).
+// could not be made (the library then has no object) or when called from a client
+// handler while the object is being made. An Uninit from such a handler ends the
+// object as soon as it is made.
 int Init(HWND clientWindow, UINT clientMessage, const PartsMaker& makeParts);
 // Ends the object if there is one; always PMR_OK.
 int Uninit();

@@ -27,9 +27,7 @@ bool SentFromElsewhere() { return InSendMessageEx(nullptr) != ISMEX_NOSEND; }
 
 CTouchManager* CTouchManager::Create(HWND clientWindow, UINT clientMessage, TouchManagerParts parts) {
     if (!parts.link) return nullptr;
-    auto* manager = new (std::nothrow) CTouchManager(clientWindow, clientMessage, std::move(parts));
-    if (manager) manager->Start();
-    return manager;
+    return new (std::nothrow) CTouchManager(clientWindow, clientMessage, std::move(parts));
 }
 
 void CTouchManager::Destroy(CTouchManager* manager) {

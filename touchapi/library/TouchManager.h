@@ -54,10 +54,16 @@ public:
     // The display wait looks at its messages at least this often.
     static constexpr DWORD kDisplayWaitRoundMs = 30;
 
-    // Makes the library object: its window, the watcher bound to it (which runs the
-    // first refresh) and the tick timer. Without a window the object still exists,
-    // with no watcher and no timer. Null only when it cannot be allocated.
+    // Makes the library object, not started yet; null when it cannot be allocated.
     static CTouchManager* Create(HWND clientWindow, UINT clientMessage, TouchManagerParts parts);
+    // Makes its window, the watcher bound to it (which runs the first refresh) and the
+    // tick timer. Without a window the object still exists, with no watcher and no
+    // timer.
+    void Start();
+    // From now on nothing is refreshed, and a refresh that runs ends early. For an
+    // object that is to be ended while Start still runs (the first refresh lets the
+    // client's messages through while it waits for the displays).
+    void StopRefreshing() { m_unloading = true; }
     // Ends the object. Called from a client handler that runs below one of the
     // object's own frames (a touch delivery, or the messages a refresh lets through
     // while it waits for the displays), it stops everything at once but frees the
@@ -106,7 +112,6 @@ private:
     CTouchManager(HWND clientWindow, UINT clientMessage, TouchManagerParts parts);
     ~CTouchManager() override;
 
-    void Start();
     // Stops everything the object does and drops the client; the object stays.
     void Shutdown();
     // Stops watching for devices and lets the USB tree go.

@@ -361,3 +361,26 @@ TEST_F(RefreshTest, ARefreshAskedForDuringARefreshRunsAfterIt) {
     EXPECT_EQ(varu.inits.size(), 3u);
     EXPECT_EQ(std::wstring(InfoAt(0).displayName), L"\\\\.\\DISPLAY2");
 }
+
+TEST_F(RefreshTest, TheLibraryIsNotMadeAgainWhileItIsBeingMade) {
+    ListMonitorA(hid);
+    int nested = -1;
+    DuringNextRefresh([&] {
+        nested = Init();
+        AnnounceDisplays();
+    });
+    ASSERT_EQ(Init(), PMR_OK);
+    EXPECT_EQ(nested, PMR_INIT_FAILED);
+    ASSERT_NE(touchlibrary::Object(), nullptr);
+    EXPECT_EQ(std::wstring(InfoAt(0).displayName), L"\\\\.\\DISPLAY2");
+    EXPECT_EQ(varu.inits.size(), 1u);
+}
+
+TEST_F(RefreshTest, UninitWhileTheLibraryIsBeingMadeEndsItOnceMade) {
+    ListMonitorA(hid);
+    DuringNextRefresh([&] { EXPECT_EQ(touchlibrary::Uninit(), PMR_OK); });
+    EXPECT_EQ(Init(), PMR_OK);
+    EXPECT_EQ(touchlibrary::Object(), nullptr);
+    EXPECT_EQ(varu.liveApis, 0);
+    EXPECT_EQ(FindWindowExW(HWND_MESSAGE, nullptr, nullptr, L"TouchManager"), nullptr);
+}
