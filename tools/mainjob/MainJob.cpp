@@ -71,7 +71,7 @@ public:
     // Its window once touch handling runs; null when it ended or took too long.
     HWND WaitUntilReady(DWORD timeoutMs) const {
         for (const DWORD start = GetTickCount(); GetTickCount() - start < timeoutMs; Sleep(50)) {
-            if (HWND window = FindWindowExW(HWND_MESSAGE, nullptr, nullptr, kClientReadyTitle)) return window;
+            if (HWND window = ClientWindow()) return window;
             if (WaitForSingleObject(m_process.hProcess, 0) == WAIT_OBJECT_0) return nullptr;
         }
         return nullptr;
@@ -85,6 +85,16 @@ public:
     }
 
 private:
+    HWND ClientWindow() const {
+        for (HWND window = FindWindowExW(HWND_MESSAGE, nullptr, nullptr, kClientReadyTitle); window;
+             window = FindWindowExW(HWND_MESSAGE, window, nullptr, kClientReadyTitle)) {
+            DWORD process = 0;
+            GetWindowThreadProcessId(window, &process);
+            if (process == m_process.dwProcessId) return window;
+        }
+        return nullptr;
+    }
+
     PROCESS_INFORMATION m_process = {};
 };
 

@@ -111,7 +111,9 @@ TEST_F(VaruBinding, InitialisesTheLibraryForTheAdaptersAndRelaysItsNotifications
     EXPECT_EQ(state.inits[0], (std::vector<DWORD>{0x1004050, 0x100401E}));
     EXPECT_EQ(state.window, binding->GetSafeHwnd());
     EXPECT_EQ(state.message, CPMRVaruHelper::WM_PMR_VARU_MSG);
-    EXPECT_EQ(FindWindowExW(HWND_MESSAGE, nullptr, nullptr, L"CPMRVaruHelper"), binding->GetSafeHwnd());
+    CString title;
+    binding->GetWindowText(title);
+    EXPECT_EQ(title, L"CPMRVaruHelper");
     EXPECT_TRUE(binding->AnnouncesDisplays());
 
     PumpPending();  // the two displays the library announced on its start

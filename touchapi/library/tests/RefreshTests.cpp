@@ -382,5 +382,5 @@ TEST_F(RefreshTest, UninitWhileTheLibraryIsBeingMadeEndsItOnceMade) {
     EXPECT_EQ(Init(), PMR_OK);
     EXPECT_EQ(touchlibrary::Object(), nullptr);
     EXPECT_EQ(varu.liveApis, 0);
-    EXPECT_EQ(FindWindowExW(HWND_MESSAGE, nullptr, nullptr, L"TouchManager"), nullptr);
+    EXPECT_EQ(FindOwnMessageWindow(L"TouchManager"), nullptr);
 }

@@ -32,6 +32,16 @@ LRESULT CTestClient::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
+HWND FindOwnMessageWindow(LPCWSTR title) {
+    for (HWND window = FindWindowExW(HWND_MESSAGE, nullptr, nullptr, title); window;
+         window = FindWindowExW(HWND_MESSAGE, window, nullptr, title)) {
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        if (process == GetCurrentProcessId()) return window;
+    }
+    return nullptr;
+}
+
 bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
     const DWORD start = GetTickCount();
     for (;;) {

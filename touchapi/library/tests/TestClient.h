@@ -43,6 +43,10 @@ private:
     UINT m_message;
 };
 
+// This process's message-only window with that title, or null. Tests run side by
+// side, and other processes' windows are seen too.
+HWND FindOwnMessageWindow(LPCWSTR title);
+
 // Dispatches this thread's messages until done() or the time-out; false on time-out.
 bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 10000);
 void PumpFor(DWORD ms);

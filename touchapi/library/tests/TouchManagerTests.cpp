@@ -16,7 +16,7 @@ TEST_F(TouchManagerTest, InitListsTheDevicesBeforeItReturns) {
     ListMonitorA(hid);
     ListMonitorB(hid);
     ASSERT_EQ(Init(), PMR_OK);
-    EXPECT_EQ(FindWindowExW(HWND_MESSAGE, nullptr, nullptr, L"TouchManager"), Object().GetSafeHwnd());
+    EXPECT_EQ(FindOwnMessageWindow(L"TouchManager"), Object().GetSafeHwnd());
 
     int count = -1;
     EXPECT_EQ(Object().GetNumDevice(&count), PMR_OK);
