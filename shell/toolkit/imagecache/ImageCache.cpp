@@ -1,0 +1,180 @@
+#include "imagecache/ImageCache.h"
+
+#include "imagetable/ImageTable.h"
+
+namespace {
+
+std::unique_ptr<CImageCache>& TheCache() {
+    static std::unique_ptr<CImageCache> cache;
+    return cache;
+}
+
+CString CurrentDirectory() {
+    wchar_t folder[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, folder);
+    return CString(folder);
+}
+
+}  // namespace
+
+CImageCache::CImageCache() : m_baseFolder(CurrentDirectory()) {}
+
+CImageCache::CImageCache(LPCWSTR baseFolder) : m_baseFolder(baseFolder) {}
+
+CImageCache* CImageCache::Instance() {
+    if (!TheCache()) TheCache().reset(new CImageCache);
+    return TheCache().get();
+}
+
+void CImageCache::SetInstance(CImageCache* cache) {
+    TheCache().reset(cache);
+}
+
+CImageCache::IdEntry* CImageCache::FindIdEntry(int id) {
+    for (IdEntry& entry : m_idEntries)
+        if (entry.id == id) return &entry;
+    return nullptr;
+}
+
+CGdipImgHelper* CImageCache::GetImage(int id, double factorX, double factorY) {
+    const double wantX = m_standardScale * factorX;
+    const double wantY = m_standardScale * factorY;
+    IdEntry* entry = FindIdEntry(id);
+    if (entry) {
+        if (entry->factorX == wantX && entry->factorY == wantY) return &entry->image;
+        entry->image.Free();
+        if (!LoadScaled(&entry->image, id, factorX, factorY)) {
+            entry->factorX = entry->factorY = 0;  // empty now: the next request loads again
+            return nullptr;
+        }
+    } else {
+        m_idEntries.emplace_back();
+        entry = &m_idEntries.back();
+        if (!LoadScaled(&entry->image, id, factorX, factorY)) {
+            m_idEntries.pop_back();
+            return nullptr;
+        }
+        entry->id = id;
+    }
+    entry->factorX = wantX;
+    entry->factorY = wantY;
+    return &entry->image;
+}
+
+CGdipImgHelper* CImageCache::GetImageSized(int id, int width, int height) {
+    IdEntry* entry = FindIdEntry(id);
+    double factorX = 1.0, factorY = 1.0;
+    if (entry) {
+        if (entry->image.GetImage() && entry->image.GetWidth() == static_cast<UINT>(width) &&
+            entry->image.GetHeight() == static_cast<UINT>(height))
+            return &entry->image;
+        entry->image.Free();
+        if (!LoadSized(&entry->image, id, width, height, &factorX, &factorY)) {
+            entry->factorX = entry->factorY = 0;
+            return nullptr;
+        }
+    } else {
+        m_idEntries.emplace_back();
+        entry = &m_idEntries.back();
+        if (!LoadSized(&entry->image, id, width, height, &factorX, &factorY)) {
+            m_idEntries.pop_back();
+            return nullptr;
+        }
+        entry->id = id;
+    }
+    entry->factorX = factorX;
+    entry->factorY = factorY;
+    return &entry->image;
+}
+
+void CImageCache::SetScale(double standardScale, double hdScale) {
+    if (standardScale == m_standardScale && hdScale == m_hdScale) return;
+    m_idEntries.clear();  // the pictures stored by path keep their size
+    m_standardScale = standardScale;
+    m_hdScale = hdScale;
+}
+
+void CImageCache::ClearAll() {
+    m_idEntries.clear();
+    CSingleLock lock(&m_pathLock, TRUE);
+    m_pathEntries.clear();
+}
+
+CGdipImgHelper* CImageCache::FindByPath(LPCWSTR path, int key1, int key2, int key3) {
+    CSingleLock lock(&m_pathLock, TRUE);
+    for (PathEntry& entry : m_pathEntries) {
+        if (entry.path.CompareNoCase(path ? path : L"") == 0 && entry.keys[0] == key1 && entry.keys[1] == key2 &&
+            entry.keys[2] == key3)
+            return entry.image.get();
+    }
+    return nullptr;
+}
+
+void CImageCache::AddByPath(CGdipImgHelper* image, LPCWSTR path, int key1, int key2, int key3) {
+    if (!image) return;
+    CSingleLock lock(&m_pathLock, TRUE);
+    for (PathEntry& entry : m_pathEntries) {
+        if (entry.image && entry.path.CompareNoCase(path ? path : L"") == 0 && entry.keys[0] == key1 &&
+            entry.keys[1] == key2 && entry.keys[2] == key3) {
+            if (entry.image.get() != image) entry.image.reset(image);
+            return;
+        }
+    }
+    PathEntry entry;
+    entry.path = path ? path : L"";
+    entry.keys[0] = key1;
+    entry.keys[1] = key2;
+    entry.keys[2] = key3;
+    entry.image.reset(image);
+    m_pathEntries.push_back(std::move(entry));
+}
+
+size_t CImageCache::GetPathEntryCount() {
+    CSingleLock lock(&m_pathLock, TRUE);
+    return m_pathEntries.size();
+}
+
+BOOL CImageCache::GetImagePath(int id, CString* path, BOOL* hdScaled) const {
+    CString relative;
+    if (!GetImageRelativePath(id, &relative, hdScaled)) return FALSE;
+    if (path) *path = m_baseFolder + relative;
+    return TRUE;
+}
+
+BOOL CImageCache::LoadFile(CGdipImgHelper* image, int id, BOOL* hdScaled) const {
+    CString path;
+    if (!image || !GetImagePath(id, &path, hdScaled)) return FALSE;
+    return image->LoadFromFile(path);
+}
+
+BOOL CImageCache::LoadScaled(CGdipImgHelper* image, int id, double factorX, double factorY) {
+    BOOL hd = FALSE;
+    if (!LoadFile(image, id, &hd)) return FALSE;
+    const double scale = hd ? m_hdScale : m_standardScale;
+    ResizeImage(image, RoundHalfUp(image->GetWidth() * scale * factorX),
+                RoundHalfUp(image->GetHeight() * scale * factorY), FALSE);
+    return TRUE;
+}
+
+BOOL CImageCache::LoadSized(CGdipImgHelper* image, int id, int width, int height, double* factorX, double* factorY) {
+    if (!LoadFile(image, id, nullptr)) return FALSE;
+    const UINT imageWidth = image->GetWidth();
+    const UINT imageHeight = image->GetHeight();
+    // A picture that could not be read has no size to relate to.
+    if (factorX) *factorX = imageWidth ? static_cast<double>(width) / imageWidth : 0.0;
+    if (factorY) *factorY = imageHeight ? static_cast<double>(height) / imageHeight : 0.0;
+    ResizeImage(image, width, height, FALSE);
+    return TRUE;
+}
+
+void PumpOneMessage() {
+    MSG msg;
+    if (!PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) return;
+    if (msg.message == WM_QUIT) {
+        // Swallowing it would keep the program running after it was asked to end.
+        PostQuitMessage(static_cast<int>(msg.wParam));
+        return;
+    }
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+}

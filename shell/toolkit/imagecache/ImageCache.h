@@ -1,0 +1,89 @@
+// CImageCache: the process-wide store of skin pictures. A picture is loaded by image
+// id on first use, scaled to the monitor (the standard scale, or the HD scale for
+// pictures of the HD set) and kept for later draws. Pictures that callers load from
+// arbitrary files (item pictures) are kept by path and three keys of the caller's.
+#pragma once
+
+#include <windows.h>
+
+#include <list>
+#include <memory>
+
+#include "classlib/String.h"
+#include "classlib/Sync.h"
+#include "imghelper/GdipImgHelper.h"
+
+class CImageCache {
+public:
+    // The base folder is the current directory: the program runs in its installation
+    // folder, which holds "\Img\" and "\ImgHD\".
+    CImageCache();
+    explicit CImageCache(LPCWSTR baseFolder);
+    ~CImageCache() = default;
+    CImageCache(const CImageCache&) = delete;
+    CImageCache& operator=(const CImageCache&) = delete;
+
+    // The process-wide cache, made on the first call.
+    static CImageCache* Instance();
+    // Replaces the process-wide cache (null: none until the next Instance call).
+    static void SetInstance(CImageCache* cache);
+
+    // The picture scaled by factorX and factorY times the UI scale, or null. It stays
+    // valid until the id pictures are cleared (a reload replaces it in place).
+    CGdipImgHelper* GetImage(int id, double factorX = 1.0, double factorY = 1.0);
+    // The picture resized to exactly width x height, or null.
+    CGdipImgHelper* GetImageSized(int id, int width, int height);
+    // Monitor height / 600 and / 1080; a change of either drops the id pictures.
+    void SetScale(double standardScale, double hdScale);
+    double GetStandardScale() const { return m_standardScale; }
+    double GetHdScale() const { return m_hdScale; }
+    // Frees every picture, by id and by path.
+    void ClearAll();
+
+    // The picture stored under the path (any case) and exactly these keys, or null.
+    CGdipImgHelper* FindByPath(LPCWSTR path, int key1, int key2, int key3);
+    // Stores a picture (the cache owns it from now on) under the path and keys; one
+    // stored there before is replaced and deleted.
+    void AddByPath(CGdipImgHelper* image, LPCWSTR path, int key1, int key2, int key3);
+
+    // The picture file of the id (base folder + table path) and its HD flag; FALSE
+    // for an id the image table does not name.
+    BOOL GetImagePath(int id, CString* path, BOOL* hdScaled) const;
+    // Loads the id's picture into the object and scales it; FALSE for an unknown id.
+    BOOL LoadScaled(CGdipImgHelper* image, int id, double factorX, double factorY);
+    // Loads the id's picture at exactly width x height and reports the factors used.
+    BOOL LoadSized(CGdipImgHelper* image, int id, int width, int height, double* factorX, double* factorY);
+
+    const CString& GetBaseFolder() const { return m_baseFolder; }
+    size_t GetIdEntryCount() const { return m_idEntries.size(); }
+    size_t GetPathEntryCount();
+
+private:
+    struct IdEntry {
+        int id = 0;
+        CGdipImgHelper image;
+        double factorX = 1.0;  // how the picture was last produced
+        double factorY = 1.0;
+    };
+    struct PathEntry {
+        CString path;
+        int keys[3];
+        std::unique_ptr<CGdipImgHelper> image;
+    };
+
+    IdEntry* FindIdEntry(int id);
+    BOOL LoadFile(CGdipImgHelper* image, int id, BOOL* hdScaled) const;
+
+    std::list<IdEntry> m_idEntries;
+    double m_standardScale = 1.0;
+    double m_hdScale = 1.0;
+    CString m_baseFolder;
+    // Item-picture loaders store and look up by path on their own threads.
+    CCriticalSection m_pathLock;
+    std::list<PathEntry> m_pathEntries;
+};
+
+// Removes one pending message of the calling thread's queue and dispatches it, so
+// that a long load on the interface thread keeps the interface responsive. Nothing
+// when the queue is empty; a quit request is left in the queue for the main loop.
+void PumpOneMessage();
