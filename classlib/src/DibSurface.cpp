@@ -134,7 +134,7 @@ void CarryOverDcState(HDC dc, Gdiplus::Graphics& graphics) {
 
 }  // namespace
 
-std::unique_ptr<CSurfaceGraphics> CreateGraphicsOnDC(HDC dc) {
+std::unique_ptr<CSurfaceGraphics> CSurfaceGraphics::FromDC(HDC dc) {
     if (!dc) return nullptr;
     std::unique_ptr<CSurfaceGraphics> graphics;
     DIBSECTION dib = {};

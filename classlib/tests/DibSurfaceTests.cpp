@@ -1,6 +1,6 @@
 #include "classlib/DibSurface.h"
 
-#include "classlib/DC.h"
+#include "classlib/Gdi.h"
 
 #include <gtest/gtest.h>
 
@@ -77,13 +77,13 @@ struct DibInDc {
 };
 
 void FillTopLeftQuarter(HDC dc, int width, int height) {
-    auto g = CreateGraphicsOnDC(dc);
+    auto g = CSurfaceGraphics::FromDC(dc);
     ASSERT_TRUE(g);
     Gdiplus::SolidBrush green(Gdiplus::Color(255, 0, 255, 0));
     g->Get().FillRectangle(&green, 0, 0, width / 2, height / 2);
 }
 
-TEST(CreateGraphicsOnDC, DrawsThroughDibBitsKeepingAlphaAndOrientation) {
+TEST(SurfaceGraphicsFromDC, DrawsThroughDibBitsKeepingAlphaAndOrientation) {
     CGdiplusSession gdiplus;
     for (bool bottomUp : {false, true}) {
         SCOPED_TRACE(bottomUp ? "bottom-up" : "top-down");
@@ -96,7 +96,7 @@ TEST(CreateGraphicsOnDC, DrawsThroughDibBitsKeepingAlphaAndOrientation) {
     }
 }
 
-TEST(CreateGraphicsOnDC, FollowsTheDcOriginAndClipRegion) {
+TEST(SurfaceGraphicsFromDC, FollowsTheDcOriginAndClipRegion) {
     CGdiplusSession gdiplus;
     DibInDc dib(8, 8, false);
     // Logical (2, 2) lands on device (0, 0); only device x < 3 may be painted.
@@ -105,7 +105,7 @@ TEST(CreateGraphicsOnDC, FollowsTheDcOriginAndClipRegion) {
     SelectClipRgn(dib.dc, clip);
     DeleteObject(clip);
     {
-        auto g = CreateGraphicsOnDC(dib.dc);
+        auto g = CSurfaceGraphics::FromDC(dib.dc);
         ASSERT_TRUE(g);
         Gdiplus::SolidBrush red(Gdiplus::Color(255, 255, 0, 0));
         g->Get().FillRectangle(&red, 2, 2, 4, 4);
@@ -116,12 +116,12 @@ TEST(CreateGraphicsOnDC, FollowsTheDcOriginAndClipRegion) {
     EXPECT_EQ(0u, dib.At(0, 4));  // below the filled square
 }
 
-TEST(CreateGraphicsOnDC, OtherDcsGetAPlainGraphicsAndNullGetsNone) {
+TEST(SurfaceGraphicsFromDC, OtherDcsGetAPlainGraphicsAndNullGetsNone) {
     CGdiplusSession gdiplus;
     CDC memory;
     ASSERT_TRUE(memory.CreateCompatibleDC(nullptr));  // holds the 1 x 1 monochrome stock bitmap
-    EXPECT_TRUE(CreateGraphicsOnDC(memory));
-    EXPECT_EQ(nullptr, CreateGraphicsOnDC(nullptr));
+    EXPECT_TRUE(CSurfaceGraphics::FromDC(memory));
+    EXPECT_EQ(nullptr, CSurfaceGraphics::FromDC(nullptr));
 }
 
 }  // namespace

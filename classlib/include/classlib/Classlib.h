@@ -2,10 +2,10 @@
 #pragma once
 
 #include "classlib/App.h"
-#include "classlib/DC.h"
 #include "classlib/Collections.h"
 #include "classlib/Dialog.h"
 #include "classlib/File.h"
+#include "classlib/Gdi.h"
 #include "classlib/String.h"
 #include "classlib/Sync.h"
 #include "classlib/Thread.h"

@@ -32,6 +32,12 @@ public:
     CSurfaceGraphics(int width, int height, int stride, void* bits);
     // Straight on a DC that holds no 32-bpp DIB (a window or printer DC).
     explicit CSurfaceGraphics(HDC dc);
+
+    // A Graphics on whatever the DC draws into. When the DC holds a 32-bpp DIB section
+    // the drawing goes through the DIB's own bits, so alpha is kept; the DC's origin
+    // (window and viewport origins, MM_TEXT) and clip region carry over. Any other DC
+    // gets a Graphics on the DC itself. Null when GDI+ cannot draw there.
+    static std::unique_ptr<CSurfaceGraphics> FromDC(HDC dc);
     Gdiplus::Graphics* operator->() { return m_graphics.get(); }
     Gdiplus::Graphics& Get() { return *m_graphics; }
     bool IsOk() const { return m_graphics && m_graphics->GetLastStatus() == Gdiplus::Ok; }
@@ -40,12 +46,6 @@ private:
     std::unique_ptr<Gdiplus::Bitmap> m_bitmap;
     std::unique_ptr<Gdiplus::Graphics> m_graphics;
 };
-
-// A Graphics on whatever a DC draws into. When the DC holds a 32-bpp DIB section the
-// drawing goes through the DIB's own bits, so alpha is kept; the DC's origin (window
-// and viewport origins, MM_TEXT) and clip region carry over. Any other DC gets a
-// Graphics on the DC itself. Null when GDI+ cannot draw there.
-std::unique_ptr<CSurfaceGraphics> CreateGraphicsOnDC(HDC dc);
 
 // A top-down 32-bpp premultiplied-ARGB DIB section selected into its own memory DC.
 class CDibSurface {

@@ -43,7 +43,7 @@ UINT CGdipImgHelper::GetHeight() const {
 
 void CGdipImgHelper::Draw(CDC* dc, int x, int y, int width, int height, BOOL highQuality, BOOL grey) const {
     if (!m_pImage) return;
-    auto graphics = CreateGraphicsOnDC(SafeHdc(dc));
+    auto graphics = CSurfaceGraphics::FromDC(dc ? dc->GetSafeHdc() : nullptr);
     if (!graphics) return;
     Gdiplus::Graphics& g = graphics->Get();
     if (highQuality) g.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
@@ -60,7 +60,7 @@ void CGdipImgHelper::Draw(CDC* dc, int x, int y, int width, int height, BOOL hig
 
 void CGdipImgHelper::DrawAt(CDC* dc, int x, int y, BOOL highQuality) const {
     if (!m_pImage) return;
-    auto graphics = CreateGraphicsOnDC(SafeHdc(dc));
+    auto graphics = CSurfaceGraphics::FromDC(dc ? dc->GetSafeHdc() : nullptr);
     if (!graphics) return;
     if (highQuality) graphics->Get().SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
     // The pixel size, not the size the file's resolution would give.

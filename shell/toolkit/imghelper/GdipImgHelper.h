@@ -6,7 +6,7 @@
 #include <windows.h>
 #include <gdiplus.h>
 
-#include "classlib/DC.h"
+#include "classlib/Gdi.h"
 #include "classlib/String.h"
 
 // No colour key: every pixel is drawn.

@@ -10,7 +10,7 @@
 #include <functional>
 #include <ostream>
 
-#include "classlib/DC.h"
+#include "classlib/Gdi.h"
 #include "classlib/DibSurface.h"
 #include "classlib/String.h"
 

@@ -87,7 +87,7 @@ void CGdipTextHelper2::ApplyFormatFlags(Gdiplus::StringFormat* format, UINT flag
 }
 
 void CGdipTextHelper2::DrawText(CDC* dc, LPCWSTR text, const RECT& rect, UINT flags) {
-    auto graphics = CreateGraphicsOnDC(SafeHdc(dc));
+    auto graphics = CSurfaceGraphics::FromDC(dc ? dc->GetSafeHdc() : nullptr);
     if (!graphics) return;
     graphics->Get().SetTextRenderingHint(RenderingHint());
     if (m_fHorizontalScale != 1.0f) graphics->Get().ScaleTransform(m_fHorizontalScale, 1.0f, Gdiplus::MatrixOrderPrepend);
@@ -166,7 +166,7 @@ void MeasureTextSize(CGdipTextHelper2* helper, CDC* dc, LPCWSTR text, int* width
     if (width) *width = 0;
     if (height) *height = 0;
     if (!helper || !helper->m_pFont) return;
-    auto graphics = CreateGraphicsOnDC(SafeHdc(dc));
+    auto graphics = CSurfaceGraphics::FromDC(dc ? dc->GetSafeHdc() : nullptr);
     if (!graphics) return;
     graphics->Get().SetTextRenderingHint(helper->RenderingHint());
     const int length = text ? static_cast<int>(wcslen(text)) : 0;

@@ -1,4 +1,4 @@
-#include "classlib/DC.h"
+#include "classlib/Gdi.h"
 
 CDC::~CDC() {
     DeleteDC();
@@ -16,7 +16,7 @@ HDC CDC::Detach() {
     return dc;
 }
 
-BOOL CDC::CreateCompatibleDC(CDC* other) {
+BOOL CDC::CreateCompatibleDC(const CDC* other) {
     if (m_hDC) return FALSE;
     m_hDC = ::CreateCompatibleDC(other ? other->m_hDC : nullptr);
     return m_hDC != nullptr;

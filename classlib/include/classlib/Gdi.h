@@ -1,4 +1,4 @@
-// CDC: a device context handle, owned when the object created it.
+// Device contexts owned by C++ objects: CDC.
 #pragma once
 
 #include <windows.h>
@@ -20,11 +20,8 @@ public:
     HDC Detach();
 
     // A memory DC compatible with the other DC, or with the screen for null.
-    BOOL CreateCompatibleDC(CDC* other);
+    BOOL CreateCompatibleDC(const CDC* other);
     BOOL DeleteDC();
 
     HDC m_hDC = nullptr;
 };
-
-// The handle of a DC that may be missing.
-inline HDC SafeHdc(const CDC* dc) { return dc ? dc->m_hDC : nullptr; }
