@@ -6,6 +6,7 @@
 #include "classlib/Dialog.h"
 #include "classlib/File.h"
 #include "classlib/Gdi.h"
+#include "classlib/ResourceModules.h"
 #include "classlib/String.h"
 #include "classlib/Sync.h"
 #include "classlib/Thread.h"

@@ -5,14 +5,19 @@
 namespace {
 
 CString SpecialFolder(int csidl) {
-    wchar_t path[MAX_PATH] = {};
-    if (!SHGetSpecialFolderPathW(GetDesktopWindow(), path, csidl, TRUE) || !path[0]) return CString();
-    return CString(path) + L'\\';
+    const CString path = GetSpecialFolderPath(csidl, TRUE);
+    return path.IsEmpty() ? path : path + L'\\';
 }
 
 bool HasWildcard(LPCWSTR path) { return wcspbrk(path, L"*?") != nullptr; }
 
 }  // namespace
+
+CString GetSpecialFolderPath(int csidl, BOOL create) {
+    wchar_t path[MAX_PATH] = {};
+    if (!SHGetSpecialFolderPathW(GetDesktopWindow(), path, csidl, create)) return CString();
+    return CString(path).TrimRight(L'\\');
+}
 
 CString GetMyDocumentsPath() { return SpecialFolder(CSIDL_PERSONAL); }
 

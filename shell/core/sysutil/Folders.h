@@ -7,6 +7,9 @@
 
 #include "classlib/String.h"
 
+// The shell's special folder csidl without trailing backslashes, created when missing
+// if create is TRUE; empty when the system cannot give it.
+CString GetSpecialFolderPath(int csidl, BOOL create);
 // The user's documents folder with a trailing backslash, created when missing;
 // empty when the system cannot give it.
 CString GetMyDocumentsPath();

@@ -8,6 +8,20 @@ QueryFullProcessImageNameFn LookUpEntryPoint() {
                   : nullptr;
 }
 
+// Looked up once, on first use, safely from any thread.
+QueryFullProcessImageNameFn SharedEntryPoint() {
+    static const QueryFullProcessImageNameFn entryPoint = LookUpEntryPoint();
+    return entryPoint;
+}
+
+BOOL QueryImagePath(QueryFullProcessImageNameFn query, HANDLE process, LPWSTR outPath) {
+    wchar_t path[MAX_PATH] = {};
+    DWORD length = MAX_PATH;
+    if (!query(process, 0, path, &length)) return FALSE;
+    lstrcpynW(outPath, path, MAX_PATH);
+    return TRUE;
+}
+
 }  // namespace
 
 BOOL GetProcessImagePath(LPWSTR outPath, QueryFullProcessImageNameFn* cache, DWORD processId) {
@@ -16,21 +30,25 @@ BOOL GetProcessImagePath(LPWSTR outPath, QueryFullProcessImageNameFn* cache, DWO
     if (!*cache) return FALSE;
     HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId);
     if (!process) return FALSE;
-    wchar_t path[MAX_PATH] = {};
-    DWORD length = MAX_PATH;
-    const BOOL ok = (*cache)(process, 0, path, &length);
+    const BOOL ok = QueryImagePath(*cache, process, outPath);
     CloseHandle(process);
-    if (!ok) return FALSE;
-    lstrcpynW(outPath, path, MAX_PATH);
-    return TRUE;
+    return ok;
 }
 
 BOOL GetProcessImagePath(DWORD processId, CString& outPath) {
-    // Looked up once, on first use, safely from any thread.
-    static const QueryFullProcessImageNameFn entryPoint = LookUpEntryPoint();
-    QueryFullProcessImageNameFn cache = entryPoint;
+    QueryFullProcessImageNameFn cache = SharedEntryPoint();
     wchar_t path[MAX_PATH] = {};
     if (!GetProcessImagePath(path, &cache, processId)) return FALSE;
     outPath = path;
     return TRUE;
 }
+
+BOOL GetProcessHandleImagePath(HANDLE process, CString& outPath) {
+    const QueryFullProcessImageNameFn query = SharedEntryPoint();
+    wchar_t path[MAX_PATH] = {};
+    if (!query || !process || !QueryImagePath(query, process, path)) return FALSE;
+    outPath = path;
+    return TRUE;
+}
+
+BOOL CanQueryProcessImagePath() { return SharedEntryPoint() != nullptr; }

@@ -15,3 +15,10 @@ using QueryFullProcessImageNameFn = BOOL(WINAPI*)(HANDLE, DWORD, LPWSTR, PDWORD)
 BOOL GetProcessImagePath(LPWSTR outPath, QueryFullProcessImageNameFn* cache, DWORD processId);
 // The same with a cache of its own.
 BOOL GetProcessImagePath(DWORD processId, CString& outPath);
+
+// The image path of an open process handle (opened with at least
+// PROCESS_QUERY_LIMITED_INFORMATION). FALSE on systems without
+// QueryFullProcessImageNameW or when the query fails.
+BOOL GetProcessHandleImagePath(HANDLE process, CString& outPath);
+// Whether the system can give image paths (Windows Vista and later).
+BOOL CanQueryProcessImagePath();
