@@ -130,6 +130,17 @@ TEST(ProcessImagePath, OwnProcessAndFailures) {
     CString none(L"kept");
     EXPECT_FALSE(GetProcessImagePath(0xFFFFFFF0u, none));
     EXPECT_STREQ(L"kept", none);
+
+    // From a handle the caller opened.
+    ASSERT_TRUE(CanQueryProcessImagePath());
+    HANDLE self = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, GetCurrentProcessId());
+    ASSERT_NE(nullptr, self);
+    CString fromHandle;
+    EXPECT_TRUE(GetProcessHandleImagePath(self, fromHandle));
+    EXPECT_EQ(0, OwnProgramPath().CompareNoCase(fromHandle));
+    CloseHandle(self);
+    EXPECT_FALSE(GetProcessHandleImagePath(nullptr, none));
+    EXPECT_STREQ(L"kept", none);
 }
 
 }  // namespace
