@@ -18,12 +18,22 @@ int CWinApp::Run() {
     m_running = true;
     MSG msg;
     while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (PreTranslateMessage(&msg)) continue;
         ::TranslateMessage(&msg);
         ::DispatchMessageW(&msg);
     }
     m_running = false;
     if (msg.message == WM_QUIT) m_nExitCode = static_cast<int>(msg.wParam);
     return ExitInstance();
+}
+
+BOOL CWinApp::PreTranslateMessage(MSG* msg) {
+    for (HWND hwnd = msg->hwnd; hwnd; hwnd = ::GetParent(hwnd)) {
+        CWnd* wnd = CWnd::FromHandlePermanent(hwnd);
+        if (wnd && wnd->PreTranslateMessage(msg)) return TRUE;
+        if (m_pMainWnd && wnd == m_pMainWnd) break;
+    }
+    return FALSE;
 }
 
 void CWinApp::OnMainWindowGone() {

@@ -37,6 +37,11 @@ LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     return CWnd::WindowProc(message, wParam, lParam);
 }
 
+BOOL CDialog::PreTranslateMessage(MSG* msg) {
+    if (m_modal || !m_hWnd || msg->message < WM_KEYFIRST || msg->message > WM_KEYLAST) return FALSE;
+    return ::IsDialogMessageW(m_hWnd, msg);
+}
+
 // The dialog manager's procedure: it only starts the object; once subclassed every
 // message reaches CWnd::WindowProc first and the rest falls through to here.
 INT_PTR CALLBACK CDialog::StaticDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM lParam) {

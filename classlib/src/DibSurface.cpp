@@ -17,8 +17,8 @@ CSurfaceGraphics::CSurfaceGraphics(int width, int height, int stride, void* bits
 }
 
 BOOL CDibSurface::Create(int width, int height) {
-    Destroy();
-    if (width <= 0 || height <= 0) return FALSE;
+    ReleaseBitmap();
+    if (width <= 0 || height <= 0 || !EnsureDC()) return FALSE;
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
     info.bmiHeader.biWidth = width;
@@ -29,11 +29,6 @@ BOOL CDibSurface::Create(int width, int height) {
     void* bits = nullptr;
     m_bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!m_bitmap) return FALSE;
-    m_dc = CreateCompatibleDC(nullptr);
-    if (!m_dc) {
-        Destroy();
-        return FALSE;
-    }
     m_oldBitmap = SelectObject(m_dc, m_bitmap);
     m_bits = static_cast<DWORD*>(bits);
     m_width = width;
@@ -42,17 +37,26 @@ BOOL CDibSurface::Create(int width, int height) {
     return TRUE;
 }
 
-void CDibSurface::Destroy() {
-    if (m_dc) {
+BOOL CDibSurface::EnsureDC() {
+    if (!m_dc) m_dc = CreateCompatibleDC(nullptr);
+    return m_dc != nullptr;
+}
+
+void CDibSurface::ReleaseBitmap() {
+    if (m_bitmap) {
         SelectObject(m_dc, m_oldBitmap);
-        DeleteDC(m_dc);
+        DeleteObject(m_bitmap);
     }
-    if (m_bitmap) DeleteObject(m_bitmap);
-    m_dc = nullptr;
     m_bitmap = nullptr;
     m_oldBitmap = nullptr;
     m_bits = nullptr;
     m_width = m_height = 0;
+}
+
+void CDibSurface::Destroy() {
+    ReleaseBitmap();
+    if (m_dc) DeleteDC(m_dc);
+    m_dc = nullptr;
 }
 
 void CDibSurface::Clear() {

@@ -25,6 +25,16 @@ public:
     int RunApplication(HINSTANCE instance, LPCWSTR commandLine, int cmdShow);
     // The main window has been destroyed: a running message loop ends.
     void OnMainWindowGone();
+    // Offers msg to the window it is for and then to each of its parents, up to the
+    // main window, until one handles it; TRUE when one did.
+    virtual BOOL PreTranslateMessage(MSG* msg);
+
+    // The program's profile store. This base has none: reads give the default and
+    // writes fail; a program with a store overrides both.
+    virtual CString GetProfileString(LPCWSTR /*section*/, LPCWSTR /*key*/, LPCWSTR defaultValue = nullptr) const {
+        return CString(defaultValue ? defaultValue : L"");
+    }
+    virtual BOOL WriteProfileString(LPCWSTR, LPCWSTR, LPCWSTR) { return FALSE; }
 
     CWnd* m_pMainWnd = nullptr;
     HINSTANCE m_hInstance = nullptr;

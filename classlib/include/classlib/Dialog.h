@@ -19,6 +19,8 @@ public:
     virtual void OnCancel() { EndDialog(IDCANCEL); }
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // A modeless dialog gets the dialog manager's keyboard handling (Tab, Enter, Esc).
+    BOOL PreTranslateMessage(MSG* msg) override;
 
     // The module whose resources hold the template (this module by default).
     HINSTANCE m_hResource = AfxGetResourceHandle();

@@ -55,7 +55,14 @@ public:
     CDibSurface(const CDibSurface&) = delete;
     CDibSurface& operator=(const CDibSurface&) = delete;
 
+    // A new DIB of this size, all pixels transparent black; the memory DC is kept
+    // (or made). FALSE, and no bitmap, for an empty size or when GDI refuses.
     BOOL Create(int width, int height);
+    // Makes the memory DC before any bitmap exists; drawing into it then draws nowhere.
+    BOOL EnsureDC();
+    // Drops the DIB and keeps the memory DC.
+    void ReleaseBitmap();
+    // Drops the DIB and the memory DC.
     void Destroy();
     void Clear();  // all pixels transparent black
 

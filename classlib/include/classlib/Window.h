@@ -38,6 +38,10 @@ public:
 
     // --- messages ---
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    // A message of the program's loop meant for this window or one of its children,
+    // before it is translated and dispatched; TRUE when it was handled here and must
+    // go no further.
+    virtual BOOL PreTranslateMessage(MSG*) { return FALSE; }
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const {
         return ::SendMessageW(m_hWnd, message, wParam, lParam);

@@ -23,9 +23,9 @@ public:
     // The key's leading decimal integer; the default when section or key is null, or
     // the key is missing or empty.
     int GetProfileInt(LPCWSTR section, LPCWSTR key, int defaultValue) const;
-    CString GetProfileString(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue = nullptr) const;
+    CString GetProfileString(LPCWSTR section, LPCWSTR key, LPCWSTR defaultValue = nullptr) const override;
     // FALSE when section is null; else CXmlProfile::WriteString.
-    BOOL WriteProfileString(LPCWSTR section, LPCWSTR key, LPCWSTR value);
+    BOOL WriteProfileString(LPCWSTR section, LPCWSTR key, LPCWSTR value) override;
 
     CString m_strProfilePath;
     CXmlProfile m_profile;

@@ -1,0 +1,22 @@
+#include "surface/MemBitmapDC.h"
+
+namespace {
+
+HDC MakeDC(CDibSurface& surface) { return surface.EnsureDC() ? surface.GetDC() : nullptr; }
+
+}  // namespace
+
+CMemBitmapDC::CMemBitmapDC() : m_dc(MakeDC(m_surface)) {}
+
+void CMemBitmapDC::Reset() { m_surface.ReleaseBitmap(); }
+
+BOOL CMemBitmapDC::Resize(int width, int height) {
+    if (width == m_surface.Width() && height == m_surface.Height()) return HasBitmap();
+    m_surface.ReleaseBitmap();
+    if (width > 0 && height > 0) m_surface.Create(width, height);
+    return HasBitmap();
+}
+
+void CMemBitmapDC::GetBitmapInfo(BITMAP* out) const {
+    if (out && HasBitmap()) GetObjectW(m_surface.GetBitmap(), sizeof(BITMAP), out);
+}
