@@ -1,0 +1,2 @@
+#pragma once
+#define IDD_LAYERED_TEST 101
