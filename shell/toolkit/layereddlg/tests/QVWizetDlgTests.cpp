@@ -4,6 +4,7 @@
 #include <map>
 #include <vector>
 
+#include "GuiObjectFakes.h"
 #include "TestDialogIds.h"
 #include "classlib/App.h"
 #include "layereddlg/QVWizetDlg.h"
@@ -217,67 +218,9 @@ TEST(LayeredDialog, SavesItsPositionAndRestoresItOnlyOntoAMonitor) {
     EXPECT_EQ(CString(L"400 220 464 268"), app.store[key]);
 }
 
-// A compositor that records what it is told.
-class RecordingHost : public IGuiObjectHost {
-public:
-    struct Call {
-        CString what;
-        std::vector<int> args;
-    };
-    std::vector<Call> calls;
-    BOOL shown = TRUE;
-
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
-    HRESULT STDMETHODCALLTYPE AddObject(IGuiObject*, int x, int y, int width, int height, int kind, int layer,
-                                        void* context, BYTE reserved, BYTE flags, BOOL update, int reserved2) override {
-        calls.push_back({L"add", {x, y, width, height, kind, layer, context ? 1 : 0, reserved, flags, update, reserved2}});
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE MoveObject(IGuiObject*, int x, int y) override {
-        calls.push_back({L"move", {x, y}});
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE ShowObject(IGuiObject*, BOOL visible) override {
-        calls.push_back({L"show", {visible}});
-        return S_OK;
-    }
-    BOOL STDMETHODCALLTYPE IsObjectShown(IGuiObject*) override { return shown; }
-    HRESULT STDMETHODCALLTYPE RemoveObject(IGuiObject*) override {
-        calls.push_back({L"remove", {}});
-        return S_OK;
-    }
-    HRESULT STDMETHODCALLTYPE InvalidateObject(IGuiObject*) override {
-        calls.push_back({L"invalidate", {}});
-        return S_OK;
-    }
-    CString Last() const { return calls.empty() ? CString() : calls.back().what; }
-};
-
-// A draw target over a 32-bpp surface.
-class SurfaceTarget : public IGuiDrawTarget {
-public:
-    SurfaceTarget(int width, int height) { surface.Create(width, height); }
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-    ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
-    ULONG STDMETHODCALLTYPE Release() override { return 1; }
-    HRESULT STDMETHODCALLTYPE GetSize(SIZE* size) override {
-        *size = {surface.Width(), surface.Height()};
-        return S_OK;
-    }
-    HDC STDMETHODCALLTYPE GetDC() override {
-        ++dcTaken;
-        return surface.GetDC();
-    }
-    void STDMETHODCALLTYPE ReleaseDC() override { ++dcReleased; }
-    CDibSurface surface;
-    int dcTaken = 0, dcReleased = 0;
-};
-
 TEST(LayeredDialog, WithAHostItRegistersHidesAndLetsTheHostDraw) {
     CGdiplusSession gdiplus;
-    RecordingHost host;
+    RecordingGuiHost host;
     SquareDialog dialog;
     dialog.m_bSnapToWorkArea = FALSE;
     dialog.SetGuiHost(&host);
@@ -285,8 +228,9 @@ TEST(LayeredDialog, WithAHostItRegistersHidesAndLetsTheHostDraw) {
     ASSERT_TRUE(dialog.Create(IDD_LAYERED_TEST, nullptr));
     ASSERT_EQ(1u, host.calls.size());
     const RECT r = WindowRect(dialog);
-    EXPECT_EQ((std::vector<int>{static_cast<int>(r.left), static_cast<int>(r.top), 64, 48, 1, 2, 0, 0, 0, 0, 0}),
+    EXPECT_EQ((std::vector<int>{static_cast<int>(r.left), static_cast<int>(r.top), 64, 48, 1, 2, 0, 0, 0, 0}),
               host.calls[0].args);
+    EXPECT_EQ(nullptr, host.calls[0].context);
     EXPECT_FALSE(dialog.IsWindowVisible());
 
     EXPECT_TRUE(dialog.Redraw(FALSE, FALSE, 0));
@@ -294,10 +238,10 @@ TEST(LayeredDialog, WithAHostItRegistersHidesAndLetsTheHostDraw) {
     EXPECT_EQ(0, dialog.draws);
     EXPECT_FALSE(HasExStyle(dialog, WS_EX_LAYERED));
 
-    SurfaceTarget target(80, 60);
+    SurfaceDrawTarget target(80, 60);
     EXPECT_TRUE(dialog.Draw(&target));
     EXPECT_EQ(1, dialog.draws);
-    EXPECT_EQ(1, target.dcReleased);
+    EXPECT_EQ(1, target.released);
     EXPECT_EQ(0xFFC81E28u, target.surface.PixelAt(10, 10));  // RGB(200, 30, 40)
     EXPECT_EQ(0u, target.surface.PixelAt(70, 10));
     EXPECT_TRUE(dialog.Draw(nullptr));
@@ -305,10 +249,10 @@ TEST(LayeredDialog, WithAHostItRegistersHidesAndLetsTheHostDraw) {
     // Same size: a move; another size: the object comes again.
     dialog.MoveWindow(210, 120, 64, 48);
     EXPECT_EQ(CString(L"move"), host.Last());
-    EXPECT_EQ((std::vector<int>{210, 120}), host.calls.back().args);
+    EXPECT_EQ((std::vector<int>{210, 120}), host.LastArgs());
     dialog.MoveWindow(210, 120, 70, 48);
     EXPECT_EQ(CString(L"add"), host.Last());
-    EXPECT_EQ((std::vector<int>{210, 120, 70, 48, 1, 2, 0, 0, 0, 1, 0}), host.calls.back().args);
+    EXPECT_EQ((std::vector<int>{210, 120, 70, 48, 1, 2, 0, 0, 1, 0}), host.LastArgs());
 
     dialog.SetZOrderMode(CQVWizetDlg::kOnDesktop);
     EXPECT_FALSE(dialog.IsWindowVisible());

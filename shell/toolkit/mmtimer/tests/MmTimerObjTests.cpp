@@ -59,6 +59,16 @@ TEST(MmTimerObj, TicksArriveWithTheirIdAtTheGivenPeriod) {
     EXPECT_GE(timer.GetResolution(), 1u);
 }
 
+// The controls' animations run at the default period.
+TEST(MmTimerObj, WithoutAPeriodTicksEvery30Ms) {
+    TickLog log;
+    CountingTimer timer(log);
+    const DWORD start = timeGetTime();
+    timer.SetMmTimer(9);
+    ASSERT_TRUE(WaitFor([&] { return log.Count(9) >= 4; }));
+    EXPECT_GE(timeGetTime() - start, 115u);
+}
+
 TEST(MmTimerObj, SettingARunningIdRestartsItWithOneRecord) {
     TickLog log;
     CountingTimer timer(log);
