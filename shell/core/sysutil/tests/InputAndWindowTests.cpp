@@ -19,7 +19,8 @@ bool PumpUntil(Done done) {
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
         }
-        Sleep(5);
+        // Wake at once for a sent message: low-level hook calls arrive as such.
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
     }
     return true;
 }
@@ -44,12 +45,23 @@ TEST(SendKeyPress, OneInjectedDownAndUpPerKey) {
     const UINT keys[] = {VK_F13, VK_F19, VK_F24};
     for (UINT vk : keys) {
         SCOPED_TRACE(vk);
-        g_keys.clear();
-        const DWORD before = GetTickCount();
-        // The hook runs on this thread's message loop, so the keys go from another.
-        std::thread sender([vk] { SendKeyPress(vk); });
-        const bool seen = PumpUntil([] { return g_keys.size() >= 2; });
-        sender.join();
+        DWORD before = 0;
+        bool seen = false;
+        // A low-level hook whose thread is not scheduled in time is skipped by the
+        // system; on a loaded machine that can drop an event, so press again.
+        for (int attempt = 0; attempt < 3 && !seen; ++attempt) {
+            g_keys.clear();
+            before = GetTickCount();
+            // The hook runs on this thread's message loop, so the keys go from another.
+            std::thread sender([vk] { SendKeyPress(vk); });
+            seen = PumpUntil([] { return g_keys.size() >= 2; });
+            sender.join();
+            if (!seen) {
+                // Let a late event of this attempt arrive before the next one counts.
+                const DWORD settle = GetTickCount();
+                PumpUntil([settle] { return GetTickCount() - settle > 300; });
+            }
+        }
         ASSERT_TRUE(seen);
         ASSERT_EQ(2u, g_keys.size());
         for (const KeyEvent& e : g_keys) {
