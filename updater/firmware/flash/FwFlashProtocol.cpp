@@ -274,9 +274,11 @@ void CFwFlashProtocol::OnWritten() {
 }
 
 // Only the check after flashing asks for the version: a version reply at any other
-// time must neither fail the run nor send the device out of update mode.
+// time must neither fail the run nor send the device out of update mode. The link
+// library may announce one reply twice; once the version matched, a repeat is not
+// acted on again.
 void CFwFlashProtocol::OnVersion(WORD version) {
-    if (m_state != kFwStateChecking) return;
+    if (m_state != kFwStateChecking || m_versionConfirmed) return;
     m_timers.Stop(kFwTimerVersionReply);
     if (version != m_targetVersion) {
         RetryVersionCheck();

@@ -278,6 +278,17 @@ TEST_F(FwFlashProtocolTest, StrayRepliesNeverEndTheRunInSuccess) {
     ExpectFinal(kFwCodeSuccess, 0);
 }
 
+TEST_F(FwFlashProtocolTest, ARepeatedVersionReplyIsTakenOnce) {
+    device.mode = Mode::Boot;
+    device.repeatsVersionReply = true;
+    ASSERT_TRUE(device.Start(WriteImage(3000), kTarget));
+    ASSERT_TRUE(device.RunToEnd());
+    ExpectFinal(kFwCodeSuccess, 0);
+    const std::vector<LPARAM> waits = Values(kFwCodeWaiting);
+    EXPECT_EQ(1, std::count(waits.begin(), waits.end(), 100));
+    EXPECT_EQ(1u, device.SentStarting({0x01, 0x04, 0x01}).size());
+}
+
 TEST_F(FwFlashProtocolTest, StartRefusesImagesThatCannotBeFlashed) {
     const CString missing = folder / L"missing.bin";
     const CString empty = folder / L"empty.bin";

@@ -1,1 +1,437 @@
+// CFwUpdateHelper through the real device link library (QV_RC.dll) on simulated
+// devices. The test plays the owner dialog: it opens the library, hands the helper the
+// reply packets the library announces and the device changes that alter the number of
+// opened devices, and records the helper's codes. A simulated firmware answers the
+// protocol's reports by reply rules and changes the device's identity (normal firmware,
+// boot loader) the way a real device leaves the bus and comes back.
 #include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <dbt.h>
+
+extern "C" {
+#include <hidsdi.h>
+}
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "TempFolder.h"
+#include "devicelink/KelvoRC.h"
+#include "devicesim/DeviceKinds.h"
+#include "devicesim/DeviceSim.h"
+#include "flash/FwUpdateHelper.h"
+
+namespace {
+
+using devicesim::Bytes;
+using devicesim::SimDevice;
+
+const UINT kLinkMessage = 0x83E9;
+const UINT kHelperMessage = 0x83EB;
+const WORD kOldVersion = 0x6401;
+const WORD kTarget = 0x6485;
+const WORD kBootVersion = 0x0C80;
+const WORD kNormalProduct = 0x2C80;
+
+// The device's own pace is simulated in a fraction of a real device's time.
+FwFlashTimings ShortTimings() {
+    FwFlashTimings timings;
+    timings.ackTimeoutMs = 2000;
+    timings.quietMs = 1500;
+    timings.versionReplyMs = 1000;
+    return timings;
+}
+
+bool PumpUntil(const std::function<bool()>& condition, DWORD deadlineMs) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        if (condition()) return true;
+        if (GetTickCount() - start > deadlineMs) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+}
+
+// --- the simulated firmware ---
+
+Bytes Joined(std::initializer_list<BYTE> bytes) { return devicesim::SecondGenReport(Bytes(bytes)); }
+Bytes Acknowledgement() { return Joined({0xF8, 0x02}); }
+Bytes WrittenReply() { return Joined({0x18, 0x01}); }
+Bytes VersionReply(WORD version) { return Joined({0xF9, 0x01, 0, 0, LOBYTE(version), HIBYTE(version)}); }
+Bytes StatusReply(BYTE flags) { return Joined({0xF9, 0x00, flags}); }
+
+bool Starts(const Bytes& report, std::initializer_list<BYTE> leading) {
+    return report.size() >= leading.size() && std::equal(leading.begin(), leading.end(), report.begin());
+}
+
+struct FirmwareBehaviour {
+    int blocks = 2;                  // of the image the boot loader expects
+    bool acknowledgesData = true;
+    bool answersDataWrongly = false; // an IR acknowledgement (F8 01) in place of F8 02
+    int unplugAfterPackets = -1;     // the boot loader leaves the bus after this many data packets
+    WORD versionAfterFlash = kTarget;
+    BYTE flagsAfterFlash = 0x1F;     // in the answer to leave-update mode
+};
+
+class SimulatedFirmware {
+public:
+    explicit SimulatedFirmware(const FirmwareBehaviour& behaviour) : m_behaviour(behaviour) {}
+    ~SimulatedFirmware() {
+        m_stop = true;
+        if (m_thread.joinable()) m_thread.join();
+    }
+
+    bool PlugNormal(WORD version) { return Replace(NormalIdentity(version), false, version); }
+    bool PlugBootLoader() { return Replace(BootIdentity(), true, 0); }
+
+    // From now on the firmware follows the protocol's mode changes on its own thread.
+    void Run() {
+        m_thread = std::thread([this] {
+            while (!m_stop) {
+                Follow();
+                Sleep(20);
+            }
+        });
+    }
+
+    // Data packets the boot loader took: (block, packet) -> the 61 or 48 bytes.
+    std::vector<BYTE> FlashedImage() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_flashed;
+    }
+    std::vector<Bytes> BootLoaderReports() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_bootReports;
+    }
+    size_t Swaps() const { return m_swaps; }
+
+private:
+    static devicesim::HidIdentity NormalIdentity(WORD version) {
+        return devicesim::SecondGenTouchController(kNormalProduct, version);
+    }
+    // The boot loader: product id 0xFFFF, no interface number.
+    static devicesim::HidIdentity BootIdentity() {
+        devicesim::HidIdentity identity = devicesim::MakerHidDevice(0xFFFF, kBootVersion, 0xFFCC, 64, 64, -1);
+        identity.productName = L"Palmora boot loader (simulated)";
+        return identity;
+    }
+
+    bool Replace(const devicesim::HidIdentity& identity, bool boot, WORD version) {
+        if (m_device && !m_device->Unplug()) return false;
+        m_device.reset();
+        std::string error;
+        auto device = SimDevice::Plug(identity, &error);
+        EXPECT_TRUE(device) << error;
+        if (!device) return false;
+        m_boot = boot;
+        m_device = std::move(device);
+        if (boot) AddBootRules();
+        else AddNormalRules(version);
+        return true;
+    }
+
+    void AddRule(std::initializer_list<BYTE> prefix, std::vector<Bytes> replies, uint32_t delayMs = 0) {
+        devicesim::ReplyRule rule;
+        rule.prefix = Bytes(prefix);
+        rule.replies = std::move(replies);
+        rule.delayMs = delayMs;
+        EXPECT_GE(m_device->AddReplyRule(rule), 0);
+    }
+
+    // Bytes start with the report id (0).
+    void AddNormalRules(WORD version) {
+        const bool flashed = version == m_behaviour.versionAfterFlash && m_swaps > 0;
+        AddRule({0x00, 0x58, 0x01, 0x40}, {StatusReply(0x1F)});
+        AddRule({0x00, 0x01, 0x04, 0x02}, {VersionReply(version)});
+        AddRule({0x00, 0x01, 0x04, 0x01}, {StatusReply(flashed ? m_behaviour.flagsAfterFlash : 0x1F)});
+    }
+
+    void AddBootRules() {
+        const int lastBlock = m_behaviour.blocks - 1;
+        const BYTE lastP0 = static_cast<BYTE>(0x10 | (lastBlock >> 3));
+        const BYTE lastP1 = static_cast<BYTE>((lastBlock & 7) << 5 | 16);
+        const Bytes dataAnswer = m_behaviour.answersDataWrongly ? Joined({0xF8, 0x01}) : Acknowledgement();
+        if (m_behaviour.acknowledgesData) {
+            // The last packet of the last block: taken, then the image is written.
+            AddRule({0x00, lastP0, lastP1}, {dataAnswer, WrittenReply()}, 30);
+            for (BYTE p0 = 0x10; p0 <= lastP0; ++p0) AddRule({0x00, p0}, {dataAnswer});
+        }
+        AddRule({0x00, 0x18, 0x03}, {Acknowledgement()});
+        AddRule({0x00, static_cast<BYTE>(0x08 | (lastBlock >> 3))}, {Acknowledgement()});
+    }
+
+    // Watches what the product sent and changes identity when the protocol asks.
+    void Follow() {
+        if (!m_device) return;
+        const auto captured = m_device->Captured();
+        if (!m_boot) {
+            for (const auto& c : captured)
+                if (Starts(c.bytes, {0x00, 0x01, 0x01, kFwEnterUpdateConfirmation})) return Swap(true);
+            return;
+        }
+        size_t dataPackets = 0;
+        bool restart = false;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_bootReports.clear();
+            for (const auto& c : captured) {
+                m_bootReports.push_back(c.bytes);
+                if (c.bytes.size() == 65 && (c.bytes[1] & 0xF8) == 0x10) {
+                    ++dataPackets;
+                    TakeDataPacket(c.bytes);
+                }
+                restart = restart || Starts(c.bytes, {0x00, 0x18, 0x01});
+            }
+        }
+        if (m_behaviour.unplugAfterPackets >= 0 && dataPackets >= static_cast<size_t>(m_behaviour.unplugAfterPackets)) {
+            m_device->Unplug();
+            m_device.reset();
+            return;
+        }
+        if (restart) Swap(false);
+    }
+
+    void TakeDataPacket(const Bytes& report) {
+        const int block = (report[1] & 7) << 3 | report[2] >> 5, packet = report[2] & 0x1F;
+        const size_t offset = static_cast<size_t>(block * kFwBlockSize + packet * kFwPacketDataBytes);
+        const size_t length = packet == 16 ? kFwLastPacketDataBytes : kFwPacketDataBytes;
+        if (m_flashed.size() < static_cast<size_t>(m_behaviour.blocks) * kFwBlockSize)
+            m_flashed.assign(static_cast<size_t>(m_behaviour.blocks) * kFwBlockSize, 0);
+        if (offset + length <= m_flashed.size()) std::copy_n(report.begin() + 3, length, m_flashed.begin() + offset);
+    }
+
+    void Swap(bool toBootLoader) {
+        ++m_swaps;
+        if (toBootLoader) PlugBootLoader();
+        else PlugNormal(m_behaviour.versionAfterFlash);
+    }
+
+    FirmwareBehaviour m_behaviour;
+    std::unique_ptr<SimDevice> m_device;
+    bool m_boot = false;
+    std::atomic<size_t> m_swaps{0};
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::vector<BYTE> m_flashed;
+    std::vector<Bytes> m_bootReports;
+};
+
+// --- the owner ---
+
+struct Code {
+    int code;
+    LPARAM value;
+};
+
+// The owner dialog's part: a window that opens the link library, feeds the helper and
+// records its codes.
+class Owner {
+public:
+    Owner() {
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = &Owner::Proc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"FwHelperTestOwner";
+        RegisterClassW(&wc);
+        m_hwnd = CreateWindowExW(0, wc.lpszClassName, nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+        SetWindowLongPtrW(m_hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        DEV_BROADCAST_DEVICEINTERFACE_W filter = {};
+        filter.dbcc_size = sizeof(filter);
+        filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+        HidD_GetHidGuid(&filter.dbcc_classguid);
+        m_notify = RegisterDeviceNotificationW(m_hwnd, &filter, DEVICE_NOTIFY_WINDOW_HANDLE);
+    }
+    ~Owner() {
+        helper.reset();  // its timers use the library
+        KelvoRC_Uninit();
+        if (m_notify) UnregisterDeviceNotification(m_notify);
+        DestroyWindow(m_hwnd);
+    }
+
+    int OpenLink() { return KelvoRC_Init(m_hwnd, kLinkMessage, KELVORC_TOUCH_CLIENT_KEY, 0, nullptr, 1); }
+    void MakeHelper() { helper = std::make_unique<CFwUpdateHelper>(m_hwnd, kHelperMessage, ShortTimings()); }
+
+    bool WaitForFinalCode(DWORD deadlineMs) {
+        return PumpUntil([this] { return FinalCodes() > 0; }, deadlineMs);
+    }
+    size_t FinalCodes() const {
+        size_t n = 0;
+        for (const Code& c : codes) n += c.code == kFwCodeSuccess || c.code == kFwCodeFailure;
+        return n;
+    }
+    size_t Count(int code, LPARAM value = -1) const {
+        size_t n = 0;
+        for (const Code& c : codes) n += c.code == code && (value == -1 || c.value == value);
+        return n;
+    }
+
+    std::unique_ptr<CFwUpdateHelper> helper;
+    std::vector<Code> codes;
+
+private:
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+        auto* self = reinterpret_cast<Owner*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+        if (self) {
+            switch (message) {
+            case kLinkMessage: self->OnLink(wParam); return 0;
+            case kHelperMessage: self->codes.push_back({static_cast<int>(wParam), lParam}); return 0;
+            case WM_DEVICECHANGE: self->OnDeviceChange(wParam, lParam); return TRUE;
+            default: break;
+            }
+        }
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+
+    void OnLink(WPARAM wParam) {
+        const int code = LOWORD(wParam);
+        if ((code != KELVORC_TAG_REPLY && code != KELVORC_TAG_REPLY2) || !helper) return;
+        // Room for a whole record, whatever the device.
+        BYTE packet[KELVORC_RECORD_SIZE] = {};
+        KelvoRC_GetPacket(packet, KELVORC_PACKET_SIZE, -1);
+        helper->OnPacket(packet);
+    }
+
+    // Only the maker's HID interfaces count here; the helper hears of a change when the
+    // library's count of opened devices moved.
+    void OnDeviceChange(WPARAM event, LPARAM data) {
+        const auto* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(data);
+        if (!header || header->dbch_devicetype != DBT_DEVTYP_DEVICEINTERFACE) return;
+        const int change = event == DBT_DEVICEARRIVAL          ? KELVORC_CHANGE_HID_ARRIVAL
+                           : event == DBT_DEVICEREMOVECOMPLETE ? KELVORC_CHANGE_HID_REMOVAL
+                                                               : 0;
+        if (!change) return;
+        const int before = KelvoRC_GetOpendedHWNum();
+        KelvoRC_RefreshOnDeviceChange(change);
+        if (KelvoRC_GetOpendedHWNum() != before && helper) helper->OnDeviceChange();
+    }
+
+    HWND m_hwnd = nullptr;
+    HDEVNOTIFY m_notify = nullptr;
+};
+
+class FwUpdateHelperDeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(kelvo.SetMode(devicesim::KelvoDriverSim::Absent)); }
+
+    CString WriteImage(size_t length) {
+        image.resize(length);
+        for (size_t i = 0; i < length; ++i) image[i] = static_cast<BYTE>(i * 31 + i / 512);
+        const CString path = folder / L"firmware.bin";
+        CTempFolder::WriteBytes(path, image.data(), image.size());
+        return path;
+    }
+    std::vector<BYTE> PaddedImage() const {
+        std::vector<BYTE> padded(image);
+        padded.resize((image.size() + kFwBlockSize - 1) / kFwBlockSize * kFwBlockSize, 0xFF);
+        return padded;
+    }
+
+    devicesim::KelvoDriverSim kelvo;  // absent: only the simulated HID devices count
+    CTempFolder folder;
+    std::vector<BYTE> image;
+};
+
+TEST_F(FwUpdateHelperDeviceTest, FlashesADeviceRunningNormalFirmware) {
+    SimulatedFirmware firmware(FirmwareBehaviour{});
+    ASSERT_TRUE(firmware.PlugNormal(kOldVersion));
+    Owner owner;
+    ASSERT_EQ(KELVORC_INIT_OK, owner.OpenLink());
+    ASSERT_EQ(static_cast<DWORD>(kNormalProduct) << 16 | kOldVersion, KelvoRC_GetFirmwareVer(-1));
+    owner.MakeHelper();
+    firmware.Run();
+
+    ASSERT_EQ(1, owner.helper->Start(WriteImage(1500), kTarget));
+    ASSERT_TRUE(owner.WaitForFinalCode(60000));
+    EXPECT_EQ(kFwCodeSuccess, owner.codes.back().code);
+    EXPECT_EQ(1u, owner.FinalCodes());
+    EXPECT_EQ(kFwStateSucceeded, owner.helper->State());
+    EXPECT_EQ(2u, firmware.Swaps());
+    EXPECT_EQ(PaddedImage(), firmware.FlashedImage());
+    EXPECT_EQ(1u, owner.Count(kFwCodeNormalMode));
+    EXPECT_EQ(1u, owner.Count(kFwCodeBootMode));
+    EXPECT_EQ(1u, owner.Count(kFwCodeWritten));
+    EXPECT_EQ(1u, owner.Count(kFwCodeWaiting, 100));
+    // The device that came back with the new firmware is the library's active device.
+    EXPECT_EQ(static_cast<DWORD>(kNormalProduct) << 16 | kTarget, KelvoRC_GetFirmwareVer(-1));
+}
+
+TEST_F(FwUpdateHelperDeviceTest, FlashesADeviceAlreadyInItsBootLoader) {
+    FirmwareBehaviour behaviour;
+    behaviour.blocks = 3;
+    SimulatedFirmware firmware(behaviour);
+    ASSERT_TRUE(firmware.PlugBootLoader());
+    Owner owner;
+    ASSERT_EQ(KELVORC_INIT_OK, owner.OpenLink());
+    ASSERT_EQ(0xFFFF0000u | kBootVersion, KelvoRC_GetFirmwareVer(-1));
+    owner.MakeHelper();
+    firmware.Run();
+
+    ASSERT_EQ(1, owner.helper->Start(WriteImage(2 * kFwBlockSize + 7), kTarget));
+    ASSERT_TRUE(owner.WaitForFinalCode(60000));
+    EXPECT_EQ(kFwCodeSuccess, owner.codes.back().code);
+    EXPECT_EQ(0u, owner.Count(kFwCodeNormalMode));
+    EXPECT_EQ(PaddedImage(), firmware.FlashedImage());
+    // What the boot loader got, in order: start, header, 51 data packets, restart.
+    const auto reports = firmware.BootLoaderReports();
+    ASSERT_GE(reports.size(), 54u);
+    const auto start = std::find_if(reports.begin(), reports.end(), [](const Bytes& r) { return Starts(r, {0, 0x18, 0x03}); });
+    ASSERT_NE(reports.end(), start);
+    EXPECT_EQ(Bytes({0x00, 0x18, 0x03, LOBYTE(kTarget), HIBYTE(kTarget), 0xFF}), Bytes(start->begin(), start->begin() + 6));
+    EXPECT_EQ(Bytes({0x00, 0x08, 0x40, 0x06}), Bytes((start + 1)->begin(), (start + 1)->begin() + 4));
+    EXPECT_TRUE(Starts(*(start + 2), {0x00, 0x10, 0x00}));
+    EXPECT_TRUE(Starts(*(start + 2 + 51), {0x00, 0x18, 0x01}));
+}
+
+struct DeviceFailure {
+    const char* name;
+    void (*misbehave)(FirmwareBehaviour&);
+    LPARAM reason;
+};
+
+void PrintTo(const DeviceFailure& c, std::ostream* os) { *os << c.name; }
+
+class FwUpdateHelperFailureTest : public FwUpdateHelperDeviceTest, public ::testing::WithParamInterface<DeviceFailure> {};
+
+TEST_P(FwUpdateHelperFailureTest, FailsWithItsReason) {
+    FirmwareBehaviour behaviour;
+    GetParam().misbehave(behaviour);
+    SimulatedFirmware firmware(behaviour);
+    ASSERT_TRUE(firmware.PlugBootLoader());
+    Owner owner;
+    ASSERT_EQ(KELVORC_INIT_OK, owner.OpenLink());
+    owner.MakeHelper();
+    firmware.Run();
+
+    ASSERT_EQ(1, owner.helper->Start(WriteImage(2 * kFwBlockSize), kTarget));
+    ASSERT_TRUE(owner.WaitForFinalCode(60000));
+    ASSERT_EQ(kFwCodeFailure, owner.codes.back().code);
+    EXPECT_EQ(GetParam().reason, owner.codes.back().value);
+    EXPECT_EQ(0u, owner.Count(kFwCodeSuccess));
+    EXPECT_EQ(kFwStateFailed, owner.helper->State());
+    // Nothing follows the final code.
+    const size_t codes = owner.codes.size();
+    PumpUntil([] { return false; }, 2500);
+    EXPECT_EQ(codes, owner.codes.size());
+}
+
+const DeviceFailure kDeviceFailures[] = {
+    {"NoAnswer", [](FirmwareBehaviour& b) { b.acknowledgesData = false; }, kFwFailNoAcknowledgement},
+    {"WrongAnswer", [](FirmwareBehaviour& b) { b.answersDataWrongly = true; }, kFwFailNoAcknowledgement},
+    {"DeviceGoneMidFlash", [](FirmwareBehaviour& b) { b.unplugAfterPackets = 20; }, kFwFailNoAcknowledgement},
+    {"WrongVersionAfter", [](FirmwareBehaviour& b) { b.versionAfterFlash = kTarget - 1; }, kFwFailVersionMismatch},
+    {"BadStatusAfter", [](FirmwareBehaviour& b) { b.flagsAfterFlash = 0x3F; }, kFwFailBadStatus},
+};
+
+INSTANTIATE_TEST_SUITE_P(Failures, FwUpdateHelperFailureTest, ::testing::ValuesIn(kDeviceFailures),
+                         [](const ::testing::TestParamInfo<DeviceFailure>& info) { return info.param.name; });
+
+}  // namespace

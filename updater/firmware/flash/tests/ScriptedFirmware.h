@@ -52,6 +52,7 @@ public:
     BYTE leaveStatusFlags = 0x1F;   // in answers to leave-update
     bool answersStatusQuery = true;
     bool answersVersion = true;
+    bool repeatsVersionReply = false;  // as a link library that announces one reply twice
     bool leavesNormalMode = true;   // on the enter-update report
     bool staysInBootLoader = false; // restarting after the image is written, it comes back as the boot loader
     int answeredDataPackets = -1;   // data packets acknowledged before the device falls silent (-1: all)
@@ -211,6 +212,7 @@ private:
             if (leavesNormalMode) Reenumerate(Mode::Boot);
         } else if (Starts(r, {0x01, 0x04, 0x02})) {
             if (answersVersion) Reply(VersionReply(normalVersion));
+            if (answersVersion && repeatsVersionReply) Reply(VersionReply(normalVersion), 1);
         } else if (Starts(r, {0x01, 0x04, 0x01})) {
             Reply(StatusReply(leaveStatusFlags));
         }
