@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ScriptedFirmware.h"
-#include "TempFolder.h"
+#include "TestImage.h"
 #include "flash/FwFlashProtocol.h"
 
 namespace {
@@ -49,20 +49,8 @@ class FwFlashProtocolTest : public ::testing::Test {
 protected:
     void SetUp() override { device.protocol = &protocol; }
 
-    // An image of `length` bytes with a pattern no block repeats.
-    CString WriteImage(size_t length) {
-        image.resize(length);
-        for (size_t i = 0; i < length; ++i) image[i] = static_cast<BYTE>(i * 13 + i / 1024);
-        const CString path = folder / L"firmware.bin";
-        CTempFolder::WriteBytes(path, image.data(), image.size());
-        return path;
-    }
-    // What the boot loader should hold: the image, its last block filled with 0xFF.
-    std::vector<BYTE> PaddedImage() const {
-        std::vector<BYTE> padded(image);
-        padded.resize((image.size() + kFwBlockSize - 1) / kFwBlockSize * kFwBlockSize, 0xFF);
-        return padded;
-    }
+    CString WriteImage(size_t length) { return image.Write(length); }
+    std::vector<BYTE> PaddedImage() const { return image.Padded(); }
     std::vector<LPARAM> Values(int code) const {
         std::vector<LPARAM> values;
         for (const Code& c : device.codes)
@@ -86,8 +74,7 @@ protected:
         EXPECT_EQ(reports, device.sent.size()) << "a report after the final code";
     }
 
-    CTempFolder folder;
-    std::vector<BYTE> image;
+    fwtest::TestImage image;
     ScriptedFirmware device;
     CFwFlashProtocol protocol{device, device};
 };
@@ -290,13 +277,13 @@ TEST_F(FwFlashProtocolTest, ARepeatedVersionReplyIsTakenOnce) {
 }
 
 TEST_F(FwFlashProtocolTest, StartRefusesImagesThatCannotBeFlashed) {
-    const CString missing = folder / L"missing.bin";
-    const CString empty = folder / L"empty.bin";
+    const CString missing = image.Folder() / L"missing.bin";
+    const CString empty = image.Folder() / L"empty.bin";
     CTempFolder::WriteBytes(empty, nullptr, 0);
     const std::vector<BYTE> tooLong(kFwMaxImageBytes + 1, 0x55);
-    const CString longer = folder / L"long.bin";
+    const CString longer = image.Folder() / L"long.bin";
     CTempFolder::WriteBytes(longer, tooLong.data(), tooLong.size());
-    const CString subfolder = folder / L"sub";
+    const CString subfolder = image.Folder() / L"sub";
     CreateDirectoryW(subfolder, nullptr);
 
     for (const CString& path : {missing, empty, longer, subfolder, CString()}) {

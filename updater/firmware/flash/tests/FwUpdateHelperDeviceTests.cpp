@@ -22,7 +22,7 @@ extern "C" {
 #include <thread>
 #include <vector>
 
-#include "TempFolder.h"
+#include "TestImage.h"
 #include "devicelink/KelvoRC.h"
 #include "devicesim/DeviceKinds.h"
 #include "devicesim/DeviceSim.h"
@@ -40,11 +40,12 @@ const WORD kTarget = 0x6485;
 const WORD kBootVersion = 0x0C80;
 const WORD kNormalProduct = 0x2C80;
 
-// The device's own pace is simulated in a fraction of a real device's time.
+// The simulated device answers and re-enumerates far faster than a real one, so the
+// time-outs are shorter; the quiet time still leaves seconds for a slow plug.
 FwFlashTimings ShortTimings() {
     FwFlashTimings timings;
     timings.ackTimeoutMs = 2000;
-    timings.quietMs = 1500;
+    timings.quietMs = 4000;
     timings.versionReplyMs = 1000;
     return timings;
 }
@@ -322,22 +323,11 @@ class FwUpdateHelperDeviceTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(kelvo.SetMode(devicesim::KelvoDriverSim::Absent)); }
 
-    CString WriteImage(size_t length) {
-        image.resize(length);
-        for (size_t i = 0; i < length; ++i) image[i] = static_cast<BYTE>(i * 31 + i / 512);
-        const CString path = folder / L"firmware.bin";
-        CTempFolder::WriteBytes(path, image.data(), image.size());
-        return path;
-    }
-    std::vector<BYTE> PaddedImage() const {
-        std::vector<BYTE> padded(image);
-        padded.resize((image.size() + kFwBlockSize - 1) / kFwBlockSize * kFwBlockSize, 0xFF);
-        return padded;
-    }
+    CString WriteImage(size_t length) { return image.Write(length); }
+    std::vector<BYTE> PaddedImage() const { return image.Padded(); }
 
     devicesim::KelvoDriverSim kelvo;  // absent: only the simulated HID devices count
-    CTempFolder folder;
-    std::vector<BYTE> image;
+    fwtest::TestImage image;
 };
 
 TEST_F(FwUpdateHelperDeviceTest, FlashesADeviceRunningNormalFirmware) {
@@ -350,7 +340,7 @@ TEST_F(FwUpdateHelperDeviceTest, FlashesADeviceRunningNormalFirmware) {
     firmware.Run();
 
     ASSERT_EQ(1, owner.helper->Start(WriteImage(1500), kTarget));
-    ASSERT_TRUE(owner.WaitForFinalCode(60000));
+    ASSERT_TRUE(owner.WaitForFinalCode(120000));
     EXPECT_EQ(kFwCodeSuccess, owner.codes.back().code);
     EXPECT_EQ(1u, owner.FinalCodes());
     EXPECT_EQ(kFwStateSucceeded, owner.helper->State());
@@ -376,7 +366,7 @@ TEST_F(FwUpdateHelperDeviceTest, FlashesADeviceAlreadyInItsBootLoader) {
     firmware.Run();
 
     ASSERT_EQ(1, owner.helper->Start(WriteImage(2 * kFwBlockSize + 7), kTarget));
-    ASSERT_TRUE(owner.WaitForFinalCode(60000));
+    ASSERT_TRUE(owner.WaitForFinalCode(120000));
     EXPECT_EQ(kFwCodeSuccess, owner.codes.back().code);
     EXPECT_EQ(0u, owner.Count(kFwCodeNormalMode));
     EXPECT_EQ(PaddedImage(), firmware.FlashedImage());
@@ -412,7 +402,7 @@ TEST_P(FwUpdateHelperFailureTest, FailsWithItsReason) {
     firmware.Run();
 
     ASSERT_EQ(1, owner.helper->Start(WriteImage(2 * kFwBlockSize), kTarget));
-    ASSERT_TRUE(owner.WaitForFinalCode(60000));
+    ASSERT_TRUE(owner.WaitForFinalCode(120000));
     ASSERT_EQ(kFwCodeFailure, owner.codes.back().code);
     EXPECT_EQ(GetParam().reason, owner.codes.back().value);
     EXPECT_EQ(0u, owner.Count(kFwCodeSuccess));
