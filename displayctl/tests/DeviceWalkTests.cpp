@@ -56,7 +56,8 @@ int __cdecl StringCopy(const DL_VARU_ID*, int, int size, char* buffer) {
     return 0;
 }
 
-// A present HID interface of this machine: its device instance and path.
+// A present HID interface of this machine that no other test plugs or unplugs (one
+// of Wine's own, not a simulated device): its device instance and path.
 struct PresentHid {
     DEVINST node = 0;
     std::string path;
@@ -68,12 +69,15 @@ PresentHid FirstPresentHid() {
     PresentHid found;
     HDEVINFO set = SetupDiGetClassDevsW(&guid, nullptr, nullptr, DIGCF_DEVICEINTERFACE | DIGCF_PRESENT);
     SP_DEVICE_INTERFACE_DATA iface = {sizeof iface};
-    if (SetupDiEnumDeviceInterfaces(set, nullptr, &guid, 0, &iface)) {
+    for (DWORD i = 0; found.path.empty() && SetupDiEnumDeviceInterfaces(set, nullptr, &guid, i, &iface); ++i) {
         char storage[1024] = {};
         auto* detail = reinterpret_cast<SP_DEVICE_INTERFACE_DETAIL_DATA_A*>(storage);
         detail->cbSize = sizeof(SP_DEVICE_INTERFACE_DETAIL_DATA_A);
         SP_DEVINFO_DATA device = {sizeof device};
         if (SetupDiGetDeviceInterfaceDetailA(set, &iface, detail, sizeof storage, nullptr, &device)) {
+            std::string lower = detail->DevicePath;
+            for (char& c : lower) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+            if (lower.find("vid_2f66") != std::string::npos || lower.find("vid_17e9") != std::string::npos) continue;
             found.node = device.DevInst;
             found.path = detail->DevicePath;
         }
