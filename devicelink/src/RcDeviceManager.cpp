@@ -170,18 +170,26 @@ int CRcDeviceManager::GetMoreStickPacket(BYTE* record) {
     return m_active ? m_active->GetMoreStickPacket(record) : 0;
 }
 
+// The readers below take the manager lock like the packet reads: a refresh on
+// another thread may replace the device list under them.
 DWORD CRcDeviceManager::GetFirmwareVer(int index) {
+    CSingleLock lock(&m_lock, TRUE);
     if (index < 0) return m_active ? m_active->GetFirmwareVer() : 0;
     return IsListedIndex(index) ? m_devices[static_cast<size_t>(index)]->GetFirmwareVer() : 0;
 }
 
-int CRcDeviceManager::GetHWType() { return m_active ? m_active->GetHWType() : 0; }
+int CRcDeviceManager::GetHWType() {
+    CSingleLock lock(&m_lock, TRUE);
+    return m_active ? m_active->GetHWType() : 0;
+}
 
 int CRcDeviceManager::GetDisplayType(int index) {
+    CSingleLock lock(&m_lock, TRUE);
     return IsListedIndex(index) ? m_devices[static_cast<size_t>(index)]->m_displayType : 0;
 }
 
 int CRcDeviceManager::GetDevicePath(int index, WCHAR* path) {
+    CSingleLock lock(&m_lock, TRUE);
     CHWComBase* device = DeviceFor(index);
     if (!device || !path) return 0;
     lstrcpynW(path, device->m_path, KELVORC_PATH_CHARS);
