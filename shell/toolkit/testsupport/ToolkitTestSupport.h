@@ -73,6 +73,22 @@ inline DWORD BitmapPixel(Gdiplus::Bitmap* bitmap, int x, int y) {
     return c.GetValue();
 }
 
+// The smallest rectangle holding every pixel of the bitmap with alpha above the
+// threshold; empty when there is none.
+inline RECT BitmapInkBounds(Gdiplus::Bitmap* bitmap, int alphaAbove = 0) {
+    RECT r = {LONG_MAX, LONG_MAX, 0, 0};
+    if (!bitmap) return RECT{0, 0, 0, 0};
+    for (UINT y = 0; y < bitmap->GetHeight(); ++y)
+        for (UINT x = 0; x < bitmap->GetWidth(); ++x)
+            if (static_cast<int>(BitmapPixel(bitmap, x, y) >> 24) > alphaAbove) {
+                r.left = std::min<LONG>(r.left, x);
+                r.top = std::min<LONG>(r.top, y);
+                r.right = std::max<LONG>(r.right, x + 1);
+                r.bottom = std::max<LONG>(r.bottom, y + 1);
+            }
+    return r.right ? r : RECT{0, 0, 0, 0};
+}
+
 // A width x height ARGB bitmap coloured by the function (x, y) -> 0xAARRGGBB.
 inline Gdiplus::Bitmap* MakeBitmap(int width, int height, const std::function<DWORD(int, int)>& colour) {
     auto* bitmap = new Gdiplus::Bitmap(width, height, PixelFormat32bppARGB);
