@@ -162,21 +162,38 @@ void CGdipTextHelper2::RenderString(const RECT& rect, LPCWSTR text, Gdiplus::Gra
     graphics->DrawString(text, -1, m_pFont, Gdiplus::RectF(left, top, width, height), &format, &brush);
 }
 
+namespace {
+
+// The bounding box GDI+ gives the text in the helper's font (no string format), laid
+// out in a box layoutChars font sizes wide and 1.2 font sizes high; false without a
+// DC or a font.
+bool MeasureBoundingBox(CGdipTextHelper2* helper, CDC* dc, LPCWSTR text, int layoutChars, Gdiplus::RectF* box) {
+    if (!helper || !helper->m_pFont) return false;
+    auto graphics = CSurfaceGraphics::FromDC(dc ? dc->GetSafeHdc() : nullptr);
+    if (!graphics) return false;
+    graphics->Get().SetTextRenderingHint(helper->RenderingHint());
+    const Gdiplus::REAL size = helper->m_fFontSize;
+    const Gdiplus::RectF layout(0, 0, layoutChars * size, size * 1.2f);
+    return graphics->Get().MeasureString(text ? text : L"", -1, helper->m_pFont, layout, box) == Gdiplus::Ok;
+}
+
+int TextLength(LPCWSTR text) { return text ? static_cast<int>(wcslen(text)) : 0; }
+
+}  // namespace
+
 void MeasureTextSize(CGdipTextHelper2* helper, CDC* dc, LPCWSTR text, int* width, int* height) {
     if (width) *width = 0;
     if (height) *height = 0;
-    if (!helper || !helper->m_pFont) return;
-    auto graphics = CSurfaceGraphics::FromDC(dc ? dc->GetSafeHdc() : nullptr);
-    if (!graphics) return;
-    graphics->Get().SetTextRenderingHint(helper->RenderingHint());
-    const int length = text ? static_cast<int>(wcslen(text)) : 0;
-    const int n = length * 2 < 2 ? 2 : length * 2;
-    const Gdiplus::REAL size = helper->m_fFontSize;
-    const Gdiplus::RectF layout(0, 0, n * size, size * 1.2f);
+    const int chars = TextLength(text) * 2 < 2 ? 2 : TextLength(text) * 2;
     Gdiplus::RectF box;
-    graphics->Get().MeasureString(text ? text : L"", -1, helper->m_pFont, layout, &box);
-    const Gdiplus::REAL boxWidth = (box.X + box.Width) - box.X;
-    const Gdiplus::REAL boxHeight = (box.Y + box.Height) - box.Y;
-    if (width) *width = Nearest(boxWidth);
-    if (height) *height = Nearest(boxHeight);
+    if (!MeasureBoundingBox(helper, dc, text, chars, &box)) return;
+    if (width) *width = Nearest((box.X + box.Width) - box.X);
+    if (height) *height = Nearest((box.Y + box.Height) - box.Y);
+}
+
+void MeasureTextExtent(CDC* dc, LPCWSTR text, CGdipTextHelper2* helper, int* width, int* height) {
+    Gdiplus::RectF box;
+    if (!MeasureBoundingBox(helper, dc, text, TextLength(text), &box)) box = Gdiplus::RectF();
+    if (width) *width = static_cast<int>(box.Width) + 5;
+    if (height) *height = static_cast<int>(box.Height) + 3;
 }
