@@ -40,43 +40,36 @@ CGdipImgHelper* CImageCache::GetImage(int id, double factorX, double factorY) {
     const double wantX = m_standardScale * factorX;
     const double wantY = m_standardScale * factorY;
     IdEntry* entry = FindIdEntry(id);
+    if (entry && entry->factorX == wantX && entry->factorY == wantY) return &entry->image;
+    return LoadEntry(entry, id, [&](CGdipImgHelper* image, double* storedX, double* storedY) {
+        *storedX = wantX;
+        *storedY = wantY;
+        return LoadScaled(image, id, factorX, factorY);
+    });
+}
+
+CGdipImgHelper* CImageCache::GetImageSized(int id, int width, int height) {
+    IdEntry* entry = FindIdEntry(id);
+    if (entry && entry->image.GetImage() && entry->image.GetWidth() == static_cast<UINT>(width) &&
+        entry->image.GetHeight() == static_cast<UINT>(height))
+        return &entry->image;
+    return LoadEntry(entry, id, [&](CGdipImgHelper* image, double* storedX, double* storedY) {
+        return LoadSized(image, id, width, height, storedX, storedY);
+    });
+}
+
+CGdipImgHelper* CImageCache::LoadEntry(IdEntry* entry, int id, const EntryLoader& load) {
+    double factorX = 1.0, factorY = 1.0;
     if (entry) {
-        if (entry->factorX == wantX && entry->factorY == wantY) return &entry->image;
-        entry->image.Free();
-        if (!LoadScaled(&entry->image, id, factorX, factorY)) {
+        entry->image.Free();  // reloaded in place: pointers handed out stay valid
+        if (!load(&entry->image, &factorX, &factorY)) {
             entry->factorX = entry->factorY = 0;  // empty now: the next request loads again
             return nullptr;
         }
     } else {
         m_idEntries.emplace_back();
         entry = &m_idEntries.back();
-        if (!LoadScaled(&entry->image, id, factorX, factorY)) {
-            m_idEntries.pop_back();
-            return nullptr;
-        }
-        entry->id = id;
-    }
-    entry->factorX = wantX;
-    entry->factorY = wantY;
-    return &entry->image;
-}
-
-CGdipImgHelper* CImageCache::GetImageSized(int id, int width, int height) {
-    IdEntry* entry = FindIdEntry(id);
-    double factorX = 1.0, factorY = 1.0;
-    if (entry) {
-        if (entry->image.GetImage() && entry->image.GetWidth() == static_cast<UINT>(width) &&
-            entry->image.GetHeight() == static_cast<UINT>(height))
-            return &entry->image;
-        entry->image.Free();
-        if (!LoadSized(&entry->image, id, width, height, &factorX, &factorY)) {
-            entry->factorX = entry->factorY = 0;
-            return nullptr;
-        }
-    } else {
-        m_idEntries.emplace_back();
-        entry = &m_idEntries.back();
-        if (!LoadSized(&entry->image, id, width, height, &factorX, &factorY)) {
+        if (!load(&entry->image, &factorX, &factorY)) {
             m_idEntries.pop_back();
             return nullptr;
         }

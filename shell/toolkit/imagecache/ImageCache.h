@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <list>
 #include <memory>
 
@@ -71,6 +72,10 @@ private:
         std::unique_ptr<CGdipImgHelper> image;
     };
 
+    // Loads a picture into the entry (a new one at the tail when null) and stores the
+    // factors the loader reports; the entry is dropped again when a new one fails.
+    using EntryLoader = std::function<BOOL(CGdipImgHelper* image, double* factorX, double* factorY)>;
+    CGdipImgHelper* LoadEntry(IdEntry* entry, int id, const EntryLoader& load);
     IdEntry* FindIdEntry(int id);
     BOOL LoadFile(CGdipImgHelper* image, int id, BOOL* hdScaled) const;
 
