@@ -18,12 +18,11 @@ BOOL CTextRenderRecord::BeginRendering(int kind, LPCWSTR text, CGdipTextHelper2*
     m_nWidth = width;
     m_nHeight = height;
     m_pImage.reset();
-    if (!m_pMeasureDC) {
-        std::unique_ptr<CDC> dc(new CDC);
-        if (!dc->CreateCompatibleDC(nullptr)) return FALSE;
-        m_pMeasureDC = std::move(dc);
+    if (!m_pMeasureSurface) {
+        m_pMeasureSurface.reset(new CMemBitmapDC);
+        m_pMeasureSurface->Resize(width, height);
     }
-    return TRUE;
+    return m_pMeasureSurface->GetSafeHdc() != nullptr;
 }
 
 BOOL CTextRenderRecord::RenderFitted(LPCWSTR text, CGdipTextHelper2* style, UINT flags, int width, int height) {
@@ -34,7 +33,7 @@ BOOL CTextRenderRecord::RenderFitted(LPCWSTR text, CGdipTextHelper2* style, UINT
     if (unchanged) return TRUE;
 
     int textWidth = 0, textHeight = 0;
-    MeasureTextSize(m_pTextHelper.get(), m_pMeasureDC.get(), text, &textWidth, &textHeight);
+    MeasureTextSize(m_pTextHelper.get(), m_pMeasureSurface->GetDC(), text, &textWidth, &textHeight);
     int imageHeight = height;
     m_nVerticalOffset = 0;
     if (textHeight > height) {  // drawn at its own height, then scaled down to the box
@@ -79,7 +78,7 @@ BOOL CTextRenderRecord::RenderSlantedCaption(CGdipTextHelper2* style, LPCWSTR te
     if (unchanged) return TRUE;
 
     CStringArray wrapped;
-    WrapWordsFromEnd(text, m_pMeasureDC.get(), width, &wrapped, m_pTextHelper.get());
+    WrapWordsFromEnd(text, m_pMeasureSurface->GetDC(), width, &wrapped, m_pTextHelper.get());
     CString line1, line2;
     PickCaptionLines(wrapped, &line1, &line2);
 

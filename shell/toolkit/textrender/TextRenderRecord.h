@@ -14,6 +14,7 @@
 #include "classlib/Gdi.h"
 #include "classlib/String.h"
 #include "imghelper/GdipImgHelper.h"
+#include "surface/MemBitmapDC.h"
 #include "texthelper/GdipTextHelper2.h"
 
 enum TextRenderKind {
@@ -51,7 +52,7 @@ private:
     BOOL BeginRendering(int kind, LPCWSTR text, CGdipTextHelper2* style, int width, int height, bool* unchanged);
 
     std::unique_ptr<CGdipTextHelper2> m_pTextHelper;  // private copy of the caller's style
-    std::unique_ptr<CDC> m_pMeasureDC;                // where texts are measured
+    std::unique_ptr<CMemBitmapDC> m_pMeasureSurface;  // where texts are measured
     std::unique_ptr<CGdipImgHelper> m_pImage;
     CString m_strText;
     int m_nWidth = 0;
