@@ -190,10 +190,3 @@ void MeasureTextSize(CGdipTextHelper2* helper, CDC* dc, LPCWSTR text, int* width
     if (width) *width = Nearest((box.X + box.Width) - box.X);
     if (height) *height = Nearest((box.Y + box.Height) - box.Y);
 }
-
-void MeasureTextExtent(CDC* dc, LPCWSTR text, CGdipTextHelper2* helper, int* width, int* height) {
-    Gdiplus::RectF box;
-    if (!MeasureBoundingBox(helper, dc, text, TextLength(text), &box)) box = Gdiplus::RectF();
-    if (width) *width = static_cast<int>(box.Width) + 5;
-    if (height) *height = static_cast<int>(box.Height) + 3;
-}

@@ -78,6 +78,3 @@ void GetDefaultGuiFontFace(CString& face);
 
 // Pixel size of the text in the helper's font (0 x 0 without a DC or font).
 void MeasureTextSize(CGdipTextHelper2* helper, CDC* dc, LPCWSTR text, int* width, int* height);
-// The text's extent with a margin: the measured width + 5 and height + 3 (5 x 3 for
-// an empty text, without a DC or without a font).
-void MeasureTextExtent(CDC* dc, LPCWSTR text, CGdipTextHelper2* helper, int* width, int* height);

@@ -14,6 +14,7 @@
 #include "classlib/Gdi.h"
 #include "classlib/String.h"
 #include "imghelper/GdipImgHelper.h"
+#include "pseudochild/DialogDrawHelpers.h"
 #include "surface/MemBitmapDC.h"
 #include "texthelper/GdipTextHelper2.h"
 

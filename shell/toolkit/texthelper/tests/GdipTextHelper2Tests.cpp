@@ -202,25 +202,4 @@ TEST_F(TextHelperTest, MeasureTextSizeFollowsTheText) {
     EXPECT_EQ(0, none);
 }
 
-TEST_F(TextHelperTest, MeasureTextExtentAddsItsMargin) {
-    CGdipTextHelper2 helper;
-    RedBlockStyle(&helper);
-    CDC dc;
-    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
-    int width = 0, height = 0, sizeWidth = 0, sizeHeight = 0;
-    MeasureTextSize(&helper, &dc, L"Word", &sizeWidth, &sizeHeight);
-    MeasureTextExtent(&dc, L"Word", &helper, &width, &height);
-    EXPECT_NEAR(sizeWidth + 5, width, 1);
-    EXPECT_NEAR(sizeHeight + 3, height, 1);
-    struct Case {
-        CDC* dc;
-        const wchar_t* text;
-    } empty[] = {{nullptr, L"Word"}, {&dc, L""}, {&dc, nullptr}};
-    for (const Case& c : empty) {
-        MeasureTextExtent(c.dc, c.text, &helper, &width, &height);
-        EXPECT_EQ(5, width);
-        EXPECT_EQ(3, height);
-    }
-}
-
 }  // namespace
