@@ -23,6 +23,8 @@ CString GetMyDocumentsPath() { return SpecialFolder(CSIDL_PERSONAL); }
 
 CString GetAppDataFolder() { return SpecialFolder(CSIDL_APPDATA); }
 
+CString GetCommonAppDataPath() { return SpecialFolder(CSIDL_COMMON_APPDATA); }
+
 std::vector<CString> FoldersAlongPath(const CString& path) {
     std::vector<CString> folders;
     // A leading backslash (a UNC or rootless path) stops the walk at once.

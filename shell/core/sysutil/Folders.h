@@ -16,6 +16,9 @@ CString GetMyDocumentsPath();
 // The user's roaming application-data folder with a trailing backslash, created
 // when missing; empty when the system cannot give it.
 CString GetAppDataFolder();
+// The application-data folder shared by all users, with a trailing backslash,
+// created when missing; empty when the system cannot give it.
+CString GetCommonAppDataPath();
 
 // The folders CreateDirectories creates, in order: the text before each backslash
 // from the first one on (none when the path starts with a backslash), then the

@@ -77,7 +77,9 @@ TEST(Folders, SpecialFoldersEndWithABackslashAndExist) {
     struct Case {
         CString (*get)();
         int csidl;
-    } cases[] = {{&GetAppDataFolder, CSIDL_APPDATA}, {&GetMyDocumentsPath, CSIDL_PERSONAL}};
+    } cases[] = {{&GetAppDataFolder, CSIDL_APPDATA},
+                   {&GetMyDocumentsPath, CSIDL_PERSONAL},
+                   {&GetCommonAppDataPath, CSIDL_COMMON_APPDATA}};
     for (const Case& c : cases) {
         wchar_t expected[MAX_PATH] = {};
         ASSERT_EQ(S_OK, SHGetFolderPathW(nullptr, c.csidl, nullptr, SHGFP_TYPE_CURRENT, expected));

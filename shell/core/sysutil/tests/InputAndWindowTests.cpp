@@ -5,25 +5,9 @@
 
 #include "sysutil/KeyPress.h"
 #include "sysutil/WindowFront.h"
+#include "MessagePump.h"
 
 namespace {
-
-// Dispatches this thread's messages until done() holds or ten seconds pass.
-template <typename Done>
-bool PumpUntil(Done done) {
-    const DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > 10000) return false;
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        // Wake at once for a sent message: low-level hook calls arrive as such.
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    }
-    return true;
-}
 
 struct KeyEvent {
     DWORD vk, scan, flags, time;
