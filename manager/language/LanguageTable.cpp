@@ -2,20 +2,13 @@
 
 #include <memory>
 
-#include "classlib/Window.h"
+#include "classlib/ResourceModules.h"
 
 namespace {
 
 std::unique_ptr<CLanguageTable>& ProcessTable() {
     static std::unique_ptr<CLanguageTable> table;
     return table;
-}
-
-CString ResourceString(UINT id) {
-    // With a length of 0 the system hands out a pointer into the resource itself.
-    LPCWSTR text = nullptr;
-    const int length = LoadStringW(AfxGetResourceHandle(), id, reinterpret_cast<LPWSTR>(&text), 0);
-    return (length > 0 && text) ? CString(text, length) : CString();
 }
 
 }  // namespace
@@ -34,7 +27,10 @@ void CLanguageTable::RemoveAll() {
 
 CString CLanguageTable::GetString(UINT id) const {
     const LPCWSTR text = m_records.GetText(static_cast<int>(id));
-    return *text ? CString(text) : ResourceString(id);
+    if (*text) return CString(text);
+    CString resource;
+    AfxLoadResourceString(id, resource);
+    return resource;
 }
 
 CLanguageTable* GetLanguageTable(int slot, LPCWSTR fileName) {
