@@ -196,11 +196,12 @@ TEST_F(SystemTrayTest, MouseAndBalloonEventsReachTheTargetAndTheOwner) {
     PumpPending();
 
     EXPECT_EQ(1u, target.m_received.size());
-    ASSERT_EQ(2u, owner.calls.size());
-    EXPECT_EQ(CSystemTray::kBalloonResultMessage, owner.calls[0].message);
-    EXPECT_EQ(0u, owner.calls[0].wParam);
-    EXPECT_EQ(CSystemTray::kBalloonResultMessage, owner.calls[1].message);
-    EXPECT_EQ(1u, owner.calls[1].wParam);
+    // Broadcasts of other test programs may reach the owner meanwhile: only the
+    // balloon results count here.
+    std::vector<WPARAM> balloonResults;
+    for (const Received& call : owner.calls)
+        if (call.message == CSystemTray::kBalloonResultMessage) balloonResults.push_back(call.wParam);
+    EXPECT_EQ((std::vector<WPARAM>{0, 1}), balloonResults);
 }
 
 TEST_F(SystemTrayTest, ForwardsTheBroadcastsTheDialogListensTo) {
