@@ -38,6 +38,7 @@ public:
     int GetImage() const { return m_nCurrentImage; }
     int GetPreviousImage() const { return m_nPreviousImage; }
     int GetFrame() const { return m_nFrame; }
+    BOOL GetDirection() const { return m_bDirection; }
     BOOL IsFlipping() const { return m_nFlipTimer != 0; }
     // The rendered frame (the control's size), or null.
     CGdipImgHelper* GetFrameImage() const { return m_pFrameImage.get(); }
