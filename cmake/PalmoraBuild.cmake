@@ -21,6 +21,15 @@ else()
   set(PALMORA_ARCH i686)
 endif()
 
+# The shipped 32-bit binaries run on Windows XP, whose kernel32 has no
+# GetTickCount64; the static thread library imports it. Every 32-bit binary links
+# our own import slot for it first (classlib/xpcompat), so none imports it.
+if(PALMORA_ARCH STREQUAL "i686")
+  add_library(palmora_xpcompat STATIC ${CMAKE_CURRENT_LIST_DIR}/../classlib/xpcompat/TickCount64Import.cpp)
+  add_link_options("LINKER:-u,__imp__GetTickCount64@0")
+  link_libraries(palmora_xpcompat)
+endif()
+
 # All binaries land in one folder, as they are installed side by side.
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)

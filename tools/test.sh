@@ -12,6 +12,7 @@ cd "$PALMORA_ROOT"
 cmake --preset win32 >/dev/null
 cmake --build --preset win32
 "$here/check-exports.sh" build/win32/bin
+"$here/check-xp-imports.sh" build/win32/bin
 
 # The 64-bit build, whose tests run under Wine.
 cmake --preset win64 >/dev/null
