@@ -1,0 +1,314 @@
+#include "selection/PmrSelection.h"
+
+#include <algorithm>
+
+#include "selection/SelectionRules.h"
+
+namespace {
+
+constexpr wchar_t kDisplayLinkAdapter[] = L"DisplayLink Graphics";
+constexpr wchar_t kDisplayLinkAdapterLong[] = L"DisplayLink Graphics Adapter";
+// An instance that does not answer within this time counts as not running: a hung
+// instance must not stop every later one from starting.
+constexpr UINT kAskTimeoutMs = 5000;
+
+BOOL CALLBACK CollectTapdeckWindow(HWND window, LPARAM out) {
+    wchar_t title[261] = {};
+    ::GetWindowTextW(window, title, 260);
+    if (wcscmp(title, kTapdeckWindowTitle) == 0) reinterpret_cast<std::vector<HWND>*>(out)->push_back(window);
+    return TRUE;
+}
+
+bool SameSize(const RECT& a, const RECT& b) {
+    return a.right - a.left == b.right - b.left && a.bottom - a.top == b.bottom - b.top;
+}
+
+}  // namespace
+
+CPmrSelection::CPmrSelection() {
+    CreateMessageOnly(L"CPmrSelection");
+    m_block.Open(kTapdeckIpcBlockName, sizeof(TAPDECK_IPC_BLOCK));
+}
+
+CPmrSelection::~CPmrSelection() {
+    ReleaseStartMutex();
+    --m_nSelectionDepth;
+    DestroyWindow();
+}
+
+void CPmrSelection::ReleaseStartMutex() {
+    if (!m_hStartMutex) return;
+    ::ReleaseMutex(m_hStartMutex);
+    ::CloseHandle(m_hStartMutex);
+    m_hStartMutex = nullptr;
+}
+
+void CPmrSelection::SetStartDisplayDeviceSelection() {
+    if (m_nSelectionDepth < 0) {
+        // An earlier release had no matching acquisition: this one is its match.
+        ++m_nSelectionDepth;
+        return;
+    }
+    ReleaseStartMutex();
+    // Only the instance that creates the mutex goes ahead; while another holds a
+    // handle to it we keep answering the others' questions, one message at a time.
+    for (;;) {
+        m_hStartMutex = ::CreateMutexW(nullptr, FALSE, kTapdeckStartMutexName);
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_ALREADY_EXISTS && error != ERROR_ACCESS_DENIED) break;
+        if (m_hStartMutex) ::CloseHandle(m_hStartMutex);
+        m_hStartMutex = nullptr;
+        ::Sleep(200);
+        MSG msg;
+        if (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+    }
+    if (m_hStartMutex) ::WaitForSingleObject(m_hStartMutex, INFINITE);
+    ++m_nSelectionDepth;
+}
+
+void CPmrSelection::SetEndDisplayDeviceSelection() {
+    ReleaseStartMutex();
+    --m_nSelectionDepth;
+}
+
+void CPmrSelection::CheckSafeToStart(const CStringArray* touchDisplayNames) {
+    SetStartDisplayDeviceSelection();
+    if (touchDisplayNames) m_touchDisplayNames.Copy(*touchDisplayNames);
+    m_awaited.clear();
+    m_monitorsInUse.RemoveAll();
+    m_devicesInUse.RemoveAll();
+
+    std::vector<HWND> windows;
+    ::EnumWindows(&CollectTapdeckWindow, reinterpret_cast<LPARAM>(&windows));
+    const UINT message = TapdeckIpcMessage();
+    for (HWND window : windows) {
+        DWORD_PTR answer = 0;
+        if (::SendMessageTimeoutW(window, message, TD_IPC_REQ_RU_PALMOUI, reinterpret_cast<LPARAM>(m_hOwner),
+                                  SMTO_NORMAL | SMTO_ABORTIFHUNG, kAskTimeoutMs, &answer) &&
+            answer == TD_IPC_RESULT_RUNNING) {
+            m_awaited.push_back(window);
+        }
+    }
+    for (HWND window : m_awaited) ::PostMessageW(window, message, TD_IPC_REQ_ISINIT, reinterpret_cast<LPARAM>(m_hOwner));
+    if (!m_awaited.empty()) SetTimer(kAskTimerId, kAskTimerMs);
+    else DecideAndNotify();
+}
+
+LRESULT CPmrSelection::OnIpcMessage(WPARAM code, LPARAM lParam) {
+    const HWND sender = reinterpret_cast<HWND>(lParam);
+    if (sender == m_hOwner) return 0;
+    const UINT message = TapdeckIpcMessage();
+    const LPARAM self = reinterpret_cast<LPARAM>(m_hOwner);
+    switch (code) {
+    case TD_IPC_REQ_RU_PALMOUI:
+        return m_bInitDone ? LRESULT{TD_IPC_RESULT_RUNNING} : 0;
+    case TD_IPC_REQ_ISINIT:
+        if (m_bInitDone) ::PostMessageW(sender, message, TD_IPC_ANS_ISINIT, self);
+        else m_waitingAskers.push_back(sender);
+        return 1;
+    case TD_IPC_REQ_RUNNING_WHERE:
+        AnswerRunningWhere(sender);
+        return 1;
+    case TD_IPC_ANS_ISINIT:
+        ::SendMessageW(sender, message, TD_IPC_REQ_RUNNING_WHERE, self);
+        return 1;
+    case TD_IPC_ANS_RUNNING_WHERE:
+        TakeRunningWhere(sender);
+        return 1;
+    case AGENT_TD_RU_TD: {
+        const int model = GetTargetPmrType(m_device.deviceType);
+        if (model == 0) return 0;
+        return m_hStartMutex ? 100 : model + 100;
+    }
+    case AGENT_TD_CLOSE_TD:
+        PostOwner(PMRSEL_WPARAM_NEED_TO_EXIT);
+        return 1;
+    case AGENT_TD_REQ_GO_INTO_IDLE:
+        return m_bInitDone ? LRESULT{TD_IPC_RESULT_IDLE_OK} : 0;
+    default:
+        return 0;
+    }
+}
+
+void CPmrSelection::AnswerRunningWhere(HWND asker) {
+    TAPDECK_IPC_BLOCK* block = m_block.As<TAPDECK_IPC_BLOCK>();
+    LPCWSTR monitor = GetSelectedMonitorDevice();
+    if (!block || !monitor) return;
+    WriteFixedText(block->monitorDevice, monitor);
+    WriteFixedText(block->hidInstance, m_device.hidInstance);
+    // The asker reads the block inside this send, so nobody else writes it meanwhile.
+    ::SendMessageW(asker, TapdeckIpcMessage(), TD_IPC_ANS_RUNNING_WHERE, reinterpret_cast<LPARAM>(m_hOwner));
+}
+
+void CPmrSelection::TakeRunningWhere(HWND answerer) {
+    // Only instances we asked count: a stray answer must neither add a monitor nor
+    // decide a second time.
+    const auto it = std::find(m_awaited.begin(), m_awaited.end(), answerer);
+    if (it == m_awaited.end()) return;
+    if (const TAPDECK_IPC_BLOCK* block = m_block.As<TAPDECK_IPC_BLOCK>()) {
+        TAPDECK_IPC_BLOCK copy;
+        ReadFixedText(block->monitorDevice, copy.monitorDevice);
+        ReadFixedText(block->hidInstance, copy.hidInstance);
+        m_monitorsInUse.Add(copy.monitorDevice);
+        m_devicesInUse.Add(copy.hidInstance);
+    }
+    m_awaited.erase(it);
+    if (m_awaited.empty()) {
+        KillTimer(kAskTimerId);
+        DecideAndNotify();
+    }
+}
+
+void CPmrSelection::OnTimer(UINT_PTR id) {
+    if (id == kAskTimerId) OnAskTimer();
+    else CWnd::OnTimer(id);
+}
+
+void CPmrSelection::OnAskTimer() {
+    KillTimer(kAskTimerId);
+    if (m_bInitDone) return;
+    const bool allThere = std::all_of(m_awaited.begin(), m_awaited.end(), [](HWND w) { return ::IsWindow(w) != 0; });
+    if (allThere) SetTimer(kAskTimerId, kAskTimerMs);
+    else CheckSafeToStart(nullptr);  // one went away: ask the ones left again
+}
+
+void CPmrSelection::PostOwner(WPARAM code) {
+    if (m_hOwner && m_nOwnerMessage) ::PostMessageW(m_hOwner, m_nOwnerMessage, code, 0);
+}
+
+void CPmrSelection::TellManager(UINT code) {
+    const UINT message = TapdeckIpcMessage();
+    const LPARAM self = reinterpret_cast<LPARAM>(m_hOwner);
+    if (m_hManager) ::PostMessageW(m_hManager, message, code, self);
+    else if (code == TD_AGENT_DONE_INIT) ::PostMessageW(HWND_BROADCAST, message, code, self);
+}
+
+void CPmrSelection::DecideAndNotify() {
+    if (!m_hOwner || !m_nOwnerMessage) return;
+    if (SelectFreeMonitor()) {
+        PostOwner(PMRSEL_WPARAM_SAFE_TO_RUN);
+    } else {
+        TellManager(TD_AGENT_FAIL_TO_RUN);
+        PostOwner(PMRSEL_WPARAM_NO_FREE_PMR);
+    }
+}
+
+BOOL CPmrSelection::SelectFreeMonitor() {
+    if (!m_awaited.empty()) return FALSE;
+    CSingleLock lock(&m_monitorLock, TRUE);
+    m_monitors.Refresh();
+    CArray<int, int> indexes;
+    FilterMonitorsByModel(indexes);
+    std::vector<MonitorCandidate> candidates;
+    for (INT_PTR i = 0; i < indexes.GetSize(); ++i) {
+        const LPCWSTR name = m_monitors.GetDeviceName(indexes[i]);
+        candidates.push_back({indexes[i], CString(name ? name : L"")});
+    }
+    const int chosen = FirstFreeCandidate(candidates, m_monitorsInUse);
+    if (chosen < 0) return FALSE;
+    m_monitors.SetSelectedIndex(chosen);
+    return TRUE;
+}
+
+void CPmrSelection::FilterMonitorsByModel(CArray<int, int>& out) {
+    SIZE size;
+    if (!ResolutionOfModel(m_nTargetModel, &size)) return;
+    CArray<int, int> found;
+    m_monitors.FindByAdapterAndResolution(found, kDisplayLinkAdapter, size.cx, size.cy);
+    m_monitors.FindByAdapterAndResolution(found, kDisplayLinkAdapterLong, size.cx, size.cy);
+    if (found.GetSize() == 0) m_monitors.FindByResolution(found, size.cx, size.cy);
+    std::vector<MonitorCandidate> candidates;
+    for (INT_PTR i = 0; i < found.GetSize(); ++i) {
+        const LPCWSTR name = m_monitors.GetDeviceName(found[i]);
+        candidates.push_back({found[i], CString(name ? name : L"")});
+    }
+    for (const MonitorCandidate& c : KeepTouchDisplays(candidates, m_touchDisplayNames)) out.Add(c.index);
+}
+
+void CPmrSelection::SetInitDone(const PMR_TOUCH_DEVICE_INFO* device) {
+    if (m_bInitDone || !device) return;
+    m_device = *device;
+    m_bInitDone = TRUE;
+    const UINT message = TapdeckIpcMessage();
+    for (HWND asker : m_waitingAskers) {
+        ::PostMessageW(asker, message, TD_IPC_ANS_ISINIT, reinterpret_cast<LPARAM>(m_hOwner));
+    }
+    m_waitingAskers.clear();
+    SetEndDisplayDeviceSelection();
+    TellManager(TD_AGENT_DONE_INIT);
+}
+
+void CPmrSelection::UpdateDeviceInfo(const PMR_TOUCH_DEVICE_INFO* device) {
+    if (!m_bInitDone || !device) return;
+    m_device = *device;
+    CSingleLock lock(&m_monitorLock, TRUE);
+    m_monitors.Refresh();
+    const int index = m_monitors.FindByDeviceName(m_device.displayName);
+    if (index >= 0) m_monitors.SetSelectedIndex(index);
+}
+
+int CPmrSelection::GetTargetPmrType(int deviceType) const {
+    return ModelCodeOfDeviceType(deviceType, m_nTargetModel);
+}
+
+CString CPmrSelection::GetDeviceSerial() const {
+    wchar_t text[260];
+    ReadFixedText(m_device.hidInstance, text);
+    CString serial(text);
+    const int hash = serial.ReverseFind(L'#');
+    return hash < 0 ? serial : serial.Left(hash);
+}
+
+RECT CPmrSelection::GetSelectedMonitorRect() {
+    CSingleLock lock(&m_monitorLock, TRUE);
+    return m_monitors.GetMonitorRect(m_monitors.GetSelectedIndex());
+}
+
+LPCWSTR CPmrSelection::GetSelectedMonitorDevice() {
+    CSingleLock lock(&m_monitorLock, TRUE);
+    return m_monitors.GetDeviceName(m_monitors.GetSelectedIndex());
+}
+
+BOOL CPmrSelection::IsSelectedMonitorPresent() {
+    const RECT selected = GetSelectedMonitorRect();
+    CMonitorList now;
+    now.Refresh();
+    for (int i = 0; i < now.GetCount(); ++i) {
+        if (SameSize(now.GetMonitorRect(i), selected)) return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL CPmrSelection::OnMove(BOOL* changed) {
+    CString name;
+    RECT before;
+    {
+        CSingleLock lock(&m_monitorLock, TRUE);
+        const LPCWSTR selected = m_monitors.GetDeviceName(m_monitors.GetSelectedIndex());
+        name = selected ? selected : L"";
+        before = m_monitors.GetMonitorRect(m_monitors.GetSelectedIndex());
+    }
+    CMonitorList now;
+    now.Refresh();
+    BOOL found = FALSE;
+    RECT after = {};
+    {
+        CSingleLock lock(&m_monitorLock, TRUE);
+        const int index = name.IsEmpty() ? -1 : now.FindByDeviceName(name);
+        if (index >= 0) {
+            m_monitors.Refresh();
+            m_monitors.SetSelectedIndex(index);
+            after = m_monitors.GetMonitorRect(index);
+            found = TRUE;
+        }
+    }
+    BOOL isChanged = FALSE;
+    if (!found) isChanged = TRUE;
+    else if (!SameSize(before, after)) { isChanged = TRUE; found = FALSE; }
+    else if (before.left != after.left || before.top != after.top) isChanged = TRUE;
+    if (changed) *changed = isChanged;
+    return found;
+}

@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include "selection/SelectionRules.h"
+
+namespace {
+
+TEST(SelectionRules, ModelCodeOfDeviceType) {
+    const struct { int type, fallback, expected; } cases[] = {
+        {101, 0, 100}, {113, 0, 112}, {107, 105, 106}, {100, 105, 105}, {114, 0, 0}, {0, 103, 103},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ModelCodeOfDeviceType(c.type, c.fallback), c.expected) << c.type;
+}
+
+TEST(SelectionRules, ResolutionOfEveryModel) {
+    const struct { int model; LONG cx, cy; } cases[] = {
+        {100, 800, 480}, {102, 800, 480}, {105, 800, 480}, {110, 800, 480}, {101, 480, 272}, {103, 480, 272},
+        {104, 480, 272}, {106, 1024, 600}, {107, 1024, 600}, {108, 1024, 600}, {109, 1024, 600},
+        {111, 1024, 600}, {112, 1024, 600},
+    };
+    for (const auto& c : cases) {
+        SIZE size = {};
+        ASSERT_TRUE(ResolutionOfModel(c.model, &size)) << c.model;
+        EXPECT_EQ(size.cx, c.cx) << c.model;
+        EXPECT_EQ(size.cy, c.cy) << c.model;
+    }
+    for (int noModel : {0, 99, 113, -1}) EXPECT_FALSE(ResolutionOfModel(noModel, nullptr)) << noModel;
+}
+
+std::vector<MonitorCandidate> Candidates() {
+    return {{1, L"\\\\.\\DISPLAY2"}, {2, L"\\\\.\\DISPLAY3"}, {3, L"\\\\.\\DISPLAY4"}};
+}
+
+TEST(SelectionRules, TouchDisplayNamesKeepOnlyTheirMonitorsIgnoringCase) {
+    CStringArray none;
+    EXPECT_EQ(KeepTouchDisplays(Candidates(), none).size(), 3u);
+
+    CStringArray names;
+    names.Add(L"\\\\.\\display4");
+    names.Add(L"\\\\.\\DISPLAY2");
+    const auto kept = KeepTouchDisplays(Candidates(), names);
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0].index, 1);  // candidate order, not name order
+    EXPECT_EQ(kept[1].index, 3);
+
+    CStringArray elsewhere;
+    elsewhere.Add(L"\\\\.\\DISPLAY9");
+    EXPECT_TRUE(KeepTouchDisplays(Candidates(), elsewhere).empty());
+}
+
+TEST(SelectionRules, FirstFreeCandidateComparesNamesExactly) {
+    CStringArray inUse;
+    EXPECT_EQ(FirstFreeCandidate(Candidates(), inUse), 1);
+    inUse.Add(L"\\\\.\\DISPLAY2");
+    EXPECT_EQ(FirstFreeCandidate(Candidates(), inUse), 2);
+    inUse.Add(L"\\\\.\\display3");  // another spelling is another monitor name
+    EXPECT_EQ(FirstFreeCandidate(Candidates(), inUse), 2);
+    inUse.Add(L"\\\\.\\DISPLAY3");
+    inUse.Add(L"\\\\.\\DISPLAY4");
+    EXPECT_EQ(FirstFreeCandidate(Candidates(), inUse), -1);
+}
+
+}  // namespace
