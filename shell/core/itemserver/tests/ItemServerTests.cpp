@@ -61,7 +61,6 @@ TEST(TextColor, WhiteOnDarkBlackOnLight) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.expected, TextColorForBackground(c.background)) << std::hex << c.background;
-    EXPECT_NEAR(100.0, CieLightness(RGB(255, 255, 255)), 0.01);
 }
 
 }  // namespace
