@@ -2,9 +2,10 @@
 # The main job: sets up the machine, builds the 64-bit programs and shows the road of
 # one touch under Wine on the two-monitor test display. A simulated touch monitor is
 # plugged (touch controller, display adapter on the 800x480 monitor, USB hub), the
-# console client touchclient.exe lists the touch devices and prints every touch it
-# receives while a tap and a drag are played into the controller; then the monitor
-# is unplugged and the client quits.
+# main program Tapdeck.exe is started on it with the manager's command line and
+# prints what it does (start-up, its monitor and touch device, each touch calibrated
+# to the monitor) while a tap and a drag are played into the controller; then it is
+# closed with the manager's close code and the monitor is unplugged.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/env.sh"

@@ -1,10 +1,11 @@
 // The main job: the road of one touch on this machine, end to end. It plugs a
 // simulated touch monitor (its touch controller, its display adapter through the
 // add-on library stand-in on the 800x480 monitor \\.\DISPLAY2, its hub in the
-// USB-tree stand-in), starts the console client touchclient.exe, which uses the real
+// USB-tree stand-in), starts the main program Tapdeck.exe with the manager's command
+// line (the job's own window stands for the manager's), which uses the real
 // PalmoraTouchApi, QV_RC and display control library, plays a tap and a drag into
-// the controller, unplugs the monitor and lets the client quit. What the client
-// prints is what it received.
+// the controller, closes the program with the manager's close code and unplugs the
+// monitor. Tapdeck's trace lines say what it did.
 #include <windows.h>
 
 #include <cstdio>
@@ -13,13 +14,13 @@
 
 #include "ConsoleLines.h"
 #include "SimTouchMonitor.h"
+#include "ipc/TapdeckIpc.h"
 
 namespace {
 
 // The add-on library stand-in's configuration, shared with the client through its
 // environment.
 const wchar_t kAddOnBlock[] = L"Local\\PalmoraMainJobAddOnApi";
-const wchar_t kClientReadyTitle[] = L"Palmora touch client (ready)";
 constexpr DWORD kReportPeriodMs = 8;  // the controller reports every 8 ms while touched
 
 void Say(const char* format, ...) {
@@ -47,19 +48,66 @@ std::wstring BesideThisProgram(const wchar_t* fileName) {
     return folder.substr(0, folder.find_last_of(L'\\') + 1) + fileName;
 }
 
-// The client, started in this console; it inherits the stand-ins' configuration
-// from this process's environment.
-class CClientProcess {
+// The manager's window as the main program sees it: a message-only window of the job
+// that keeps the codes the program reports.
+class CManagerWindow {
 public:
-    ~CClientProcess() {
+    CManagerWindow() {
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = &Procedure;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"PalmoraMainJobManager";
+        RegisterClassW(&wc);
+        m_hWnd = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+        s_self = this;
+    }
+    ~CManagerWindow() {
+        if (m_hWnd) DestroyWindow(m_hWnd);
+        s_self = nullptr;
+    }
+    HWND Handle() const { return m_hWnd; }
+    // Pumps until the program reports code; its window, or null after the time-out.
+    HWND WaitForCode(WPARAM code, DWORD timeoutMs) {
+        for (const DWORD start = GetTickCount(); GetTickCount() - start < timeoutMs;) {
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+            if (m_lastCode == code) return m_lastSender;
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        }
+        return nullptr;
+    }
+
+private:
+    static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (s_self && message == TapdeckIpcMessage()) {
+            s_self->m_lastCode = wParam;
+            s_self->m_lastSender = reinterpret_cast<HWND>(lParam);
+            return 0;
+        }
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+    static CManagerWindow* s_self;
+    HWND m_hWnd = nullptr;
+    WPARAM m_lastCode = 0;
+    HWND m_lastSender = nullptr;
+};
+CManagerWindow* CManagerWindow::s_self = nullptr;
+
+// Tapdeck.exe, started in this console with the manager's command line; it inherits
+// the stand-ins' configuration from this process's environment.
+class CTapdeckProcess {
+public:
+    ~CTapdeckProcess() {
         if (m_process.hProcess) {
             if (WaitForSingleObject(m_process.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(m_process.hProcess, 3);
             CloseHandle(m_process.hProcess);
             CloseHandle(m_process.hThread);
         }
     }
-    bool Start() {
-        std::wstring command = L"\"" + BesideThisProgram(L"touchclient.exe") + L"\" /seconds:60";
+    bool Start(HWND manager, int target) {
+        std::wstring command = L"\"" + BesideThisProgram(L"Tapdeck.exe") + L"\" /device 0001 /hwnd:" +
+                               std::to_wstring(reinterpret_cast<INT_PTR>(manager)) + L" /target:" +
+                               std::to_wstring(target) + L" /touchlcdparam:0";
         STARTUPINFOW startup = {sizeof(startup)};
         startup.dwFlags = STARTF_USESTDHANDLES;
         startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
@@ -67,14 +115,6 @@ public:
         startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
         return CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
                               &m_process) != 0;
-    }
-    // Its window once touch handling runs; null when it ended or took too long.
-    HWND WaitUntilReady(DWORD timeoutMs) const {
-        for (const DWORD start = GetTickCount(); GetTickCount() - start < timeoutMs; Sleep(50)) {
-            if (HWND window = ClientWindow()) return window;
-            if (WaitForSingleObject(m_process.hProcess, 0) == WAIT_OBJECT_0) return nullptr;
-        }
-        return nullptr;
     }
     // Its exit code, or -1 when it did not end in time.
     int WaitForExit(DWORD timeoutMs) const {
@@ -85,16 +125,6 @@ public:
     }
 
 private:
-    HWND ClientWindow() const {
-        for (HWND window = FindWindowExW(HWND_MESSAGE, nullptr, nullptr, kClientReadyTitle); window;
-             window = FindWindowExW(HWND_MESSAGE, window, nullptr, kClientReadyTitle)) {
-            DWORD process = 0;
-            GetWindowThreadProcessId(window, &process);
-            if (process == m_process.dwProcessId) return window;
-        }
-        return nullptr;
-    }
-
     PROCESS_INFORMATION m_process = {};
 };
 
@@ -104,7 +134,7 @@ bool Touch(devicesim::SimDevice& controller, int n, int x, int y, int stepX = 0,
     std::vector<devicesim::Bytes> samples;
     for (int i = 0; i < n; ++i) samples.push_back(touchmonitor::TouchReport(x + i * stepX, y + i * stepY));
     if (!controller.InjectBurst(samples, kReportPeriodMs) || !controller.WaitInputDelivered(5000)) return false;
-    Sleep(600);  // the touch ends a few quiet polls later; the client prints it meanwhile
+    Sleep(600);  // the touch ends a few quiet polls later; the program prints it meanwhile
     return true;
 }
 
@@ -119,7 +149,10 @@ int Run() {
     }
     addonapi_standin::AddOnApiStandin addOn;
     std::string error;
-    auto monitor = touchmonitor::SimTouchMonitor::Plug({}, addOn, &error);
+    touchmonitor::Setup kind;
+    kind.touchProductId = 0x30C0;  // device type 103: model 102, whose monitor is 800x480
+    kind.adapterProductId = 0x4021;
+    auto monitor = touchmonitor::SimTouchMonitor::Plug(kind, addOn, &error);
     if (!monitor) {
         Say("could not plug the simulated touch monitor: %s", error.c_str());
         return 1;
@@ -130,16 +163,21 @@ int Run() {
     Say("  display adapter %04x serial %s (\"%s\") on %s", setup.adapterProductId, setup.serial.c_str(),
         monitor->DeviceString().c_str(), setup.windowsDisplay.c_str());
 
-    CClientProcess client;
-    if (!client.Start()) {
-        Say("could not start touchclient.exe");
+    CManagerWindow manager;
+    CTapdeckProcess tapdeck;
+    Say("starting Tapdeck.exe as the manager does, for model 102");
+    if (!tapdeck.Start(manager.Handle(), 102)) {
+        Say("could not start Tapdeck.exe");
         return 1;
     }
-    const HWND clientWindow = client.WaitUntilReady(30000);
-    if (!clientWindow) {
-        Say("the client did not get ready");
+    const HWND window = manager.WaitForCode(TD_AGENT_DONE_INIT, 60000);
+    if (!window) {
+        Say("Tapdeck did not report its start");
         return 1;
     }
+    RECT r = {};
+    GetWindowRect(window, &r);
+    Say("Tapdeck reported its start; its window covers %ld,%ld-%ld,%ld", r.left, r.top, r.right, r.bottom);
 
     // Controller coordinates, 12 bits each way.
     Say("a tap in the middle of the monitor");
@@ -147,16 +185,15 @@ int Run() {
     Say("a drag to the right");
     if (!Touch(monitor->Controller(), 24, 1024, 2400, 80, 0)) return 1;
 
+    Say("closing Tapdeck with the manager's close code");
+    PostMessageW(window, TapdeckIpcMessage(), AGENT_TD_CLOSE_TD, reinterpret_cast<LPARAM>(manager.Handle()));
+    const int code = tapdeck.WaitForExit(15000);
+    Say("Tapdeck ended with %d", code);
+
     Say("unplugging the monitor");
     monitor->Unplug();
     touchmonitor::PublishTopology({});
-    Sleep(3000);  // the device change settles for a second before the client hears of it
-
-    Say("closing the client");
-    PostMessageW(clientWindow, WM_CLOSE, 0, 0);
-    const int code = client.WaitForExit(15000);
-    Say("the client ended with %d", code);
-    return code == 0 ? 0 : 1;
+    return code >= 0 ? 0 : 1;
 }
 
 }  // namespace

@@ -1,0 +1,87 @@
+#include "TapdeckApp.h"
+
+#include <commctrl.h>
+#include <gdiplus.h>
+
+#include "TapdeckDlg.h"
+#include "Trace.h"
+#include "profile/ProfileFileName.h"
+#include "sysutil/Folders.h"
+
+namespace {
+
+CTapdeckApp theApp;
+
+void StampInUse(CXmlProfile& profile, int inUse) {
+    profile.WriteInt(L"Profile", L"InUse", inUse);
+    SYSTEMTIME now;
+    ::GetLocalTime(&now);
+    profile.WriteLastUsed(now);
+}
+
+}  // namespace
+
+CTapdeckApp* TapdeckApp() { return &theApp; }
+
+CTapdeckApp::CTapdeckApp() : CXmlWinApp(L"Tapdeck") {}
+
+CString CTapdeckApp::ProfileFolder() {
+    CString folder = GetAppDataFolder() + L"OSTREL\\Tapdeck\\";
+    CreateDirectories(folder);
+    return folder;
+}
+
+BOOL CTapdeckApp::InitInstance() {
+    Gdiplus::GdiplusStartupInput gdiplus;
+    Gdiplus::GdiplusStartup(&m_gdiplusToken, &gdiplus, nullptr);
+    INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_WIN95_CLASSES};
+    ::InitCommonControlsEx(&controls);
+
+    const CString folder = ProfileFolder();
+    m_strProfilePath = folder + MakeProfileFileName(nullptr);
+    m_commonProfile.Load(folder + L"CommonSetting.xml");
+    m_profile.Load(m_strProfilePath);
+    // The plain program start: the base of CXmlWinApp would load the profile again.
+    CWinApp::InitInstance();
+
+    // Absent before Windows Vista.
+    using SetProcessDPIAwareFn = BOOL(WINAPI*)();
+    if (const auto setDpiAware = reinterpret_cast<SetProcessDPIAwareFn>(
+            ::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "SetProcessDPIAware"))) {
+        setDpiAware();
+    }
+
+    TdTrace("started: %ls", m_lpCmdLine);
+    {
+        CTapdeckDlg dialog;
+        m_pMainWnd = &dialog;
+        dialog.DoModal();
+        m_pMainWnd = nullptr;
+    }
+    return FALSE;
+}
+
+int CTapdeckApp::ExitInstance() {
+    if (m_gdiplusToken) Gdiplus::GdiplusShutdown(m_gdiplusToken);
+    m_gdiplusToken = 0;
+    StampInUse(m_profile, 0);
+    if (m_commonProfile.IsDirty()) m_commonProfile.Save();
+    const int code = CXmlWinApp::ExitInstance();
+    TdTrace("ended; profile %ls", static_cast<LPCWSTR>(m_strProfilePath));
+    return code;
+}
+
+void CTapdeckApp::LoadDeviceProfile(LPCWSTR deviceName) {
+    m_strProfilePath = ProfileFolder() + MakeProfileFileName(deviceName);
+    m_profile.Load(m_strProfilePath);
+    StampInUse(m_profile, 1);
+    m_profile.Save();
+}
+
+void CTapdeckApp::SaveProfile() {
+    if (!m_strProfilePath.IsEmpty() && m_profile.IsDirty()) m_profile.Save();
+}
+
+int CTapdeckApp::GetCommonProfileInt(LPCWSTR section, LPCWSTR key, int defaultValue) const {
+    return m_commonProfile.GetInt(section, key, defaultValue);
+}

@@ -1,0 +1,32 @@
+// CTapdeckApp: the main program object. It keeps the two profiles (the selected
+// device's and the common one), runs GDI+ and the main dialog, and stamps the
+// device profile as in use while the program serves that device.
+#pragma once
+
+#include <windows.h>
+
+#include "profile/XmlProfile.h"
+#include "profile/XmlWinApp.h"
+
+class CTapdeckApp : public CXmlWinApp {
+public:
+    CTapdeckApp();
+
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+
+    // Switches the device profile to the file of this device (name: its adapter
+    // text), marks it in use and saves it.
+    void LoadDeviceProfile(LPCWSTR deviceName);
+    // Saves the device profile when it changed.
+    void SaveProfile();
+    int GetCommonProfileInt(LPCWSTR section, LPCWSTR key, int defaultValue) const;
+
+    // %APPDATA%\OSTREL\Tapdeck\ (made when missing).
+    static CString ProfileFolder();
+
+    CXmlProfile m_commonProfile;
+    ULONG_PTR m_gdiplusToken = 0;
+};
+
+CTapdeckApp* TapdeckApp();

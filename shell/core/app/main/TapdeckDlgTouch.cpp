@@ -1,0 +1,339 @@
+// The touch side of the main dialog: choosing the touch device, the touch
+// library's notifications and the road of one touch to the layer it landed on.
+#include "TapdeckDlg.h"
+
+#include "TapdeckApp.h"
+#include "Trace.h"
+#include "selection/SelectionRules.h"
+#include "settings/TdSetting.h"
+
+namespace {
+
+bool SameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+}  // namespace
+
+int CTapdeckDlg::SelectTouchDevice(WORD wantedId) {
+    const int count = TouchDeviceCountNow();
+    const LPCWSTR monitor = m_selection.GetSelectedMonitorDevice();
+    PMR_TOUCH_DEVICE_INFO chosen = {};
+    bool found = false;
+    for (int i = 0; i < count && !found; ++i) {
+        PMR_TOUCH_DEVICE_INFO info;
+        if (!GetTouchDevice(i, info)) continue;
+        wchar_t hid[260], display[36];
+        ReadFixedText(info.hidInstance, hid);
+        ReadFixedText(info.displayName, display);
+        if (ContainsNoCase(m_selection.m_devicesInUse, hid)) continue;  // another instance serves it
+        if (wantedId != 0) found = info.deviceId == wantedId;
+        else found = monitor && _wcsicmp(display, monitor) == 0;
+        if (found) chosen = info;
+    }
+    if (!found) {
+        TdTrace("no touch device for %ls", monitor ? monitor : L"this monitor");
+        return 0;
+    }
+    const WORD id = chosen.deviceId;
+    m_selection.SetInitDone(&chosen);
+    m_pTouchApi->SelectDevice(id);
+    wchar_t adapter[20];
+    ReadFixedText(chosen.adapterText, adapter);
+    TapdeckApp()->LoadDeviceProfile(adapter);
+    TdTrace("touch device %u selected (type %d, adapter %ls)", id, chosen.deviceType, adapter);
+
+    const RECT r = m_selection.GetSelectedMonitorRect();
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    m_calibration.SetScreenSize(width, height);
+    m_calibration.SetRawSize(kTouchRawSize, kTouchRawSize);
+    m_calibration.m_dScaleX = static_cast<double>(width) / kTouchRawSize;
+    m_calibration.m_dScaleY = static_cast<double>(height) / kTouchRawSize;
+    int model = m_selection.GetTargetPmrType(chosen.deviceType);
+    m_calibration.SetModel(model, &r);
+
+    SetTimer(TIMER_POSITION_POLL, 1000);
+    if (m_pTouchApi->m_pfnRequestBrandelPosition) m_pTouchApi->m_pfnRequestBrandelPosition(id);
+    if (model == 0) model = m_selection.GetTargetPmrType(chosen.deviceType);
+    m_pSettings->m_bWirelessFeatureSupported = (model >= 107 && model <= 109);
+    if (m_pSettings->m_bWirelessFeatureSupported && id && m_pTouchApi->m_pfnRequestBatteryChargeStatus) {
+        m_pTouchApi->m_pfnRequestBatteryChargeStatus(id);
+    }
+    if (m_pTouchApi->m_pfnRequestBacklightStatus) m_pTouchApi->m_pfnRequestBacklightStatus(id);
+
+    CXmlProfile& profile = TapdeckApp()->m_profile;
+    profile.WriteInt(L"PmrDevice", L"Type", model);
+    profile.WriteString(L"PmrDevice", L"Serial", adapter);
+    profile.WriteInt(L"FwVersion", L"major", chosen.firmwareMajor);
+    profile.WriteInt(L"FwVersion", L"minor", chosen.firmwareMinor);
+    profile.WriteInt(L"FwVersion", L"build", chosen.firmwareBuild);
+    TapdeckApp()->SaveProfile();
+
+    m_pSettings->m_nQuickLaunchAutoRun = profile.GetInt(L"Option", L"QuickLaunchAutoRun", 2);
+    m_pSettings->m_bBrightnessSupported = !(model == 106 || model == 111);
+    int minimum = 0, maximum = 0, step = 0, current = 0;
+    if (m_pSettings->m_bBrightnessSupported && m_pTouchApi->m_pfnGetBrRange &&
+        m_pTouchApi->m_pfnGetBrRange(id, &minimum, &maximum, &step) == 0) {
+        if (m_pTouchApi->m_pfnGetBr) m_pTouchApi->m_pfnGetBr(id, &current);
+        m_pSettings->SetBrightnessRange(maximum, minimum, step, current);
+    }
+    if (m_companion) m_companion->AnnounceRunningOn(monitor);
+    return 1;
+}
+
+void CTapdeckDlg::OnTouchApiNotify(WPARAM code, LPARAM lParam) {
+    const WORD id = PmrClientLParamId(lParam);
+    const WORD value = PmrClientLParamValue(lParam);
+    const bool matching = id == SelectedId();
+    switch (code) {
+    case PMRNOTI_DEVICELIST_CHANGED:
+        if (m_pTouchApi && m_selection.m_bInitDone) OnDeviceListChanged();
+        break;
+    case PMRNOTI_TOUCH_START:
+    case PMRNOTI_TOUCH_END:
+    case PMRNOTI_TOUCH_MOVE:
+        OnTouchEvent(code, reinterpret_cast<const PMR_TOUCH_EVENT*>(lParam));
+        break;
+    case PMRNOTI_SAFE_TO_UNLOAD_API:
+        TdTrace("touch library may unload now");
+        DirectDestroy();
+        ::PostQuitMessage(1);
+        break;
+    case PMRNOTI_DISPLAY_INFO_CHANGED:
+    case PMRNOTI_DISPLAY_PROP_HANDLED:
+        // These two carry the device id in the low word.
+        if (!m_pTouchApi || !m_selection.m_bInitDone || value != SelectedId()) break;
+        if (code == PMRNOTI_DISPLAY_INFO_CHANGED) {
+            bool found = false;
+            for (int i = 0, n = TouchDeviceCountNow(); i < n && !found; ++i) {
+                PMR_TOUCH_DEVICE_INFO info;
+                if (GetTouchDevice(i, info) && info.deviceId == value) {
+                    m_selection.UpdateDeviceInfo(&info);
+                    found = true;
+                }
+            }
+            if (!found) break;
+        }
+        SetTimer(TIMER_RELAYOUT, 30);
+        m_selection.SetEndDisplayDeviceSelection();
+        break;
+    case PMRNOTI_FLIP_STATE_DETECTED:
+        if (!matching) break;
+        m_selection.m_nFlipState = value;
+        TdTrace("screen %s", value ? "flipped" : "not flipped");
+        if (m_companion) {
+            m_companion->CheckCompanionAlive();
+            m_companion->PostToClaimant(TD_LUMBRA_FLIP_STATE, value == 1 ? 1 : 0);
+        }
+        break;
+    case PMRNOTI_BRANDEL_POSITION:
+        if (!matching) break;
+        KillTimer(TIMER_POSITION_POLL);
+        if (static_cast<int16_t>(value) != m_selection.m_nDockingPosition) {
+            m_selection.m_nDockingPosition = static_cast<int16_t>(value);
+            TdTrace("docking position %d", m_selection.m_nDockingPosition);
+            ApplyPositionFlip();
+        }
+        break;
+    case PMRNOTI_BATTERY_CHARGE_STATUS:
+        if (!matching) break;
+        if (m_pBattery) m_pBattery->SetChargeState(value);
+        if (m_pTouchApi && m_pTouchApi->m_pfnRequestBatteryChargeLevel) m_pTouchApi->m_pfnRequestBatteryChargeLevel(id);
+        break;
+    case PMRNOTI_BATTERY_CHARGE_LEVEL:
+        if (!matching || !m_pBattery) break;
+        if (m_pBattery->AddLevelSample(value) == -1 && m_pTouchApi && m_pTouchApi->m_pfnRequestBatteryChargeLevel) {
+            m_pTouchApi->m_pfnRequestBatteryChargeLevel(id);
+        }
+        break;
+    case PMRNOTI_KEY_DOWN:
+        if (matching && value >= 0x42 && value <= 0x44) StartKeyRepeat(0, value);
+        break;
+    case PMRNOTI_KEY_UP:
+        if (!matching) break;
+        if (value == 0x41) {
+            const BOOL on = m_selection.m_bBacklightOn ? FALSE : TRUE;
+            if (m_pTouchApi && m_pTouchApi->m_pfnSetBacklightStatus &&
+                m_pTouchApi->m_pfnSetBacklightStatus(id, on) == 0) {
+                m_selection.m_bBacklightOn = on;
+                TdTrace("backlight %s", on ? "on" : "off");
+            }
+        } else if (value >= 0x42 && value <= 0x44) {
+            StartKeyRepeat(2, value);
+        }
+        break;
+    case PMRNOTI_BACKLIGHT_STATUS:
+        if (matching) m_selection.m_bBacklightOn = value == 1;
+        break;
+    default: break;
+    }
+}
+
+void CTapdeckDlg::OnDeviceListChanged() {
+    const RECT before = m_selection.GetSelectedMonitorRect();
+    wchar_t selectedHid[260];
+    ReadFixedText(m_selection.m_device.hidInstance, selectedHid);
+    for (int i = 0, n = TouchDeviceCountNow(); i < n; ++i) {
+        PMR_TOUCH_DEVICE_INFO info;
+        wchar_t hid[260];
+        if (!GetTouchDevice(i, info)) continue;
+        ReadFixedText(info.hidInstance, hid);
+        if (_wcsicmp(hid, selectedHid) != 0) continue;
+        KillTimer(TIMER_DEVICE_GONE);
+        m_selection.UpdateDeviceInfo(&info);  // ids change with every refresh
+        ResetBatteryCurve();
+        if (m_pTouchApi->m_pfnStartHandle) m_pTouchApi->m_pfnStartHandle();
+        m_pTouchApi->SelectDevice(info.deviceId);
+        if (!SameRect(before, m_selection.GetSelectedMonitorRect())) SetTimer(TIMER_RELAYOUT, 30);
+        m_selection.SetEndDisplayDeviceSelection();
+        TdTrace("touch device found again as %u", info.deviceId);
+        return;
+    }
+    TdTrace("touch device gone");
+    m_selection.m_device.deviceId = 0;
+    SetTimer(TIMER_DEVICE_GONE, 10000);
+}
+
+void CTapdeckDlg::RequestScreenFlip(bool query) {
+    if (!m_pTouchApi) return;
+    if (query) {
+        if (m_pTouchApi->m_pfnRequestScreenFlipState) m_pTouchApi->m_pfnRequestScreenFlipState(SelectedId());
+        return;
+    }
+    const LPCWSTR key = PositionFlipKey(m_selection.m_nDockingPosition);
+    TapdeckApp()->m_profile.WriteInt(L"ScreenFlip", key, m_selection.m_nFlipState == 0 ? 1 : 0);
+    TapdeckApp()->SaveProfile();
+    if (m_pTouchApi->m_pfnRequestScreenFlip) m_pTouchApi->m_pfnRequestScreenFlip(SelectedId());
+}
+
+void CTapdeckDlg::ApplyPositionFlip() {
+    const int position = m_selection.m_nDockingPosition;
+    const int wanted =
+        TapdeckApp()->m_profile.GetInt(L"ScreenFlip", PositionFlipKey(position), DefaultFlipOfPosition(position));
+    if (wanted != m_selection.m_nFlipState && m_pTouchApi) RequestScreenFlip(false);
+}
+
+void CTapdeckDlg::StartKeyRepeat(int mode, WORD key) {
+    if (mode == 2) {
+        KillTimer(TIMER_KEY_REPEAT);
+        m_nRepeatKey = 0;
+        return;
+    }
+    if (mode == 0) {
+        m_nRepeatKey = key;
+        KillTimer(TIMER_KEY_REPEAT);
+        SetTimer(TIMER_KEY_REPEAT, key == 0x42 ? 1000 : 200);
+    }
+    ActOnKey(key);
+}
+
+void CTapdeckDlg::ActOnKey(WORD key) {
+    if (!m_pSettings) return;
+    const int brightness = BrightnessAfterKey(key, m_pSettings->m_nBrightnessPercent);
+    if (brightness >= 0) SendCommand(WM_INT_SET_BRIGHTNESS, brightness, 0, false);
+}
+
+void CTapdeckDlg::ClearProfileFlagAndSave() {
+    m_bCalibrationMode = FALSE;
+    TapdeckApp()->SaveProfile();
+}
+
+void CTapdeckDlg::OnTouchEvent(WPARAM code, const PMR_TOUCH_EVENT* event) {
+    if (!m_selection.m_bBacklightOn || !event || !m_pTouchApi) return;
+    if (!m_selection.m_bInitDone) {
+        // Before the monitor is settled, the touch of a device tells which one is ours.
+        if (code == PMRNOTI_TOUCH_END) SelectTouchDevice(event->deviceId);
+        return;
+    }
+    if ((m_companion && m_companion->ClaimsDisplay()) || event->deviceId != SelectedId()) return;
+    if (event->motion) m_motion = *event->motion;
+    else m_motion = {};
+
+    const BOOL flipped = m_selection.m_nFlipState == 1;
+    const POINT raw = RawPointOfEvent(event->x, event->y, flipped);
+    if (m_bCalibrationMode) return;  // the calibration view takes raw touches once it exists
+
+    POINT screen = {};
+    m_calibration.Transform(flipped, raw.x, raw.y, &screen);
+    m_motion.x = screen.x;
+    m_motion.y = screen.y;
+    if (code == PMRNOTI_TOUCH_START) m_jitter.Start(screen.x, screen.y, m_motion);
+    else m_jitter.Next(screen.x, screen.y, m_motion);
+    ScaleMotionToPixels(m_motion, flipped, m_calibration.m_dScaleX, m_calibration.m_dScaleY);
+
+    const int phase = code == PMRNOTI_TOUCH_START ? 0 : (code == PMRNOTI_TOUCH_MOVE ? 1 : 2);
+    if (phase != 1) {
+        TdTrace("touch %s at raw %d,%d -> %ld,%ld on the monitor", phase == 0 ? "start" : "end", static_cast<int>(raw.x),
+                static_cast<int>(raw.y), screen.x, screen.y);
+    }
+    DispatchTouch(phase);
+}
+
+int CTapdeckDlg::HitTest(POINT pt) {
+    TouchScene scene;
+    scene.menuState = m_nMenuState;
+    auto describe = [this](IMenuLayer* layer, HitLayer& out) {
+        if (!layer || !layer->Window()) return;
+        out.shown = layer->IsShown();
+        ::GetWindowRect(layer->Window(), &out.rect);
+        ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&out.rect), 2);
+    };
+    describe(m_pFloatBar, scene.floatBar);
+    describe(m_pSubMenuBar, scene.subMenuBar);
+    switch (m_nPageMenuId) {
+    case 1007: describe(m_pPage, scene.textInputLayer); break;
+    case 1008: describe(m_pPage, scene.touchPad); break;
+    case 1009: describe(m_pPage, scene.remoteControl); break;
+    case 1105: case 1106: describe(m_pPage, scene.settingCenter); break;
+    case 1107: describe(m_pPage, scene.infoPage); break;
+    default: break;
+    }
+    return HitTestTouch(scene, pt, &m_nTextInputPart);
+}
+
+int CTapdeckDlg::ClassifyGesture(int phase, const PMR_MOTION_RECORD* motion) {
+    if (!motion || !m_pTouchApi) return GESTURE_NONE;
+    if (phase != 2) return GestureWhileTouching(motion->state);
+    int longPress = 0, moved = 0, swipe = 0, few = 0;
+    if (m_pTouchApi->m_pfnGetCurTouchInfo) m_pTouchApi->m_pfnGetCurTouchInfo(SelectedId(), &longPress, &moved, &swipe, &few);
+    return GestureAtEnd(longPress, moved, swipe);
+}
+
+void CTapdeckDlg::DispatchTouch(int phase) {
+    if (phase == 0) m_nHitCode = HitTest({m_motion.x, m_motion.y});
+    if (m_nHitCode == HIT_NONE) return;
+    const int gesture = ClassifyGesture(phase, &m_motion);
+    if (phase == 2) TdTrace("gesture %d on hit %d in menu state %d", gesture, m_nHitCode, m_nMenuState);
+    auto layerTouch = [&](IMenuLayer* layer) {
+        if (layer) layer->OnTouch(m_motion.x, m_motion.y, phase, gesture, m_motion.dx, m_motion.dy, m_motion.vx, m_motion.vy);
+    };
+    switch (m_nHitCode) {
+    case HIT_BACKGROUND:
+        if (m_nMenuState == 1001) {
+            if (m_pMouse) m_pMouse->OnTouch(m_motion, phase == 2);
+            if (phase == 0) KillTimer(TIMER_HIDE_FLOAT_BAR);
+            if (phase == 2) SetTimer(TIMER_HIDE_FLOAT_BAR, 3000);
+        } else if (phase == 2) {
+            PostMessage(WM_INT_LAUNCH_MENU, 1001, 0);
+        }
+        break;
+    case HIT_FLOAT_BAR:
+        if (m_nMenuState == 1001 && m_pFloatBar && m_pFloatBar->Mode() == 0) {
+            if (phase == 0) KillTimer(TIMER_HIDE_FLOAT_BAR);
+            if (phase == 2) {
+                if (gesture == GESTURE_TAP) m_pFloatBar->PrepareCloseAnimation();
+                SetTimer(TIMER_HIDE_FLOAT_BAR, 3000);
+            }
+        } else if (m_nMenuState == 1002 && m_pFloatBar && m_pFloatBar->Mode() != 0) {
+            layerTouch(m_pFloatBar);
+        }
+        break;
+    case HIT_SUB_MENU_BAR: layerTouch(m_pSubMenuBar); break;
+    case HIT_TEXT_INPUT_LAYER:
+    case HIT_TOUCH_PAD:
+    case HIT_REMOTE_CONTROL:
+    case HIT_SETTING_CENTER:
+    case HIT_INFO_PAGE: layerTouch(m_pPage); break;
+    default: break;
+    }
+}

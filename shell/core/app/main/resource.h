@@ -1,0 +1,3 @@
+// Resource ids of the main program.
+#pragma once
+#define IDD_TAPDECK_DIALOG 102

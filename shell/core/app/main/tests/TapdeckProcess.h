@@ -1,0 +1,122 @@
+// A Tapdeck.exe started from a test or the main job, with its trace lines read
+// from a pipe, and the manager's window it reports to.
+#pragma once
+
+#include <windows.h>
+
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class CTapdeckProcess {
+public:
+    CTapdeckProcess() = default;
+    ~CTapdeckProcess() {
+        if (m_process.hProcess) {
+            if (WaitForSingleObject(m_process.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(m_process.hProcess, 3);
+            CloseHandle(m_process.hProcess);
+            CloseHandle(m_process.hThread);
+        }
+        if (m_reader.joinable()) m_reader.join();
+    }
+    CTapdeckProcess(const CTapdeckProcess&) = delete;
+    CTapdeckProcess& operator=(const CTapdeckProcess&) = delete;
+
+    // Starts the program beside this one with the arguments; echo: each trace line
+    // is also printed to this process's output as it arrives.
+    bool Start(const std::wstring& arguments, bool echo = false) {
+        m_echo = echo;
+        SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
+        HANDLE readEnd = nullptr, writeEnd = nullptr;
+        if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return false;
+        SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+        std::wstring command = L"\"" + BesideThisProgram(L"Tapdeck.exe") + L"\" " + arguments;
+        STARTUPINFOW startup = {sizeof(startup)};
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdOutput = writeEnd;
+        startup.hStdError = writeEnd;
+        const bool started = CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                            &startup, &m_process) != 0;
+        CloseHandle(writeEnd);
+        if (!started) {
+            CloseHandle(readEnd);
+            return false;
+        }
+        m_reader = std::thread([this, readEnd] { ReadLines(readEnd); });
+        return true;
+    }
+
+    // Exit code, or -1 when it did not end in time.
+    int WaitForExit(DWORD timeoutMs) const {
+        DWORD code = 0;
+        if (WaitForSingleObject(m_process.hProcess, timeoutMs) != WAIT_OBJECT_0) return -1;
+        GetExitCodeProcess(m_process.hProcess, &code);
+        return static_cast<int>(code);
+    }
+    bool HasEnded() const { return WaitForSingleObject(m_process.hProcess, 0) == WAIT_OBJECT_0; }
+    DWORD ProcessId() const { return m_process.dwProcessId; }
+
+    // The program's main window, titled "Tapdeck"; null when it has none (yet).
+    HWND MainWindow() const {
+        for (HWND window = FindWindowExW(nullptr, nullptr, nullptr, L"Tapdeck"); window;
+             window = FindWindowExW(nullptr, window, nullptr, L"Tapdeck")) {
+            DWORD process = 0;
+            GetWindowThreadProcessId(window, &process);
+            if (process == m_process.dwProcessId) return window;
+        }
+        return nullptr;
+    }
+
+    // Waits until a trace line contains text; false when the time ran out.
+    bool WaitForLine(const std::string& text, DWORD timeoutMs) {
+        for (const DWORD start = GetTickCount(); GetTickCount() - start < timeoutMs; Sleep(20)) {
+            if (HasLine(text)) return true;
+        }
+        return HasLine(text);
+    }
+    bool HasLine(const std::string& text) {
+        std::lock_guard<std::mutex> lock(m_lock);
+        for (const std::string& line : m_lines) {
+            if (line.find(text) != std::string::npos) return true;
+        }
+        return false;
+    }
+    std::vector<std::string> Lines() {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_lines;
+    }
+
+    static std::wstring BesideThisProgram(const wchar_t* fileName) {
+        wchar_t path[MAX_PATH] = {};
+        GetModuleFileNameW(nullptr, path, MAX_PATH);
+        std::wstring folder(path);
+        return folder.substr(0, folder.find_last_of(L'\\') + 1) + fileName;
+    }
+
+private:
+    void ReadLines(HANDLE pipe) {
+        std::string pending;
+        char buffer[512];
+        DWORD read = 0;
+        while (ReadFile(pipe, buffer, sizeof(buffer), &read, nullptr) && read > 0) {
+            pending.append(buffer, read);
+            for (size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
+                const std::string line = pending.substr(0, end);
+                if (m_echo) {
+                    std::printf("%s\n", line.c_str());
+                    std::fflush(stdout);
+                }
+                std::lock_guard<std::mutex> lock(m_lock);
+                m_lines.push_back(line);
+            }
+        }
+        CloseHandle(pipe);
+    }
+
+    PROCESS_INFORMATION m_process = {};
+    std::thread m_reader;
+    std::mutex m_lock;
+    std::vector<std::string> m_lines;
+    bool m_echo = false;
+};

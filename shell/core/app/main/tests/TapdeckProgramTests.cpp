@@ -1,0 +1,152 @@
+// Tapdeck.exe as the manager starts it, on a simulated touch monitor on the test
+// display's 800x480 monitor: start-up and selection, a tap reaching the dialog as
+// calibrated input, a second instance finding no free monitor, and the manager's
+// close code ending it with its device profile marked as no longer in use.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SimTouchMonitor.h"
+#include "TapdeckProcess.h"
+#include "classlib/Window.h"
+#include "ipc/TapdeckIpc.h"
+#include "profile/XmlProfile.h"
+
+namespace {
+
+// The manager's window: keeps what the main programs tell it.
+class CManagerWindow : public CWnd {
+public:
+    CManagerWindow() { CreateMessageOnly(); }
+    ~CManagerWindow() override { DestroyWindow(); }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == TapdeckIpcMessage()) {
+            codes.push_back({wParam, reinterpret_cast<HWND>(lParam)});
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    // Pumps until a code arrives from any window; its sender, or null.
+    HWND WaitForCode(WPARAM code, DWORD timeoutMs) {
+        for (const DWORD start = GetTickCount();; ) {
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+            for (const auto& c : codes) {
+                if (c.first == code) return c.second;
+            }
+            if (GetTickCount() - start > timeoutMs) return nullptr;
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        }
+    }
+    std::wstring CommandLine(int target) const {
+        return L"/device 0001 /hwnd:" + std::to_wstring(reinterpret_cast<INT_PTR>(m_hWnd)) + L" /target:" +
+               std::to_wstring(target) + L" /touchlcdparam:0";
+    }
+    std::vector<std::pair<WPARAM, HWND>> codes;
+};
+
+TEST(TapdeckProgram, WithoutTheDeviceSwitchItEndsAtOnce) {
+    CTapdeckProcess program;
+    ASSERT_TRUE(program.Start(L"/hwnd:0 /target:102"));
+    EXPECT_NE(program.WaitForExit(30000), -1);
+    EXPECT_TRUE(program.HasLine("no device switch"));
+    EXPECT_FALSE(program.HasLine("touch library"));
+}
+
+TEST(TapdeckProgram, ATargetOfNoModelFindsNoMonitorAndTellsTheManager) {
+    CManagerWindow manager;
+    CTapdeckProcess program;
+    ASSERT_TRUE(program.Start(manager.CommandLine(0)));
+    EXPECT_NE(manager.WaitForCode(TD_AGENT_FAIL_TO_RUN, 30000), nullptr);
+    EXPECT_NE(program.WaitForExit(30000), -1);
+    EXPECT_TRUE(program.HasLine("no free monitor"));
+}
+
+class TapdeckOnSimulatedMonitor : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetEnvironmentVariableW(L"PALMORA_ADDONAPI_STANDIN",
+                                (L"Local\\TapdeckTestAddOn" + std::to_wstring(GetCurrentProcessId())).c_str());
+        ASSERT_TRUE(addonapi_standin::AddOnApiStandin::Install());
+        addOn = std::make_unique<addonapi_standin::AddOnApiStandin>();
+        touchmonitor::Setup setup;
+        setup.touchProductId = 0x30C0;  // device type 103: model 102, an 800x480 monitor
+        setup.adapterProductId = 0x4021;
+        std::string error;
+        monitor = touchmonitor::SimTouchMonitor::Plug(setup, *addOn, &error);
+        ASSERT_TRUE(monitor) << error;
+        touchmonitor::PublishTopology({monitor.get()});
+    }
+    void TearDown() override {
+        if (monitor) monitor->Unplug();
+        touchmonitor::PublishTopology({});
+    }
+    void Tap(int x, int y) {
+        std::vector<devicesim::Bytes> samples(8, touchmonitor::TouchReport(x, y));
+        ASSERT_TRUE(monitor->Controller().InjectBurst(samples, 8));
+        ASSERT_TRUE(monitor->Controller().WaitInputDelivered(5000));
+    }
+
+    std::unique_ptr<addonapi_standin::AddOnApiStandin> addOn;
+    std::unique_ptr<touchmonitor::SimTouchMonitor> monitor;
+};
+
+TEST_F(TapdeckOnSimulatedMonitor, RunsTouchesAndQuitsInOrder) {
+    CManagerWindow manager;
+    CTapdeckProcess program;
+    ASSERT_TRUE(program.Start(manager.CommandLine(102)));
+    const HWND window = manager.WaitForCode(TD_AGENT_DONE_INIT, 60000);
+    ASSERT_NE(window, nullptr) << "no start-up report";
+    EXPECT_EQ(window, program.MainWindow());
+    RECT r = {};
+    GetWindowRect(window, &r);
+    EXPECT_EQ(r.left, 1024);  // \\.\DISPLAY2, right of the primary monitor
+    EXPECT_EQ(r.right - r.left, 800);
+    EXPECT_EQ(r.bottom - r.top, 480);
+    EXPECT_FALSE(IsWindowVisible(window));
+    EXPECT_NE(GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_NOACTIVATE, 0);
+    const UINT ipc = TapdeckIpcMessage();
+    EXPECT_EQ(SendMessageW(window, ipc, AGENT_TD_RU_TD, reinterpret_cast<LPARAM>(manager.m_hWnd)), 202);
+    EXPECT_EQ(SendMessageW(window, ipc, AGENT_TD_REQ_GO_INTO_IDLE, reinterpret_cast<LPARAM>(manager.m_hWnd)), 300);
+
+    // A tap in the middle of the controller reaches the dialog calibrated to the monitor.
+    Tap(2048, 2048);
+    ASSERT_TRUE(program.WaitForLine("touch end", 10000));
+    EXPECT_TRUE(program.HasLine("touch start at raw 2048,2048"));
+    EXPECT_TRUE(program.HasLine("gesture 10"));  // a tap
+
+    // A second instance of the same model finds the monitor taken.
+    CTapdeckProcess second;
+    ASSERT_TRUE(second.Start(manager.CommandLine(102)));
+    const HWND secondWindow = manager.WaitForCode(TD_AGENT_FAIL_TO_RUN, 60000);
+    EXPECT_NE(secondWindow, nullptr);
+    EXPECT_NE(secondWindow, window);
+    EXPECT_NE(second.WaitForExit(30000), -1);
+
+    // The manager closes it: the touch library goes first, then the program ends and
+    // stamps its device profile as no longer in use.
+    EXPECT_EQ(SendMessageW(window, ipc, AGENT_TD_CLOSE_TD, reinterpret_cast<LPARAM>(manager.m_hWnd)), 1);
+    EXPECT_NE(program.WaitForExit(30000), -1);
+    const auto lines = program.Lines();
+    std::string profilePath;
+    for (const std::string& line : lines) {
+        const size_t at = line.find("ended; profile ");
+        if (at != std::string::npos) profilePath = line.substr(at + 15);
+    }
+    ASSERT_FALSE(profilePath.empty());
+    EXPECT_EQ(profilePath.find("nodev"), std::string::npos);
+    CXmlProfile profile;
+    ASSERT_TRUE(profile.Load(std::wstring(profilePath.begin(), profilePath.end()).c_str()));
+    EXPECT_EQ(profile.GetInt(L"Profile", L"InUse", -1), 0);
+    EXPECT_EQ(profile.GetInt(L"PmrDevice", L"Type", 0), 102);
+    bool released = false, ended = false;
+    for (const std::string& line : lines) {
+        if (line.find("touch library released") != std::string::npos) released = true;
+        if (line.find("ended;") != std::string::npos) ended = released;
+    }
+    EXPECT_TRUE(ended) << "the touch library is released before the end";
+}
+
+}  // namespace
