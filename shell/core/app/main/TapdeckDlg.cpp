@@ -33,6 +33,20 @@ CTapdeckDlg::CTapdeckDlg()
 CTapdeckDlg::~CTapdeckDlg() {
     // A teardown that did not run (the window ended another way) still frees everything.
     DirectDestroy();
+    if (m_pOpenDetailView) m_pOpenDetailView->Release();
+    m_pOpenDetailView = nullptr;
+    m_detailViews.ReleaseAll();
+}
+
+void CTapdeckDlg::HideDialog() {
+    if (m_pOpenDetailView) {
+        m_pOpenDetailView->Close(1);
+        m_pOpenDetailView->Release();
+        m_pOpenDetailView = nullptr;
+    }
+    m_bShowingAllowed = FALSE;
+    SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+    if (m_pSubMenuBar) m_pSubMenuBar->Show();
 }
 
 CXmlProfile* CTapdeckDlg::DeviceProfile() { return &TapdeckApp()->m_profile; }
@@ -246,6 +260,9 @@ void CTapdeckDlg::DirectDestroy() {
     }
     delete m_pBattery;
     m_pBattery = nullptr;
+    if (m_pMainMenuRoot) m_pMainMenuRoot->Release();
+    m_pMainMenuRoot = nullptr;
+    SetCurrentMenuRoot(nullptr);
     if (m_pValueListener) m_pValueListener->Release();
     m_pValueListener = nullptr;
     if (m_pTextInputListener) m_pTextInputListener->Release();
@@ -306,19 +323,19 @@ LRESULT CTapdeckDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_INT_QUIT: OnQuit(); break;
     case WM_INT_HIDE:
         delete[] reinterpret_cast<wchar_t*>(wParam);  // the closing view's text copy; nobody reads it
-        m_bShowingAllowed = FALSE;
-        SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
-        if (m_pSubMenuBar) m_pSubMenuBar->Show();
+        HideDialog();
         break;
     case WM_INT_SEND_KEY: SendKeyPress(static_cast<UINT>(wParam)); break;
     case WM_INT_HIDE_AND_RESET_MENU:
         PostMessage(WM_INT_LAUNCH_MENU, 1002, 0);
-        m_bShowingAllowed = FALSE;
-        SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
-        if (m_pSubMenuBar) m_pSubMenuBar->Show();
+        HideDialog();
         break;
     case WM_INT_BATTERY_CURVE: OnBatteryNotify(wParam, lParam); break;
     case WM_INT_LAYER_EVENT: OnLayerEvent(wParam, lParam); break;
+    case WM_INT_LAYER_ITEM:
+        if (m_nMenuState == 1010) SetCurrentMenuRoot(reinterpret_cast<IPalmoItemClient*>(wParam));
+        break;
+    case WM_INT_REMOVE_MENU_ITEM: RemoveMenuItem(reinterpret_cast<IPalmoItemClient*>(lParam)); break;
     case WM_INT_LAYER_SWITCH:
         if (wParam <= 2) PostMessage(WM_INT_LAUNCH_MENU, 1007 + wParam, 0);
         break;

@@ -16,6 +16,10 @@
 #include "calibration/TouchCalibration.h"
 #include "classlib/Dialog.h"
 #include "companion/CompanionLink.h"
+#include "detailviews/DetailViewRegistry.h"
+#include "itemserver/ItemCommands.h"
+#include "itemserver/PalmoItemClient.h"
+#include "itemserver/PalmoItemServer.h"
 #include "comobj/SettingEventHandler.h"
 #include "selection/PmrSelection.h"
 #include "touchapiloader/TouchApiLoader.h"
@@ -27,32 +31,11 @@ class CLanguageSet;
 class CTdSetting;
 class CThemeColors;
 
-// Private messages of the main dialog.
+// Private messages of the main dialog; the commands of items and pages are in
+// itemserver/ItemCommands.h.
 constexpr UINT WM_INT_PMRSEL_RESULT = WM_APP + 1000;
 constexpr UINT WM_INT_TOUCH_API_NOTIFY = WM_APP + 1001;
-constexpr UINT WM_INT_LAUNCH_MENU = WM_APP + 1002;
-constexpr UINT WM_INT_CLOSE_SUB_MENU = WM_APP + 1003;
-constexpr UINT WM_INT_REQ_SCREEN_RECT = WM_APP + 1004;
-constexpr UINT WM_INT_QUIT = WM_APP + 1005;
-constexpr UINT WM_INT_REQ_LUMBRA_CMDLINE = WM_APP + 1006;
-constexpr UINT WM_INT_REMOVE_MENU_ITEM = WM_APP + 1007;
-constexpr UINT WM_INT_GET_MOUSE_MODE = WM_APP + 1009;
-constexpr UINT WM_INT_SET_MOUSE_MODE = WM_APP + 1010;
-constexpr UINT WM_INT_HIDE = WM_APP + 1011;
-constexpr UINT WM_INT_SEND_KEY = WM_APP + 1012;
-constexpr UINT WM_INT_SET_RC_WINDOW = WM_APP + 1013;
-constexpr UINT WM_INT_SET_STATUS = WM_APP + 1014;
-constexpr UINT WM_INT_HIDE_AND_RESET_MENU = WM_APP + 1015;
-constexpr UINT WM_INT_SET_TV_SCREEN = WM_APP + 1020;
-constexpr UINT WM_INT_SET_LANGUAGE = WM_APP + 1021;
-constexpr UINT WM_INT_SET_QUICK_LAUNCH_AUTORUN = WM_APP + 1022;
-constexpr UINT WM_INT_SET_FOCUS_RETURN = WM_APP + 1023;
-constexpr UINT WM_INT_SET_BRIGHTNESS = WM_APP + 1024;
-constexpr UINT WM_INT_SET_FONT = WM_APP + 1025;
 constexpr UINT WM_INT_CREATE_APPMAN_BAR = WM_APP + 1037;
-constexpr UINT WM_INT_LAYER_EVENT = WM_APP + 5270;
-constexpr UINT WM_INT_LAYER_SWITCH = WM_APP + 5271;
-constexpr UINT WM_INT_LAYER_ITEM = WM_APP + 5275;
 
 // Timers of the dialog window.
 enum : UINT_PTR {
@@ -66,7 +49,7 @@ enum : UINT_PTR {
     TIMER_KEY_REPEAT = 1007,
 };
 
-class CTapdeckDlg : public CDialog, private ICompanionHost, private ISettingDialogOwner {
+class CTapdeckDlg : public CDialog, public CPalmoItemServerBase, private ICompanionHost, private ISettingDialogOwner {
 public:
     static constexpr UINT IDD = 102;
     CTapdeckDlg();
@@ -91,9 +74,19 @@ public:
     void DispatchTouch(int phase);
     void ClearProfileFlagAndSave();
 
-    // --- commands of items and pages ---
-    int SendCommand(UINT message, WPARAM wParam, LPARAM lParam, bool post, LPARAM caller = 0);
-    double GetUiScale(bool large) const;
+    // --- the item server of items, pages and detail views ---
+    BOOL STDMETHODCALLTYPE CloseDetailView(IUnknown* sender, LPCWSTR text, BOOL withItem, INT_PTR, INT_PTR) override;
+    void STDMETHODCALLTYPE RegisterDetailView(REFGUID id, IPalmoItemDetail* view) override;
+    BOOL STDMETHODCALLTYPE GetDetailView(REFGUID id, IPalmoItemDetail** view) override;
+    double STDMETHODCALLTYPE GetUiScale(bool large) override;
+    LPCWSTR STDMETHODCALLTYPE GetLanguageString(int id) override;
+    bool STDMETHODCALLTYPE DrawImage(int imageId, HDC dc, int width, int height, int variant) override;
+    bool STDMETHODCALLTYPE DrawFlagImage(LPCWSTR countryCode, HDC dc, int width, int height) override;
+    bool STDMETHODCALLTYPE DrawOutlineText(LPCWSTR text, HDC dc, int width, int height) override;
+    LCID STDMETHODCALLTYPE GetLanguageId() override;
+    int STDMETHODCALLTYPE SendCommand(IUnknown* sender, UINT message, WPARAM wParam, LPARAM lParam, bool post) override;
+    // A command of an item or page; caller: the item that gave it, or 0. Always 1.
+    int DoCommand(UINT message, WPARAM wParam, LPARAM lParam, bool post, LPARAM caller = 0);
 
     // --- menu states ---
     void LaunchMenu(LPARAM item, int id);
@@ -121,7 +114,7 @@ private:
     void SaveDeviceProfile() override;
     void ApplyFontName(LPCWSTR face) override;
     void ApplyLanguageCode(LPCWSTR nativeName) override;
-    void SetBrightness(int percent) override { SendCommand(WM_INT_SET_BRIGHTNESS, percent, 0, false); }
+    void SetBrightness(int percent) override { DoCommand(WM_INT_SET_BRIGHTNESS, percent, 0, false); }
     int TouchDeviceCount() override;
     BOOL TouchDisplayName(int index, CString& name) override;
     // ISettingDialogOwner
@@ -133,6 +126,10 @@ private:
     void OnDisplayChanged();
     void OnBatteryNotify(WPARAM kind, LPARAM value);
     void OnLayerEvent(WPARAM code, LPARAM value);
+    void OpenCalibrationView(LPARAM item);
+    void SetCurrentMenuRoot(IPalmoItemClient* item);
+    void RemoveMenuItem(IPalmoItemClient* item);
+    void HideDialog();
     void OnCompanionWatchTick();
     void OnRelayoutTimer();
     void LayoutLayers();
@@ -175,6 +172,12 @@ private:
     IMenuBar* m_pSubMenuBar = nullptr;
     IMenuLayer* m_pPage = nullptr;  // the text-input, touch-pad, remote-control, value or info page
     int m_nPageMenuId = 0;
+
+    // The main menu's root item and the root of the bar shown now (references held).
+    IPalmoItemClient* m_pMainMenuRoot = nullptr;
+    IPalmoItemClient* m_pCurrentMenuRoot = nullptr;
+    CDetailViewRegistry m_detailViews;
+    IPalmoItemDetail* m_pOpenDetailView = nullptr;
 
     BOOL m_bShowingAllowed = FALSE;
     BOOL m_bQuitting = FALSE;

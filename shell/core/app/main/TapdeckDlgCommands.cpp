@@ -8,12 +8,7 @@
 #include "language/LanguageSet.h"
 #include "settings/TdSetting.h"
 
-double CTapdeckDlg::GetUiScale(bool large) const {
-    if (!m_pImageCache) return 1.0;
-    return large ? m_pImageCache->GetHdScale() : m_pImageCache->GetStandardScale();
-}
-
-int CTapdeckDlg::SendCommand(UINT message, WPARAM wParam, LPARAM lParam, bool post, LPARAM caller) {
+int CTapdeckDlg::DoCommand(UINT message, WPARAM wParam, LPARAM lParam, bool post, LPARAM caller) {
     auto forward = [&](LPARAM value) {
         if (post) PostMessage(message, wParam, value);
         else SendMessage(message, wParam, value);
@@ -22,7 +17,7 @@ int CTapdeckDlg::SendCommand(UINT message, WPARAM wParam, LPARAM lParam, bool po
     switch (message) {
     case WM_INT_LAUNCH_MENU:
     case WM_INT_REMOVE_MENU_ITEM:
-    case WM_APP + 1008:
+    case WM_INT_TASK_MOVED_TO_TV:
         forward(caller);
         break;
     case WM_INT_REQ_SCREEN_RECT: {

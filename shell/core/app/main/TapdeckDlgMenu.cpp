@@ -48,7 +48,7 @@ void CTapdeckDlg::CloseAllLayers() {
 void CTapdeckDlg::LaunchMenu(LPARAM item, int id) {
     if (id == m_nMenuState) return;
     if (id == 1101) {
-        TdTrace("no calibration view in this build");
+        OpenCalibrationView(item);
         return;
     }
     if (id == 1105 || id == 1106 || id == 1107) {
@@ -79,9 +79,11 @@ void CTapdeckDlg::LaunchMenu(LPARAM item, int id) {
     if (id < 1001 || id > 1011) id = 1000;
 
     bool shown = true;
+    IPalmoItemClient* const callingItem = reinterpret_cast<IPalmoItemClient*>(item);
     switch (id) {
     case 1000: break;
     case 1001:
+        SetCurrentMenuRoot(m_pMainMenuRoot);
         if (m_pFloatBar) {
             if (m_pFloatBar->Mode() != 0) m_pFloatBar->SetBarMode(0);
             m_pFloatBar->StartShowAnimation();
@@ -90,6 +92,16 @@ void CTapdeckDlg::LaunchMenu(LPARAM item, int id) {
         }
         break;
     case 1002:
+        if (m_pMainMenuRoot) {
+            // The first entry builds its children anew each time the menu opens.
+            POSITION pos = m_pMainMenuRoot->GetHeadChildPosition();
+            IPalmoItemClient* first = nullptr;
+            if (pos && m_pMainMenuRoot->GetNextChild(&pos, &first) && first) {
+                if (first->PopulateChildren(1) && m_pFloatBar) m_pFloatBar->ResetSubBars();
+                first->Release();
+            }
+        }
+        SetCurrentMenuRoot(m_pMainMenuRoot);
         if (m_pFloatBar) {
             if (m_pFloatBar->Mode() == 0) m_pFloatBar->SetBarMode(1);
             m_pFloatBar->Show();
@@ -108,7 +120,19 @@ void CTapdeckDlg::LaunchMenu(LPARAM item, int id) {
         }
         break;
     default:
-        if (IsSubMenuId(id) && item) {
+        if (IsSubMenuId(id) && callingItem) {
+            callingItem->PopulateChildren(1);
+            if (id == 1005) {
+                for (POSITION pos = callingItem->GetHeadChildPosition(); pos;) {
+                    IPalmoItemClient* child = nullptr;
+                    if (!callingItem->GetNextChild(&pos, &child)) break;
+                    if (child) {
+                        child->PopulateChildren(1);
+                        child->Release();
+                    }
+                }
+            }
+            SetCurrentMenuRoot(callingItem);
             m_pSubMenuBar = GetLayerMaker()->MakeSubMenuBar(m_hWnd, id);
             shown = m_pSubMenuBar != nullptr;
             if (shown) {
@@ -123,6 +147,54 @@ void CTapdeckDlg::LaunchMenu(LPARAM item, int id) {
     m_nMenuState = shown ? id : 1000;
     if (m_nMenuState == 1001) SetTimer(TIMER_HIDE_FLOAT_BAR, 3000);
     else KillTimer(TIMER_HIDE_FLOAT_BAR);
+}
+
+void CTapdeckDlg::OpenCalibrationView(LPARAM item) {
+    IPalmoItemDetail* view = nullptr;
+    if (!GetDetailView(VIEWID_Calibration, &view)) {
+        TdTrace("no calibration view in this build");
+        return;
+    }
+    // One detail view at a time.
+    if (m_pOpenDetailView) {
+        m_pOpenDetailView->Close(1);
+        m_pOpenDetailView->Release();
+    }
+    m_pOpenDetailView = view;
+    RECT client = {};
+    GetClientRect(&client);
+    const HWND window = view->Open(m_hWnd, client.right, client.bottom, reinterpret_cast<IPalmoItemClient*>(item));
+    if (!window) return;
+    if (m_pSubMenuBar) m_pSubMenuBar->Hide();
+    ::EnableWindow(window, FALSE);  // touches reach it through the dialog only
+    ::ShowWindow(window, SW_SHOWNA);
+    m_bShowingAllowed = TRUE;
+    SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+}
+
+void CTapdeckDlg::SetCurrentMenuRoot(IPalmoItemClient* item) {
+    if (item == m_pCurrentMenuRoot) return;
+    if (item) item->AddRef();
+    if (m_pCurrentMenuRoot) m_pCurrentMenuRoot->Release();
+    m_pCurrentMenuRoot = item;
+}
+
+void CTapdeckDlg::RemoveMenuItem(IPalmoItemClient* item) {
+    if (!m_pCurrentMenuRoot || !item) return;
+    IPalmoItemEdit* edit = nullptr;
+    if (FAILED(m_pCurrentMenuRoot->QueryInterface(IID_IPalmoItemEdit, reinterpret_cast<void**>(&edit))) || !edit) return;
+    for (POSITION pos = m_pCurrentMenuRoot->GetHeadChildPosition(); pos;) {
+        const POSITION at = pos;
+        IPalmoItemClient* child = nullptr;
+        if (!m_pCurrentMenuRoot->GetNextChild(&pos, &child)) break;
+        const bool found = child == item;
+        if (child) child->Release();
+        if (found) {
+            edit->RemoveChildAt(at);
+            break;
+        }
+    }
+    edit->Release();
 }
 
 void CTapdeckDlg::SelectDefaultTvScreen() {

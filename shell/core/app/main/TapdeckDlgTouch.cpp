@@ -230,7 +230,7 @@ void CTapdeckDlg::StartKeyRepeat(int mode, WORD key) {
 void CTapdeckDlg::ActOnKey(WORD key) {
     if (!m_pSettings) return;
     const int brightness = BrightnessAfterKey(key, m_pSettings->m_nBrightnessPercent);
-    if (brightness >= 0) SendCommand(WM_INT_SET_BRIGHTNESS, brightness, 0, false);
+    if (brightness >= 0) DoCommand(WM_INT_SET_BRIGHTNESS, brightness, 0, false);
 }
 
 void CTapdeckDlg::ClearProfileFlagAndSave() {
@@ -251,7 +251,12 @@ void CTapdeckDlg::OnTouchEvent(WPARAM code, const PMR_TOUCH_EVENT* event) {
 
     const BOOL flipped = m_selection.m_nFlipState == 1;
     const POINT raw = RawPointOfEvent(event->x, event->y, flipped);
-    if (m_bCalibrationMode) return;  // the calibration view takes raw touches once it exists
+    if (m_bCalibrationMode) {
+        // The calibration view samples the raw points itself.
+        const int rawPhase = code == PMRNOTI_TOUCH_START ? 0 : (code == PMRNOTI_TOUCH_MOVE ? 1 : 2);
+        if (m_pOpenDetailView) m_pOpenDetailView->OnTouch(raw.x, raw.y, rawPhase, 0, 0, 0, 0.0, 0.0);
+        return;
+    }
 
     POINT screen = {};
     m_calibration.Transform(flipped, raw.x, raw.y, &screen);

@@ -11,6 +11,8 @@
 #include "SimTouchMonitor.h"
 #include "TapdeckProcess.h"
 #include "classlib/Window.h"
+#include "ipc/LumbraIpc.h"
+#include "ipc/SharedBlock.h"
 #include "ipc/TapdeckIpc.h"
 #include "profile/XmlProfile.h"
 
@@ -46,6 +48,13 @@ public:
     }
     std::vector<std::pair<WPARAM, HWND>> codes;
 };
+
+// The program's trace so far, for failure messages.
+std::string Trace(CTapdeckProcess& program) {
+    std::string all;
+    for (const std::string& line : program.Lines()) all += line + "\n";
+    return all;
+}
 
 TEST(TapdeckProgram, WithoutTheDeviceSwitchItEndsAtOnce) {
     CTapdeckProcess program;
@@ -116,6 +125,24 @@ TEST_F(TapdeckOnSimulatedMonitor, RunsTouchesAndQuitsInOrder) {
     ASSERT_TRUE(program.WaitForLine("touch end", 10000));
     EXPECT_TRUE(program.HasLine("touch start at raw 2048,2048"));
     EXPECT_TRUE(program.HasLine("gesture 10"));  // a tap
+
+    // A companion that claims the monitor gets the touches: the dialog drops them until
+    // it lets go. Any window may set the brightness.
+    CManagerWindow companion;
+    CNamedSharedBlock claim;
+    ASSERT_TRUE(claim.Open(kLumbraIpcBlockName, sizeof(LUMBRA_IPC_BLOCK)));
+    WriteFixedText(claim.As<LUMBRA_IPC_BLOCK>()->displayName, L"\\\\.\\DISPLAY2");
+    const UINT lumbra = LumbraIpcMessage();
+    SendMessageW(window, lumbra, LUMBRA_CLAIM_DISPLAY, reinterpret_cast<LPARAM>(companion.m_hWnd));
+    const size_t before = program.Lines().size();
+    Tap(1000, 1000);
+    Sleep(1000);
+    for (size_t i = before; i < program.Lines().size(); ++i) EXPECT_EQ(program.Lines()[i].find("touch start"), std::string::npos);
+    SendMessageW(window, lumbra, LUMBRA_RELEASE_DISPLAY, reinterpret_cast<LPARAM>(companion.m_hWnd));
+    Tap(1000, 1000);
+    EXPECT_TRUE(program.WaitForLine("touch start at raw 1000,1000", 10000)) << Trace(program);
+    SendMessageW(window, lumbra, LUMBRA_SET_BRIGHTNESS, 35);
+    EXPECT_TRUE(program.WaitForLine("brightness 35%", 5000));
 
     // A second instance of the same model finds the monitor taken.
     CTapdeckProcess second;
