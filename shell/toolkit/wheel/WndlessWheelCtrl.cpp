@@ -49,6 +49,7 @@ CWndlessWheelCtrl::CWndlessWheelCtrl(int form, int itemKind, BOOL alternateImage
 CWndlessWheelCtrl::~CWndlessWheelCtrl() {
     KillAllMmTimers();  // no tick may run into what goes below
     m_relay.DestroyWindow();
+    m_pictures.Clear(0xFFFFFF);
     DeletePens();
 }
 
@@ -97,9 +98,15 @@ void CWndlessWheelCtrl::SetCaptions(int count, const CStringArray& captions) {
     Invalidate(TRUE);
 }
 
-void CWndlessWheelCtrl::ClearItems(COLORREF) {}
+void CWndlessWheelCtrl::ClearItems(COLORREF colour) { m_pictures.Clear(colour); }
 
-void CWndlessWheelCtrl::SetItems(BOOL) {}
+WheelPictureHost CWndlessWheelCtrl::PictureHost() {
+    return {GetHostWnd(), GetId(), m_nNotifyMessage, m_layout.itemRect, m_pFontCache, m_dImageScaleY};
+}
+
+void CWndlessWheelCtrl::SetItems(BOOL force) {
+    if (IsWheelPictureKind(m_nItemKind)) m_pictures.Update(m_nItemKind, force, PictureHost());
+}
 
 int CWndlessWheelCtrl::GetValue() const {
     CSingleLock lock(&m_stateLock, TRUE);
@@ -343,8 +350,10 @@ void CWndlessWheelCtrl::DrawCaptions(CDC* pDC) {
     }
 }
 
-void CWndlessWheelCtrl::DrawInside(CDC* pDC, POINT o, int) {
-    if (m_nItemKind == kWheelFixedImageKind) {
+void CWndlessWheelCtrl::DrawInside(CDC* pDC, POINT o, int value) {
+    if (IsWheelPictureKind(m_nItemKind)) {
+        m_pictures.Draw(pDC, o, m_layout.drawCentre, m_layout.hubRadius, m_layout.itemRect, value);
+    } else if (m_nItemKind == kWheelFixedImageKind) {
         if (CGdipImgHelper* fixed = m_nFixedImage ? Image(m_nFixedImage) : nullptr)
             fixed->DrawAt(pDC, o.x + m_layout.itemRect.left, o.y + m_layout.itemRect.top);
     }

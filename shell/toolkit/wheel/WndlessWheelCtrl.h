@@ -23,22 +23,10 @@
 #include "classlib/Window.h"
 #include "fontcache/FontCache.h"
 #include "wheel/WheelGeometry.h"
+#include "wheel/WheelMessages.h"
 #include "wheel/WheelTurn.h"
+#include "wheelpictures/WheelItemPictures.h"
 #include "windowless/WindowlessControlFUI.h"
-
-// To the host window, wParam = (code << 16) | (control id & 0xFFFF).
-constexpr UINT WM_WHEEL_NOTIFY = WM_APP + 5264;
-// To the host window: draw an image item (see the item pictures).
-constexpr UINT WM_WHEEL_DRAWITEM = WM_APP + 5263;
-
-enum WheelNotifyCode {
-    kWheelValueChanged = 0,  // lParam = the value
-    kWheelHubTapped = 1,
-    kWheelQueryText = 2,        // 2, 3: current, next item's text (260-character buffer)
-    kWheelQueryColor = 4,       // 4, 5: colour (int, -1 none)
-    kWheelQueryThickness = 6,   // 6, 7: thickness (int, 0 none)
-    kWheelQueryImage = 8,       // 8, 9: image id (int, 0 none)
-};
 
 class CWndlessWheelCtrl : public CWindowlessControlFUI {
 public:
@@ -77,6 +65,7 @@ public:
     const WheelLayout& GetLayout() const { return m_layout; }
     float GetCompressFactor(int i) const { return m_compress[i & 3]; }
     const RECT& GetCaptionRect() const { return m_captionRect; }
+    const CWheelItemPictures& GetPictures() const { return m_pictures; }
     int GetForm() const { return m_nForm; }
 
     // Written by hosts: a host that changes the kind lays the wheel out again.
@@ -113,6 +102,7 @@ private:
     void DrawPie(Gdiplus::Graphics& g, POINT o, float fill);
     void DrawCaptions(CDC* pDC);
     void DrawInside(CDC* pDC, POINT o, int value);
+    WheelPictureHost PictureHost();
 
     const int m_nForm;
     const BOOL m_bAlternateImages;
@@ -135,5 +125,6 @@ private:
     RECT m_captionRect = {0, 0, 0, 0};
     float m_compress[4] = {1, 1, 1, 1};
     float m_captionMatrix[4][6] = {};
+    CWheelItemPictures m_pictures;
     CRelayWnd m_relay;
 };
