@@ -50,6 +50,7 @@ CWndlessWheelCtrl::~CWndlessWheelCtrl() {
     KillAllMmTimers();  // no tick may run into what goes below
     m_relay.DestroyWindow();
     m_pictures.Clear(0xFFFFFF);
+    m_digits.DeleteNumberFlip();
     DeletePens();
 }
 
@@ -105,7 +106,26 @@ WheelPictureHost CWndlessWheelCtrl::PictureHost() {
 }
 
 void CWndlessWheelCtrl::SetItems(BOOL force) {
-    if (IsWheelPictureKind(m_nItemKind)) m_pictures.Update(m_nItemKind, force, PictureHost());
+    if (IsWheelPictureKind(m_nItemKind)) {
+        m_pictures.Update(m_nItemKind, force, PictureHost());
+    } else if (IsWheelDigitKind(m_nItemKind)) {
+        int value, minimum, maximum;
+        {
+            CSingleLock lock(&m_stateLock, TRUE);
+            value = m_turn.Value();
+            minimum = m_turn.Minimum();
+            maximum = m_turn.Maximum();
+        }
+        // The digits post their redraw message only when the host hears of changes.
+        const BOOL post = m_nNotifyMessage != 0 && !m_pGuiHost;
+        m_digits.Update(m_nItemKind, value, minimum, maximum, m_nEdgeMode, post, force);
+    }
+}
+
+void CWndlessWheelCtrl::SetItemKind(int kind) {
+    m_nItemKind = kind;
+    m_digits.DeleteNumberFlip();
+    UpdateLayout();
 }
 
 int CWndlessWheelCtrl::GetValue() const {
@@ -201,6 +221,8 @@ void CWndlessWheelCtrl::UpdateLayout() {
     }
     MakePens();
     LayoutCaptions();
+    if (IsWheelDigitKind(m_nItemKind))
+        m_digits.Layout(this, m_pGuiHost, m_pHostContext, m_nHostLayer, m_nItemKind, m_nForm, m_bAlternateImages);
     SetItems(TRUE);
 }
 
@@ -297,7 +319,7 @@ void CWndlessWheelCtrl::Draw(CDC* pDC, const RECT*, const POINT* origin) {
         const int y = Round(m_layout.drawCentre.y + R * std::sin(angle) - knob->GetHeight() / 2.0);
         knob->DrawAt(pDC, o.x + x, o.y + y);
     }
-    DrawInside(pDC, o, value);
+    DrawInside(pDC, o, value, minimum, maximum);
 }
 
 void CWndlessWheelCtrl::DrawRing(Graphics& g, POINT o, float fill) {
@@ -350,8 +372,11 @@ void CWndlessWheelCtrl::DrawCaptions(CDC* pDC) {
     }
 }
 
-void CWndlessWheelCtrl::DrawInside(CDC* pDC, POINT o, int value) {
-    if (IsWheelPictureKind(m_nItemKind)) {
+void CWndlessWheelCtrl::DrawInside(CDC* pDC, POINT o, int value, int minimum, int maximum) {
+    if (IsWheelDigitKind(m_nItemKind)) {
+        m_digits.Draw(pDC, o, m_nItemKind, value, minimum, maximum, m_nEdgeMode, m_pGuiHost != nullptr, m_pImageCache,
+                      m_dImageScaleX, m_dImageScaleY, m_bAlternateImages);
+    } else if (IsWheelPictureKind(m_nItemKind)) {
         m_pictures.Draw(pDC, o, m_layout.drawCentre, m_layout.hubRadius, m_layout.itemRect, value);
     } else if (m_nItemKind == kWheelFixedImageKind) {
         if (CGdipImgHelper* fixed = m_nFixedImage ? Image(m_nFixedImage) : nullptr)

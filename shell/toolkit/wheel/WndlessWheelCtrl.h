@@ -25,6 +25,7 @@
 #include "wheel/WheelGeometry.h"
 #include "wheel/WheelMessages.h"
 #include "wheel/WheelTurn.h"
+#include "wheeldigits/WheelDigitDisplay.h"
 #include "wheelpictures/WheelItemPictures.h"
 #include "windowless/WindowlessControlFUI.h"
 
@@ -49,6 +50,8 @@ public:
     void ClearItems(COLORREF colour);
     // Brings what the dial shows up to the value; force renews it all.
     void SetItems(BOOL force);
+    // Another item kind: the digit display is made again for it and the wheel laid out.
+    void SetItemKind(int kind);
     // A touch in host-window coordinates; TRUE when the wheel takes it.
     BOOL OnTouch(int x, int y, BOOL release);
 
@@ -66,6 +69,7 @@ public:
     float GetCompressFactor(int i) const { return m_compress[i & 3]; }
     const RECT& GetCaptionRect() const { return m_captionRect; }
     const CWheelItemPictures& GetPictures() const { return m_pictures; }
+    const CWheelDigitDisplay& GetDigits() const { return m_digits; }
     int GetForm() const { return m_nForm; }
 
     // Written by hosts: a host that changes the kind lays the wheel out again.
@@ -101,7 +105,7 @@ private:
     void DrawRing(Gdiplus::Graphics& g, POINT o, float fill);
     void DrawPie(Gdiplus::Graphics& g, POINT o, float fill);
     void DrawCaptions(CDC* pDC);
-    void DrawInside(CDC* pDC, POINT o, int value);
+    void DrawInside(CDC* pDC, POINT o, int value, int minimum, int maximum);
     WheelPictureHost PictureHost();
 
     const int m_nForm;
@@ -126,5 +130,6 @@ private:
     float m_compress[4] = {1, 1, 1, 1};
     float m_captionMatrix[4][6] = {};
     CWheelItemPictures m_pictures;
+    CWheelDigitDisplay m_digits;
     CRelayWnd m_relay;
 };
