@@ -6,6 +6,7 @@
 
 #include "classlib/DibSurface.h"
 #include "classlib/Window.h"
+#include "framework/drawing/Zoom.h"
 
 namespace wizet {
 
@@ -30,8 +31,6 @@ IStream* StreamOverCopy(const void* bytes, DWORD size) {
     }
     return stream;
 }
-
-int ScaleRounded(int value, int percent) { return static_cast<int>(value * percent / 100.0 + 0.5); }
 
 }  // namespace
 
@@ -133,7 +132,7 @@ void CGdipImgHelper::Resize(int width, int height) {
 
 void CGdipImgHelper::ResizeByZoom(int percent) {
     if (percent == 100 || !HasPicture()) return;
-    Resize(ScaleRounded(GetWidth(), percent), ScaleRounded(GetHeight(), percent));
+    Resize(ScaleByZoom(GetWidth(), percent), ScaleByZoom(GetHeight(), percent));
 }
 
 }  // namespace wizet

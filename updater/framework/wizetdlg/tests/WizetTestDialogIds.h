@@ -1,0 +1,4 @@
+#pragma once
+#define IDD_WIZET_TEST 201
+#define IDC_WIZET_CHILD 1001
+#define IDC_WIZET_CHILD2 1002
