@@ -1,0 +1,21 @@
+// One HTTP GET of the banner strip's own (no proxy, no transfer classes): the list
+// as a page, each picture as a file.
+#pragma once
+
+#include <windows.h>
+
+#include <vector>
+
+#include "classlib/String.h"
+
+namespace wizet {
+
+enum class BannerRequestKind { page, file };
+
+// Fetches the address and returns whether status 200 came with the body in bytes
+// (a body of 0 bytes counts as nothing received). The cancel flag is read after every
+// step and every read; once set the download fails. Any failure leaves bytes empty.
+bool DownloadBannerUrl(const CStringA& url, BannerRequestKind kind, const volatile LONG* cancel,
+                       std::vector<BYTE>& bytes);
+
+}  // namespace wizet
