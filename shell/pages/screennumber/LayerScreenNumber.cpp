@@ -1,0 +1,82 @@
+#include "screennumber/LayerScreenNumber.h"
+
+#include "classlib/DibSurface.h"
+#include "outlinetext/PngOutlineText.h"
+#include "texthelper/GdipTextHelper2.h"
+
+namespace {
+
+const Gdiplus::ARGB kTextColour = 0xFFFFFFFF;
+const Gdiplus::ARGB kGlowColour = 0x18000000;
+const int kGlowThickness = 12;
+
+void UseHighQuality(Gdiplus::Graphics& graphics) {
+    graphics.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
+    graphics.SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
+}
+
+}  // namespace
+
+ScreenNumberPlacement PlaceScreenNumber(const RECT& screen) {
+    const double width = screen.right - screen.left;
+    const double height = screen.bottom - screen.top;
+    const int side = static_cast<int>(height * 0.5);
+    const double left = screen.left + 0.7 * width;
+    const double top = screen.top + 0.2 * height;
+    ScreenNumberPlacement placement;
+    placement.window = {static_cast<LONG>(left), static_cast<LONG>(top), static_cast<LONG>(left + side),
+                        static_cast<LONG>(top + side)};
+    placement.fontSize = static_cast<float>(height * 0.4);
+    return placement;
+}
+
+CLayerScreenNumber::CLayerScreenNumber(const RECT& screen, int number, LPCWSTR fontFace)
+    : CQVWizetDlg(kTemplateId, nullptr), m_rcTarget(screen), m_nNumber(number), m_strFace(fontFace ? fontFace : L"") {}
+
+CLayerScreenNumber::~CLayerScreenNumber() = default;
+
+BOOL CLayerScreenNumber::OnInitDialog() {
+    const ScreenNumberPlacement placement = PlaceScreenNumber(m_rcTarget);
+    m_nWidth = placement.window.right - placement.window.left;
+    m_nHeight = placement.window.bottom - placement.window.top;
+    m_fFontSize = placement.fontSize;
+    CQVWizetDlg::OnInitDialog();
+    MoveWindow(placement.window, TRUE);
+    return TRUE;
+}
+
+std::unique_ptr<Gdiplus::Bitmap> CLayerScreenNumber::RenderNumber() const {
+    if (m_nWidth <= 0 || m_nHeight <= 0) return nullptr;
+    auto image = std::make_unique<Gdiplus::Bitmap>(m_nWidth, m_nHeight, PixelFormat32bppARGB);
+    if (image->GetLastStatus() != Gdiplus::Ok) return nullptr;
+
+    CGdipTextHelper2 text(m_strFace.IsEmpty() ? nullptr : static_cast<LPCWSTR>(m_strFace), m_fFontSize);
+    if (!text.m_pFont) return image;
+    Gdiplus::FontFamily family;
+    if (text.m_pFont->GetFamily(&family) != Gdiplus::Ok) return image;  // a face GDI+ does not know: no digits
+    Gdiplus::StringFormat format;
+    CGdipTextHelper2::ApplyFormatFlags(&format, DT_SINGLELINE);
+
+    CString number;
+    number.Format(L"%d", m_nNumber);
+    Gdiplus::Graphics graphics(image.get());
+    UseHighQuality(graphics);
+    TextDesign::PngOutlineText outline;
+    outline.TextGlow(kTextColour, kGlowColour, kGlowThickness);
+    outline.m_pPngBitmap = image.get();
+    outline.DrawString(&graphics, &family, static_cast<Gdiplus::FontStyle>(text.m_pFont->GetStyle()),
+                       static_cast<int>(m_fFontSize), number, 0, 0, &format);
+    return image;
+}
+
+void CLayerScreenNumber::DrawContent(CDC* pDC) {
+    if (!m_bRendered) {
+        m_pImage = RenderNumber();
+        m_bRendered = true;  // a failed rendering is not tried again at every redraw
+    }
+    if (!m_pImage || !pDC) return;
+    auto graphics = CSurfaceGraphics::FromDC(pDC->GetSafeHdc());
+    if (!graphics || !graphics->IsOk()) return;
+    UseHighQuality(graphics->Get());
+    (*graphics)->DrawImage(m_pImage.get(), 0, 0, m_nWidth, m_nHeight);
+}
