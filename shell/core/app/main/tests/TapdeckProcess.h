@@ -25,13 +25,15 @@ public:
 
     // Starts the program beside this one with the arguments; echo: each trace line
     // is also printed to this process's output as it arrives.
-    bool Start(const std::wstring& arguments, bool echo = false) {
+    bool Start(const std::wstring& arguments, bool echo = false) { return Start(L"Tapdeck.exe", arguments, echo); }
+    // The same for a program at a path relative to this one's folder.
+    bool Start(const std::wstring& program, const std::wstring& arguments, bool echo) {
         m_echo = echo;
         SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
         HANDLE readEnd = nullptr, writeEnd = nullptr;
         if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return false;
         SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-        std::wstring command = L"\"" + BesideThisProgram(L"Tapdeck.exe") + L"\" " + arguments;
+        std::wstring command = L"\"" + BesideThisProgram(program.c_str()) + L"\" " + arguments;
         STARTUPINFOW startup = {sizeof(startup)};
         startup.dwFlags = STARTF_USESTDHANDLES;
         startup.hStdOutput = writeEnd;

@@ -1,0 +1,33 @@
+// The shared block through which a test drives the fake touch library inside a
+// Tapdeck.exe it started, and reads the calls the program made.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+// The block's name is this prefix and the value of the environment variable below.
+constexpr wchar_t kFakeTouchBlockPrefix[] = L"Local\\PalmoraFakeTouchApi_";
+constexpr wchar_t kFakeTouchBlockVariable[] = L"PALMORA_FAKE_TOUCHAPI";
+// The fake's own window in the program's process, for the test's commands.
+constexpr wchar_t kFakeTouchWindowTitle[] = L"PalmoraFakeTouchApi";
+// wParam a client code, lParam its value: the fake posts it to the client with the device id.
+constexpr UINT WM_FAKE_POST_CODE = WM_APP + 1;
+// wParam x | y << 16 (event coordinates), lParam the client code 2, 3 or 4: sent as a touch.
+constexpr UINT WM_FAKE_SEND_TOUCH = WM_APP + 2;
+
+constexpr WORD kFakeDeviceId = 5;
+constexpr int kFakeMaxCalls = 256;
+
+struct FAKE_TOUCH_CALL {
+    char name[40];
+    int32_t argument;
+};
+
+struct FAKE_TOUCH_BLOCK {
+    int32_t deviceCount;            // what GetNumDevice answers (1 by default, set by the test)
+    int32_t prepareUnloadResult;    // what RequestPrepareUnload answers
+    int32_t brightness;             // what GetBr answers
+    volatile LONG callCount;
+    FAKE_TOUCH_CALL calls[kFakeMaxCalls];
+};
