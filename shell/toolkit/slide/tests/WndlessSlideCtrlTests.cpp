@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "MessagePump.h"
 #include "ToolkitTestSupport.h"
 #include "slide/WndlessSlideCtrl.h"
 
@@ -16,16 +17,6 @@ public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
         if (message == WM_SLIDE_CHANGED) changes.push_back({wParam, lParam});
         return CWnd::WindowProc(message, wParam, lParam);
-    }
-    bool PumpUntil(const std::function<bool()>& done) {
-        const DWORD start = GetTickCount();
-        while (!done()) {
-            if (GetTickCount() - start > 5000) return false;
-            MSG msg;
-            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-            Sleep(5);
-        }
-        return true;
     }
     std::vector<std::pair<WPARAM, LPARAM>> changes;
 };
@@ -49,10 +40,10 @@ TEST_F(SlideControl, OnlyTheRingAroundTheCentreTakesTouchesAndADragReportsTheVal
     EXPECT_TRUE(slide.OnTouch(321 - 280, 227, FALSE));   // 9 o'clock: the middle of the arc
     EXPECT_TRUE(manager.IsCaptureId(0x10005));
     EXPECT_TRUE(slide.OnTouch(321 - 280, 227, TRUE));
-    ASSERT_TRUE(host.PumpUntil([&] { return !host.changes.empty(); }));
+    ASSERT_TRUE(PumpMessagesUntil([&] { return !host.changes.empty(); }));
     EXPECT_EQ(0x0005u, host.changes[0].first);
     EXPECT_EQ(45, host.changes[0].second);
-    EXPECT_TRUE(host.PumpUntil([&] { return slide.GetDragState() == kSlideIdle; }));
+    EXPECT_TRUE(PumpMessagesUntil([&] { return slide.GetDragState() == kSlideIdle; }));
 }
 
 TEST_F(SlideControl, KnobIsDrawnInItsColourOnTheArc) {

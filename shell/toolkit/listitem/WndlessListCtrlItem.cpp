@@ -1,0 +1,223 @@
+#include "listitem/WndlessListCtrlItem.h"
+
+#include <process.h>
+
+#include "listitem/GdipBitmapDC.h"
+
+namespace {
+
+const DWORD kLoaderStopTimeoutMs = 5000;
+const DWORD kGateStepMs = 100;
+
+// Removes and dispatches every pending message of the calling thread.
+void DispatchThreadMessages() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+// A copy of the picture that the caller owns.
+CGdipImgHelper* CopyPicture(const CGdipImgHelper* source) {
+    if (!source || !source->GetImage()) return nullptr;
+    Gdiplus::Bitmap* bitmap = source->GetImage();
+    Gdiplus::Bitmap* copy = bitmap->Clone(0, 0, static_cast<INT>(bitmap->GetWidth()),
+                                          static_cast<INT>(bitmap->GetHeight()), PixelFormat32bppARGB);
+    if (!copy) return nullptr;
+    if (copy->GetLastStatus() != Gdiplus::Ok) {
+        delete copy;
+        return nullptr;
+    }
+    auto* picture = new CGdipImgHelper;
+    picture->SetImage(copy);
+    return picture;
+}
+
+}  // namespace
+
+CWndlessListCtrlItem::CWndlessListCtrlItem(HWND notifyWindow) : m_hNotifyWnd(notifyWindow) {}
+
+CWndlessListCtrlItem::~CWndlessListCtrlItem() {
+    StopLoader();
+    if (m_pItem) {
+        m_pItem->DetachView();
+        m_pItem->Release();
+        m_pItem = nullptr;
+    }
+    m_pPicture.reset();
+}
+
+HRESULT STDMETHODCALLTYPE CWndlessListCtrlItem::NonDelegatingQueryInterface(REFIID iid, void** out) {
+    if (!out) return E_POINTER;
+    if (IsEqualIID(iid, IID_IPalmoItemInfoHandler))
+        return GetInterface(static_cast<IPalmoItemInfoHandler*>(this), out);
+    if (IsEqualIID(iid, IID_IGuiObject) || IsEqualIID(iid, IID_IUnknown))
+        return GetInterface(static_cast<IGuiObject*>(this), out);
+    *out = nullptr;
+    return E_NOINTERFACE;
+}
+
+HRESULT STDMETHODCALLTYPE CWndlessListCtrlItem::QueryInterface(REFIID iid, void** out) {
+    return NonDelegatingQueryInterface(iid, out);
+}
+ULONG STDMETHODCALLTYPE CWndlessListCtrlItem::AddRef() { return NonDelegatingAddRef(); }
+ULONG STDMETHODCALLTYPE CWndlessListCtrlItem::Release() { return NonDelegatingRelease(); }
+
+BOOL CWndlessListCtrlItem::SetItem(IPalmoItemClient* item, int index) {
+    // The loader reads the bound item: it must be gone before the item may go.
+    StopLoader();
+    m_pPicture.reset();
+    if (item != m_pItem) {
+        if (item) item->AddRef();
+        if (m_pItem) m_pItem->Release();
+        m_pItem = item;
+    }
+    m_nItemIndex = index;
+    if (m_pItem) m_pItem->SetCommandData(reinterpret_cast<INT_PTR>(this));
+    OnItemChanged();
+    return TRUE;
+}
+
+void STDMETHODCALLTYPE CWndlessListCtrlItem::OnItemInfo(IPalmoItemClient*, BOOL hasImageFile, BOOL pictureInIconRect) {
+    m_bHasImageFile = hasImageFile;
+    m_bPictureInIconRect = pictureInIconRect;
+    m_nKeepAspect = hasImageFile ? 1 : 0;
+    if (hasImageFile && m_pItem && m_pImageCache) {
+        int normal = 0, large = 0, unused = 0;
+        GetContentSize(&normal, &unused, FALSE);
+        GetContentSize(&large, &unused, TRUE);
+        BYTE keep = 0;
+        const CString path(m_pItem->GetImagePath(&keep, 0));
+        m_nKeepAspect = keep;
+        const int crop = keep ? 0 : 1;
+        if (!m_pImageCache->FindByPath(path, normal, normal, crop) || !m_pImageCache->FindByPath(path, large, large, crop)) {
+            StartLoader();
+            return;
+        }
+    }
+    InterlockedExchange(&m_bPictureDirty, TRUE);
+    NotifyHost(0);
+}
+
+void CWndlessListCtrlItem::SendChanged() {
+    if (!m_pGuiHost && m_hNotifyWnd && m_nNotifyMessage)
+        ::SendMessageW(m_hNotifyWnd, m_nNotifyMessage, reinterpret_cast<WPARAM>(this), 0);
+    else
+        Invalidate(TRUE);
+}
+
+// ---- picture loading -------------------------------------------------------------
+
+HANDLE CWndlessListCtrlItem::LoaderGate() {
+    static HANDLE gate = CreateEventW(nullptr, FALSE, TRUE, nullptr);  // lives with the process
+    return gate;
+}
+
+BOOL CWndlessListCtrlItem::IsLoaderRunning() const {
+    return m_hLoader && WaitForSingleObject(m_hLoader, 0) == WAIT_TIMEOUT;
+}
+
+void CWndlessListCtrlItem::StartLoader() {
+    StopLoader();
+    InterlockedExchange(&m_bLoaderCancel, FALSE);
+    m_hLoader = reinterpret_cast<HANDLE>(
+        _beginthreadex(nullptr, 0, &CWndlessListCtrlItem::LoaderThread, this, CREATE_SUSPENDED, nullptr));
+    if (!m_hLoader) return;
+    SetThreadPriority(m_hLoader, THREAD_PRIORITY_IDLE);
+    ResumeThread(m_hLoader);
+}
+
+void CWndlessListCtrlItem::StopLoader() {
+    if (!m_hLoader) return;
+    InterlockedExchange(&m_bLoaderCancel, TRUE);
+    // The loader may be sending its change message to this very thread: answer sent
+    // messages while waiting, so it can finish instead of being cut off.
+    const DWORD start = GetTickCount();
+    for (;;) {
+        const DWORD waited = GetTickCount() - start;
+        if (waited >= kLoaderStopTimeoutMs) break;
+        const DWORD r = MsgWaitForMultipleObjects(1, &m_hLoader, FALSE, kLoaderStopTimeoutMs - waited, QS_SENDMESSAGE);
+        if (r != WAIT_OBJECT_0 + 1) break;
+        MSG msg;
+        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+    if (WaitForSingleObject(m_hLoader, 0) == WAIT_TIMEOUT) TerminateThread(m_hLoader, 1);
+    CloseHandle(m_hLoader);
+    m_hLoader = nullptr;
+}
+
+unsigned __stdcall CWndlessListCtrlItem::LoaderThread(void* self) {
+    static_cast<CWndlessListCtrlItem*>(self)->RunLoader();
+    return 0;
+}
+
+void CWndlessListCtrlItem::RunLoader() {
+    bool tookGate = false;
+    while (!m_bLoaderCancel) {
+        if (WaitForSingleObject(LoaderGate(), kGateStepMs) == WAIT_OBJECT_0) {
+            tookGate = true;
+            break;
+        }
+        DispatchThreadMessages();
+    }
+    if (tookGate && !m_bLoaderCancel) LoadPictures();
+    // Only a loader that took the gate gives it back.
+    if (tookGate) SetEvent(LoaderGate());
+}
+
+void CWndlessListCtrlItem::LoadPictures() {
+    if (!m_pItem || !m_pImageCache) return;
+    BYTE keep = 0;
+    const CString path(m_pItem->GetImagePath(&keep, 0));
+    for (BOOL large : {FALSE, TRUE}) {
+        int size = 0, unused = 0;
+        GetContentSize(&size, &unused, large);
+        ScaledPicture(m_pImageCache, path, size, size, keep);
+        PumpOneMessage();
+        if (m_bLoaderCancel || !m_pItem || !m_pImageCache) return;
+    }
+    InterlockedExchange(&m_bPictureDirty, TRUE);
+    NotifyHost(0);
+}
+
+CGdipImgHelper* CWndlessListCtrlItem::ScaledPicture(CImageCache* cache, LPCWSTR path, int width, int height,
+                                                    BOOL keepAspect) {
+    if (!cache || !path || !*path || width <= 0 || height <= 0) return nullptr;
+    const int crop = keepAspect ? 0 : 1;
+    if (CGdipImgHelper* cached = cache->FindByPath(path, width, height, crop)) return cached;
+    auto picture = std::make_unique<CGdipImgHelper>();
+    if (!picture->LoadFromFile(path) || picture->GetWidth() == 0 || picture->GetHeight() == 0) return nullptr;
+    if (keepAspect) {
+        const int pw = static_cast<int>(picture->GetWidth()), ph = static_cast<int>(picture->GetHeight());
+        const int w = pw > ph ? width : height * pw / ph;
+        const int h = pw > ph ? width * ph / pw : height;
+        ResizeImage(picture.get(), w, h, TRUE);
+    } else {
+        CropResizeImage(picture.get(), width, height);
+    }
+    CGdipImgHelper* stored = picture.release();
+    cache->AddByPath(stored, path, width, height, crop);
+    return stored;
+}
+
+void CWndlessListCtrlItem::FetchPicture(int width, int height) {
+    if (!InterlockedExchange(&m_bPictureDirty, FALSE)) return;
+    m_pPicture.reset();
+    if (!m_pItem) return;
+    if (m_bHasImageFile) {
+        BYTE keep = 0;
+        const CString path(m_pItem->GetImagePath(&keep, 0));
+        m_nKeepAspect = keep;
+        if (!path.IsEmpty()) m_pPicture.reset(CopyPicture(ScaledPicture(m_pImageCache, path, width, height, keep)));
+        return;
+    }
+    CGdipBitmapDC surface;
+    HDC screen = GetDC(nullptr);
+    const BOOL made = surface.Create(screen, width, height);
+    ReleaseDC(nullptr, screen);
+    if (made && m_pItem->DrawItemImage(surface.GetSafeHdc(), width, height)) {
+        auto picture = std::make_unique<CGdipImgHelper>();
+        if (picture->SetFromHBitmap(surface.DetachHBitmap())) m_pPicture = std::move(picture);
+    }
+}
