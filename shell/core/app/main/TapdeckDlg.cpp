@@ -333,7 +333,10 @@ LRESULT CTapdeckDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_INT_BATTERY_CURVE: OnBatteryNotify(wParam, lParam); break;
     case WM_INT_LAYER_EVENT: OnLayerEvent(wParam, lParam); break;
     case WM_INT_LAYER_ITEM:
-        if (m_nMenuState == 1010) SetCurrentMenuRoot(reinterpret_cast<IPalmoItemClient*>(wParam));
+        if (m_nMenuState == 1010) {
+            SetCurrentMenuRoot(reinterpret_cast<IPalmoItemClient*>(wParam));
+            DestroyScreenNumbers();
+        }
         break;
     case WM_INT_REMOVE_MENU_ITEM: RemoveMenuItem(reinterpret_cast<IPalmoItemClient*>(lParam)); break;
     case WM_INT_LAYER_SWITCH:

@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <vector>
 
 #include "MenuLayers.h"
 #include "battery/BatteryCurve.h"
@@ -21,11 +22,13 @@
 #include "itemserver/PalmoItemClient.h"
 #include "itemserver/PalmoItemServer.h"
 #include "comobj/SettingEventHandler.h"
+#include "screennumber/LayerScreenNumber.h"
 #include "selection/PmrSelection.h"
 #include "touchapiloader/TouchApiLoader.h"
 #include "touchroad/TouchRoad.h"
 
 class CFontCache;
+
 class CImageCache;
 class CLanguageSet;
 class CTdSetting;
@@ -93,6 +96,9 @@ public:
     BOOL CreateMainMenu();
     void CloseAllLayers();
     void SelectDefaultTvScreen();
+    // One number on each free TV screen, while the user picks one; TRUE when shown.
+    BOOL ShowScreenNumbers();
+    void DestroyScreenNumbers();
 
     // Read by tests and the trace.
     int MenuState() const { return m_nMenuState; }
@@ -129,6 +135,7 @@ private:
     void OpenCalibrationView(LPARAM item);
     void SetCurrentMenuRoot(IPalmoItemClient* item);
     void RemoveMenuItem(IPalmoItemClient* item);
+    void StoreTvScreenRect(const RECT& r);
     void HideDialog();
     void OnCompanionWatchTick();
     void OnRelayoutTimer();
@@ -172,6 +179,7 @@ private:
     IMenuBar* m_pSubMenuBar = nullptr;
     IMenuLayer* m_pPage = nullptr;  // the text-input, touch-pad, remote-control, value or info page
     int m_nPageMenuId = 0;
+    std::vector<std::unique_ptr<CLayerScreenNumber>> m_screenNumbers;
 
     // The main menu's root item and the root of the bar shown now (references held).
     IPalmoItemClient* m_pMainMenuRoot = nullptr;

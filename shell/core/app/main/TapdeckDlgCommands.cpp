@@ -58,11 +58,7 @@ int CTapdeckDlg::DoCommand(UINT message, WPARAM wParam, LPARAM lParam, bool post
     case WM_INT_SET_TV_SCREEN:
         if (wParam && m_pSettings) {
             m_pSettings->SelectTvScreen(reinterpret_cast<LPCWSTR>(wParam));
-            const RECT r = m_pSettings->GetTvScreenRect();
-            profile.WriteInt(L"TvScreen", L"left", r.left);
-            profile.WriteInt(L"TvScreen", L"top", r.top);
-            profile.WriteInt(L"TvScreen", L"right", r.right);
-            profile.WriteInt(L"TvScreen", L"bottom", r.bottom);
+            StoreTvScreenRect(m_pSettings->GetTvScreenRect());
             TapdeckApp()->SaveProfile();
         }
         break;

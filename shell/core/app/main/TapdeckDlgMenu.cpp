@@ -4,7 +4,10 @@
 
 #include "TapdeckApp.h"
 #include "Trace.h"
+#include "fontcache/FontCache.h"
 #include "monitors/MonitorList.h"
+#include "screennumber/LayerScreenNumber.h"
+#include "selection/SelectionRules.h"
 #include "settings/TdSetting.h"
 
 namespace {
@@ -32,6 +35,41 @@ void CTapdeckDlg::SetBarIndicators(IMenuLayer* layer) {
     layer->SetIndicatorValue(2, -1);
 }
 
+BOOL CTapdeckDlg::ShowScreenNumbers() {
+    DestroyScreenNumbers();
+    if (!m_pSettings) return FALSE;
+    const CString face = m_pFontCache ? m_pFontCache->GetFaceName() : CString(L"SegoeUI");
+    int number = 1;
+    for (POSITION pos = m_pSettings->m_TvScreens.GetHeadPosition(); pos;) {
+        const CTvScreen& screen = m_pSettings->m_TvScreens.GetNext(pos);
+        if (screen.m_bTouchMonitor) continue;
+        auto layer = std::make_unique<CLayerScreenNumber>(screen.m_rect, number, face);
+        if (!layer->Create()) continue;
+        layer->ShowWindow(SW_SHOWNA);
+        layer->EnableWindow(FALSE);  // it never takes input
+        layer->SetZOrderMode(1);
+        layer->Redraw(FALSE, TRUE, 0);
+        m_screenNumbers.push_back(std::move(layer));
+        ++number;
+    }
+    return !m_screenNumbers.empty();
+}
+
+void CTapdeckDlg::DestroyScreenNumbers() {
+    for (auto& layer : m_screenNumbers) {
+        if (layer->m_hWnd) layer->DestroyWindow();
+    }
+    m_screenNumbers.clear();
+}
+
+void CTapdeckDlg::StoreTvScreenRect(const RECT& r) {
+    CXmlProfile& profile = TapdeckApp()->m_profile;
+    profile.WriteInt(L"TvScreen", L"left", r.left);
+    profile.WriteInt(L"TvScreen", L"top", r.top);
+    profile.WriteInt(L"TvScreen", L"right", r.right);
+    profile.WriteInt(L"TvScreen", L"bottom", r.bottom);
+}
+
 void CTapdeckDlg::CloseAllLayers() {
     if (m_pPage) {
         if (m_nPageMenuId == 1009 && m_companion) m_companion->SetRemoteControlWindow(nullptr, FALSE);
@@ -39,6 +77,7 @@ void CTapdeckDlg::CloseAllLayers() {
         m_pPage = nullptr;
         m_nPageMenuId = 0;
     }
+    DestroyScreenNumbers();
     if (m_pSubMenuBar) {
         delete m_pSubMenuBar;
         m_pSubMenuBar = nullptr;
@@ -202,27 +241,18 @@ void CTapdeckDlg::SelectDefaultTvScreen() {
     CXmlProfile& profile = TapdeckApp()->m_profile;
     const RECT stored = {profile.GetInt(L"TvScreen", L"left", 0), profile.GetInt(L"TvScreen", L"top", 0),
                          profile.GetInt(L"TvScreen", L"right", 0), profile.GetInt(L"TvScreen", L"bottom", 0)};
-    const CTvScreen* largest = nullptr;
-    const CTvScreen* storedOne = nullptr;
-    LONGLONG largestArea = -1;
+    std::vector<const CTvScreen*> free;
+    std::vector<RECT> rects;
     for (POSITION pos = m_pSettings->m_TvScreens.GetHeadPosition(); pos;) {
         const CTvScreen& screen = m_pSettings->m_TvScreens.GetNext(pos);
         if (screen.m_bTouchMonitor) continue;
-        const RECT& r = screen.m_rect;
-        const LONGLONG area = static_cast<LONGLONG>(r.right - r.left) * (r.bottom - r.top);
-        if (area > largestArea) {
-            largestArea = area;
-            largest = &screen;
-        }
-        if (::EqualRect(&r, &stored)) storedOne = &screen;
+        free.push_back(&screen);
+        rects.push_back(screen.m_rect);
     }
-    const CTvScreen* chosen = storedOne ? storedOne : largest;
-    if (!chosen) return;
-    const RECT r = chosen->m_rect;
-    profile.WriteInt(L"TvScreen", L"left", r.left);
-    profile.WriteInt(L"TvScreen", L"top", r.top);
-    profile.WriteInt(L"TvScreen", L"right", r.right);
-    profile.WriteInt(L"TvScreen", L"bottom", r.bottom);
+    const int index = ChooseTvScreen(rects, stored);
+    if (index < 0) return;
+    const CTvScreen* chosen = free[static_cast<size_t>(index)];
+    StoreTvScreenRect(chosen->m_rect);
     m_pSettings->SelectTvScreen(chosen->m_strDeviceName);
     TapdeckApp()->SaveProfile();
 }

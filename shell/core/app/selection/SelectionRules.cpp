@@ -41,3 +41,18 @@ int FirstFreeCandidate(const std::vector<MonitorCandidate>& candidates, const CS
     }
     return -1;
 }
+
+int ChooseTvScreen(const std::vector<RECT>& candidates, const RECT& stored) {
+    int largest = -1;
+    LONGLONG largestArea = -1;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        const RECT& r = candidates[i];
+        if (::EqualRect(&r, &stored)) return static_cast<int>(i);
+        const LONGLONG area = static_cast<LONGLONG>(r.right - r.left) * (r.bottom - r.top);
+        if (area > largestArea) {
+            largestArea = area;
+            largest = static_cast<int>(i);
+        }
+    }
+    return largest;
+}

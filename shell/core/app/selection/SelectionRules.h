@@ -34,3 +34,7 @@ int FirstFreeCandidate(const std::vector<MonitorCandidate>& candidates, const CS
 
 // TRUE when text equals one of the list, ignoring case.
 BOOL ContainsNoCase(const CStringArray& list, LPCWSTR text);
+
+// The TV screen to choose among the free ones: the one at the stored rectangle, or
+// else the first of the largest area; -1 when there is none.
+int ChooseTvScreen(const std::vector<RECT>& candidates, const RECT& stored);

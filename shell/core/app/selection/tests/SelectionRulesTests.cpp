@@ -60,3 +60,16 @@ TEST(SelectionRules, FirstFreeCandidateComparesNamesExactly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SelectionRules, TvScreenIsTheStoredOneOrElseTheFirstLargest) {
+    const RECT a = {0, 0, 1024, 768}, b = {1824, 0, 2848, 768}, small = {-800, 0, 0, 600};
+    const RECT none = {};
+    EXPECT_EQ(ChooseTvScreen({small, a, b}, none), 1);  // equal areas: the first
+    EXPECT_EQ(ChooseTvScreen({small, a, b}, b), 2);     // the stored one wins over size
+    EXPECT_EQ(ChooseTvScreen({small, a, b}, small), 0);
+    EXPECT_EQ(ChooseTvScreen({}, a), -1);
+}
+
+}  // namespace
