@@ -1,0 +1,170 @@
+// CKelvoAutoUpdateManagerDlg: the one window of the download manager and the
+// conductor of an update run: it offers the update by a tray balloon (or starts it
+// by itself in automatic mode), follows the download, unpack and install steps with
+// its skinned controls, and ends by restarting Windows or the programs.
+//
+// The steps themselves (version check, download, unpacking, patch libraries, the
+// copy manager's hand-off) are the update framework's workers; the dialog reaches
+// them through the virtual step operations below, whose defaults report that the
+// step is not available in this build.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+
+#include "classlib/String.h"
+#include "framework/app/UpdaterProcess.h"
+#include "framework/banner/QVWizetBanner.h"
+#include "framework/strings/StringRSCHelper.h"
+#include "framework/tray/SystemTray.h"
+#include "framework/widgets/QVWizetButton.h"
+#include "framework/widgets/QVWizetLabel.h"
+#include "framework/widgets/QVWizetPicture.h"
+#include "framework/widgets/QVWizetProgress.h"
+#include "framework/wizetdlg/QVWizetDlg.h"
+
+namespace wizet {
+
+// Messages the workers and the dialog post to the dialog.
+constexpr UINT WM_AU_ERROR_CODE = WM_APP + 2;     // wParam an error code
+constexpr UINT WM_AU_ITEM_DONE = WM_APP + 4;      // wParam 3, lParam the patch result
+constexpr UINT WM_AU_PROGRESS_PERCENT = WM_APP + 10;  // wParam file %, lParam overall %
+constexpr UINT WM_AU_PATCH_PROGRESS = WM_APP + 18;    // wParam bytes done, lParam item size
+constexpr UINT WM_AU_TRAY_NOTIFY = WM_APP + 30;
+constexpr UINT WM_AU_TRAY_BALLOON = WM_APP + 31;
+
+// Codes of the update message "Tapdeck AUTOUPDATE Apps IPC Msg".
+constexpr WPARAM kUpdateOffer = 1000;
+constexpr WPARAM kUpdateGoOn = 1001;      // lParam 0 timed out, 1 clicked, 2 automatic
+constexpr WPARAM kUpdaterClosed = 1002;
+
+// Timers of the dialog.
+constexpr UINT_PTR kTimerStartDownload = 100;
+constexpr UINT_PTR kTimerPollDownload = 101;
+constexpr UINT_PTR kTimerPollUnpack = 102;
+constexpr UINT_PTR kTimerCountdown = 103;
+constexpr UINT_PTR kTimerRedrawAfterShow = 104;
+constexpr UINT_PTR kTimerClose = 105;
+constexpr UINT_PTR kTimerTrayRetry = 200;
+constexpr UINT_PTR kTimerRedrawForPackage = 300;
+
+class CKelvoAutoUpdateManagerDlg : public CQVWizetDlg {
+public:
+    CKelvoAutoUpdateManagerDlg(UINT templateId = 102, CWnd* parent = nullptr);
+    ~CKelvoAutoUpdateManagerDlg() override;
+
+    BOOL OnInitDialog() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    // The display state 0..10 and its controls' look; the window is redrawn.
+    void SetState(int state);
+    int GetState() const { return m_nState; }
+
+    // The command line the run reads (the process's by default).
+    CStringA m_strCommandLine;
+    // The result of the last worker, and the error shown by the error state.
+    int m_nResult = -1;
+    int m_nErrorDetail = 0;
+    int m_nAutoMode = 0;
+    int m_nQuorra = 0;
+    BOOL m_bReboot = FALSE;
+    BOOL m_bCancel = FALSE;
+    BOOL m_bError = FALSE;
+    BOOL m_bWindows7 = FALSE;
+    BOOL m_bElevatedCopier = FALSE;
+    BOOL m_bCopierStarted = FALSE;
+    BOOL m_bAllowShow = FALSE;
+    BOOL m_bInstallPackage = FALSE;
+    CStringA m_strInstallPackageUrl;
+    BOOL m_bSelfUpdateDownloader = FALSE, m_bSelfUpdateCopier = FALSE;
+    BOOL m_bTrayRetry = FALSE;
+    int m_nCountdown = 0;
+    CStringA m_strTempFolder;
+    CStringA m_strEdition, m_strLanguage;
+    BOOL m_bNewVersionIsBeta = FALSE;
+
+    CQVWizetLabel m_title, m_version, m_upperText, m_lowerText;
+    CQVWizetButton m_close, m_start, m_cancel, m_finish;
+    CQVWizetPicture m_stageDownload, m_stageInstall, m_stageDone;
+    CQVWizetProgress m_fileProgress, m_totalProgress;
+    std::unique_ptr<CQVWizetBanner> m_pBanner;
+    std::unique_ptr<CStringRSCHelper> m_pStrings;
+    std::unique_ptr<CSystemTray> m_pTray;
+
+protected:
+    void OnTimer(UINT_PTR id) override;
+    void OnDestroy() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+    // --- the steps, overridden where the framework's workers are bound ---
+    // The version check: 1 newer version, 4 new installation package, anything else
+    // ends the run. Not available here: -1.
+    virtual int RunVersionCheck() { return -1; }
+    // Starts the download or unpack worker; false when it could not start.
+    virtual bool StartDownloadWorker() { return false; }
+    virtual bool StartUnpackWorker() { return false; }
+    // Whether the running worker ended, with its exit code and error code.
+    virtual bool PollWorker(int& exitCode, int& errorCode) {
+        exitCode = -1;
+        errorCode = 2;
+        return true;
+    }
+    virtual void StopWorker() {}
+    // The installation after the unpacking (patch libraries or the copy manager):
+    // without items to install, error 8.
+    virtual void Install() { PostMessage(WM_AU_ERROR_CODE, 8, 0); }
+    // An item's patch library finished: the next one, or the end of the install.
+    virtual void OnItemInstalled() { InstallDone(); }
+    // The version the server offers (the last item's, or the package's).
+    virtual CStringA NewVersion() { return CStringA(); }
+    // The account check (administrator; the copy manager installs from Vista on).
+    virtual UpdateAccountDecision CheckAccount() { return CheckUpdateAccount(); }
+    // A new banner strip (tests give one with their own server).
+    virtual std::unique_ptr<CQVWizetBanner> MakeBanner() { return std::make_unique<CQVWizetBanner>(); }
+    // The language file's path.
+    virtual CString LanguageFilePath();
+    // Starts a program of the installation folder ("Tapdeck Manager.exe",
+    // "QvAuMng.exe") or opens an address; tests record it.
+    virtual void ShellOpen(const CStringA& target, const CStringA& folder);
+    // Restarts Windows.
+    virtual void RestartWindows();
+    // Shows the tray balloon (tests watch it).
+    virtual void ShowBalloon(int titleText, int bodyText);
+
+    // The run.
+    void StartRun();
+    void OnUpdateMessage(WPARAM code, LPARAM value);
+    void OnProgress(int filePercent, int overallPercent);
+    void OnStart();
+    void OnCancel() override;
+    void OnFinish();
+    void ShowError();
+    void EnterFinishState();
+    void InstallDone();
+    void CleanTempFolder();
+    bool AddTrayIcon();
+    void WaitForTrayIcon();
+    void ShowFromOffer(LPARAM how);
+    void PrepareTempFolder();
+    // Parses the switches; false when none of se, lang and automode was given.
+    bool ReadCommandLine();
+    CStringA Text(int number) const;
+    CStringA InstallFolder() const;
+
+    UINT m_nUpdateMessage = 0;
+    UINT m_nProbeMessage = 0;
+
+private:
+    void CreateControls();
+    void SetupButton(CQVWizetButton& button, UINT id, UINT normal, UINT hover, UINT pressed, UINT disabled,
+                     int x, int y, int width, int height, const CStringA& text, float fontSize);
+    void SetupLabel(CQVWizetLabel& label, UINT id, int x, int y, int width, int height, float size, BOOL bold,
+                    COLORREF colour, const CStringA& text);
+    void ShowLayer(CWnd& control, bool visible) { SetLayerState(visible ? 1 : 0, &control); }
+    CQVWizetLayer* LayerOf(CWnd& control);
+
+    int m_nState = -1;
+};
+
+}  // namespace wizet

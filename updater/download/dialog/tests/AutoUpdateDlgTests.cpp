@@ -1,0 +1,265 @@
+#include "dialog/AutoUpdateDlg.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "TempFolder.h"
+#include "ToolkitTestSupport.h"
+#include "UpdaterResourceIds.h"
+#include "dialog/UpdateDialogRules.h"
+
+using namespace wizet;
+
+namespace {
+
+void AddRecord(std::vector<BYTE>& bytes, int id, const std::wstring& text) {
+    const DWORD length = static_cast<DWORD>((text.size() + 1) * 2);
+    for (DWORD v : {static_cast<DWORD>(id), length})
+        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<BYTE>(v >> (8 * i)));
+    for (wchar_t c : text) {
+        bytes.push_back(static_cast<BYTE>(c & 0xFF));
+        bytes.push_back(static_cast<BYTE>(c >> 8));
+    }
+    bytes.insert(bytes.end(), {0, 0});
+}
+
+void WriteLanguageFile(const CString& path) {
+    std::vector<BYTE> bytes;
+    const std::pair<int, const wchar_t*> texts[] = {
+        {150, L"File"},          {151, L"Total"},        {152, L"Start"},           {153, L"Cancel"},
+        {154, L"Finish"},        {155, L"Press Start"},  {156, L"Press Finish"},    {157, L"Restart needed"},
+        {158, L"Completed"},     {159, L"Restart in %d"}, {160, L"Closing in %d"},  {161, L"Update failed"},
+        {162, L"Error"},         {163, L"%s update"},    {164, L"%s offer %s"},     {165, L"%s automatic %s"},
+        {166, L"%s needs a new installation"},           {167, L"Press Download"},
+    };
+    for (const auto& t : texts) AddRecord(bytes, t.first, t.second);
+    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
+class NoBannerServer : public IBannerSource {
+public:
+    bool Download(const CStringA&, bool, const volatile LONG*, std::vector<BYTE>&) override { return false; }
+};
+
+// The dialog with scripted steps: what the check answers, how the workers end, and
+// records of what it opened, restarted and announced.
+class ScriptedUpdateDlg : public CKelvoAutoUpdateManagerDlg {
+public:
+    ScriptedUpdateDlg(const CString& folder, const char* commandLine) : m_folder(folder) {
+        m_strCommandLine = commandLine;
+    }
+
+    int checkResult = 1;
+    std::vector<std::pair<int, int>> workerEnds = {{0, 0}, {0, 0}};  // download, unpack
+    bool holdWorker = false;                                        // until stopped
+    LPARAM patchResult = 0;
+    std::vector<std::string> opened;
+    std::vector<std::pair<int, int>> balloons;
+    int restarts = 0, checks = 0, stops = 0;
+
+protected:
+    int RunVersionCheck() override {
+        ++checks;
+        m_strInstallPackageUrl = "http://up.example/Tapdeck_Setup.exe";
+        return checkResult;
+    }
+    CStringA NewVersion() override { return "1.001234"; }
+    UpdateAccountDecision CheckAccount() override { return {TRUE, FALSE}; }
+    bool StartDownloadWorker() override { return true; }
+    bool StartUnpackWorker() override { return true; }
+    bool PollWorker(int& exitCode, int& errorCode) override {
+        if (holdWorker) return false;
+        exitCode = workerEnds.front().first;
+        errorCode = workerEnds.front().second;
+        if (workerEnds.size() > 1) workerEnds.erase(workerEnds.begin());
+        return true;
+    }
+    void StopWorker() override {
+        ++stops;
+        if (holdWorker) {
+            holdWorker = false;
+            workerEnds = {{3, 20}};
+        }
+    }
+    void Install() override {
+        SetState(kStateInstalling);
+        PostMessage(WM_AU_ITEM_DONE, 3, patchResult);
+    }
+    std::unique_ptr<CQVWizetBanner> MakeBanner() override {
+        return std::make_unique<CQVWizetBanner>(101, m_folder, std::make_shared<NoBannerServer>());
+    }
+    CString LanguageFilePath() override { return m_folder + L"\\AUM_ENG.dat"; }
+    void ShellOpen(const CStringA& target, const CStringA&) override { opened.push_back(std::string(target)); }
+    void RestartWindows() override { ++restarts; }
+    void ShowBalloon(int title, int body) override { balloons.emplace_back(title, body); }
+
+private:
+    CString m_folder;
+};
+
+class UpdateDialogTest : public GdiplusTest {
+protected:
+    void SetUp() override {
+        GdiplusTest::SetUp();
+        WriteLanguageFile(folder / L"AUM_ENG.dat");
+        CreateDirectoryW(folder / L"Temp", nullptr);
+    }
+    void TearDown() override {
+        if (dlg && dlg->IsWindow()) dlg->DestroyWindow();
+        dlg.reset();
+    }
+    bool Open(const char* commandLine, int checkResult = 1) {
+        dlg = std::make_unique<ScriptedUpdateDlg>(folder.Path(), commandLine);
+        dlg->checkResult = checkResult;
+        const BOOL created = dlg->Create(IDD_UPDATER_DIALOG);
+        if (dlg->IsWindow()) dlg->m_strTempFolder = CStringA(folder / L"Temp");
+        return created && dlg->IsWindow();
+    }
+    // Lets the dialog's messages and timers run until the condition holds.
+    bool RunUntil(const std::function<bool()>& done, DWORD limitMs = 15000) {
+        const DWORD start = GetTickCount();
+        while (!done()) {
+            if (GetTickCount() - start > limitMs) return false;
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
+            Sleep(5);
+        }
+        return true;
+    }
+    void Click(UINT id) {
+        dlg->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(dlg->GetDlgItem(id)));
+    }
+    bool Gone() const { return !dlg->IsWindow(); }
+    std::string Upper() const { return std::string(CStringA(dlg->m_upperText.GetText())); }
+    std::string Lower() const { return std::string(CStringA(dlg->m_lowerText.GetText())); }
+    bool TempFolderExists() { return GetFileAttributesW(folder / L"Temp") != INVALID_FILE_ATTRIBUTES; }
+
+    CTempFolder folder;
+    std::unique_ptr<ScriptedUpdateDlg> dlg;
+};
+
+TEST_F(UpdateDialogTest, WithoutEditionLanguageAndModeTheRunEndsBeforeAnyCheck) {
+    EXPECT_FALSE(Open("QvAUDnldMng.exe /quorra:1"));
+    EXPECT_EQ(0, dlg->checks);
+}
+
+TEST_F(UpdateDialogTest, NothingNewerEndsTheRunUnseen) {
+    EXPECT_FALSE(Open("QvAUDnldMng.exe /automode:1", 2));
+    EXPECT_EQ(1, dlg->checks);
+    EXPECT_TRUE(dlg->balloons.empty());
+}
+
+TEST_F(UpdateDialogTest, AnOfferWaitsForTheBalloonAndThenForStart) {
+    ASSERT_TRUE(Open("QvAUDnldMng.exe /se:PRO /lang:ENG /automode:0"));
+    EXPECT_EQ(kStateOffer, dlg->GetState());
+    EXPECT_EQ("Tapdeck 1.00.1234", std::string(CStringA(dlg->m_version.GetText())));
+    EXPECT_EQ("Press Start", Upper());
+    ASSERT_TRUE(RunUntil([&] { return !dlg->balloons.empty(); }));
+    EXPECT_EQ((std::pair<int, int>{kTextBalloonTitle, kTextBalloonOffer}), dlg->balloons[0]);
+    EXPECT_FALSE(dlg->m_bAllowShow);
+
+    dlg->SendMessage(WM_AU_TRAY_BALLOON, 100, 1);  // the balloon was clicked
+    ASSERT_TRUE(RunUntil([&] { return dlg->m_bAllowShow != FALSE; }));
+    EXPECT_EQ(kStateOffer, dlg->GetState());  // nothing starts before Start
+    EXPECT_TRUE(IsWindowEnabled(dlg->m_start));
+    EXPECT_FALSE(IsWindowEnabled(dlg->m_finish));
+}
+
+TEST_F(UpdateDialogTest, ABalloonThatTimesOutEndsTheRun) {
+    ASSERT_TRUE(Open("QvAUDnldMng.exe /se:PRO /lang:ENG /automode:0"));
+    ASSERT_TRUE(RunUntil([&] { return !dlg->balloons.empty(); }));
+    dlg->SendMessage(WM_AU_TRAY_BALLOON, 100, 0);
+    EXPECT_TRUE(RunUntil([&] { return Gone(); }));
+}
+
+TEST_F(UpdateDialogTest, StartRunsDownloadUnpackAndInstallToARestartRequest) {
+    ASSERT_TRUE(Open("QvAUDnldMng.exe /se:PRO /lang:ENG /automode:0"));
+    dlg->patchResult = 2;  // the patch library asks for a restart
+    Click(IDC_AU_START);
+    EXPECT_EQ(kStateDownloading, dlg->GetState());
+    ASSERT_TRUE(RunUntil([&] { return dlg->GetState() == kStateDone; }));
+    EXPECT_EQ("Restart needed", Upper());
+    EXPECT_EQ("Press Finish", Lower());
+    EXPECT_TRUE(IsWindowEnabled(dlg->m_finish));
+    EXPECT_FALSE(TempFolderExists());
+    Click(IDC_AU_FINISH);
+    EXPECT_EQ(1, dlg->restarts);
+    EXPECT_TRUE(dlg->opened.empty());  // a restart instead of the manager
+}
+
+TEST_F(UpdateDialogTest, AutomaticModeStartsByItselfAndClosesAfterTheCountdown) {
+    ASSERT_TRUE(Open("QvAUDnldMng.exe /se:PRO /lang:ENG /automode:1"));
+    ASSERT_TRUE(RunUntil([&] { return dlg->GetState() == kStateDone; }));
+    EXPECT_EQ((std::pair<int, int>{kTextBalloonTitle, kTextBalloonAutomatic}), dlg->balloons.at(0));
+    EXPECT_EQ("Completed", Upper());
+    EXPECT_EQ("Closing in 5", Lower());
+    ASSERT_TRUE(RunUntil([&] { return Lower() == "Closing in 4"; }));
+    ASSERT_TRUE(RunUntil([&] { return Gone(); }, 20000));
+    ASSERT_EQ(1u, dlg->opened.size());
+    EXPECT_NE(std::string::npos, dlg->opened[0].find("\\Tapdeck Manager.exe"));
+}
+
+TEST_F(UpdateDialogTest, CancelDuringTheDownloadStopsTheWorkerAndCloses) {
+    ASSERT_TRUE(Open("QvAUDnldMng.exe /se:PRO /lang:ENG /automode:0"));
+    dlg->holdWorker = true;
+    Click(IDC_AU_START);
+    ASSERT_TRUE(RunUntil([&] { return dlg->GetState() == kStateDownloading && dlg->stops == 0; }));
+    Sleep(1100);  // the download has started
+    ASSERT_TRUE(RunUntil([&] { return true; }));
+    Click(IDC_AU_CANCEL);
+    EXPECT_EQ(1, dlg->stops);
+    ASSERT_TRUE(RunUntil([&] { return dlg->GetState() == kStateClosing; }));
+    EXPECT_EQ("Update failed", Upper());
+    EXPECT_FALSE(TempFolderExists());
+    EXPECT_TRUE(RunUntil([&] { return Gone(); }));
+}
+
+TEST_F(UpdateDialogTest, AFailedTransferShowsTheErrorWithItsCode) {
+    ASSERT_TRUE(Open("QvAUDnldMng.exe /se:PRO /lang:ENG /automode:0"));
+    dlg->workerEnds = {{-1, 21}};
+    Click(IDC_AU_START);
+    ASSERT_TRUE(RunUntil([&] { return dlg->GetState() == kStateError; }));
+    EXPECT_EQ("Update failed (Error : 21).", Upper());
+    EXPECT_TRUE(IsWindowEnabled(dlg->m_finish));
+    EXPECT_FALSE(IsWindowEnabled(dlg->m_cancel));
+    Click(IDC_AU_CANCEL);  // in the error state Cancel finishes
+    EXPECT_EQ(1u, dlg->opened.size());
+}
+
+TEST_F(UpdateDialogTest, ProgressFillsTheBarsAndTheirTexts) {
+    ASSERT_TRUE(Open("QvAUDnldMng.exe /se:PRO /lang:ENG /automode:0"));
+    dlg->holdWorker = true;
+    Click(IDC_AU_START);
+    dlg->SendMessage(WM_AU_PROGRESS_PERCENT, 40, 61);
+    EXPECT_EQ(40, dlg->m_fileProgress.GetPos());
+    EXPECT_EQ(30, dlg->m_totalProgress.GetPos());
+    EXPECT_EQ("File 40%", Upper());
+    EXPECT_EQ("Total 30%", Lower());
+}
+
+TEST_F(UpdateDialogTest, AnInstallationPackageIsOfferedAsADownloadInTheBrowser) {
+    ASSERT_TRUE(Open("QvAUDnldMng.exe /se:PRO /lang:ENG /automode:0", 4));
+    EXPECT_EQ(kStateInstallPackage, dlg->GetState());
+    EXPECT_EQ("Press Download", Upper());
+    EXPECT_EQ("Tapdeck needs a new installation", Lower());
+    Click(IDC_AU_START);
+    ASSERT_GE(dlg->opened.size(), 1u);
+    EXPECT_EQ("http://up.example/Tapdeck_Setup.exe", dlg->opened[0]);
+}
+
+TEST_F(UpdateDialogTest, TheProbeIsAnsweredWithItsOwnId) {
+    ASSERT_TRUE(Open("QvAUDnldMng.exe /se:PRO /lang:ENG /automode:0"));
+    const UINT probe = RegisterWindowMessageA("Tapdeck_QVUPDATER_ARE_YOU_ME");
+    EXPECT_EQ(static_cast<LRESULT>(probe), dlg->SendMessage(probe));
+}
+
+}  // namespace

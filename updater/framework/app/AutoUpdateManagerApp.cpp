@@ -1,0 +1,49 @@
+#include "framework/app/AutoUpdateManagerApp.h"
+
+#include <commctrl.h>
+
+#include "framework/app/UpdaterProcess.h"
+
+namespace wizet {
+
+void SetProcessDpiAwareWhenAvailable() {
+    wchar_t path[MAX_PATH] = {};
+    ::GetSystemDirectoryW(path, MAX_PATH);
+    lstrcatW(path, L"\\user32.dll");
+    HMODULE user32 = ::LoadLibraryW(path);
+    if (!user32) return;
+    using SetDpiAwareFn = BOOL(WINAPI*)();
+    if (auto setAware = reinterpret_cast<SetDpiAwareFn>(::GetProcAddress(user32, "SetProcessDPIAware"))) setAware();
+    ::FreeLibrary(user32);
+}
+
+CKELVOAutoUpdateManagerApp::CKELVOAutoUpdateManagerApp(const UpdaterInstanceNames& names) : m_names(names) {}
+
+BOOL CKELVOAutoUpdateManagerApp::TakeSingleInstance() {
+    const CStringA name = CreateExclusionName(m_names.mutexName, 0);
+    m_hMutex = ::CreateMutexA(nullptr, FALSE, name);
+    const DWORD error = ::GetLastError();
+    if (error != ERROR_ALREADY_EXISTS && error != ERROR_ACCESS_DENIED) return TRUE;
+    if (HWND running = FindPreviousInstance(::RegisterWindowMessageA(m_names.probeMessage))) {
+        ::SetForegroundWindow(running);
+        if (::IsIconic(running)) ::ShowWindow(running, SW_RESTORE);
+    }
+    return FALSE;
+}
+
+BOOL CKELVOAutoUpdateManagerApp::InitInstance() {
+    if (!TakeSingleInstance()) return FALSE;
+    SetProcessDpiAwareWhenAvailable();
+    m_gdiplus = std::make_unique<CGdiplusSession>();
+    INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_WIN95_CLASSES};
+    ::InitCommonControlsEx(&controls);
+    RunDialog();
+    return FALSE;
+}
+
+int CKELVOAutoUpdateManagerApp::ExitInstance() {
+    m_gdiplus.reset();
+    return CWinApp::ExitInstance();
+}
+
+}  // namespace wizet

@@ -1,0 +1,45 @@
+// CKELVOAutoUpdateManagerApp: the application object of the download manager and
+// of the copy manager. It keeps one instance per session (a named mutex; a second
+// start brings the first one's window forward and ends), prepares the process (DPI
+// awareness, GDI+, common controls) and runs the program's one dialog modally.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+
+#include "classlib/App.h"
+#include "classlib/DibSurface.h"
+
+namespace wizet {
+
+struct UpdaterInstanceNames {
+    const char* mutexName;     // used unchanged
+    const char* probeMessage;  // registered; the running dialog answers it with its id
+};
+
+class CKELVOAutoUpdateManagerApp : public CWinApp {
+public:
+    explicit CKELVOAutoUpdateManagerApp(const UpdaterInstanceNames& names);
+
+    // Always FALSE: the program's work is the dialog's, and it ends with it.
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+
+    // FALSE when another instance held the name (its window was brought forward).
+    BOOL TakeSingleInstance();
+
+protected:
+    // Constructs the program's dialog, makes it the main window and runs it modally.
+    virtual void RunDialog() = 0;
+
+private:
+    UpdaterInstanceNames m_names;
+    HANDLE m_hMutex = nullptr;  // kept open for the process's life
+    std::unique_ptr<CGdiplusSession> m_gdiplus;
+};
+
+// Lets the process draw at the screen's DPI where the system offers it (Vista on).
+void SetProcessDpiAwareWhenAvailable();
+
+}  // namespace wizet

@@ -1,0 +1,120 @@
+#include "framework/app/UpdaterProcess.h"
+
+#include <vector>
+
+namespace wizet {
+
+namespace {
+
+struct InstanceSearch {
+    UINT probeMessage;
+    HWND found;
+};
+
+BOOL CALLBACK FindPreviousInstanceProc(HWND window, LPARAM param) {
+    auto* search = reinterpret_cast<InstanceSearch*>(param);
+    DWORD_PTR answer = 0;
+    if (::SendMessageTimeoutA(window, search->probeMessage, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, 200, &answer) &&
+        answer == search->probeMessage) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+CStringA DesktopSuffix() {
+    DWORD needed = 0;
+    HDESK desktop = ::GetThreadDesktop(::GetCurrentThreadId());
+    if (::GetUserObjectInformationA(desktop, UOI_NAME, nullptr, 0, &needed) ||
+        ::GetLastError() != ERROR_INSUFFICIENT_BUFFER || needed == 0)
+        return "-Win9x";
+    std::vector<char> name(needed + 1, 0);
+    if (!::GetUserObjectInformationA(desktop, UOI_NAME, name.data(), needed, &needed)) return "-Win9x";
+    return CStringA("-") + name.data();
+}
+
+CStringA SessionSuffix() {
+    HANDLE token = nullptr;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return CStringA();
+    TOKEN_STATISTICS statistics = {};
+    DWORD size = 0;
+    CStringA suffix;
+    if (::GetTokenInformation(token, TokenStatistics, &statistics, sizeof(statistics), &size))
+        suffix.Format("-%08x%08x", static_cast<unsigned>(statistics.AuthenticationId.HighPart),
+                      static_cast<unsigned>(statistics.AuthenticationId.LowPart));
+    ::CloseHandle(token);
+    return suffix;
+}
+
+CStringA UserSuffix() {
+    char domain[65] = {};
+    ::ExpandEnvironmentStringsA("%USERDOMAIN%", domain, sizeof(domain) - 1);
+    char user[65] = {};
+    DWORD size = sizeof(user) - 1;
+    if (!::GetUserNameA(user, &size)) return CStringA();
+    CStringA suffix;
+    suffix.Format("-%s-%s", domain, user);
+    return suffix;
+}
+
+}  // namespace
+
+CStringA CreateExclusionName(const char* base, int kind) {
+    CStringA name(base ? base : "");
+    switch (kind) {
+    case 1: return name + DesktopSuffix();
+    case 2: return name + SessionSuffix();
+    case 3: return name + UserSuffix();
+    default: return name;
+    }
+}
+
+HWND FindPreviousInstance(UINT probeMessage) {
+    InstanceSearch search = {probeMessage, nullptr};
+    if (probeMessage) ::EnumWindows(&FindPreviousInstanceProc, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+BOOL IsUserAdmin() {
+    SID_IDENTIFIER_AUTHORITY ntAuthority = SECURITY_NT_AUTHORITY;
+    PSID administrators = nullptr;
+    if (!::AllocateAndInitializeSid(&ntAuthority, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0,
+                                    0, 0, 0, &administrators))
+        return FALSE;
+    BOOL member = FALSE;
+    HANDLE token = nullptr;
+    if (::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) {
+        DWORD size = 0;
+        ::GetTokenInformation(token, TokenGroups, nullptr, 0, &size);
+        std::vector<BYTE> buffer(size);
+        if (size && ::GetTokenInformation(token, TokenGroups, buffer.data(), size, &size)) {
+            const auto* groups = reinterpret_cast<const TOKEN_GROUPS*>(buffer.data());
+            for (DWORD i = 0; i < groups->GroupCount && !member; ++i)
+                member = ::EqualSid(groups->Groups[i].Sid, administrators);
+        }
+        ::CloseHandle(token);
+    }
+    ::FreeSid(administrators);
+    return member;
+}
+
+UpdateAccountDecision DecideUpdateAccount(bool ntPlatform, DWORD majorVersion, BOOL isAdmin) {
+    if (!ntPlatform) return {TRUE, FALSE};
+    return {isAdmin, majorVersion > 5 ? TRUE : FALSE};
+}
+
+UpdateAccountDecision CheckUpdateAccount() {
+    OSVERSIONINFOEXA version = {};
+    version.dwOSVersionInfoSize = sizeof(version);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    if (!::GetVersionExA(reinterpret_cast<OSVERSIONINFOA*>(&version))) {
+        version.dwOSVersionInfoSize = sizeof(OSVERSIONINFOA);
+        ::GetVersionExA(reinterpret_cast<OSVERSIONINFOA*>(&version));
+    }
+#pragma GCC diagnostic pop
+    const bool nt = version.dwPlatformId == VER_PLATFORM_WIN32_NT;
+    return DecideUpdateAccount(nt, version.dwMajorVersion, nt ? IsUserAdmin() : FALSE);
+}
+
+}  // namespace wizet
