@@ -132,13 +132,13 @@ protected:
     // Shows the tray balloon (tests watch it).
     virtual void ShowBalloon(int titleText, int bodyText);
 
-    // The run.
-    void StartRun();
-    void OnUpdateMessage(WPARAM code, LPARAM value);
+    // The run: from the initialisation to the offer (the copy manager's differs).
+    virtual void StartRun();
+    virtual void OnUpdateMessage(WPARAM code, LPARAM value);
     void OnProgress(int filePercent, int overallPercent);
     void OnStart();
     void OnCancel() override;
-    void OnFinish();
+    virtual void OnFinish();
     void ShowError();
     void EnterFinishState();
     void InstallDone();

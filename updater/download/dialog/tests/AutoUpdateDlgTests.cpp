@@ -10,42 +10,12 @@
 #include "ToolkitTestSupport.h"
 #include "UpdaterResourceIds.h"
 #include "dialog/UpdateDialogRules.h"
+#include "UpdateDialogTestSupport.h"
 
 using namespace wizet;
+using namespace updtest;
 
 namespace {
-
-void AddRecord(std::vector<BYTE>& bytes, int id, const std::wstring& text) {
-    const DWORD length = static_cast<DWORD>((text.size() + 1) * 2);
-    for (DWORD v : {static_cast<DWORD>(id), length})
-        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<BYTE>(v >> (8 * i)));
-    for (wchar_t c : text) {
-        bytes.push_back(static_cast<BYTE>(c & 0xFF));
-        bytes.push_back(static_cast<BYTE>(c >> 8));
-    }
-    bytes.insert(bytes.end(), {0, 0});
-}
-
-void WriteLanguageFile(const CString& path) {
-    std::vector<BYTE> bytes;
-    const std::pair<int, const wchar_t*> texts[] = {
-        {150, L"File"},          {151, L"Total"},        {152, L"Start"},           {153, L"Cancel"},
-        {154, L"Finish"},        {155, L"Press Start"},  {156, L"Press Finish"},    {157, L"Restart needed"},
-        {158, L"Completed"},     {159, L"Restart in %d"}, {160, L"Closing in %d"},  {161, L"Update failed"},
-        {162, L"Error"},         {163, L"%s update"},    {164, L"%s offer %s"},     {165, L"%s automatic %s"},
-        {166, L"%s needs a new installation"},           {167, L"Press Download"},
-    };
-    for (const auto& t : texts) AddRecord(bytes, t.first, t.second);
-    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    DWORD written = 0;
-    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(file);
-}
-
-class NoBannerServer : public IBannerSource {
-public:
-    bool Download(const CStringA&, bool, const volatile LONG*, std::vector<BYTE>&) override { return false; }
-};
 
 // The dialog with scripted steps: what the check answers, how the workers end, and
 // records of what it opened, restarted and announced.
@@ -120,20 +90,6 @@ protected:
         const BOOL created = dlg->Create(IDD_UPDATER_DIALOG);
         if (dlg->IsWindow()) dlg->m_strTempFolder = CStringA(folder / L"Temp");
         return created && dlg->IsWindow();
-    }
-    // Lets the dialog's messages and timers run until the condition holds.
-    bool RunUntil(const std::function<bool()>& done, DWORD limitMs = 15000) {
-        const DWORD start = GetTickCount();
-        while (!done()) {
-            if (GetTickCount() - start > limitMs) return false;
-            MSG msg;
-            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                TranslateMessage(&msg);
-                DispatchMessageW(&msg);
-            }
-            Sleep(5);
-        }
-        return true;
     }
     void Click(UINT id) {
         dlg->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(dlg->GetDlgItem(id)));

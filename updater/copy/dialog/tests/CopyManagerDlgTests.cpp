@@ -1,0 +1,132 @@
+#include "dialog/CopyManagerDlg.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "TempFolder.h"
+#include "ToolkitTestSupport.h"
+#include "UpdateDialogTestSupport.h"
+#include "UpdaterResourceIds.h"
+#include "dialog/UpdateDialogRules.h"
+
+using namespace wizet;
+using namespace updtest;
+
+namespace {
+
+class ScriptedCopyDlg : public CCopyManagerDlg {
+public:
+    ScriptedCopyDlg(const CString& folder, const std::string& commandLine) : m_folder(folder) {
+        m_strCommandLine = commandLine.c_str();
+    }
+    bool listReadable = true;
+    LPARAM patchResult = 0;
+    std::map<std::wstring, DWORD> flags;
+    std::vector<std::string> opened;
+    std::vector<std::pair<int, int>> balloons;
+    int restarts = 0, installs = 0;
+
+protected:
+    bool ReadLocalUpdateList(const CString&) override { return listReadable; }
+    CString UpdateListName() override { return L"AUPatchInfo.xml"; }
+    DWORD ReadUserFlag(LPCWSTR name) override { return flags[name]; }
+    void WriteUserFlag(LPCWSTR name, DWORD value) override { flags[name] = value; }
+    void Install() override {
+        ++installs;
+        PostMessage(WM_AU_ITEM_DONE, 3, patchResult);
+    }
+    std::unique_ptr<CQVWizetBanner> MakeBanner() override {
+        return std::make_unique<CQVWizetBanner>(101, m_folder, std::make_shared<NoBannerServer>());
+    }
+    CString LanguageFilePath() override { return m_folder + L"\\AUM_ENG.dat"; }
+    void ShellOpen(const CStringA& target, const CStringA&) override { opened.push_back(std::string(target)); }
+    void RestartWindows() override { ++restarts; }
+    void ShowBalloon(int title, int body) override { balloons.emplace_back(title, body); }
+
+private:
+    CString m_folder;
+};
+
+class CopyManagerTest : public GdiplusTest {
+protected:
+    void SetUp() override {
+        GdiplusTest::SetUp();
+        WriteLanguageFile(folder / L"AUM_ENG.dat");
+        CreateDirectoryW(folder / L"Temp", nullptr);
+        HANDLE list = CreateFileW(folder / L"Temp\\AUPatchInfo.xml", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        CloseHandle(list);
+    }
+    void TearDown() override {
+        if (dlg && dlg->IsWindow()) dlg->DestroyWindow();
+        dlg.reset();
+    }
+    void Open(const std::string& commandLine, bool listReadable = true) {
+        dlg = std::make_unique<ScriptedCopyDlg>(folder.Path(), commandLine);
+        dlg->listReadable = listReadable;
+        dlg->flags[L"AUWAITCOPYER"] = 1;
+        ASSERT_TRUE(dlg->Create(IDD_UPDATER_DIALOG));
+    }
+    std::string Source() const { return "/source:\"" + std::string(CStringA(folder / L"Temp")) + "\""; }
+    std::string Upper() const { return std::string(CStringA(dlg->m_upperText.GetText())); }
+    void Click(UINT id) {
+        dlg->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(dlg->GetDlgItem(id)));
+    }
+    bool SourceExists() { return GetFileAttributesW(folder / L"Temp") != INVALID_FILE_ATTRIBUTES; }
+
+    CTempFolder folder;
+    std::unique_ptr<ScriptedCopyDlg> dlg;
+};
+
+TEST_F(CopyManagerTest, StartedWithoutSwitchesItShowsErrorTwentySevenAndFinishReleasesTheWait) {
+    Open("QvAUCpyMng.exe");
+    EXPECT_FALSE(IsWindowEnabled(dlg->m_start));
+    ASSERT_TRUE(RunUntil([&] { return dlg->GetState() == kStateError && dlg->m_bAllowShow; }));
+    EXPECT_EQ("Update failed (Error : 27).", Upper());
+    EXPECT_TRUE(dlg->balloons.empty());
+    EXPECT_EQ(0, dlg->installs);
+    Click(IDC_AU_FINISH);
+    EXPECT_EQ(0u, dlg->flags[L"AUWAITCOPYER"]);
+    EXPECT_TRUE(dlg->opened.empty());
+}
+
+TEST_F(CopyManagerTest, AnUnreadableListIsErrorTwentySevenToo) {
+    Open("QvAUCpyMng.exe /automode:1 " + Source(), false);
+    ASSERT_TRUE(RunUntil([&] { return dlg->GetState() == kStateError; }));
+    EXPECT_EQ(0, dlg->installs);
+    EXPECT_TRUE(dlg->balloons.empty());
+}
+
+TEST_F(CopyManagerTest, AutomaticModeInstallsCountsDownAndStartsTheFurtherUpdaterWhenAsked) {
+    Open("QvAUCpyMng.exe /automode:1 " + Source());
+    dlg->flags[L"UP_AU_COPY"] = 1;
+    EXPECT_EQ(folder / L"Temp\\AUPatchInfo.xml", dlg->GetListFile());
+    ASSERT_TRUE(RunUntil([&] { return dlg->GetState() == kStateDone; }));
+    EXPECT_EQ((std::pair<int, int>{kTextBalloonTitle, kTextBalloonAutomatic}), dlg->balloons.at(0));
+    EXPECT_EQ(1, dlg->installs);
+    EXPECT_FALSE(SourceExists());  // the prepared folder goes with the run
+    ASSERT_TRUE(RunUntil([&] { return !dlg->IsWindow(); }, 20000));
+    ASSERT_EQ(1u, dlg->opened.size());
+    EXPECT_NE(std::string::npos, dlg->opened[0].find("\\QvAuMng.exe"));
+    EXPECT_EQ(0u, dlg->flags[L"AUWAITCOPYER"]);
+}
+
+TEST_F(CopyManagerTest, ARestartKeepsTheDownloadManagerWaiting) {
+    Open("QvAUCpyMng.exe /automode:0 " + Source());
+    dlg->patchResult = 2;
+    ASSERT_TRUE(RunUntil([&] { return dlg->GetState() == kStateDone; }));
+    EXPECT_EQ("Restart needed", Upper());
+    Click(IDC_AU_FINISH);
+    EXPECT_EQ(1, dlg->restarts);
+    EXPECT_EQ(1u, dlg->flags[L"AUWAITCOPYER"]);
+}
+
+TEST_F(CopyManagerTest, ItAnswersItsOwnProbe) {
+    Open("QvAUCpyMng.exe");
+    const UINT probe = RegisterWindowMessageA("Tapdeck_QVUPDATERCPY_ARE_YOU_ME");
+    EXPECT_EQ(static_cast<LRESULT>(probe), dlg->SendMessage(probe));
+}
+
+}  // namespace
