@@ -5,23 +5,8 @@
 
 namespace {
 
-const wizet::UpdaterInstanceNames kNames = {"QVUPDATERCPY-153BEC7D-A7D0-4989-BC53-E8D4514C7B04",
-                                            "Tapdeck_QVUPDATERCPY_ARE_YOU_ME"};
-
-class CCopyManagerApp : public wizet::CKELVOAutoUpdateManagerApp {
-public:
-    CCopyManagerApp() : CKELVOAutoUpdateManagerApp(kNames) {}
-
-protected:
-    void RunDialog() override {
-        wizet::CCopyManagerDlg dialog(102, nullptr);
-        m_pMainWnd = &dialog;
-        dialog.DoModal();
-        m_pMainWnd = nullptr;
-    }
-};
-
-CCopyManagerApp theApp;
+wizet::CUpdaterProgram<wizet::CCopyManagerDlg> theApp(
+    {"QVUPDATERCPY-153BEC7D-A7D0-4989-BC53-E8D4514C7B04", "Tapdeck_QVUPDATERCPY_ARE_YOU_ME"});
 
 }  // namespace
 

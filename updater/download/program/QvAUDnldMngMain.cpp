@@ -6,23 +6,8 @@
 
 namespace {
 
-const wizet::UpdaterInstanceNames kNames = {"QVUPDATER-96780683-C6FF-472c-A64A-32CE2C99D7E9",
-                                            "Tapdeck_QVUPDATER_ARE_YOU_ME"};
-
-class CDownloadManagerApp : public wizet::CKELVOAutoUpdateManagerApp {
-public:
-    CDownloadManagerApp() : CKELVOAutoUpdateManagerApp(kNames) {}
-
-protected:
-    void RunDialog() override {
-        wizet::CKelvoAutoUpdateManagerDlg dialog(102, nullptr);
-        m_pMainWnd = &dialog;
-        dialog.DoModal();
-        m_pMainWnd = nullptr;
-    }
-};
-
-CDownloadManagerApp theApp;
+wizet::CUpdaterProgram<wizet::CKelvoAutoUpdateManagerDlg> theApp(
+    {"QVUPDATER-96780683-C6FF-472c-A64A-32CE2C99D7E9", "Tapdeck_QVUPDATER_ARE_YOU_ME"});
 
 }  // namespace
 

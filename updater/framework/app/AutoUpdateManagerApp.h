@@ -39,6 +39,21 @@ private:
     std::unique_ptr<CGdiplusSession> m_gdiplus;
 };
 
+// The program object of an updater whose dialog is TDialog (template 102).
+template <class TDialog>
+class CUpdaterProgram : public CKELVOAutoUpdateManagerApp {
+public:
+    explicit CUpdaterProgram(const UpdaterInstanceNames& names) : CKELVOAutoUpdateManagerApp(names) {}
+
+protected:
+    void RunDialog() override {
+        TDialog dialog(102, nullptr);
+        m_pMainWnd = &dialog;
+        dialog.DoModal();
+        m_pMainWnd = nullptr;
+    }
+};
+
 // Lets the process draw at the screen's DPI where the system offers it (Vista on).
 void SetProcessDpiAwareWhenAvailable();
 

@@ -17,17 +17,15 @@ using namespace updtest;
 
 namespace {
 
-class ScriptedCopyDlg : public CCopyManagerDlg {
+class ScriptedCopyDlg : public ScriptedDialog<CCopyManagerDlg> {
 public:
-    ScriptedCopyDlg(const CString& folder, const std::string& commandLine) : m_folder(folder) {
+    ScriptedCopyDlg(const CString& folder, const std::string& commandLine) : ScriptedDialog(folder) {
         m_strCommandLine = commandLine.c_str();
     }
     bool listReadable = true;
     LPARAM patchResult = 0;
     std::map<std::wstring, DWORD> flags;
-    std::vector<std::string> opened;
-    std::vector<std::pair<int, int>> balloons;
-    int restarts = 0, installs = 0;
+    int installs = 0;
 
 protected:
     bool ReadLocalUpdateList(const CString&) override { return listReadable; }
@@ -38,16 +36,6 @@ protected:
         ++installs;
         PostMessage(WM_AU_ITEM_DONE, 3, patchResult);
     }
-    std::unique_ptr<CQVWizetBanner> MakeBanner() override {
-        return std::make_unique<CQVWizetBanner>(101, m_folder, std::make_shared<NoBannerServer>());
-    }
-    CString LanguageFilePath() override { return m_folder + L"\\AUM_ENG.dat"; }
-    void ShellOpen(const CStringA& target, const CStringA&) override { opened.push_back(std::string(target)); }
-    void RestartWindows() override { ++restarts; }
-    void ShowBalloon(int title, int body) override { balloons.emplace_back(title, body); }
-
-private:
-    CString m_folder;
 };
 
 class CopyManagerTest : public GdiplusTest {

@@ -19,9 +19,9 @@ namespace {
 
 // The dialog with scripted steps: what the check answers, how the workers end, and
 // records of what it opened, restarted and announced.
-class ScriptedUpdateDlg : public CKelvoAutoUpdateManagerDlg {
+class ScriptedUpdateDlg : public ScriptedDialog<CKelvoAutoUpdateManagerDlg> {
 public:
-    ScriptedUpdateDlg(const CString& folder, const char* commandLine) : m_folder(folder) {
+    ScriptedUpdateDlg(const CString& folder, const char* commandLine) : ScriptedDialog(folder) {
         m_strCommandLine = commandLine;
     }
 
@@ -29,9 +29,7 @@ public:
     std::vector<std::pair<int, int>> workerEnds = {{0, 0}, {0, 0}};  // download, unpack
     bool holdWorker = false;                                        // until stopped
     LPARAM patchResult = 0;
-    std::vector<std::string> opened;
-    std::vector<std::pair<int, int>> balloons;
-    int restarts = 0, checks = 0, stops = 0;
+    int checks = 0, stops = 0;
 
 protected:
     int RunVersionCheck() override {
@@ -61,16 +59,6 @@ protected:
         SetState(kStateInstalling);
         PostMessage(WM_AU_ITEM_DONE, 3, patchResult);
     }
-    std::unique_ptr<CQVWizetBanner> MakeBanner() override {
-        return std::make_unique<CQVWizetBanner>(101, m_folder, std::make_shared<NoBannerServer>());
-    }
-    CString LanguageFilePath() override { return m_folder + L"\\AUM_ENG.dat"; }
-    void ShellOpen(const CStringA& target, const CStringA&) override { opened.push_back(std::string(target)); }
-    void RestartWindows() override { ++restarts; }
-    void ShowBalloon(int title, int body) override { balloons.emplace_back(title, body); }
-
-private:
-    CString m_folder;
 };
 
 class UpdateDialogTest : public GdiplusTest {

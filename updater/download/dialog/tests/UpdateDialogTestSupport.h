@@ -6,11 +6,13 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "classlib/String.h"
-#include "framework/banner/BannerFetch.h"
+#include "MessagePump.h"
+#include "framework/banner/QVWizetBanner.h"
 
 namespace updtest {
 
@@ -47,18 +49,28 @@ public:
 };
 
 // Lets the thread's messages and timers run until the condition holds.
-inline bool RunUntil(const std::function<bool()>& done, DWORD limitMs = 15000) {
-    const DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > limitMs) return false;
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        Sleep(5);
+inline bool RunUntil(const std::function<bool()>& done, DWORD limitMs = 15000) { return PumpUntil(done, limitMs); }
+
+// The steps every scripted update dialog shares: its texts, a banner with nothing
+// to show, and records of what it opened, restarted and announced.
+template <class Dialog>
+class ScriptedDialog : public Dialog {
+public:
+    explicit ScriptedDialog(const CString& folder) : m_folder(folder) {}
+    std::vector<std::string> opened;
+    std::vector<std::pair<int, int>> balloons;
+    int restarts = 0;
+
+protected:
+    std::unique_ptr<wizet::CQVWizetBanner> MakeBanner() override {
+        return std::make_unique<wizet::CQVWizetBanner>(101, m_folder, std::make_shared<NoBannerServer>());
     }
-    return true;
-}
+    CString LanguageFilePath() override { return m_folder + L"\\AUM_ENG.dat"; }
+    void ShellOpen(const CStringA& target, const CStringA&) override { opened.push_back(std::string(target)); }
+    void RestartWindows() override { ++restarts; }
+    void ShowBalloon(int title, int body) override { balloons.emplace_back(title, body); }
+
+    CString m_folder;
+};
 
 }  // namespace updtest
