@@ -116,6 +116,12 @@ protected:
     virtual void Install() { PostMessage(WM_AU_ERROR_CODE, 8, 0); }
     // An item's patch library finished: the next one, or the end of the install.
     virtual void OnItemInstalled() { InstallDone(); }
+    // The patch sizes of the items before the current one, and of all items; false
+    // while they are not measured.
+    virtual bool PatchSizes(long long& sizesBefore, long long& total) {
+        sizesBefore = total = 0;
+        return false;
+    }
     // The version the server offers (the last item's, or the package's).
     virtual CStringA NewVersion() { return CStringA(); }
     // The account check (administrator; the copy manager installs from Vista on).

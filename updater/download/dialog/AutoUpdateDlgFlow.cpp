@@ -430,6 +430,14 @@ LRESULT CKelvoAutoUpdateManagerDlg::WindowProc(UINT message, WPARAM wParam, LPAR
     case WM_AU_PROGRESS_PERCENT:
         OnProgress(static_cast<int>(wParam), static_cast<int>(lParam));
         return 0;
+    case WM_AU_PATCH_PROGRESS: {
+        long long before = 0, total = 0;
+        int file = 0, overall = 0;
+        if (PatchSizes(before, total) && PatchProgress(static_cast<long long>(wParam), static_cast<long long>(lParam),
+                                                       before, total, file, overall))
+            PostMessage(WM_AU_PROGRESS_PERCENT, file, overall);
+        return 0;
+    }
     case WM_AU_ITEM_DONE:
         if (lParam == 2) m_bReboot = TRUE;
         OnItemInstalled();

@@ -55,6 +55,11 @@ protected:
             workerEnds = {{3, 20}};
         }
     }
+    bool PatchSizes(long long& before, long long& total) override {
+        before = 300;
+        total = 1000;
+        return true;
+    }
     void Install() override {
         SetState(kStateInstalling);
         PostMessage(WM_AU_ITEM_DONE, 3, patchResult);
@@ -188,6 +193,15 @@ TEST_F(UpdateDialogTest, ProgressFillsTheBarsAndTheirTexts) {
     EXPECT_EQ(30, dlg->m_totalProgress.GetPos());
     EXPECT_EQ("File 40%", Upper());
     EXPECT_EQ("Total 30%", Lower());
+}
+
+TEST_F(UpdateDialogTest, PatchProgressCountsTheItemsBeforeTheCurrentOne) {
+    ASSERT_TRUE(Open("QvAUDnldMng.exe /se:PRO /lang:ENG /automode:0"));
+    dlg->SetState(kStateInstalling);
+    dlg->SendMessage(WM_AU_PATCH_PROGRESS, 50, 200);
+    ASSERT_TRUE(RunUntil([&] { return dlg->m_fileProgress.GetPos() == 25; }));
+    EXPECT_EQ(35, dlg->m_totalProgress.GetPos());
+    dlg->SendMessage(WM_AU_PATCH_PROGRESS, 50, 0);  // an item without a size shows nothing
 }
 
 TEST_F(UpdateDialogTest, AnInstallationPackageIsOfferedAsADownloadInTheBrowser) {
