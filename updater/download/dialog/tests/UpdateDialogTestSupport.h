@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "classlib/String.h"
-#include "MessagePump.h"
 #include "framework/banner/QVWizetBanner.h"
 
 namespace updtest {
@@ -49,7 +48,19 @@ public:
 };
 
 // Lets the thread's messages and timers run until the condition holds.
-inline bool RunUntil(const std::function<bool()>& done, DWORD limitMs = 15000) { return PumpUntil(done, limitMs); }
+inline bool RunUntil(const std::function<bool()>& done, DWORD limitMs = 15000) {
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > limitMs) return false;
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    }
+    return true;
+}
 
 // The steps every scripted update dialog shares: its texts, a banner with nothing
 // to show, and records of what it opened, restarted and announced.
