@@ -45,6 +45,7 @@ void CWndlessIconCtrl::OnItemChanged() {
 void CWndlessIconCtrl::NotifyHost(int) { SendChanged(); }
 
 void CWndlessIconCtrl::GetContentSize(int* width, int* height, BOOL large) {
+    CSingleLock lock(&m_drawLock, TRUE);  // the loader asks while layouts may run
     const int size = Width(large ? m_layout.large.background : m_layout.normal.background);
     if (width) *width = size;
     if (height) *height = size;

@@ -19,7 +19,8 @@ public:
 
     // backgroundColour: kThemeBackground for the theme colour of the item's index.
     CWndlessIconCtrl(HWND notifyWindow, COLORREF backgroundColour);
-    ~CWndlessIconCtrl() override = default;
+    // The loader reads the layout: it stops before the tile's members go.
+    ~CWndlessIconCtrl() override { StopLoader(); }
 
     void SetStateValues(int badgeImage, int badgeImageLarge);
     // Draws the tile with its top-left at (x, y).

@@ -88,6 +88,37 @@ TEST_F(IconCtrl, FramedTileIsGreyUnlessCurrentAndTagsDrawTheirBadge) {
     EXPECT_EQ(0, item.refs);
 }
 
+TEST_F(IconCtrl, WithoutAPictureTheItemsIconAndTheMarkAreDrawn) {
+    ASSERT_TRUE(skin.Write(1001, 20, 20, 0xFFFF0000));   // the item's icon
+    ASSERT_TRUE(skin.Write(7001, 20, 20, 0xFF0000FF));   // its checked look (6000 + id)
+    ASSERT_TRUE(skin.Write(20022, 16, 162, 0xFF00FF00)); // the mark
+    ASSERT_TRUE(skin.Write(10003, 10, 10, 0xFFFFFF00));  // the highlight
+    auto tile = MakeTile();
+    item.iconImage = 1001;
+    tile->SetItem(&item, 0);
+    struct Case {
+        BYTE stateFlag;
+        BOOL marked, highlight, suppressed;
+        DWORD icon, mark, highlightPixel;
+    } cases[] = {
+        {0, FALSE, FALSE, FALSE, 0xFFFF0000, 0, 0},
+        {1, TRUE, TRUE, FALSE, 0xFF0000FF, 0xFF00FF00, 0xFFFFFF00},
+        {0, FALSE, TRUE, TRUE, 0xFFFF0000, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stateFlag);
+        item.stateFlag = c.stateFlag;
+        tile->m_bMarked = c.marked;
+        tile->m_bHighlight = c.highlight;
+        tile->m_bHighlightSuppressed = c.suppressed;
+        SurfaceDC surface(280, 260);
+        tile->DrawAtOffset(surface.dc(), 0, 0);
+        EXPECT_EQ(c.icon, surface.At(56 + 5, 39 + 5));      // the icon rect's corner, inset by 14
+        EXPECT_EQ(c.mark, surface.At(19 + 5, 40 + 100));    // the mark rect (5, 26, 21, 188)
+        EXPECT_EQ(c.highlightPixel, surface.At(14 + 2, 14 + 2));  // at the inset corner
+    }
+}
+
 TEST_F(IconCtrl, PictureLoadsInTheBackgroundOnceAndIsTakenFromTheCacheAfter) {
     CTempFolder folder;
     const CString path = folder / L"photo.png";

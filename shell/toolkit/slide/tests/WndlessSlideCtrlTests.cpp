@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "MessagePump.h"
+#include "SkinFixture.h"
 #include "ToolkitTestSupport.h"
 #include "slide/WndlessSlideCtrl.h"
 
@@ -62,6 +63,38 @@ TEST_F(SlideControl, KnobIsDrawnInItsColourOnTheArc) {
     slide.Draw(end.dc(), nullptr, nullptr);
     const int x = static_cast<int>(321 + 280 * std::cos(-2.426) + 0.5), y = static_cast<int>(227 + 280 * std::sin(-2.426) + 0.5);
     EXPECT_EQ(0xFFFF6100u, end.At(x, y));
+}
+
+TEST_F(SlideControl, LinearFormFillsTheLevelBarUpToTheValue) {
+    SkinFolder skin;
+    ASSERT_TRUE(skin.Write(10793, 6, 324, 0xFF808080));  // track
+    ASSERT_TRUE(skin.Write(10792, 6, 4, 0xFF00FF00));    // bottom cap
+    ASSERT_TRUE(skin.Write(10791, 6, 323, 0xFF00FF00));  // level
+    ASSERT_TRUE(skin.Write(10790, 6, 4, 0xFF0000FF));    // top cap, at the maximum only
+    ASSERT_TRUE(skin.Write(10789, 62, 20, 0xFFFF0000));  // thumb
+    CWndlessSlideCtrl slide(0, 0);
+    const RECT r = {0, 0, 62, 380};
+    slide.Create(nullptr, 1, &manager, &r);
+    slide.SetArcForm(FALSE);
+    slide.SetScale(1, 1, 1);
+    slide.SetRange(0, 100, 1);
+    slide.SetValue(50);
+    SurfaceDC half(62, 380);
+    slide.Draw(half.dc(), nullptr, nullptr);
+    EXPECT_EQ(0xFF00FF00u, half.At(30, 300));  // the level: 162 pixels up from 349
+    EXPECT_EQ(0xFF808080u, half.At(30, 150));  // the empty track above it
+    EXPECT_EQ(0xFFFF0000u, half.At(5, 190));   // the thumb at 360 - 180
+    EXPECT_EQ(0xFF808080u, half.At(30, 24));   // no top cap below the maximum
+
+    slide.SetValue(100);
+    SurfaceDC full(62, 380);
+    slide.Draw(full.dc(), nullptr, nullptr);
+    EXPECT_EQ(0xFF0000FFu, full.At(30, 24));
+
+    slide.SetHidden(TRUE);
+    SurfaceDC hidden(62, 380);
+    slide.Draw(hidden.dc(), nullptr, nullptr);
+    EXPECT_EQ(RECT{}, hidden.InkBounds());
 }
 
 }  // namespace
