@@ -56,6 +56,11 @@ public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     const CFwUpdateFlow& Flow() const { return m_flow; }
+    // What the page shows (tests read it).
+    const CString& MessageText() const { return m_message.GetText(); }
+    const CString& ProductText() const { return m_product.GetText(); }
+    CString StartCaption() { return m_start.Caption().GetText(); }
+    bool IsTrayIconAdded() const { return m_trayAdded; }
 
 protected:
     void OnTimer(UINT_PTR id) override;
