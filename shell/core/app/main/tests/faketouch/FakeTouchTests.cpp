@@ -142,6 +142,14 @@ TEST_F(TapdeckOnFakeTouchLibrary, MonitorKeysSetBrightnessAndTheBacklight) {
     EXPECT_NE(program.WaitForExit(15000), -1);
 }
 
+TEST_F(TapdeckOnFakeTouchLibrary, ChargeStatusAsksForTheLevel) {
+    Start();
+    PostCode(PMRNOTI_BATTERY_CHARGE_STATUS, 1);
+    EXPECT_TRUE(WaitForCall("RequestBatteryChargeLevel(5)", 5000)) << Trace();
+    Close();
+    EXPECT_NE(program.WaitForExit(15000), -1);
+}
+
 TEST_F(TapdeckOnFakeTouchLibrary, DeviceMissingForTenSecondsEndsTheProgram) {
     Start();
     Fake()->deviceCount = 0;
