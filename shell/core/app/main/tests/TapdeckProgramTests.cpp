@@ -92,7 +92,7 @@ TEST_F(TapdeckOnSimulatedMonitor, RunsTouchesAndQuitsInOrder) {
 
     // A tap in the middle of the controller reaches the dialog calibrated to the monitor.
     Tap(2048, 2048);
-    ASSERT_TRUE(program.WaitForLine("touch end", 10000));
+    ASSERT_TRUE(program.WaitForLine("touch end", 10000)) << Trace(program);
     EXPECT_TRUE(program.HasLine("touch start at raw 2048,2048"));
     EXPECT_TRUE(program.HasLine("gesture 10"));  // a tap
 
@@ -107,18 +107,20 @@ TEST_F(TapdeckOnSimulatedMonitor, RunsTouchesAndQuitsInOrder) {
     const size_t before = program.Lines().size();
     Tap(1000, 1000);
     Sleep(1000);
-    for (size_t i = before; i < program.Lines().size(); ++i) EXPECT_EQ(program.Lines()[i].find("touch start"), std::string::npos);
+    for (size_t i = before; i < program.Lines().size(); ++i) {
+        EXPECT_EQ(program.Lines()[i].find("touch start"), std::string::npos) << Trace(program);
+    }
     SendMessageW(window, lumbra, LUMBRA_RELEASE_DISPLAY, reinterpret_cast<LPARAM>(companion.m_hWnd));
     Tap(1000, 1000);
     EXPECT_TRUE(program.WaitForLine("touch start at raw 1000,1000", 10000)) << Trace(program);
     SendMessageW(window, lumbra, LUMBRA_SET_BRIGHTNESS, 35);
-    EXPECT_TRUE(program.WaitForLine("brightness 35%", 5000));
+    EXPECT_TRUE(program.WaitForLine("brightness 35%", 5000)) << Trace(program);
 
     // A second instance of the same model finds the monitor taken.
     CTapdeckProcess second;
     ASSERT_TRUE(second.Start(manager.CommandLine(102)));
     const HWND secondWindow = manager.WaitForCode(TD_AGENT_FAIL_TO_RUN, 60000);
-    EXPECT_NE(secondWindow, nullptr);
+    EXPECT_NE(secondWindow, nullptr) << Trace(second);
     EXPECT_NE(secondWindow, window);
     EXPECT_NE(second.WaitForExit(30000), -1);
 
