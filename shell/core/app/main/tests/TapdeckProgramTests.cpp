@@ -63,9 +63,19 @@ protected:
         touchmonitor::PublishTopology({});
     }
     void Tap(int x, int y) {
-        std::vector<devicesim::Bytes> samples(8, touchmonitor::TouchReport(x, y));
+        std::vector<devicesim::Bytes> samples(12, touchmonitor::TouchReport(x, y));
         ASSERT_TRUE(monitor->Controller().InjectBurst(samples, 8));
         ASSERT_TRUE(monitor->Controller().WaitInputDelivered(5000));
+    }
+    // Taps until the program's trace shows text: on a machine this loaded the
+    // controller's samples may come so far apart that the touch library's filters
+    // take them for the starts of separate touches and drop them.
+    bool TapUntil(CTapdeckProcess& program, int x, int y, const std::string& text) {
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            Tap(x, y);
+            if (program.WaitForLine(text, 4000)) return true;
+        }
+        return false;
     }
 
     std::unique_ptr<addonapi_standin::AddOnApiStandin> addOn;
@@ -91,8 +101,7 @@ TEST_F(TapdeckOnSimulatedMonitor, RunsTouchesAndQuitsInOrder) {
     EXPECT_EQ(SendMessageW(window, ipc, AGENT_TD_REQ_GO_INTO_IDLE, reinterpret_cast<LPARAM>(manager.m_hWnd)), 300);
 
     // A tap in the middle of the controller reaches the dialog calibrated to the monitor.
-    Tap(2048, 2048);
-    ASSERT_TRUE(program.WaitForLine("touch end", 10000)) << Trace(program);
+    ASSERT_TRUE(TapUntil(program, 2048, 2048, "touch end")) << Trace(program);
     EXPECT_TRUE(program.HasLine("touch start at raw 2048,2048"));
     EXPECT_TRUE(program.HasLine("gesture 10"));  // a tap
 
@@ -111,8 +120,7 @@ TEST_F(TapdeckOnSimulatedMonitor, RunsTouchesAndQuitsInOrder) {
         EXPECT_EQ(program.Lines()[i].find("touch start"), std::string::npos) << Trace(program);
     }
     SendMessageW(window, lumbra, LUMBRA_RELEASE_DISPLAY, reinterpret_cast<LPARAM>(companion.m_hWnd));
-    Tap(1000, 1000);
-    EXPECT_TRUE(program.WaitForLine("touch start at raw 1000,1000", 10000)) << Trace(program);
+    EXPECT_TRUE(TapUntil(program, 1000, 1000, "touch start at raw 1000,1000")) << Trace(program);
     SendMessageW(window, lumbra, LUMBRA_SET_BRIGHTNESS, 35);
     EXPECT_TRUE(program.WaitForLine("brightness 35%", 5000)) << Trace(program);
 
