@@ -6,22 +6,17 @@ namespace {
 
 enum : int { kDown = 0, kMove = 1, kUp = 2 };
 
-RECT ScaleRect(int left, int top, int right, int bottom, double scale) {
-    auto s = [scale](int v) { return static_cast<LONG>(v * scale + 0.5); };
-    return {s(left), s(top), s(right), s(bottom)};
-}
-
 }  // namespace
 
 TouchPadLayout LayoutTouchPad(double scale) {
     TouchPadLayout layout;
-    layout.leftButton = ScaleRect(3, 764, 604, 978, scale);
-    layout.rightButton = ScaleRect(576, 764, 1177, 978, scale);
-    layout.scrollStrip = ScaleRect(1000, 134, 1180, 764, scale);
-    layout.tabs[0] = ScaleRect(865, 27, 962, 113, scale);
-    layout.tabs[1] = ScaleRect(962, 27, 1057, 113, scale);
-    layout.tabs[2] = ScaleRect(1057, 27, 1153, 113, scale);
-    layout.dragStripHeight = static_cast<int>(134 * scale + 0.5);
+    layout.leftButton = ScaleDesignRect(3, 764, 604, 978, scale);
+    layout.rightButton = ScaleDesignRect(576, 764, 1177, 978, scale);
+    layout.scrollStrip = ScaleDesignRect(1000, 134, 1180, 764, scale);
+    layout.tabs[0] = ScaleDesignRect(865, 27, 962, 113, scale);
+    layout.tabs[1] = ScaleDesignRect(962, 27, 1057, 113, scale);
+    layout.tabs[2] = ScaleDesignRect(1057, 27, 1153, 113, scale);
+    layout.dragStripHeight = ScaleDesignValue(134, scale);
     return layout;
 }
 

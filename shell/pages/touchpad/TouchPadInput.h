@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include "bottompage/PageStrip.h"
+
 struct MouseTouchRecord;
 
 // The page's rectangles in page pixels at a UI scale.
@@ -33,7 +35,7 @@ enum TouchPadState : int {
 // The tab of the touch pad page itself.
 constexpr int kTouchPadOwnTab = 1;
 
-class ITouchPadActions {
+class ITouchPadActions : public IPageStripActions {
 public:
     // One mouse input with only these button flags.
     virtual void SendButtons(DWORD flags) = 0;
@@ -43,13 +45,6 @@ public:
     virtual void Wheel(int amount) = 0;
     // A touch on the pad surface for the mouse controller.
     virtual void PadTouch(const MouseTouchRecord* record, bool up) = 0;
-    // Moving the page by its drag strip; the touch in layer coordinates.
-    virtual void BeginDrag(POINT touch) = 0;
-    virtual void DragTo(POINT touch) = 0;
-    virtual void EndDrag() = 0;
-    // Asks the main dialog for another page (a WM_INT_LAUNCH_MENU menu id).
-    virtual void OpenPage(int menuId) = 0;
-    virtual void Redraw() = 0;
 
 protected:
     ~ITouchPadActions() = default;
