@@ -26,7 +26,11 @@ const COLORREF kWhite = RGB(255, 255, 255);
 
 }  // namespace
 
-CKelvoAutoUpdateManagerDlg::CKelvoAutoUpdateManagerDlg(CWnd* parent) : CQVWizetDlg(IDD_FW_UPDATE_DIALOG, parent) {}
+CKelvoAutoUpdateManagerDlg::CKelvoAutoUpdateManagerDlg(UINT templateId, CWnd* parent)
+    : CQVWizetDlg(templateId, parent) {
+    // Before the first window: the probe and the protocol messages.
+    RegisterFwMessages();
+}
 
 CKelvoAutoUpdateManagerDlg::~CKelvoAutoUpdateManagerDlg() {
     if (m_icon) DestroyIcon(m_icon);

@@ -49,7 +49,8 @@ public:
 
 class CKelvoAutoUpdateManagerDlg : public wizet::CQVWizetDlg, private IFwUpdateHost {
 public:
-    explicit CKelvoAutoUpdateManagerDlg(CWnd* parent = nullptr);
+    // The updaters' program object builds its dialog from template 102.
+    explicit CKelvoAutoUpdateManagerDlg(UINT templateId = 102, CWnd* parent = nullptr);
     ~CKelvoAutoUpdateManagerDlg() override;
 
     BOOL OnInitDialog() override;

@@ -20,9 +20,11 @@ inline constexpr wchar_t kFwUpdateManagerMessage[] = L"Tapdeck FW Upadte Manager
 inline constexpr wchar_t kAutoUpdateMessage[] = L"Tapdeck AUTOUPDATE Apps IPC Msg";
 inline constexpr wchar_t kShellMessage[] = L"Ostrel, Inc. PalmoUI IPC";
 inline constexpr wchar_t kProbeMessage[] = L"KELVO_PALMORA_FW_UPDATER_ARE_YOU_ME";
+inline constexpr char kProbeMessageA[] = "KELVO_PALMORA_FW_UPDATER_ARE_YOU_ME";
 
 // Single-instance mutex (no namespace prefix: the user's local namespace).
-inline constexpr wchar_t kInstanceMutex[] = L"KELVO_PNFWUPDATER-97215C74-4C27-4dad-9A2F-94BBA0F9F282";
+// The updaters' program object takes it in the ANSI code page.
+inline constexpr char kInstanceMutexA[] = "KELVO_PNFWUPDATER-97215C74-4C27-4dad-9A2F-94BBA0F9F282";
 
 }  // namespace fwnames
 

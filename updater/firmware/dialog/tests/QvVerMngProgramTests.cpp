@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -46,35 +47,69 @@ private:
     HWND m_window = nullptr;
 };
 
-// Runs the program and lets this thread's messages through until it ends.
-bool RunUpdater(LPCWSTR arguments, DWORD* exitCode) {
+HANDLE StartUpdater(LPCWSTR arguments) {
     CString command;
     command.Format(L"\"%s\\QvVerMng.exe\" %s", TestProgramFolder().GetString(), arguments);
     STARTUPINFOW startup = {sizeof(startup)};
     PROCESS_INFORMATION process = {};
     if (!CreateProcessW(nullptr, command.GetBuffer(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                         &process))
-        return false;
+        return nullptr;
     CloseHandle(process.hThread);
+    return process.hProcess;
+}
+
+// Lets this thread's messages through until the process ends (true) or the deadline.
+bool PumpUntilEnded(HANDLE process, DWORD deadlineMs) {
     const DWORD start = GetTickCount();
-    bool ended = false;
-    while (GetTickCount() - start < 60000) {
+    while (GetTickCount() - start < deadlineMs) {
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-        if (MsgWaitForMultipleObjects(1, &process.hProcess, FALSE, 50, QS_ALLINPUT) == WAIT_OBJECT_0) {
-            ended = true;
-            break;
-        }
+        if (MsgWaitForMultipleObjects(1, &process, FALSE, 50, QS_ALLINPUT) == WAIT_OBJECT_0) return true;
     }
+    return false;
+}
+
+struct WindowSearch {
+    DWORD processId;
+    HWND found;
+};
+
+BOOL CALLBACK FindVisibleWindowOf(HWND window, LPARAM data) {
+    auto* search = reinterpret_cast<WindowSearch*>(data);
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    if (processId != search->processId || !IsWindowVisible(window)) return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
+// The updater's visible window, once it shows one.
+HWND WaitForVisibleWindow(HANDLE process, DWORD deadlineMs) {
+    const DWORD start = GetTickCount();
+    WindowSearch search = {GetProcessId(process), nullptr};
+    while (!search.found && GetTickCount() - start < deadlineMs) {
+        EnumWindows(FindVisibleWindowOf, reinterpret_cast<LPARAM>(&search));
+        if (!search.found) PumpUntilEnded(process, 50);
+    }
+    return search.found;
+}
+
+// Runs the program and lets this thread's messages through until it ends.
+bool RunUpdater(LPCWSTR arguments, DWORD* exitCode) {
+    HANDLE process = StartUpdater(arguments);
+    if (!process) return false;
+    PROCESS_INFORMATION processInfo = {process, nullptr, 0, 0};
+    const bool ended = PumpUntilEnded(process, 60000);
     // Broadcasts posted just before the end are still in the queue.
     for (int i = 0; i < 20; ++i) {
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
         Sleep(10);
     }
-    if (!ended) TerminateProcess(process.hProcess, 1);
-    GetExitCodeProcess(process.hProcess, exitCode);
-    CloseHandle(process.hProcess);
+    if (!ended) TerminateProcess(processInfo.hProcess, 1);
+    GetExitCodeProcess(processInfo.hProcess, exitCode);
+    CloseHandle(processInfo.hProcess);
     return ended;
 }
 
@@ -100,6 +135,41 @@ TEST(QvVerMngProgram, ListsTheDeviceChecksItAndEnds) {
     EXPECT_EQ(g_heard[0], (std::pair<WPARAM, LPARAM>{2000, 1}));
     EXPECT_EQ(g_heard[1], (std::pair<WPARAM, LPARAM>{2003, 0}));
     EXPECT_EQ(g_heard[2], (std::pair<WPARAM, LPARAM>{1002, 0}));
+}
+
+TEST(QvVerMngProgram, ASecondStartBringsTheFirstForwardAndEnds) {
+    ASSERT_TRUE(devicesim::SimDevice::UnplugEverything());
+    // A device in its boot loader that never answers the version query: the first
+    // instance shows its error page and waits for the user.
+    devicesim::HidIdentity bootLoader = devicesim::MakerHidDevice(0xFFFF, 0x0C80, 0xFFCC, 64, 64, -1);
+    std::string error;
+    auto device = devicesim::SimDevice::Plug(bootLoader, &error);
+    ASSERT_TRUE(device) << error;
+    Listener listener;
+
+    HANDLE first = StartUpdater(L"/se:COMMON");
+    ASSERT_TRUE(first);
+    const HWND shown = WaitForVisibleWindow(first, 60000);
+    ASSERT_TRUE(shown);
+    ShowWindow(shown, SW_MINIMIZE);
+
+    HANDLE second = StartUpdater(L"/se:COMMON");
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(PumpUntilEnded(second, 30000));
+    DWORD secondExit = 1;
+    GetExitCodeProcess(second, &secondExit);
+    CloseHandle(second);
+    EXPECT_EQ(secondExit, 0u);
+    // The first one is restored and still runs.
+    EXPECT_FALSE(IsIconic(shown));
+    EXPECT_EQ(WaitForSingleObject(first, 0), WAIT_TIMEOUT);
+    // Only the first one listed the device.
+    EXPECT_EQ(std::count(g_heard.begin(), g_heard.end(), std::pair<WPARAM, LPARAM>{2000, 1}), 1);
+
+    // Finish on the error page ends it.
+    PostMessageW(shown, WM_COMMAND, MAKEWPARAM(1006, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(shown, 1006)));
+    EXPECT_TRUE(PumpUntilEnded(first, 30000));
+    CloseHandle(first);
 }
 
 }  // namespace
