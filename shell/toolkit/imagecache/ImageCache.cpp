@@ -91,6 +91,7 @@ void CImageCache::ClearAll() {
     m_idEntries.clear();
     CSingleLock lock(&m_pathLock, TRUE);
     m_pathEntries.clear();
+    m_replacedPathImages.clear();
 }
 
 CGdipImgHelper* CImageCache::FindByPath(LPCWSTR path, int key1, int key2, int key3) {
@@ -109,7 +110,10 @@ void CImageCache::AddByPath(CGdipImgHelper* image, LPCWSTR path, int key1, int k
     for (PathEntry& entry : m_pathEntries) {
         if (entry.image && entry.path.CompareNoCase(path ? path : L"") == 0 && entry.keys[0] == key1 &&
             entry.keys[1] == key2 && entry.keys[2] == key3) {
-            if (entry.image.get() != image) entry.image.reset(image);
+            if (entry.image.get() != image) {
+                m_replacedPathImages.push_back(std::move(entry.image));
+                entry.image.reset(image);
+            }
             return;
         }
     }

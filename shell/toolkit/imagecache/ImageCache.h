@@ -44,7 +44,8 @@ public:
     // The picture stored under the path (any case) and exactly these keys, or null.
     CGdipImgHelper* FindByPath(LPCWSTR path, int key1, int key2, int key3);
     // Stores a picture (the cache owns it from now on) under the path and keys; one
-    // stored there before is replaced and deleted.
+    // stored there before is replaced, but kept alive until ClearAll, as a thread that
+    // found it a moment ago may still be drawing it.
     void AddByPath(CGdipImgHelper* image, LPCWSTR path, int key1, int key2, int key3);
 
     // The picture file of the id (base folder + table path) and its HD flag; FALSE
@@ -86,6 +87,7 @@ private:
     // Item-picture loaders store and look up by path on their own threads.
     CCriticalSection m_pathLock;
     std::list<PathEntry> m_pathEntries;
+    std::list<std::unique_ptr<CGdipImgHelper>> m_replacedPathImages;
 };
 
 // Removes one pending message of the calling thread's queue and dispatches it, so

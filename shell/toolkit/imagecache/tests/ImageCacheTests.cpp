@@ -122,10 +122,13 @@ TEST_F(ImageCacheTest, PathEntriesMatchAnyCaseButExactKeys) {
     EXPECT_EQ(nullptr, cache.FindByPath(L"c:\\pics\\holiday.jpg", 90, 120, 0));
     EXPECT_EQ(nullptr, cache.FindByPath(nullptr, 120, 90, 0));
 
-    // The same path and keys: the new picture takes the old one's place.
+    // The same path and keys: the new picture takes the old one's place; the old one
+    // stays usable for a drawer that found it before, until the cache is cleared.
+    ASSERT_TRUE(first->LoadFromFile(IvgPath()));
     auto* second = new CGdipImgHelper;
     cache.AddByPath(second, L"C:\\PICS\\holiday.jpg", 120, 90, 0);
     EXPECT_EQ(second, cache.FindByPath(L"C:\\Pics\\Holiday.JPG", 120, 90, 0));
+    EXPECT_EQ((PictureSize{100, 50}), SizeOf(first));
     EXPECT_EQ(1u, cache.GetPathEntryCount());
     cache.AddByPath(second, L"C:\\PICS\\holiday.jpg", 120, 90, 0);  // again: kept, not deleted
     EXPECT_EQ(second, cache.FindByPath(L"C:\\Pics\\Holiday.JPG", 120, 90, 0));
