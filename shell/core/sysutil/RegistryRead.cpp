@@ -7,8 +7,8 @@ constexpr DWORD kMaxTextChars = 259;
 
 class ScopedKey {
 public:
-    explicit ScopedKey(LPCWSTR subKey) {
-        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, subKey, 0, KEY_READ, &m_key) != ERROR_SUCCESS) m_key = nullptr;
+    ScopedKey(HKEY root, LPCWSTR subKey) {
+        if (RegOpenKeyExW(root, subKey, 0, KEY_READ, &m_key) != ERROR_SUCCESS) m_key = nullptr;
     }
     ~ScopedKey() {
         if (m_key) RegCloseKey(m_key);
@@ -24,7 +24,11 @@ private:
 }  // namespace
 
 CString ReadRegistryString(LPCWSTR subKey, LPCWSTR valueName) {
-    ScopedKey key(subKey);
+    return ReadRegistryString(HKEY_LOCAL_MACHINE, subKey, valueName);
+}
+
+CString ReadRegistryString(HKEY root, LPCWSTR subKey, LPCWSTR valueName) {
+    ScopedKey key(root, subKey);
     if (!key.Get()) return CString();
     // Room for the longest accepted text and its terminator; the registry does not
     // promise either a terminator or a text type, so both are checked here.
@@ -44,7 +48,7 @@ CString ReadRegistryString(LPCWSTR subKey, LPCWSTR valueName) {
 }
 
 DWORD ReadRegistryDword(LPCWSTR subKey, LPCWSTR valueName, DWORD defaultValue) {
-    ScopedKey key(subKey);
+    ScopedKey key(HKEY_LOCAL_MACHINE, subKey);
     if (!key.Get()) return defaultValue;
     DWORD value = 0;
     DWORD type = 0;

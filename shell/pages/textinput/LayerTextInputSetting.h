@@ -1,0 +1,75 @@
+// CLayerTextInputSetting: the text-input page. A small panel (label, input field,
+// plus button) over the screen while the on-screen keyboard program shows its
+// keyboard below the panel and types into the field. When the user confirms, the
+// page collects the text from the proxy and hands it to the owner's sink.
+#pragma once
+
+#include <windows.h>
+#include <gdiplus.h>
+
+#include <memory>
+
+#include "comobj/SettingEvents.h"
+#include "layers/LayerBaseSetting.h"
+#include "textinput/TextInputMgr.h"
+
+// Posted by the keyboard program to the page: wParam 0 text confirmed (lParam the
+// field's key id), 3 close, 4 switch page (lParam the page number).
+constexpr UINT WM_INT_TEXTINPUT_EVENT = WM_USER + 1000;
+enum : int { kTextInputConfirmed = 0, kTextInputClose = 3, kTextInputSwitchPage = 4 };
+
+class CLayerTextInputSetting : public CLayerBaseSetting {
+public:
+    // The pictures, in their fixed order.
+    enum Picture {
+        kBackground, kBackground2, kInput, kInputShort, kPlusNormal, kPlusOver, kLabelText, kLabelTextOver,
+        kLabelTitle, kLabelTitleOver, kLabelUrl, kLabelUrlOver, kLabelSearch, kLabelSearchOver, kPictureCount
+    };
+    struct Part {
+        float x, y, width, height;
+    };
+
+    CLayerTextInputSetting(const RECT& layerRect, ITextInputEvent* sink, CWnd* parent);
+    ~CLayerTextInputSetting() override;
+
+    BOOL OnInitDialog() override;
+    // The proxy the owner opened (reference added).
+    void SetTextInputMgr(ITextInputMgr* proxy);
+    // Hooks the page to the keyboard program; after Create and SetTextInputMgr.
+    void Initialize();
+
+    void DrawContent(CDC* dc) override;
+    void OnTouch(int x, int y, int phase, int gesture, int dx, int dy, double vx, double vy) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+
+    // The folder the pictures come from, relative to the current directory.
+    static const WCHAR kPictureFolder[];
+
+    const Part& GetBackgroundRect() const { return m_parts[0]; }
+    const Part& GetFieldRect() const { return m_parts[2]; }
+    const Part& GetPlusRect() const { return m_parts[3]; }
+    const CString& GetFirstText() const { return m_strText[0]; }
+    int GetFieldKeyId() const { return m_nKeyId[0]; }
+
+protected:
+    void OnWindowPosChanged(WINDOWPOS* pos) override;
+
+private:
+    enum CommitSource { kFromProgram = 100, kFromPlusButton = 1 };
+    void LoadPictures();
+    void ComputeParts();
+    void Commit(CommitSource source);
+    void DrawPicture(Gdiplus::Graphics& g, Picture picture, const Part& part) const;
+    static bool Contains(const Part& part, int x, int y);
+
+    CString m_strText[2];
+    ITextInputMgr* m_pProxy = nullptr;
+    std::shared_ptr<Gdiplus::Image> m_pictures[kPictureCount];
+    Part m_parts[10] = {};
+    int m_nFieldCount = 1;
+    int m_nInputKind = 2;
+    ITextInputEvent* m_pSink;
+    BYTE m_bPressed[2] = {0, 0};
+    int m_nKeyId[2] = {0, 0};
+    double m_dScale = 1.0;
+};

@@ -1,0 +1,139 @@
+#include "textinput/ProcessWindow.h"
+#include "textinput/TextInputMgr.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+inline bool operator==(const RECT& a, const RECT& b) { return EqualRect(&a, &b) != 0; }
+
+namespace {
+
+// Waits, pumping nothing, until the condition holds or 10 s passed.
+template <typename F>
+bool WaitFor(F condition) {
+    for (int i = 0; i < 1000; ++i) {
+        if (condition()) return true;
+        Sleep(10);
+    }
+    return condition();
+}
+
+class TextInputProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static LONG counter = 0;
+        id = (static_cast<UINT_PTR>(GetCurrentProcessId()) << 8) | static_cast<UINT_PTR>(InterlockedIncrement(&counter));
+        mgr = new CTextInputMgr();
+        mgr->AddRef();
+    }
+    void TearDown() override {
+        if (mgr) CloseProgram();
+    }
+    ITextInputCtrl* Ctrl() { return mgr; }
+    ITextInputMgr* Mgr() { return mgr; }
+    void OpenProgram() {
+        ASSERT_EQ(S_OK, Ctrl()->Open(id, 400, 200, 900, 500, L"C:\\suggest_text.dat", 0, 1));
+        ASSERT_NE(nullptr, mgr->GetProgramWindow());
+    }
+    // The last release closes the program.
+    void CloseProgram() {
+        HWND window = mgr->GetProgramWindow();
+        mgr->Release();
+        mgr = nullptr;
+        if (window) {
+            EXPECT_TRUE(WaitFor([&] { return !IsWindow(window); }));
+        }
+    }
+    // What the stand-in counted of a message: how often (0) or its last wParam (1).
+    LRESULT Asked(UINT message, int what) { return Mgr()->SendRequest(what, message); }
+
+    UINT_PTR id = 0;
+    CTextInputMgr* mgr = nullptr;
+};
+
+TEST_F(TextInputProgram, OpensOnceAndClosesWithTheLastReference) {
+    OpenProgram();
+    HWND first = mgr->GetProgramWindow();
+    EXPECT_EQ(first, FindProcessMainWindow([&] {
+                  DWORD pid = 0;
+                  GetWindowThreadProcessId(first, &pid);
+                  return pid;
+              }()));
+    EXPECT_EQ(S_OK, Ctrl()->Open(id, 0, 0, 10, 10, L"", 0, 1));
+    EXPECT_EQ(first, mgr->GetProgramWindow());
+    EXPECT_EQ(1, Asked(WM_TI_INIT, 0));  // the second Open started nothing
+    CloseProgram();
+}
+
+TEST_F(TextInputProgram, KeysAreKeptRelativeToTheInputRectangle) {
+    OpenProgram();
+    const int key = Mgr()->AddKeyRect({500, 300, 560, 340});
+    EXPECT_EQ(1, key);
+    ASSERT_EQ(1, Ctrl()->GetKeyCount());
+    EXPECT_EQ((RECT{100, 95, 160, 150}), Ctrl()->GetKeyRect(0));
+    EXPECT_EQ((RECT{0, 0, 0, 0}), Ctrl()->GetKeyRect(1));
+    Mgr()->RemoveKeyRect(key);
+    EXPECT_EQ(0, Ctrl()->GetKeyCount());
+}
+
+TEST_F(TextInputProgram, LongTextIsCutTo1024Characters) {
+    OpenProgram();
+    std::wstring text(1500, L'x');
+    text[1023] = L'y';
+    Mgr()->SetText(text.c_str());
+    BSTR back = Mgr()->GetText(0);
+    ASSERT_NE(nullptr, back);
+    EXPECT_EQ(1024u, SysStringLen(back));
+    EXPECT_EQ(L'y', back[1023]);
+    SysFreeString(back);
+}
+
+TEST_F(TextInputProgram, ShowPostsOnlyChangesAndGatesTheResultRectangle) {
+    OpenProgram();
+    EXPECT_EQ((RECT{0, 0, 0, 0}), Ctrl()->GetResultRect());  // hidden
+    Mgr()->Show(1);
+    Mgr()->Show(1);
+    Mgr()->Show(0);
+    Mgr()->Show(1);
+    // Posted in order: once the last one (shown) arrived, every earlier one did.
+    ASSERT_TRUE(WaitFor([&] { return Asked(WM_TI_SHOW, 0) >= 3 && Asked(WM_TI_SHOW, 1) == 1; }));
+    EXPECT_EQ(3, Asked(WM_TI_SHOW, 0));
+    EXPECT_EQ((RECT{0, 0, 500, 300}), Ctrl()->GetResultRect());
+    ASSERT_TRUE(WaitFor([&] { return Ctrl()->GetInputArea().right != 0; }));
+    Mgr()->SetOffset(20);
+    EXPECT_EQ((RECT{0, 20, 500, 320}), Ctrl()->GetInputArea());
+
+    const int style[6] = {40, 0, 0, 0, 0, 0};
+    EXPECT_EQ(1, Ctrl()->SetStyle(style, 1.5, 2.5));
+    EXPECT_EQ((RECT{0, 40, 500, 300}), Ctrl()->GetResultRect());
+}
+
+TEST_F(TextInputProgram, WithoutTheProgramNothingHappens) {
+    EXPECT_EQ(0, Mgr()->AddKeyRect({1, 2, 3, 4}));
+    EXPECT_EQ(0, Ctrl()->GetKeyCount());
+    BSTR text = Mgr()->GetText(0);
+    ASSERT_NE(nullptr, text);
+    EXPECT_EQ(0u, SysStringLen(text));
+    SysFreeString(text);
+    EXPECT_EQ((RECT{0, 0, 0, 0}), Ctrl()->GetInputArea());
+}
+
+TEST(TextInputProxy, FacesAndBlockName) {
+    CTextInputMgr* mgr = new CTextInputMgr();
+    ITextInputCtrl* ctrl = nullptr;
+    ASSERT_EQ(S_OK, mgr->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&ctrl)));
+    EXPECT_EQ(static_cast<ITextInputCtrl*>(mgr), ctrl);
+    ITextInputMgr* face = nullptr;
+    ASSERT_EQ(S_OK, ctrl->QueryInterface(IID_ITextInputMgr, reinterpret_cast<void**>(&face)));
+    EXPECT_EQ(static_cast<ITextInputMgr*>(mgr), face);
+    face->Release();
+    ctrl->Release();  // deletes
+    EXPECT_STREQ(L"Local\\PalmoUI_TextInput_1a2b", CTextInputMgr::BlockName(0x1A2B));
+}
+
+TEST(ProcessWindow, MissingProgramGivesNoWindow) {
+    EXPECT_EQ(nullptr, StartProcessAndFindWindow(L"C:\\no\\such\\program.exe", L""));
+}
+
+}  // namespace
