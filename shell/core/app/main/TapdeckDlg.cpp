@@ -154,6 +154,8 @@ void CTapdeckDlg::OnPmrSelection(WPARAM code) {
         return;
     }
     if (code != PMRSEL_WPARAM_SAFE_TO_RUN) return;
+    // A close that came first has torn everything down already.
+    if (m_bQuitting || !m_pTouchApi || !m_pImageCache || !m_pFontCache || !m_pSettings) return;
 
     const RECT monitor = m_selection.GetSelectedMonitorRect();
     const LPCWSTR device = m_selection.GetSelectedMonitorDevice();

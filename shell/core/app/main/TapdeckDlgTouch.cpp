@@ -16,6 +16,7 @@ bool SameRect(const RECT& a, const RECT& b) {
 }  // namespace
 
 int CTapdeckDlg::SelectTouchDevice(WORD wantedId) {
+    if (!m_pTouchApi || !m_pSettings) return 0;
     const int count = TouchDeviceCountNow();
     const LPCWSTR monitor = m_selection.GetSelectedMonitorDevice();
     PMR_TOUCH_DEVICE_INFO chosen = {};
