@@ -2,21 +2,64 @@
 
 #include <process.h>
 
+CWinThread::~CWinThread() {
+    if (m_hThread) CloseHandle(m_hThread);
+    if (m_queueReady) CloseHandle(m_queueReady);
+}
+
 BOOL CWinThread::CreateThread(DWORD flags, UINT stackSize, LPSECURITY_ATTRIBUTES security) {
     if (m_hThread) return FALSE;
+    if (HasQueue() && !m_queueReady) m_queueReady = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     unsigned id = 0;
     // Always start suspended so the handle and id are stored before the thread runs.
     const uintptr_t handle = _beginthreadex(security, stackSize, &CWinThread::Entry, this, CREATE_SUSPENDED, &id);
     if (!handle) return FALSE;
     m_hThread = reinterpret_cast<HANDLE>(handle);
     m_nThreadID = id;
-    if (!(flags & CREATE_SUSPENDED)) ::ResumeThread(m_hThread);
+    if (!(flags & CREATE_SUSPENDED)) ResumeThread();
     return TRUE;
+}
+
+// A thread with a message queue is waited for until its queue exists (or it has
+// ended). It may delete itself as soon as it runs, so the wait uses duplicates of
+// its handles and touches no member after the resume.
+DWORD CWinThread::ResumeThread() {
+    HANDLE waits[2] = {nullptr, nullptr};
+    const HANDLE self = GetCurrentProcess();
+    const bool wait = HasQueue() && m_queueReady &&
+                      DuplicateHandle(self, m_queueReady, self, &waits[0], 0, FALSE, DUPLICATE_SAME_ACCESS) &&
+                      DuplicateHandle(self, m_hThread, self, &waits[1], 0, FALSE, DUPLICATE_SAME_ACCESS);
+    const DWORD previous = ::ResumeThread(m_hThread);
+    if (wait && previous == 1) WaitForMultipleObjects(2, waits, FALSE, INFINITE);
+    for (HANDLE h : waits)
+        if (h) CloseHandle(h);
+    return previous;
+}
+
+int CWinThread::Run() {
+    MSG msg;
+    for (;;) {
+        const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
+        if (got == 0 || got == -1) break;
+        if (PreTranslateMessage(&msg)) continue;
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+    if (msg.message == WM_QUIT) m_nExitCode = static_cast<int>(msg.wParam);
+    return ExitInstance();
 }
 
 unsigned __stdcall CWinThread::Entry(void* self) {
     CWinThread* thread = static_cast<CWinThread*>(self);
-    const UINT code = thread->m_pfnThreadProc ? thread->m_pfnThreadProc(thread->m_pThreadParams) : 0;
+    UINT code = 0;
+    if (thread->m_pfnThreadProc) {
+        code = thread->m_pfnThreadProc(thread->m_pThreadParams);
+    } else {
+        MSG msg;
+        ::PeekMessageW(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);  // creates the queue
+        ::SetEvent(thread->m_queueReady);
+        code = static_cast<UINT>(thread->InitInstance() ? thread->Run() : thread->ExitInstance());
+    }
     if (thread->m_bAutoDelete) delete thread;
     return code;
 }

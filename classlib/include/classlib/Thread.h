@@ -1,4 +1,5 @@
-// CWinThread and AfxBeginThread: a worker thread running a function.
+// CWinThread and AfxBeginThread: a worker thread running a function, or a thread
+// with a message queue whose work arrives as posted thread messages.
 #pragma once
 
 #include <windows.h>
@@ -8,17 +9,34 @@ using AFX_THREADPROC = UINT (*)(LPVOID);
 class CWinThread {
 public:
     CWinThread(AFX_THREADPROC proc, LPVOID param) : m_pfnThreadProc(proc), m_pThreadParams(param) {}
-    virtual ~CWinThread() { if (m_hThread) CloseHandle(m_hThread); }
+    // A thread with a message queue: derive, override InitInstance (FALSE ends the
+    // thread at once), PreTranslateMessage for thread messages, and ExitInstance.
+    CWinThread() = default;
+    virtual ~CWinThread();
     CWinThread(const CWinThread&) = delete;
     CWinThread& operator=(const CWinThread&) = delete;
 
-    // flags may hold CREATE_SUSPENDED.
+    // flags may hold CREATE_SUSPENDED. A thread with a message queue has its queue
+    // once CreateThread (or, when created suspended, ResumeThread) returns, so
+    // messages may be posted to it at once.
     BOOL CreateThread(DWORD flags = 0, UINT stackSize = 0, LPSECURITY_ATTRIBUTES security = nullptr);
-    DWORD ResumeThread() { return ::ResumeThread(m_hThread); }
+    DWORD ResumeThread();
     DWORD SuspendThread() { return ::SuspendThread(m_hThread); }
     BOOL SetThreadPriority(int priority) { return ::SetThreadPriority(m_hThread, priority); }
     int GetThreadPriority() const { return ::GetThreadPriority(m_hThread); }
     operator HANDLE() const { return m_hThread; }
+
+    // --- threads with a message queue ---
+    virtual BOOL InitInstance() { return FALSE; }
+    // The message loop until WM_QUIT; returns ExitInstance's result.
+    virtual int Run();
+    // The thread's exit code; by default the WM_QUIT code.
+    virtual int ExitInstance() { return m_nExitCode; }
+    // Each message the loop takes; TRUE when handled, so it is not dispatched.
+    virtual BOOL PreTranslateMessage(MSG* /*msg*/) { return FALSE; }
+    BOOL PostThreadMessage(UINT message, WPARAM wParam, LPARAM lParam) const {
+        return ::PostThreadMessageW(m_nThreadID, message, wParam, lParam);
+    }
 
     HANDLE m_hThread = nullptr;
     DWORD m_nThreadID = 0;
@@ -26,11 +44,16 @@ public:
     // with it: create suspended and clear it to wait on the handle safely.
     BOOL m_bAutoDelete = TRUE;
 
+protected:
+    int m_nExitCode = 0;
+
 private:
     static unsigned __stdcall Entry(void* self);
+    bool HasQueue() const { return m_pfnThreadProc == nullptr; }
 
-    AFX_THREADPROC m_pfnThreadProc;
-    LPVOID m_pThreadParams;
+    AFX_THREADPROC m_pfnThreadProc = nullptr;
+    LPVOID m_pThreadParams = nullptr;
+    HANDLE m_queueReady = nullptr;
 };
 
 // Starts proc(param) on a new thread at the given priority; null on failure.
