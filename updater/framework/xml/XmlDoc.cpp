@@ -59,6 +59,11 @@ void CXmlDoc::ResetPos() {
     m_nodeType = 0;
 }
 
+void CXmlDoc::ResetMainPos() {
+    m_current = m_child = 0;
+    m_nodeType = 0;
+}
+
 bool CXmlDoc::FindElem(const char* name) {
     if (m_capacity == 0) return false;
     uint32_t element = m_current ? Rec(m_current).nextSibling : Rec(m_parent).firstChild;

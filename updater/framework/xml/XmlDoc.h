@@ -35,6 +35,8 @@ public:
     // --- navigation ---
     // Back to the top: no current element, the document as parent.
     void ResetPos();
+    // Back before the first child of the current parent.
+    void ResetMainPos();
     // Moves to the next sibling element of that name (null or "" = any name).
     bool FindElem(const char* name = nullptr);
     // The current element becomes the parent; its remembered child (normally none)

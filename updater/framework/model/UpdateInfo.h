@@ -1,0 +1,108 @@
+// CUpdateInfo: what an update run knows: the installed version, the edition and
+// language that choose a section of the server's version information, and the list
+// of update items, oldest step first.
+//
+// The version-information file ("VERINFO"):
+//   <VERINFO>
+//     <SE><edition><language>SECTION</language><LANG_COM>SECTION</LANG_COM></edition></SE>
+//     <SECTION>                       ("COMMON" when SE names none)
+//       <DOWNLOAD2><VERSION/><URL/><UPDATE_AUDNLD/><UPDATE_AUCOPY/></DOWNLOAD2>
+//         or <INSTALLFILE><VERSION/><URL/><ISBETA/></INSTALLFILE>
+//       <SEQUENCE2><MINVERSION/><INFOFILE/></SEQUENCE2>   (optional)
+//     </SECTION>
+//   </VERINFO>
+// Versions compare as decimal fractions ("1.10" equals "1.1" and is older than "1.9").
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <vector>
+
+#include "classlib/String.h"
+#include "framework/model/UpdateItem.h"
+
+class CInternet;
+class CXmlDoc;
+
+class CUpdateInfo {
+public:
+    static constexpr wchar_t kRegistryKey[] = L"Software\\OSTREL\\Tapdeck";
+    static constexpr char kNotDefined[] = "NOTDEFINED";
+    // A version-information file larger than this is not read.
+    static constexpr size_t kMaxFileBytes = 1024 * 1024;
+    // A chain of version-information files adds at most this many items: a server
+    // whose files name each other in a circle cannot keep a run going for ever.
+    static constexpr int kMaxItems = 32;
+
+    // The program's model, created on first use; the installed version is read from
+    // HKEY_LOCAL_MACHINE "Software\OSTREL\Tapdeck" ("Ver" followed by "Bld").
+    static CUpdateInfo* GetInstance();
+    // The installed version from "Ver" and "Bld" under HKEY_LOCAL_MACHINE\subKey.
+    explicit CUpdateInfo(LPCWSTR subKey);
+    ~CUpdateInfo();
+    CUpdateInfo(const CUpdateInfo&) = delete;
+    CUpdateInfo& operator=(const CUpdateInfo&) = delete;
+
+    // Results of ParseVersionInfo.
+    enum ParseResult : int {
+        kNothingNewer = 0,    // nothing newer, or an unusable file
+        kUpToDate = 1,        // the listed items bring the installation up to date
+        kReadChainedFile = 2, // chainedFile describes the update to apply first
+        kInstallPackage = 3,  // only a full installation package is newer
+    };
+    // Reads a downloaded version-information file (8-bit, or UTF-16 with its
+    // byte-order mark) and adds what it offers to the list.
+    int ParseVersionInfo(const char* path, CStringA& chainedFile);
+    // The section the edition and language choose ("COMMON" by default). The document
+    // stands at VERINFO's children afterwards, after SE when there is one.
+    CStringA FindLanguageSection(CXmlDoc& doc, const CStringA& edition) const;
+    // Fills item from the section's DOWNLOAD2 (or INSTALLFILE) and SEQUENCE2.
+    void ParseItem(CXmlDoc& doc, const CStringA& section, CUpdateItem& item) const;
+
+    static BOOL IsValidVersion(const char* text);
+    // 1 when a is newer, -1 when both are equal, 0 when a is older.
+    static int CompareVersion(const char* a, const char* b);
+
+    int GetItemCount() const { return static_cast<int>(m_items.size()); }
+    // Null outside 0..count-1.
+    CUpdateItem* GetItem(int index) const;
+    int GetItemSize(int index) const;
+    int GetItemUnpackedSize(int index) const;
+    int GetItemPatchSize(int index) const;
+    // Takes an item read elsewhere (the local update list) at the end of the list.
+    void AddItem(std::unique_ptr<CUpdateItem> item);
+    void ClearItems();
+    // Each item's remote size as the engine tells it (-1 when unknown), their sum as
+    // the total download size, and the items' state "size known". Nothing without
+    // items or engine.
+    void QueryItemSizes(CInternet* engine);
+
+    const CStringA& GetCurrentVersion() const { return m_currentVersion; }
+    void SetCurrentVersion(const char* version) { m_currentVersion = version ? version : ""; }
+    const CStringA& GetEdition() const { return m_edition; }
+    void SetEdition(const char* edition) { m_edition = edition ? edition : ""; }
+    const CStringA& GetLanguage() const { return m_language; }
+    void SetLanguage(const char* language) { m_language = language ? language : ""; }
+
+    int GetTotalDownloadSize() const { return m_totalDownloadSize; }
+    int GetTotalUnpackedSize() const { return m_totalUnpackedSize; }
+    void SetTotalUnpackedSize(int size) { m_totalUnpackedSize = size; }
+    int GetTotalPatchSize() const { return m_totalPatchSize; }
+    void SetTotalPatchSize(int size) { m_totalPatchSize = size; }
+
+private:
+    CStringA m_currentVersion;
+    CStringA m_edition = kNotDefined;
+    CStringA m_language = kNotDefined;
+    std::vector<std::unique_ptr<CUpdateItem>> m_items;
+    int m_totalDownloadSize = 0;
+    int m_totalUnpackedSize = 0;
+    int m_totalPatchSize = 0;
+};
+
+// The text of a version-information file: UTF-16 (after its byte-order mark FF FE)
+// converted to the ANSI code page, or the bytes as 8-bit text up to a first NUL.
+// Empty when the text is implausibly short for the bytes read (such as UTF-16
+// without a byte-order mark).
+CStringA VersionInfoText(const std::vector<BYTE>& bytes);
