@@ -31,6 +31,17 @@ struct BarUiInit {
     IPalmoItemClient* parentContainer = nullptr;
 };
 
+inline BarUiInit MakeBarUiInit(IPalmoItemServer* server, int imageId, int index, LPCWSTR caption, int level, int itemId) {
+    BarUiInit init;
+    init.server = server;
+    init.imageId = imageId;
+    init.index = index;
+    init.caption = caption;
+    init.level = level;
+    init.itemId = itemId;
+    return init;
+}
+
 class CPalmoItemBarUi : public CPalmoItemContainBase, public IPalmoItemEdit {
 public:
     explicit CPalmoItemBarUi(const BarUiInit& init);

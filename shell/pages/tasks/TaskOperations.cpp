@@ -1,0 +1,254 @@
+#include "tasks/TaskOperations.h"
+
+#include <shellapi.h>
+
+#include <memory>
+
+#include "shellicons/ShellIcons.h"
+#include "sysutil/WindowFront.h"
+#include "textinput/ProcessWindow.h"
+
+namespace {
+
+constexpr int kPlacementDrop = 24;
+constexpr UINT kHungWaitMs = 250;
+constexpr DWORD kCloseDelayMs = 500;
+constexpr int kCloseChecks = 51;
+constexpr DWORD kCloseCheckMs = 100;
+constexpr DWORD kStartPollMs = 1000;
+constexpr int kDocumentWindowTries = 16;
+constexpr DWORD kDocumentWindowTryMs = 100;
+constexpr DWORD kInputIdleWaitMs = 10000;
+
+using IsHungAppWindowFn = BOOL(WINAPI*)(HWND);
+
+void PumpAll() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+RECT NormalRect(HWND window) {
+    WINDOWPLACEMENT placement = {sizeof(placement)};
+    if (!window || !GetWindowPlacement(window, &placement)) return {0, 0, 0, 0};
+    return placement.rcNormalPosition;
+}
+
+bool SamePathNoCase(const CString& a, const CString& b) { return !a.IsEmpty() && a.CompareNoCase(b) == 0; }
+
+// The task of the program among the running ones.
+bool FindTask(const CString& path, APPWINDOWENTRY* found) {
+    EnumAppWindows tasks;
+    tasks.Refresh();
+    for (int i = 0; i < tasks.GetCount(); ++i) {
+        const APPWINDOWENTRY* task = tasks.GetEntry(i);
+        if (task && SamePathNoCase(task->path, path)) {
+            *found = *task;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+namespace {
+
+struct WorkerJob {
+    std::function<void()> work;
+};
+
+DWORD WINAPI WorkerMain(LPVOID parameter) {
+    std::unique_ptr<WorkerJob> job(static_cast<WorkerJob*>(parameter));
+    job->work();
+    return 0;
+}
+
+DWORD ProcessIdOf(HANDLE process) {
+    using GetProcessIdFn = DWORD(WINAPI*)(HANDLE);
+    static const auto getProcessId =
+        reinterpret_cast<GetProcessIdFn>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetProcessId"));
+    return getProcessId ? getProcessId(process) : 0;
+}
+
+}  // namespace
+
+void RunOnWorker(const std::function<void()>& work) {
+    using Job = WorkerJob;
+    auto* job = new Job{work};
+    HANDLE thread = CreateThread(nullptr, 0, WorkerMain, job, 0, nullptr);
+    if (!thread) {
+        // No thread to be had: do the work here rather than not at all.
+        std::unique_ptr<Job> j(job);
+        j->work();
+        return;
+    }
+    while (WaitForSingleObject(thread, 1) == WAIT_TIMEOUT) PumpAll();
+    CloseHandle(thread);
+}
+
+std::vector<APPWINDOWENTRY> EnumerateTasks() {
+    std::vector<APPWINDOWENTRY> result;
+    RunOnWorker([&] {
+        EnumAppWindows tasks;
+        tasks.Refresh();
+        for (int i = 0; i < tasks.GetCount(); ++i)
+            if (const APPWINDOWENTRY* task = tasks.GetEntry(i)) result.push_back(*task);
+    });
+    return result;
+}
+
+POINT PlacementPointOf(const RECT& r) {
+    return {r.left + (r.right - r.left) / 2, r.top + kPlacementDrop};
+}
+
+POINT TaskPlacementPoint(const APPWINDOWENTRY& task) {
+    RECT r = NormalRect(task.window);
+    for (DWORD i = 0; IsRectEmpty(&r) && i < task.windowCount && i < APPWINDOWENTRY::kMaxWindows; ++i)
+        r = NormalRect(task.windows[i]);
+    return PlacementPointOf(r);
+}
+
+bool IsTaskOnArea(const APPWINDOWENTRY& task, const RECT& area) {
+    const POINT p = TaskPlacementPoint(task);
+    return PtInRect(&area, p) != 0;
+}
+
+bool IsWindowHung(HWND window) {
+    static const auto isHung = reinterpret_cast<IsHungAppWindowFn>(
+        GetProcAddress(GetModuleHandleW(L"user32.dll"), "IsHungAppWindow"));
+    if (isHung && isHung(window)) return true;
+    DWORD_PTR result = 0;
+    SetLastError(0);
+    if (SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, kHungWaitMs, &result)) return false;
+    const DWORD error = GetLastError();
+    return error == 0 || error == ERROR_TIMEOUT;
+}
+
+bool BringTaskWindowToFront(HWND window) {
+    if (!IsWindow(window) || IsWindowHung(window)) return false;
+    if (GetForegroundWindow() != window) {
+        BringWindowToTop(window);
+        SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        if (!SetForegroundWindow(window)) {
+            HWND foreground = GetForegroundWindow();
+            if (!foreground) foreground = FindWindowW(L"Shell_TrayWnd", nullptr);
+            const DWORD from = GetWindowThreadProcessId(foreground, nullptr);
+            const DWORD to = GetWindowThreadProcessId(window, nullptr);
+            const bool attached = from && from != to && AttachThreadInput(from, to, TRUE);
+            if (!SetForegroundWindow(window)) {
+                // Pressing Alt lets a background program hand over the foreground.
+                INPUT keys[4] = {};
+                for (int i = 0; i < 4; ++i) {
+                    keys[i].type = INPUT_KEYBOARD;
+                    keys[i].ki.wVk = VK_MENU;
+                    keys[i].ki.dwFlags = KEYEVENTF_EXTENDEDKEY | ((i % 2) ? KEYEVENTF_KEYUP : 0);
+                }
+                SendInput(4, keys, sizeof(INPUT));
+                SetForegroundWindow(window);
+            }
+            if (attached) AttachThreadInput(from, to, FALSE);
+        }
+    }
+    if (IsIconic(window)) PostMessageW(window, WM_SYSCOMMAND, SC_RESTORE, 0);
+    return true;
+}
+
+bool FindOrStartProgram(const CString& path, int polls, APPWINDOWENTRY* found) {
+    bool result = false;
+    RunOnWorker([&] {
+        CString program = path;
+        const DWORD attributes = GetFileAttributesW(path);
+        const bool isFile = attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+        if (isFile && path.Right(4).CompareNoCase(L".exe") != 0) {
+            SHELLEXECUTEINFOW info = {sizeof(info)};
+            info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
+            info.lpVerb = L"open";
+            info.lpFile = path;
+            info.nShow = SW_SHOWNOACTIVATE;
+            if (ShellExecuteExW(&info) && info.hProcess) {
+                WaitForInputIdle(info.hProcess, kInputIdleWaitMs);
+                const DWORD processId = ProcessIdOf(info.hProcess);
+                CloseHandle(info.hProcess);
+                for (int i = 0; i < kDocumentWindowTries; ++i) {
+                    Sleep(kDocumentWindowTryMs);
+                    if (FindProcessMainWindow(processId)) return;  // shown; no task to give
+                }
+            }
+            WCHAR executable[MAX_PATH] = {};
+            if (reinterpret_cast<INT_PTR>(FindExecutableW(path, nullptr, executable)) > 32) program = executable;
+        }
+        if (FindTask(program, found)) {
+            result = true;
+            return;
+        }
+        ShellExecuteW(nullptr, L"open", program, nullptr, nullptr, SW_SHOW);
+        for (int i = 0; i <= polls; ++i) {
+            Sleep(kStartPollMs);
+            if (FindTask(program, found)) {
+                result = true;
+                return;
+            }
+        }
+    });
+    return result;
+}
+
+bool CloseTask(HWND mainWindow, DWORD processId) {
+    bool closed = false;
+    RunOnWorker([&] {
+        BringWindowToFront(mainWindow);
+        Sleep(kCloseDelayMs);
+        PostMessageW(mainWindow, WM_CLOSE, 0, 0);
+        for (int i = 0; i < kCloseChecks; ++i) {
+            Sleep(kCloseCheckMs);
+            if (!IsWindow(mainWindow)) {
+                closed = true;
+                return;
+            }
+        }
+        if (!processId) return;
+        HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, processId);
+        if (!process) return;
+        closed = TerminateProcess(process, static_cast<UINT>(-1)) != 0;
+        CloseHandle(process);
+    });
+    return closed;
+}
+
+RECT MovedRect(const RECT& window, POINT reference, const RECT& area, bool keepSize) {
+    if (!keepSize) return area;
+    const LONG dx = window.left - reference.x > 0 ? window.left - reference.x : 0;
+    const LONG dy = window.top - reference.y > 0 ? window.top - reference.y : 0;
+    RECT r = window;
+    OffsetRect(&r, area.left + dx - window.left, area.top + dy - window.top);
+    return r;
+}
+
+void MoveTaskToArea(const APPWINDOWENTRY& task, const RECT& area, TaskMoveFlags flags) {
+    RunOnWorker([&] {
+        const RECT main = NormalRect(task.window);
+        const POINT reference = {main.left, main.top};
+        auto place = [&](HWND window) {
+            WINDOWPLACEMENT placement = {sizeof(placement)};
+            if (!GetWindowPlacement(window, &placement)) return;
+            placement.rcNormalPosition = MovedRect(placement.rcNormalPosition, reference, area, flags.keepSize);
+            placement.showCmd = SW_SHOWNOACTIVATE;
+            SetWindowPlacement(window, &placement);
+        };
+        place(task.window);
+        if (flags.activate) BringTaskWindowToFront(task.window);
+        if (flags.maximise && (GetWindowLongW(task.window, GWL_STYLE) & WS_MAXIMIZEBOX))
+            ShowWindow(task.window, SW_MAXIMIZE);
+        for (DWORD i = 0; i < task.windowCount && i < APPWINDOWENTRY::kMaxWindows; ++i)
+            if (task.windows[i] && task.windows[i] != task.window) place(task.windows[i]);
+    });
+}
+
+bool LoadProgramIcon(const CString& path, CGdipImgHelper* picture) {
+    bool loaded = false;
+    RunOnWorker([&] { loaded = LoadFileIconImage(path, picture); });
+    return loaded;
+}

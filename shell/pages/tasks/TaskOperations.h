@@ -1,0 +1,61 @@
+// The blocking shell operations of the task and quick-launch entries: listing the
+// running tasks, finding or starting a program, closing a task, moving a task to a
+// screen area and loading an icon. Each runs on a short-lived worker thread while the
+// user-interface thread keeps dispatching its messages, so a hung program cannot
+// freeze the touch interface.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <vector>
+
+#include "classlib/String.h"
+#include "winlist/AppWindowList.h"
+
+class CGdipImgHelper;
+
+// Runs work on a new thread; the caller waits for it in 1 ms steps and dispatches
+// every waiting message meanwhile.
+void RunOnWorker(const std::function<void()>& work);
+
+// The running tasks of the input desktop (listed on a worker).
+std::vector<APPWINDOWENTRY> EnumerateTasks();
+
+// The point by which a task counts as on an area: the horizontal centre and the
+// top edge + 24 of its normal-position rectangle (the main window's, or the first
+// non-empty one among its windows).
+POINT TaskPlacementPoint(const APPWINDOWENTRY& task);
+// The same from the rectangles alone (for tests).
+POINT PlacementPointOf(const RECT& normalPosition);
+bool IsTaskOnArea(const APPWINDOWENTRY& task, const RECT& area);
+
+// True when the window does not answer: IsHungAppWindow where the system has it,
+// else WM_NULL with a 250 ms limit.
+bool IsWindowHung(HWND window);
+// Brings a window to the front, even from a program that is not in the foreground;
+// false when the window is gone or hung.
+bool BringTaskWindowToFront(HWND window);
+
+// Finds the running task of the program, or starts it and waits for it (polls + 1
+// looks, 1 s apart). A document is opened with its program; when the document
+// showed a window of a new process, there is no task to give (false, *found empty).
+bool FindOrStartProgram(const CString& path, int polls, APPWINDOWENTRY* found);
+
+// Asks the task's window to close; after about 5 seconds terminates its process.
+// True when the window went or the process was ended.
+bool CloseTask(HWND mainWindow, DWORD processId);
+
+struct TaskMoveFlags {
+    bool keepSize = true;
+    bool maximise = false;
+    bool activate = false;
+};
+// Moves the task's windows onto the area, keeping their offsets from the task's
+// top-left corner.
+void MoveTaskToArea(const APPWINDOWENTRY& task, const RECT& area, TaskMoveFlags flags);
+// The new normal-position rectangle of a window of the task.
+RECT MovedRect(const RECT& window, POINT reference, const RECT& area, bool keepSize);
+
+// The picture of a program file (on a worker); false when there is none.
+bool LoadProgramIcon(const CString& path, CGdipImgHelper* picture);

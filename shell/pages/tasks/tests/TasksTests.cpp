@@ -1,0 +1,195 @@
+#include "tasks/AppManItem.h"
+#include "tasks/TaskOperations.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "PageFakes.h"
+#include "ToolkitTestSupport.h"
+#include "itemserver/ItemCommands.h"
+
+namespace {
+
+// Answers the screen rectangles: the TV screen is the primary monitor's right
+// half, the touch monitor its left half.
+class ScreenServer : public FakeItemServer {
+public:
+    int STDMETHODCALLTYPE SendCommand(IUnknown* sender, UINT message, WPARAM wParam, LPARAM lParam, bool post) override {
+        if (message == WM_INT_REQ_SCREEN_RECT && lParam)
+            *reinterpret_cast<RECT*>(lParam) = wParam ? tv : monitor;
+        return FakeItemServer::SendCommand(sender, message, wParam, lParam, post);
+    }
+    RECT monitor = {0, 0, 512, 768};
+    RECT tv = {512, 0, 1024, 768};
+};
+
+HWND MakeTopWindow(LPCWSTR title, int x, int y) {
+    HWND window = CreateWindowExW(0, L"STATIC", title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, x, y, 200, 150, nullptr,
+                                  nullptr, nullptr, nullptr);
+    return window;
+}
+
+int CountEntriesFor(CPalmoItemAppMan* group, HWND window) {
+    int found = 0;
+    POSITION pos = group->GetHeadChildPosition();
+    IPalmoItemClient* child = nullptr;
+    while (group->GetNextChild(&pos, &child)) {
+        if (static_cast<CPalmoItemAppMan*>(child)->GetTask().window == window) ++found;
+        child->Release();
+    }
+    return found;
+}
+
+TEST(TaskRules, RemoteControlPartsAreNeverListed) {
+    for (LPCWSTR name : {L"Kelvo Timer.exe", L"kelvo timer.exe", L"KELVO VFD.EXE", L"Kelvo MRC.exe",
+                         L"Kelvo VirtualKeyboard.exe"})
+        EXPECT_TRUE(CPalmoItemAppMan::IsHiddenLauncherProgram(name)) << name;
+    EXPECT_FALSE(CPalmoItemAppMan::IsHiddenLauncherProgram(L"Kelvo Timer2.exe"));
+    EXPECT_EQ(CString(L"notepad"), CPalmoItemAppMan::ProgramTitle(L"C:\\Windows\\notepad.exe"));
+}
+
+TEST(TaskRules, PlacementPointIsTheTopCentreDroppedBy24) {
+    const RECT tv = {1024, 0, 1824, 480};
+    // The top edge 30 pixels above the TV screen: the point lies 6 pixels outside.
+    const POINT above = PlacementPointOf({1100, -30, 1300, 200});
+    EXPECT_EQ(1200, above.x);
+    EXPECT_EQ(-6, above.y);
+    EXPECT_FALSE(PtInRect(&tv, above));
+    EXPECT_TRUE(PtInRect(&tv, PlacementPointOf({1100, -20, 1300, 200})));
+}
+
+TEST(TaskRules, MovedWindowsKeepTheirOffsetFromTheTask) {
+    const RECT area = {1024, 0, 1824, 480};
+    struct Case {
+        RECT window;
+        POINT reference;
+        bool keepSize;
+        RECT expected;
+    } cases[] = {
+        {{100, 50, 300, 250}, {100, 50}, true, {1024, 0, 1224, 200}},
+        {{150, 80, 250, 180}, {100, 50}, true, {1074, 30, 1174, 130}},
+        {{20, 10, 120, 110}, {100, 50}, true, {1024, 0, 1124, 100}},  // negative offsets count as 0
+        {{100, 50, 300, 250}, {100, 50}, false, area},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.expected, MovedRect(c.window, c.reference, area, c.keepSize));
+}
+
+TEST(TaskRules, AWindowThatAnswersIsNotHungOneThatSleepsIs) {
+    HWND answering = MakeTopWindow(L"answering", 0, 0);
+    EXPECT_FALSE(IsWindowHung(answering));
+    DestroyWindow(answering);
+
+    HWND sleeping = nullptr;
+    HANDLE created = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread sleeper([&] {
+        sleeping = CreateWindowExW(0, L"STATIC", L"sleeping", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+        SetEvent(created);
+        WaitForSingleObject(release, 10000);  // never pumps meanwhile
+        DestroyWindow(sleeping);
+    });
+    WaitForSingleObject(created, 10000);
+    EXPECT_TRUE(IsWindowHung(sleeping));
+    EXPECT_FALSE(BringTaskWindowToFront(sleeping));
+    SetEvent(release);
+    sleeper.join();
+    CloseHandle(created);
+    CloseHandle(release);
+}
+
+class AppMan : public GdiplusTest {
+protected:
+    CPalmoItemAppMan* Make(int mode, int level, int itemId, const APPWINDOWENTRY* task = nullptr) {
+        auto* item = new CPalmoItemAppMan(nullptr, -1, 0, mode, level, itemId, task, &server);
+        item->AddRef();
+        return item;
+    }
+    ScreenServer server;
+};
+
+TEST_F(AppMan, QuickLaunchWithoutAFileReadsQuickLaunch) {
+    CPalmoItemAppMan* quick = Make(kAppManQuickLaunch, 0, 1003);
+    EXPECT_STREQ(L"Quick Launch", quick->GetCaption());
+    EXPECT_EQ(1, quick->GetStateFlag());
+    EXPECT_EQ(0, quick->PopulateChildren(1));
+    quick->Release();
+}
+
+TEST_F(AppMan, TaskGroupsListTheTasksOnTheirScreen) {
+    HWND onTv = MakeTopWindow(L"Pages test on TV", 700, 100);
+    HWND onMonitor = MakeTopWindow(L"Pages test on monitor", 100, 100);
+    CPalmoItemAppMan* byScreen = Make(kAppManTasksByScreen, 0, 1005);
+    ASSERT_EQ(2, byScreen->PopulateChildren(1));
+    POSITION pos = byScreen->GetHeadChildPosition();
+    IPalmoItemClient* tvGroup = nullptr;
+    IPalmoItemClient* monitorGroup = nullptr;
+    byScreen->GetNextChild(&pos, &tvGroup);
+    byScreen->GetNextChild(&pos, &monitorGroup);
+    auto* tv = static_cast<CPalmoItemAppMan*>(tvGroup);
+    auto* monitor = static_cast<CPalmoItemAppMan*>(monitorGroup);
+    EXPECT_STREQ(L"Task in TV", tv->GetCaption());
+    EXPECT_EQ(kAppManTasksInMonitor, monitor->GetMode());
+
+    tv->PopulateChildren(1);
+    monitor->PopulateChildren(1);
+    EXPECT_EQ(1, CountEntriesFor(tv, onTv));
+    EXPECT_EQ(0, CountEntriesFor(tv, onMonitor));
+    EXPECT_EQ(1, CountEntriesFor(monitor, onMonitor));
+    EXPECT_EQ(0, monitor->PopulateChildren(0));  // no rebuild asked: nothing
+    tvGroup->Release();
+    monitorGroup->Release();
+    byScreen->Release();
+    DestroyWindow(onTv);
+    DestroyWindow(onMonitor);
+}
+
+TEST_F(AppMan, WindowListEntryClosesItsTaskAndLeavesTheBar) {
+    HWND window = MakeTopWindow(L"Pages test to close", 100, 100);
+    CPalmoItemAppMan* list = Make(kAppManWindowList, 0, 1006);
+    list->PopulateChildren(1);
+    ASSERT_EQ(1, CountEntriesFor(list, window));
+    POSITION pos = list->GetHeadChildPosition();
+    IPalmoItemClient* child = nullptr;
+    CPalmoItemAppMan* entry = nullptr;
+    while (!entry && list->GetNextChild(&pos, &child)) {
+        if (static_cast<CPalmoItemAppMan*>(child)->GetTask().window == window) entry = static_cast<CPalmoItemAppMan*>(child);
+        else child->Release();
+    }
+    ASSERT_NE(nullptr, entry);
+    EXPECT_TRUE(entry->HasMarkImage());
+    EXPECT_STREQ(L"Pages test to close", entry->GetCaption());
+    server.commands.clear();
+    entry->OnActivate(nullptr, nullptr);  // the window's thread keeps pumping while the worker waits
+    EXPECT_FALSE(IsWindow(window));
+    ASSERT_FALSE(server.commands.empty());
+    EXPECT_EQ(WM_INT_REMOVE_MENU_ITEM, server.commands[0].message);
+    EXPECT_EQ(reinterpret_cast<WPARAM>(static_cast<IPalmoItemClient*>(list)), server.commands[0].wParam);
+    entry->Release();
+    list->Release();
+}
+
+TEST_F(AppMan, IconIsLoadedOnRequestAndTheControlTold) {
+    WCHAR exe[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    APPWINDOWENTRY task;
+    task.path = exe;
+    CPalmoItemAppMan* entry = Make(kAppManLauncher, 1, 1004, &task);
+    FakeInfoHandler control;
+    EXPECT_FALSE(entry->AttachView(&control));  // no icon yet: it is loaded
+    for (int i = 0; i < 500 && control.infos.empty(); ++i) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        Sleep(10);
+    }
+    if (entry->HasIcon()) {
+        ASSERT_EQ(1u, control.infos.size());
+        EXPECT_FALSE(control.infos[0].hasImageFile);
+        EXPECT_TRUE(control.infos[0].pictureInIconRect);
+        SurfaceDC surface(32, 32);
+        EXPECT_TRUE(entry->DrawItemImage(surface.dc()->GetSafeHdc(), 32, 32));
+    }
+    entry->Release();
+}
+
+}  // namespace
