@@ -14,7 +14,8 @@
 
 namespace TextDesign {
 
-class IOutlineText {
+// The drawing and measuring operations are the text strategies' own.
+class IOutlineText : public ITextStrategy {
 public:
     virtual void TextGlow(Gdiplus::ARGB text, Gdiplus::ARGB glow, int thickness) = 0;
     virtual void TextOutline(Gdiplus::ARGB text, Gdiplus::ARGB outline, int thickness) = 0;
@@ -25,33 +26,6 @@ public:
     virtual void SetNullShadow() = 0;
     virtual void EnableShadow(bool enable) = 0;
     virtual void Shadow(Gdiplus::ARGB colour, int thickness, int offsetX, int offsetY) = 0;
-
-    virtual bool DrawStringInRect(Gdiplus::Graphics* graphics, Gdiplus::FontFamily* family, Gdiplus::FontStyle style,
-                                  int emSize, const wchar_t* text, int x, int y, int width, int height,
-                                  const Gdiplus::StringFormat* format) = 0;
-    virtual bool DrawString(Gdiplus::Graphics* graphics, Gdiplus::FontFamily* family, Gdiplus::FontStyle style,
-                            int emSize, const wchar_t* text, int x, int y, const Gdiplus::StringFormat* format) = 0;
-    virtual bool GdiDrawStringInRect(Gdiplus::Graphics* graphics, const LOGFONTW* font, const wchar_t* text, int x,
-                                     int y, int width, int height) = 0;
-    virtual bool GdiDrawString(Gdiplus::Graphics* graphics, const LOGFONTW* font, const wchar_t* text, int x,
-                               int y) = 0;
-    virtual bool MeasureStringInRect(Gdiplus::Graphics* graphics, Gdiplus::FontFamily* family,
-                                     Gdiplus::FontStyle style, int emSize, const wchar_t* text, int x, int y,
-                                     int width, int height, const Gdiplus::StringFormat* format, float* outWidth,
-                                     float* outHeight) = 0;
-    virtual bool MeasureString(Gdiplus::Graphics* graphics, Gdiplus::FontFamily* family, Gdiplus::FontStyle style,
-                               int emSize, const wchar_t* text, int x, int y, const Gdiplus::StringFormat* format,
-                               float* outWidth, float* outHeight) = 0;
-    virtual bool GdiMeasureStringInRect(Gdiplus::Graphics* graphics, const LOGFONTW* font, const wchar_t* text, int x,
-                                        int y, int width, int height, float* outWidth, float* outHeight) = 0;
-    virtual bool GdiMeasureString(Gdiplus::Graphics* graphics, const LOGFONTW* font, const wchar_t* text, int x, int y,
-                                  float* outWidth, float* outHeight) = 0;
-    virtual bool GdiMeasureTightSizeInRect(Gdiplus::Graphics* graphics, const LOGFONTW* font, const wchar_t* text,
-                                           int x, int y, int width, int height, float* outWidth,
-                                           float* outHeight) = 0;
-    virtual bool GdiMeasureTightSize(Gdiplus::Graphics* graphics, const LOGFONTW* font, const wchar_t* text, int x,
-                                     int y, float* outWidth, float* outHeight) = 0;
-    virtual ~IOutlineText() = default;
 };
 
 class PngOutlineText : public IOutlineText {
