@@ -1,14 +1,15 @@
 #include "MenuLayers.h"
+#include "MouseEmulation.h"
 
 namespace {
 
-// No page of the item pages is built into the program yet: every layer is missing.
+// Of the item pages only the mouse emulation is connected yet: every layer is missing.
 class CNoLayers : public ILayerMaker {
 public:
     IMenuBar* MakeFloatBar(HWND) override { return nullptr; }
     IMenuBar* MakeSubMenuBar(HWND, int) override { return nullptr; }
     IMenuLayer* MakePage(HWND, int) override { return nullptr; }
-    IMouseEmulation* MakeMouseEmulation(HWND) override { return nullptr; }
+    IMouseEmulation* MakeMouseEmulation(HWND owner) override { return new CMouseEmulation(owner); }
 };
 
 }  // namespace

@@ -236,6 +236,7 @@ void CTapdeckDlg::CreateMouseEmulation() {
     m_pMouse->ReloadSettings();
     const int focusReturn = m_pMouse->FocusReturnTime();
     m_pSettings->m_nFocusReturnDelay = focusReturn <= 5000 ? focusReturn : 0;
+    TdTrace("mouse emulation in mode %d", m_pMouse->Mode());
 }
 
 void CTapdeckDlg::OnQuit() {

@@ -84,6 +84,7 @@ TEST_F(TapdeckOnFakeTouchLibrary, StartSelectsTheDeviceAndAsksForItsState) {
         EXPECT_TRUE(WaitForCall(call, 5000)) << call;
     }
     EXPECT_EQ(CountCalls("RequestBatteryChargeStatus"), 0);  // model 100 has no battery
+    EXPECT_TRUE(program.WaitForLine("mouse emulation in mode 3", 5000)) << Trace();
     Close();
     EXPECT_NE(program.WaitForExit(15000), -1);
     const auto calls = Calls();
