@@ -94,6 +94,7 @@ void CUpdateInfo::ParseItem(CXmlDoc& doc, const CStringA& section, CUpdateItem& 
         item.m_strUrl = ChildText(doc, "URL");
         item.m_nUpdateDownloadManager = atoi(ChildText(doc, "UPDATE_AUDNLD"));
         item.m_nUpdateCopyManager = atoi(ChildText(doc, "UPDATE_AUCOPY"));
+        item.m_strSha256 = ChildText(doc, "SHA256");
         doc.OutOfElem();
     } else {
         doc.ResetMainPos();

@@ -6,7 +6,7 @@
 //   <VERINFO>
 //     <SE><edition><language>SECTION</language><LANG_COM>SECTION</LANG_COM></edition></SE>
 //     <SECTION>                       ("COMMON" when SE names none)
-//       <DOWNLOAD2><VERSION/><URL/><UPDATE_AUDNLD/><UPDATE_AUCOPY/></DOWNLOAD2>
+//       <DOWNLOAD2><VERSION/><URL/><UPDATE_AUDNLD/><UPDATE_AUCOPY/><SHA256/></DOWNLOAD2>
 //         or <INSTALLFILE><VERSION/><URL/><ISBETA/></INSTALLFILE>
 //       <SEQUENCE2><MINVERSION/><INFOFILE/></SEQUENCE2>   (optional)
 //     </SECTION>
@@ -77,6 +77,25 @@ public:
     // the total download size, and the items' state "size known". Nothing without
     // items or engine.
     void QueryItemSizes(CInternet* engine);
+
+    // --- the local update list (the download manager's hand-off to the copy manager) ---
+    // Writes the items as "LocalUpdateInfo"; the short form holds only what the copy
+    // manager needs (version, minimum version, patch library). Paths are stored
+    // relative to the list's folder. TRUE when the file was replaced.
+    BOOL SaveLocalUpdateInfo(const char* path, BOOL shortForm) const;
+    // Replaces the items by the list's; 1 when it was read, 0 otherwise (empty list).
+    int ReadLocalUpdateInfo(const char* path);
+
+    // --- defined with the unpacking (framework/unzip) ---
+    // Examines every downloaded archive: it opens, holds exactly one entry that stays
+    // inside the folder, a ".dll" among them, and matches the digest the version
+    // information gave. Sets the items' entry counts and unpacked sizes and their total.
+    BOOL ScanArchives();
+
+    // --- defined with the patch libraries (framework/patch) ---
+    // Measures every item's patch library (its own total size) and the total. FALSE
+    // only without items.
+    BOOL BindPatchDlls();
 
     const CStringA& GetCurrentVersion() const { return m_currentVersion; }
     void SetCurrentVersion(const char* version) { m_currentVersion = version ? version : ""; }

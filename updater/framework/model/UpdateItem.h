@@ -25,6 +25,9 @@ public:
     int m_nUpdateDownloadManager = 0;
     int m_nUpdateCopyManager = 0;
     int m_nIsInstall = 0;       // a full installation package
+    // The archive's SHA-256 digest (hexadecimal) when the version information gives
+    // one ("SHA256" beside "URL"); the archive is checked against it before unpacking.
+    CStringA m_strSha256;
 
     // What the run adds.
     int m_nSize = 0;            // remote size, -1 when the server does not tell
@@ -32,6 +35,7 @@ public:
     CStringA m_strArchivePath;
     int m_nEntryCount = 0;
     int m_nUnpackedSize = 0;
+    CStringA m_strPatchLibraryName;  // the library's entry name in the archive
     CStringA m_strPatchLibraryPath;
     int m_nPatchSize = 0;
 };

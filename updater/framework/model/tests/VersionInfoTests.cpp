@@ -71,13 +71,14 @@ TEST_F(VersionInfo, ItemFieldsInAnyOrder) {
     EXPECT_EQ(CUpdateInfo::kUpToDate,
               Parse("<?xml version=\"1.0\"?>\r\n<VERINFO><COMMON>" + Sequence("", "") +
                     "<DOWNLOAD2><UPDATE_AUCOPY>1</UPDATE_AUCOPY><URL>http://h/u.zip</URL><VERSION>1.051</VERSION>"
-                    "</DOWNLOAD2><INSTALLFILE><VERSION>9.0</VERSION></INSTALLFILE></COMMON></VERINFO>"));
+                    "<SHA256>ab12</SHA256></DOWNLOAD2><INSTALLFILE><VERSION>9.0</VERSION></INSTALLFILE></COMMON></VERINFO>"));
     ASSERT_EQ(1, m_info.GetItemCount());
     const CUpdateItem* item = m_info.GetItem(0);
     EXPECT_STREQ("1.051", item->m_strVersion);
     EXPECT_STREQ("http://h/u.zip", item->m_strUrl);
     EXPECT_EQ(0, item->m_nUpdateDownloadManager);
     EXPECT_EQ(1, item->m_nUpdateCopyManager);
+    EXPECT_STREQ("ab12", item->m_strSha256);
     EXPECT_EQ(0, item->m_nIsInstall);  // DOWNLOAD2 wins over INSTALLFILE
     EXPECT_EQ(kItemParsed, item->m_nState);
     EXPECT_EQ(nullptr, m_info.GetItem(1));

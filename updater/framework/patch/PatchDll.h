@@ -1,0 +1,66 @@
+// CPatchDll: the binding of one patch library, the DLL that comes out of an update
+// item's archive and knows what that update replaces. The updaters never copy
+// program files themselves: they load each library by path, bind its five C entry
+// points, ask it for its size, let it apply the update with progress messages, and
+// unload it. At most one library is loaded at a time.
+//
+// The owner a library is given in PatchDll_Init is the window handle of the update
+// dialog (null during the size pass): the library posts its progress messages there.
+#pragma once
+
+#include <windows.h>
+
+class CPatchDll {
+public:
+    // Entry points, C calling convention.
+    using InitFn = int(__cdecl*)(void* owner);
+    using UninitFn = int(__cdecl*)();
+    using GetLastErrorFn = int(__cdecl*)();
+    using PatchFn = int(__cdecl*)(UINT progressMessage);
+    using GetTotalFileSizeFn = int(__cdecl*)();
+
+    // PatchDll_Patch's answers besides success.
+    static constexpr int kPatchFailed = -1;
+    static constexpr int kPatchNeedsRestart = 2;
+
+    CPatchDll() = default;
+    ~CPatchDll() { Unbind(); }
+    CPatchDll(const CPatchDll&) = delete;
+    CPatchDll& operator=(const CPatchDll&) = delete;
+
+    // Loads the library and binds all five entry points; not 0 when they are all
+    // there and PatchDll_Init(owner) answered not 0. A library that loaded stays
+    // loaded until Unbind, so its GetLastError can still be asked.
+    int Bind(const char* path, HWND owner);
+    // PatchDll_Uninit when it was found, then the library is freed.
+    void Unbind();
+
+    bool IsLoaded() const { return m_module != nullptr; }
+    // PatchDll_GetTotalFileSize, 0 without it.
+    int GetTotalFileSize() const { return m_getTotalFileSize ? m_getTotalFileSize() : 0; }
+    // PatchDll_GetLastError when the library is loaded and exports it, else -1.
+    int GetLibraryError() const { return m_module && m_getLastError ? m_getLastError() : -1; }
+    // PatchDll_Patch; failure without it.
+    int Patch(UINT progressMessage) const { return m_patch ? m_patch(progressMessage) : kPatchFailed; }
+
+private:
+    HMODULE m_module = nullptr;
+    InitFn m_init = nullptr;
+    UninitFn m_uninit = nullptr;
+    GetLastErrorFn m_getLastError = nullptr;
+    PatchFn m_patch = nullptr;
+    GetTotalFileSizeFn m_getTotalFileSize = nullptr;
+};
+
+// The install step for one item: binds its library to the dialog, applies it and
+// posts the outcome to the dialog: WM_APP+4 (3, the library's answer) when applied,
+// WM_APP+2 (9, 0) when it failed, WM_APP+2 (100 + its error, 0) when it could not be
+// bound (99 when it did not load or cannot tell its error).
+void InstallPatchItem(CPatchDll& binding, const char* libraryPath, HWND dialog);
+
+// The progress message a library posts while it works (WM_APP+18): wParam the bytes
+// done in this item, lParam this item's total bytes.
+constexpr UINT WM_AU_PATCH_PROGRESS_MSG = WM_APP + 18;
+// The error detail of a failed PatchDll_Patch, and the base of a binding failure.
+constexpr int kPatchErrorApplied = 9;
+constexpr int kPatchErrorBindBase = 100;

@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include "framework/protocol/UpdateProtocol.h"
+
+namespace {
+
+using namespace updprotocol;
+
+CString TestKey() {
+    CString key;
+    key.Format(L"Software\\PalmoraTests\\UpdateProtocol-%lu", GetCurrentProcessId());
+    return key;
+}
+
+struct KeyScope {
+    ~KeyScope() { RegDeleteTreeW(HKEY_CURRENT_USER, TestKey()); }
+};
+
+TEST(UpdateProtocol, FlagsThatAnInstallationWrites) {
+    struct Case {
+        InstallFlags flags;
+        DWORD dnld, copy, quorra, skip, wait;
+    };
+    const Case cases[] = {
+        {{false, false, false, false}, 0, 0, 0, 0, 0},
+        {{true, false, false, true}, 1, 0, 0, 1, 1},
+        {{false, true, true, false}, 0, 1, 1, 1, 0},
+        {{false, false, false, true}, 0, 0, 0, 0, 1},  // no self-update: no SKIPAU
+    };
+    for (const auto& c : cases) {
+        KeyScope scope;
+        ASSERT_TRUE(WriteInstallFlags(HKEY_CURRENT_USER, TestKey(), c.flags));
+        EXPECT_EQ(c.dnld, ReadFlag(HKEY_CURRENT_USER, TestKey(), kUpdateDownloadManager));
+        EXPECT_EQ(c.copy, ReadFlag(HKEY_CURRENT_USER, TestKey(), kUpdateCopyManager));
+        EXPECT_EQ(c.quorra, ReadFlag(HKEY_CURRENT_USER, TestKey(), kQuorra));
+        EXPECT_EQ(c.skip, ReadFlag(HKEY_CURRENT_USER, TestKey(), kSkipUpdaterStart));
+        EXPECT_EQ(c.wait, ReadFlag(HKEY_CURRENT_USER, TestKey(), kWaitForCopyManager));
+    }
+}
+
+TEST(UpdateProtocol, TextsAndModes) {
+    EXPECT_STREQ("/automode:0 /source:\"C:\\Temp\\QvAU\"", CopyManagerParameters(0, "C:\\Temp\\QvAU"));
+    EXPECT_STREQ("/automode:1 /source:\"\"", CopyManagerParameters(1, nullptr));
+    EXPECT_EQ(static_cast<UINT>(EWX_POWEROFF), ExitFlagsFor(0, true));
+    EXPECT_EQ(static_cast<UINT>(EWX_SHUTDOWN), ExitFlagsFor(0, false));
+    EXPECT_EQ(static_cast<UINT>(EWX_REBOOT), ExitFlagsFor(1, true));
+    EXPECT_EQ(static_cast<UINT>(EWX_LOGOFF), ExitFlagsFor(2, true));
+}
+
+TEST(UpdateProtocol, WaitsEndForProgramsThatRunAndThatDoNot) {
+    char self[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    EXPECT_TRUE(WaitForProgramToEnd("C:\\NoSuchFolder\\Tapdeck.exe", 10, 5000));
+    // This test program runs: the wait gives up at its limit.
+    EXPECT_FALSE(WaitForProgramToEnd(self, 10, 300));
+
+    // A copy manager that is not running ends the wait, even with the flag still set
+    // (it restarted Windows or failed before resetting it).
+    KeyScope scope;
+    WriteFlag(HKEY_CURRENT_USER, TestKey(), kWaitForCopyManager, 1);
+    const DWORD start = GetTickCount();
+    WaitForCopyManager(HKEY_CURRENT_USER, TestKey(), "C:\\NoSuchFolder\\QvAUCpyMng.exe");
+    EXPECT_LT(GetTickCount() - start, 30000u);
+}
+
+}  // namespace

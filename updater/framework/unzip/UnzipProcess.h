@@ -1,0 +1,50 @@
+// CUnzipProcess: the worker that checks every downloaded archive, makes sure the disk
+// can take their contents, and unpacks them one after the other with its unpacking
+// thread. Each archive's library is renamed to the archive's name with ".dll", which
+// becomes the item's patch library path. Exit codes: 0 all unpacked, 3 cancelled,
+// -1 failed (GetErrorCode tells why).
+#pragma once
+
+#include <memory>
+
+#include "classlib/String.h"
+#include "framework/workers/UpdateWorker.h"
+
+class CAutoUpdateSettings;
+class CUnzipper;
+class CUpdateInfo;
+class CUpdateItem;
+
+class CUnzipProcess : public CUpdateWorker {
+public:
+    // Null parts are the program's singletons, fetched when the thread starts.
+    explicit CUnzipProcess(CAutoUpdateSettings* settings = nullptr, CUpdateInfo* model = nullptr);
+    ~CUnzipProcess() override;
+
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+    // From the dialog's thread: the entry being written stops after its chunk.
+    void Cancel();
+
+    // The patch library's final path: the archive's path with ".dll" for its extension.
+    static CStringA LibraryPathFor(const CStringA& archivePath);
+
+protected:
+    BOOL OnThreadMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void StartUnzip();
+    void UnzipItem();
+    void OnArchiveDone();
+    void OnStop(WPARAM code);
+    void OnProgress(LONGLONG written, LONGLONG size);
+    void Finish(int exitCode);
+
+    CAutoUpdateSettings* m_settings;
+    CUpdateInfo* m_model;
+    std::unique_ptr<CUnzipper> m_unzipper;
+    int m_nIndex = 0;
+    CUpdateItem* m_pItem = nullptr;
+    CStringA m_destination;
+    volatile LONG m_bCancel = FALSE;
+};

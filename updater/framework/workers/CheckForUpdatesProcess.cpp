@@ -1,0 +1,121 @@
+#include "framework/workers/CheckForUpdatesProcess.h"
+
+#include "framework/files/UpdateFiles.h"
+#include "framework/log/TraceDispatcher.h"
+#include "framework/model/UpdateInfo.h"
+#include "framework/settings/AutoUpdateSettings.h"
+#include "framework/transfer/Internet.h"
+#include "framework/transfer/TransferMessages.h"
+
+namespace {
+constexpr int kVersionInfoTag = 0;
+}
+
+CCheckForUpdatesProcess::CCheckForUpdatesProcess(CInternet* engine, CAutoUpdateSettings* settings, CUpdateInfo* model)
+    : m_engine(engine), m_settings(settings), m_model(model) {}
+
+BOOL CCheckForUpdatesProcess::IsConnected() { return IsInternetConnected(); }
+
+BOOL CCheckForUpdatesProcess::InitInstance() {
+    AU_TRACE("CCheckForUpdatesProcess::InitInstance\n");
+    if (!m_settings) m_settings = CAutoUpdateSettings::GetInstance();
+    if (!m_model) m_model = CUpdateInfo::GetInstance();
+    if (!m_engine) m_engine = CInternet::GetInstance();
+    m_engine->SetProxyLogin(m_settings->GetProxyUserName(), m_settings->GetProxyPassword());
+    m_engine->SetOwnerThread(this);
+    m_nExitCode = kResultFailed;
+    PostSelf(WM_AU_TASK, kTaskStart, 0);
+    return TRUE;
+}
+
+int CCheckForUpdatesProcess::ExitInstance() {
+    // The engine outlives this worker: no transfer may report to it any more.
+    if (m_engine) m_engine->SetOwnerThread(nullptr);
+    return CUpdateWorker::ExitInstance();
+}
+
+BOOL CCheckForUpdatesProcess::OnThreadMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_AU_TASK:
+        if (wParam == kTaskStart) StartCheckVersion();
+        else OnTaskComplete(wParam, lParam);
+        return TRUE;
+    case WM_AU_COMPLETE:
+        OnDownloadComplete(reinterpret_cast<const char*>(wParam), lParam);
+        return TRUE;
+    case WM_AU_ERROR:
+        OnStop(wParam);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+bool CCheckForUpdatesProcess::DownloadVersionInfo(const CStringA& source) {
+    CStringA destination;
+    destination.Format("%s\\%s", m_settings->GetTempFolder().GetString(),
+                       m_settings->GetVersionInfoFileName().GetString());
+    AU_TRACE(".... Try To Download Ver Info (SRC: %s DST %s)\n", source.GetString(), destination.GetString());
+    return m_engine->DownloadFile(source, destination, false, kVersionInfoTag);
+}
+
+void CCheckForUpdatesProcess::StartCheckVersion() {
+    AU_TRACE("CCheckForUpdatesProcess::StartCheckVersion()\n");
+    if (!IsConnected()) {
+        AU_TRACE("Connected2() return FALSE!!!!\n");
+        PostSelf(WM_AU_ERROR, kStopNoConnection, 0);
+        return;
+    }
+    if (!DownloadVersionInfo(m_settings->GetVersionInfoUrl())) {
+        AU_TRACE(".... FAIL TO DOWNLOAD VERINFO!!!!\n");
+        PostSelf(WM_AU_ERROR, kStopTransferNotStarted, 0);
+    }
+}
+
+void CCheckForUpdatesProcess::OnDownloadComplete(const char* pathText, LPARAM tag) {
+    // The text belongs to the transfer object: copy it before anything else happens.
+    const CStringA path(pathText ? pathText : "");
+    if (tag != kVersionInfoTag) return;
+    AU_TRACE("Complete Download Ver Info File..\n");
+    AU_TRACE("Parse..\n");
+    CStringA chainedFile;
+    const int result = m_model->ParseVersionInfo(path, chainedFile);
+    AU_TRACE("Parse Rtn (%d)..\n", result);
+    DeleteFileQuietly(path);
+
+    switch (result) {
+    case CUpdateInfo::kUpToDate:
+        PostSelf(WM_AU_TASK, kTaskVersionChecked, 0);
+        break;
+    case CUpdateInfo::kReadChainedFile:
+        if (!DownloadVersionInfo(chainedFile)) PostSelf(WM_AU_ERROR, kStopTransferNotStarted, 0);
+        break;
+    case CUpdateInfo::kInstallPackage:
+        PostSelf(WM_AU_TASK, kTaskVersionChecked, 1);
+        break;
+    default:
+        PostSelf(WM_AU_ERROR, kStopNothingNewer, 0);
+        break;
+    }
+}
+
+void CCheckForUpdatesProcess::OnTaskComplete(WPARAM step, LPARAM value) {
+    if (step != kTaskVersionChecked) return;
+    AU_TRACE("CCheckForUpdatesProcess::OnTaskComplete(TASK_CHECKVERSION)\n");
+    if (value == 1) {
+        m_nExitCode = kResultNewInstall;
+        AU_TRACE(".....RETURN_NEWINSTALL\n");
+    } else {
+        m_nExitCode = kResultNewVersion;
+        AU_TRACE(".....RETURN_NEWVERSION\n");
+    }
+    Quit();
+}
+
+void CCheckForUpdatesProcess::OnStop(WPARAM code) {
+    m_nErrorCode = static_cast<int>(code);
+    m_nExitCode = code == kStopNothingNewer ? kResultNothingNewer : kResultFailed;
+    m_engine->StopAll();
+    Sleep(100);
+    Quit();
+}

@@ -1,0 +1,39 @@
+// CCheckForUpdatesProcess: the worker that finds out whether the server offers
+// something newer than the installed software. It downloads the version-information
+// file the settings name, lets the update model read it, follows chained files one
+// after the other, and ends with its exit code: 1 new version, 4 new installation
+// package, 2 nothing newer (or unusable), -1 no connection or a failed transfer.
+#pragma once
+
+#include "classlib/String.h"
+#include "framework/workers/UpdateWorker.h"
+
+class CAutoUpdateSettings;
+class CInternet;
+class CUpdateInfo;
+
+class CCheckForUpdatesProcess : public CUpdateWorker {
+public:
+    // Null parts are the program's singletons, fetched when the thread starts.
+    CCheckForUpdatesProcess(CInternet* engine = nullptr, CAutoUpdateSettings* settings = nullptr,
+                            CUpdateInfo* model = nullptr);
+
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+
+protected:
+    BOOL OnThreadMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The connection test (tests replace it).
+    virtual BOOL IsConnected();
+
+private:
+    void StartCheckVersion();
+    bool DownloadVersionInfo(const CStringA& source);
+    void OnDownloadComplete(const char* path, LPARAM tag);
+    void OnTaskComplete(WPARAM step, LPARAM value);
+    void OnStop(WPARAM code);
+
+    CInternet* m_engine;
+    CAutoUpdateSettings* m_settings;
+    CUpdateInfo* m_model;
+};

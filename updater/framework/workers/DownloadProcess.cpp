@@ -1,0 +1,118 @@
+#include "framework/workers/DownloadProcess.h"
+
+#include "framework/files/UpdateFiles.h"
+#include "framework/model/UpdateInfo.h"
+#include "framework/settings/AutoUpdateSettings.h"
+#include "framework/transfer/Internet.h"
+#include "framework/transfer/TransferMessages.h"
+
+namespace {
+constexpr int kArchiveTag = 1;
+}
+
+CDownloadProcess::CDownloadProcess(CInternet* engine, CAutoUpdateSettings* settings, CUpdateInfo* model)
+    : m_engine(engine), m_settings(settings), m_model(model) {}
+
+BOOL CDownloadProcess::IsConnected() { return IsInternetConnected(); }
+
+CStringA CDownloadProcess::ArchiveName(const CStringA& url) {
+    const int slash = url.ReverseFind('/');
+    return slash < 0 ? url : url.Mid(slash + 1);
+}
+
+BOOL CDownloadProcess::InitInstance() {
+    m_nIndex = 0;
+    m_pItem = nullptr;
+    if (!m_settings) m_settings = CAutoUpdateSettings::GetInstance();
+    if (!m_model) m_model = CUpdateInfo::GetInstance();
+    if (!m_engine) m_engine = CInternet::GetInstance();
+    m_engine->SetProxyLogin(m_settings->GetProxyUserName(), m_settings->GetProxyPassword());
+    m_engine->SetOwnerThread(this);
+    m_nExitCode = kResultFailed;
+    m_nErrorCode = 0;
+    PostSelf(WM_AU_TASK, kTaskStart, 0);
+    return TRUE;
+}
+
+int CDownloadProcess::ExitInstance() {
+    if (m_engine) m_engine->SetOwnerThread(nullptr);
+    return CUpdateWorker::ExitInstance();
+}
+
+void CDownloadProcess::Cancel() {
+    InterlockedExchange(&m_bCancel, TRUE);
+    if (m_engine) m_engine->Cancel();
+}
+
+BOOL CDownloadProcess::OnThreadMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_AU_TASK:
+        if (wParam == kTaskStart) {
+            StartDownload();
+        } else if (wParam == kTaskDownloadsDone) {
+            m_nExitCode = kResultDone;
+            Quit();
+        }
+        return TRUE;
+    case WM_AU_COMPLETE:
+        OnDownloadComplete(lParam);
+        return TRUE;
+    case WM_AU_ERROR:
+        OnStop(wParam);
+        return TRUE;
+    case WM_AU_PROGRESS:
+        OnProgress(static_cast<int>(wParam), static_cast<int>(lParam));
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+void CDownloadProcess::StartDownload() {
+    if (!IsConnected()) return PostSelf(WM_AU_ERROR, kStopNoConnection, 0);
+    if (m_model->GetItemCount() == 0) return PostSelf(WM_AU_ERROR, kStopNoItems, 0);
+    const int total = m_model->GetTotalDownloadSize();
+    if (!HasFreeSpace(m_settings->GetTempFolder(), total > 0 ? static_cast<ULONGLONG>(total) : 0))
+        return PostSelf(WM_AU_ERROR, kStopNoDiskSpace, 0);
+    m_nIndex = 0;
+    m_pItem = m_model->GetItem(0);
+    if (!m_pItem) return PostSelf(WM_AU_ERROR, kStopNoItems, 0);
+    DownloadItem();
+}
+
+void CDownloadProcess::DownloadItem() {
+    m_pItem->m_strArchivePath.Format("%s\\%s", m_settings->GetTempFolder().GetString(),
+                                     ArchiveName(m_pItem->m_strUrl).GetString());
+    if (!m_engine->DownloadFile(m_pItem->m_strUrl, m_pItem->m_strArchivePath, false, kArchiveTag))
+        PostSelf(WM_AU_ERROR, kStopTransferNotStarted, 0);
+}
+
+void CDownloadProcess::OnDownloadComplete(LPARAM tag) {
+    if (m_bCancel) return PostSelf(WM_AU_ERROR, kStopCancelled, 0);
+    if (tag != kArchiveTag || !m_pItem) return;
+    m_pItem->m_nState = kItemDownloaded;
+    m_pItem = m_model->GetItem(++m_nIndex);
+    if (m_pItem) return DownloadItem();
+    const bool allDone = m_nIndex >= m_model->GetItemCount();
+    m_nIndex = 0;
+    if (allDone) PostSelf(WM_AU_TASK, kTaskDownloadsDone, 0);
+    else PostSelf(WM_AU_ERROR, kStopNoItems, 0);
+}
+
+void CDownloadProcess::OnStop(WPARAM code) {
+    m_nErrorCode = static_cast<int>(code);
+    m_nExitCode = code == kStopCancelled ? kResultCancelled : kResultFailed;
+    m_engine->StopAll();
+    Sleep(100);
+    Quit();
+}
+
+void CDownloadProcess::OnProgress(int step, int steps) {
+    const int total = m_model->GetTotalDownloadSize();
+    if (!m_hDialog || total <= 0 || steps <= 0 || !m_pItem) return;
+    double before = 0;
+    for (int i = 0; i < m_nIndex; ++i) before += m_model->GetItemSize(i) > 0 ? m_model->GetItemSize(i) : 0;
+    const double current = m_pItem->m_nSize > 0 ? m_pItem->m_nSize : 0;
+    const double done = before + static_cast<double>(static_cast<long long>(current * step / steps + 0.5));
+    PostPercent(static_cast<int>(static_cast<long long>(step) * 100 / steps), OverallPercent(done, total));
+}

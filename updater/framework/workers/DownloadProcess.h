@@ -1,0 +1,46 @@
+// CDownloadProcess: the worker that downloads the archive of every update item into
+// the temporary folder, one after the other in list order, and tells the dialog the
+// current file's and the overall progress (weighted by the items' remote sizes).
+// Exit codes: 0 all downloaded, 3 cancelled, -1 failed (GetErrorCode tells why).
+#pragma once
+
+#include "classlib/String.h"
+#include "framework/workers/UpdateWorker.h"
+
+class CAutoUpdateSettings;
+class CInternet;
+class CUpdateInfo;
+class CUpdateItem;
+
+class CDownloadProcess : public CUpdateWorker {
+public:
+    // Null parts are the program's singletons, fetched when the thread starts.
+    CDownloadProcess(CInternet* engine = nullptr, CAutoUpdateSettings* settings = nullptr,
+                     CUpdateInfo* model = nullptr);
+
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+    // From the dialog's thread: the running transfer stops and the run ends cancelled.
+    void Cancel();
+
+    // The archive's local name: the part of the URL after its last "/".
+    static CStringA ArchiveName(const CStringA& url);
+
+protected:
+    BOOL OnThreadMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    virtual BOOL IsConnected();
+
+private:
+    void StartDownload();
+    void DownloadItem();
+    void OnDownloadComplete(LPARAM tag);
+    void OnStop(WPARAM code);
+    void OnProgress(int step, int steps);
+
+    CInternet* m_engine;
+    CAutoUpdateSettings* m_settings;
+    CUpdateInfo* m_model;
+    int m_nIndex = 0;
+    CUpdateItem* m_pItem = nullptr;
+    volatile LONG m_bCancel = FALSE;
+};

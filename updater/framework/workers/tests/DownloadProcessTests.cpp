@@ -1,0 +1,96 @@
+#include <algorithm>
+
+#include "WorkerTestSupport.h"
+#include "framework/workers/DownloadProcess.h"
+
+namespace {
+
+class DownloadRun : public WorkerRun {
+protected:
+    void AddItem(const std::string& url) {
+        auto item = std::make_unique<CUpdateItem>();
+        item->m_strUrl = url.c_str();
+        info.AddItem(std::move(item));
+    }
+    int Download(BOOL connected = TRUE, bool cancelWhenRunning = false) {
+        auto settings = Settings(server.HttpUrl("/verinfo.xml"));
+        CInternet engine;
+        info.QueryItemSizes(&engine);
+        server.ClearLog();  // only what the worker fetches counts
+        OfflineCapable<CDownloadProcess> worker(&engine, settings.get(), &info);
+        worker.connected = connected;
+        if (!cancelWhenRunning) return RunWorker(worker);
+        worker.SetDialog(dialog);
+        if (!worker.CreateThread()) return -100;
+        const DWORD start = GetTickCount();
+        while (!engine.IsTransferRunning() && GetTickCount() - start < 30000) Sleep(5);
+        worker.Cancel();
+        WaitForSingleObject(worker.m_hThread, 60000);
+        DWORD code = 0;
+        GetExitCodeThread(worker.m_hThread, &code);
+        errorCode = worker.GetErrorCode();
+        return static_cast<int>(code);
+    }
+    std::string Local(const char* name) const { return tempFolder + "\\" + name; }
+
+    CUpdateInfo info{L"Software\\PalmoraTests\\NoSuchKey"};
+};
+
+TEST(DownloadProcess, ArchiveNames) {
+    EXPECT_STREQ("b.zip", CDownloadProcess::ArchiveName("http://host/a/b.zip"));
+    EXPECT_STREQ("", CDownloadProcess::ArchiveName("http://host/a/"));
+    EXPECT_STREQ("plain.zip", CDownloadProcess::ArchiveName("plain.zip"));
+}
+
+TEST_F(DownloadRun, ItemsInListOrderWithWeightedProgress) {
+    server.PutFile("/pub/Update1.zip", std::string(30000, '1'));
+    server.PutFile("/pub/Update2.zip", std::string(10000, '2'));
+    AddItem(server.HttpUrl("/pub/Update1.zip"));
+    AddItem(server.FtpUrl("/pub/Update2.zip"));
+    EXPECT_EQ(0, Download());
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(kItemDownloaded, info.GetItem(i)->m_nState);
+        const std::string path = Local(i == 0 ? "Update1.zip" : "Update2.zip");
+        EXPECT_STREQ(path.c_str(), info.GetItem(i)->m_strArchivePath);
+        WIN32_FILE_ATTRIBUTE_DATA data;
+        ASSERT_TRUE(GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data));
+        EXPECT_EQ(i == 0 ? 30000u : 10000u, data.nFileSizeLow);
+    }
+    const std::vector<int> percents = OverallPercents();
+    ASSERT_FALSE(percents.empty());
+    EXPECT_EQ(100, percents.back());
+    // The first item weighs three quarters: its end is the bar at 75.
+    EXPECT_NE(percents.end(), std::find(percents.begin(), percents.end(), 75));
+    for (size_t i = 1; i < percents.size(); ++i) EXPECT_LE(percents[i - 1], percents[i]);
+}
+
+TEST_F(DownloadRun, FailuresAndTheirCodes) {
+    EXPECT_EQ(-1, Download());  // no items
+    EXPECT_EQ(3, errorCode);
+
+    AddItem(server.HttpUrl("/pub/missing.zip"));
+    EXPECT_EQ(-1, Download(FALSE));
+    EXPECT_EQ(1, errorCode);
+    EXPECT_TRUE(Fetched().empty());
+
+    EXPECT_EQ(-1, Download());
+    EXPECT_EQ(23, errorCode);
+
+    info.ClearItems();
+    AddItem("gopher://nowhere/x.zip");
+    EXPECT_EQ(-1, Download());
+    EXPECT_EQ(2, errorCode);
+}
+
+TEST_F(DownloadRun, CancelDuringATransfer) {
+    server.PutFile("/pub/Big.zip", std::string(200000, 'b'));
+    updserver::Fault slow;
+    slow.delayPerKbMs = 20;
+    server.SetFault("/pub/Big.zip", slow);
+    AddItem(server.HttpUrl("/pub/Big.zip"));
+    EXPECT_EQ(3, Download(TRUE, true));
+    EXPECT_EQ(20, errorCode);
+    EXPECT_NE(kItemDownloaded, info.GetItem(0)->m_nState);
+}
+
+}  // namespace
