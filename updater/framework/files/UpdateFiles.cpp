@@ -46,8 +46,10 @@ BOOL FileOperation(UINT operation, const char* from, const char* to, BOOL silent
 
 int GetPathKind(const char* path) {
     if (!FitsPath(path)) return kPathNone;
-    CStringA name(path);
-    if (name.Right(1) == "\\") name = name.Left(name.GetLength() - 1);
+    char name[MAX_PATH];
+    lstrcpynA(name, path, MAX_PATH);
+    const size_t length = strlen(name);
+    if (length > 0 && name[length - 1] == '\\') name[length - 1] = '\0';
     WIN32_FIND_DATAA data;
     HANDLE find = FindFirstFileA(name, &data);
     if (find == INVALID_HANDLE_VALUE) return kPathNone;

@@ -14,9 +14,9 @@ bool HasExtension(const char* name, const char* extension) {
     return dot && _stricmp(dot + 1, extension) == 0;
 }
 
-CStringA ParentOf(const CStringA& path) {
-    const int slash = path.ReverseFind('\\');
-    return slash > 0 ? path.Left(slash) : CStringA();
+CStringA ParentOf(const char* path) {
+    const char* slash = strrchr(path, '\\');
+    return slash && slash > path ? CStringA(path, static_cast<int>(slash - path)) : CStringA();
 }
 
 // The entry's DOS date and time, stored as local time.
@@ -33,7 +33,8 @@ BOOL CreateFolderPath(const char* path) {
     const DWORD attributes = GetFileAttributesA(path);
     if (attributes != INVALID_FILE_ATTRIBUTES) return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? TRUE : FALSE;
     const CStringA parent = ParentOf(path);
-    if (!parent.IsEmpty() && parent.Right(1) != ":" && !CreateFolderPath(parent)) return FALSE;
+    const bool driveOnly = parent.GetLength() == 2 && parent[1] == ':';
+    if (!parent.IsEmpty() && !driveOnly && !CreateFolderPath(parent)) return FALSE;
     return CreateDirectoryA(path, nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
 }
 
@@ -77,10 +78,10 @@ BOOL CUnzipper::Open(const char* path) {
     const DWORD length = GetFullPathNameA(path, MAX_PATH, full, nullptr);
     if (length == 0 || length >= MAX_PATH) return FALSE;
     m_archive = unzOpen(full);
-    CStringA folder(full);
-    const int dot = folder.ReverseFind('.');
-    if (dot > folder.ReverseFind('\\')) folder = folder.Left(dot);
-    m_defaultFolder = folder;
+    // Drive, folder and name without the extension.
+    char* dot = strrchr(full, '.');
+    if (dot && dot > strrchr(full, '\\')) *dot = '\0';
+    m_defaultFolder = full;
     return m_archive != nullptr;
 }
 
@@ -139,7 +140,7 @@ BOOL CUnzipper::UnzipCurrent(const char* destination, BOOL ignorePaths) {
     target.Format("%s\\%s", destination, name);
     if (entry.isFolder) return CreateFolderPath(target);
     if (target.GetLength() + 5 >= MAX_PATH) return FALSE;
-    if (!CreateFolderPath(ParentOf(target))) return FALSE;
+    if (!CreateFolderPath(ParentOf(target.GetString()))) return FALSE;
 
     const CStringA partial = target + ".part";
     HANDLE file = CreateFileA(partial, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
