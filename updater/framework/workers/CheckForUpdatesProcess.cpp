@@ -12,26 +12,14 @@ constexpr int kVersionInfoTag = 0;
 }
 
 CCheckForUpdatesProcess::CCheckForUpdatesProcess(CInternet* engine, CAutoUpdateSettings* settings, CUpdateInfo* model)
-    : m_engine(engine), m_settings(settings), m_model(model) {}
+    : CTransferWorker(engine, settings, model) {}
 
 BOOL CCheckForUpdatesProcess::IsConnected() { return IsInternetConnected(); }
 
 BOOL CCheckForUpdatesProcess::InitInstance() {
     AU_TRACE("CCheckForUpdatesProcess::InitInstance\n");
-    if (!m_settings) m_settings = CAutoUpdateSettings::GetInstance();
-    if (!m_model) m_model = CUpdateInfo::GetInstance();
-    if (!m_engine) m_engine = CInternet::GetInstance();
-    m_engine->SetProxyLogin(m_settings->GetProxyUserName(), m_settings->GetProxyPassword());
-    m_engine->SetOwnerThread(this);
-    m_nExitCode = kResultFailed;
-    PostSelf(WM_AU_TASK, kTaskStart, 0);
+    AttachAndStart();
     return TRUE;
-}
-
-int CCheckForUpdatesProcess::ExitInstance() {
-    // The engine outlives this worker: no transfer may report to it any more.
-    if (m_engine) m_engine->SetOwnerThread(nullptr);
-    return CUpdateWorker::ExitInstance();
 }
 
 BOOL CCheckForUpdatesProcess::OnThreadMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -113,9 +101,5 @@ void CCheckForUpdatesProcess::OnTaskComplete(WPARAM step, LPARAM value) {
 }
 
 void CCheckForUpdatesProcess::OnStop(WPARAM code) {
-    m_nErrorCode = static_cast<int>(code);
-    m_nExitCode = code == kStopNothingNewer ? kResultNothingNewer : kResultFailed;
-    m_engine->StopAll();
-    Sleep(100);
-    Quit();
+    StopTransfers(code, code == kStopNothingNewer ? kResultNothingNewer : kResultFailed);
 }

@@ -6,20 +6,16 @@
 #pragma once
 
 #include "classlib/String.h"
-#include "framework/workers/UpdateWorker.h"
+#include "framework/workers/TransferWorker.h"
 
-class CAutoUpdateSettings;
-class CInternet;
-class CUpdateInfo;
 
-class CCheckForUpdatesProcess : public CUpdateWorker {
+class CCheckForUpdatesProcess : public CTransferWorker {
 public:
     // Null parts are the program's singletons, fetched when the thread starts.
     CCheckForUpdatesProcess(CInternet* engine = nullptr, CAutoUpdateSettings* settings = nullptr,
                             CUpdateInfo* model = nullptr);
 
     BOOL InitInstance() override;
-    int ExitInstance() override;
 
 protected:
     BOOL OnThreadMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -33,7 +29,4 @@ private:
     void OnTaskComplete(WPARAM step, LPARAM value);
     void OnStop(WPARAM code);
 
-    CInternet* m_engine;
-    CAutoUpdateSettings* m_settings;
-    CUpdateInfo* m_model;
 };

@@ -11,7 +11,7 @@ constexpr int kArchiveTag = 1;
 }
 
 CDownloadProcess::CDownloadProcess(CInternet* engine, CAutoUpdateSettings* settings, CUpdateInfo* model)
-    : m_engine(engine), m_settings(settings), m_model(model) {}
+    : CTransferWorker(engine, settings, model) {}
 
 BOOL CDownloadProcess::IsConnected() { return IsInternetConnected(); }
 
@@ -23,20 +23,8 @@ CStringA CDownloadProcess::ArchiveName(const CStringA& url) {
 BOOL CDownloadProcess::InitInstance() {
     m_nIndex = 0;
     m_pItem = nullptr;
-    if (!m_settings) m_settings = CAutoUpdateSettings::GetInstance();
-    if (!m_model) m_model = CUpdateInfo::GetInstance();
-    if (!m_engine) m_engine = CInternet::GetInstance();
-    m_engine->SetProxyLogin(m_settings->GetProxyUserName(), m_settings->GetProxyPassword());
-    m_engine->SetOwnerThread(this);
-    m_nExitCode = kResultFailed;
-    m_nErrorCode = 0;
-    PostSelf(WM_AU_TASK, kTaskStart, 0);
+    AttachAndStart();
     return TRUE;
-}
-
-int CDownloadProcess::ExitInstance() {
-    if (m_engine) m_engine->SetOwnerThread(nullptr);
-    return CUpdateWorker::ExitInstance();
 }
 
 void CDownloadProcess::Cancel() {
@@ -100,11 +88,7 @@ void CDownloadProcess::OnDownloadComplete(LPARAM tag) {
 }
 
 void CDownloadProcess::OnStop(WPARAM code) {
-    m_nErrorCode = static_cast<int>(code);
-    m_nExitCode = code == kStopCancelled ? kResultCancelled : kResultFailed;
-    m_engine->StopAll();
-    Sleep(100);
-    Quit();
+    StopTransfers(code, code == kStopCancelled ? kResultCancelled : kResultFailed);
 }
 
 void CDownloadProcess::OnProgress(int step, int steps) {

@@ -5,21 +5,17 @@
 #pragma once
 
 #include "classlib/String.h"
-#include "framework/workers/UpdateWorker.h"
+#include "framework/workers/TransferWorker.h"
 
-class CAutoUpdateSettings;
-class CInternet;
-class CUpdateInfo;
 class CUpdateItem;
 
-class CDownloadProcess : public CUpdateWorker {
+class CDownloadProcess : public CTransferWorker {
 public:
     // Null parts are the program's singletons, fetched when the thread starts.
     CDownloadProcess(CInternet* engine = nullptr, CAutoUpdateSettings* settings = nullptr,
                      CUpdateInfo* model = nullptr);
 
     BOOL InitInstance() override;
-    int ExitInstance() override;
     // From the dialog's thread: the running transfer stops and the run ends cancelled.
     void Cancel();
 
@@ -37,9 +33,6 @@ private:
     void OnStop(WPARAM code);
     void OnProgress(int step, int steps);
 
-    CInternet* m_engine;
-    CAutoUpdateSettings* m_settings;
-    CUpdateInfo* m_model;
     int m_nIndex = 0;
     CUpdateItem* m_pItem = nullptr;
     volatile LONG m_bCancel = FALSE;
