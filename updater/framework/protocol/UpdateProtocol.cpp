@@ -67,7 +67,7 @@ CStringA CopyManagerParameters(int autoMode, const char* tempFolder) {
 }
 
 void BroadcastUpdateMessage(WPARAM code, LPARAM value) {
-    PostMessageA(HWND_BROADCAST, RegisterWindowMessageA(kUpdateMessageName), code, value);
+    PostMessageA(HWND_BROADCAST, RegisterWindowMessageA(aunames::kAutoUpdateIpcMessage), code, value);
 }
 
 BOOL WaitForProgramToEnd(const char* fullPath, DWORD pollMs, DWORD limitMs) {

@@ -7,10 +7,10 @@
 #include <windows.h>
 
 #include "classlib/String.h"
+#include "framework/names/UpdaterNames.h"
 
 namespace updprotocol {
 
-constexpr char kUpdateMessageName[] = "Tapdeck AUTOUPDATE Apps IPC Msg";
 // wParam codes of the update message (lParam in brackets).
 constexpr WPARAM kCodeOffer = 1000;          // an updater to itself: offer with a balloon
 constexpr WPARAM kCodeGoOn = 1001;           // (0 timed out, 1 clicked, 2 automatic)
