@@ -60,6 +60,11 @@ BOOL WriteInstallFlags(HKEY root, LPCWSTR subKey, const InstallFlags& flags) {
 
 CStringA InstallFolder() { return CStringA(ReadRegistryString(kAppPathsKey, L"Path").GetString()); }
 
+CStringA LocalUpdateListPath(const char* tempFolder, LPCWSTR subKey) {
+    return CStringA(tempFolder ? tempFolder : "") + "\\" +
+           CStringA(ReadRegistryString(subKey, L"AU_PatchInfofile").GetString());
+}
+
 CStringA CopyManagerParameters(int autoMode, const char* tempFolder) {
     CStringA parameters;
     parameters.Format("/%s:%d /source:\"%s\"", "automode", autoMode, tempFolder ? tempFolder : "");

@@ -50,6 +50,10 @@ BOOL WriteFlag(HKEY root, LPCWSTR subKey, LPCWSTR name, DWORD value);
 // The installation folder ("Path" of Tapdeck.exe's App Paths entry); "" when missing.
 CStringA InstallFolder();
 
+// The local update list's path: the temporary folder, "\" and the string
+// "AU_PatchInfofile" under HKEY_LOCAL_MACHINE\subKey ("Software\OSTREL\Tapdeck").
+CStringA LocalUpdateListPath(const char* tempFolder, LPCWSTR subKey = L"Software\\OSTREL\\Tapdeck");
+
 // The copy manager's parameters: /automode:<n> /source:"<folder>".
 CStringA CopyManagerParameters(int autoMode, const char* tempFolder);
 

@@ -39,6 +39,15 @@ TEST(UpdateProtocol, FlagsThatAnInstallationWrites) {
 }
 
 TEST(UpdateProtocol, TextsAndModes) {
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_LOCAL_MACHINE, TestKey(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                             &key, nullptr));
+    const char name[] = "LocalUpdateInfo.xml";
+    RegSetValueExA(key, "AU_PatchInfofile", 0, REG_SZ, reinterpret_cast<const BYTE*>(name), sizeof name);
+    RegCloseKey(key);
+    EXPECT_STREQ("C:\\Temp\\QvAU\\LocalUpdateInfo.xml", LocalUpdateListPath("C:\\Temp\\QvAU", TestKey()));
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, TestKey());
+
     EXPECT_STREQ("/automode:0 /source:\"C:\\Temp\\QvAU\"", CopyManagerParameters(0, "C:\\Temp\\QvAU"));
     EXPECT_STREQ("/automode:1 /source:\"\"", CopyManagerParameters(1, nullptr));
     EXPECT_EQ(static_cast<UINT>(EWX_POWEROFF), ExitFlagsFor(0, true));
