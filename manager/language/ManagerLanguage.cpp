@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr LPCWSTR kMainProgramAppPaths = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Tapdeck.exe";
-
 CString OwnProgramFolder() {
     wchar_t path[MAX_PATH] = {};
     const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
@@ -25,7 +23,7 @@ CString LanguageFilePrefix(const CString& programFolder) {
 }
 
 CString GetMainProgramFolder() {
-    const CString folder = ReadRegString(L"Path", kMainProgramAppPaths);
+    const CString folder = ReadMainProgramFolder();
     // Without the entry the prefix would start at the root of the current drive.
     return folder.IsEmpty() ? OwnProgramFolder() : folder;
 }

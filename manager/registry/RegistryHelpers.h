@@ -10,6 +10,8 @@
 // The product's key, under HKEY_LOCAL_MACHINE for the installation's values and
 // under HKEY_CURRENT_USER for the user's flags.
 constexpr LPCWSTR kTapdeckRegKey = L"SOFTWARE\\OSTREL\\Tapdeck";
+// The main program's App Paths entry; its value "Path" is the installation folder.
+constexpr LPCWSTR kTapdeckAppPathsKey = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Tapdeck.exe";
 
 // The text of a string value under HKEY_LOCAL_MACHINE\subKey, up to its first
 // terminator and at most 260 characters. Empty when the key cannot be opened, the
@@ -31,3 +33,7 @@ BOOL HasUserRegKey(LPCWSTR subKey);
 // Deletes HKEY_CURRENT_USER\subKey\childName, which must have no keys of its own.
 // A null or empty child name is refused: it would name the parent key itself.
 BOOL DeleteRegKey(LPCWSTR subKey, LPCWSTR childName);
+
+// The main program's folder (HKLM App Paths "Tapdeck.exe", value "Path"); empty when
+// the entry is missing.
+inline CString ReadMainProgramFolder() { return ReadRegString(L"Path", kTapdeckAppPathsKey); }

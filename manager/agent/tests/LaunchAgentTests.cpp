@@ -1,0 +1,202 @@
+#include "agent/LaunchAgent.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <mutex>
+
+namespace {
+
+// The touch interface's device list as the fake entries give it.
+std::vector<int> g_deviceTypes;
+
+int FakeGetNumDevice(int* count) {
+    *count = static_cast<int>(g_deviceTypes.size());
+    return PMR_OK;
+}
+int FakeGetDeviceInfo(int index, PMR_TOUCH_DEVICE_INFO* info) {
+    if (index < 0 || index >= static_cast<int>(g_deviceTypes.size())) return PMR_FAILED;
+    info->deviceType = g_deviceTypes[index];
+    return PMR_OK;
+}
+
+HWND FakeWindow(INT_PTR n) { return reinterpret_cast<HWND>(n); }
+
+// A manager without windows: the running programs and their answers are a table,
+// a launch gives the next made-up window (or none when told so).
+class FakeHost : public ILaunchAgentHost {
+public:
+    FakeHost() {
+        entries.GetNumDevice = FakeGetNumDevice;
+        entries.GetDeviceInfo = FakeGetDeviceInfo;
+        for (int& e : enable) e = 2;
+    }
+    const ManagerTouchEntries* GetTouchEntries() override { return hasTouch ? &entries : nullptr; }
+    HWND GetManagerWindow() override { return FakeWindow(77); }
+    void GetEnableValues(int (&out)[kModelRowCount]) override {
+        for (int i = 0; i < kModelRowCount; ++i) out[i] = enable[i];
+    }
+    DWORD GetTouchLcdParam() override { return param; }
+    void SetRetryTimer(UINT_PTR id, bool start) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        timers[id] = start;
+    }
+    std::vector<HWND> CollectTapdecks() override {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::vector<HWND> windows;
+        for (const auto& running : answers) windows.push_back(running.first);
+        return windows;
+    }
+    LRESULT AskTapdeck(HWND window) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        return answers[window];
+    }
+    HWND LaunchTapdeck(const CString& commandLine) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        launched.push_back(commandLine);
+        return launchFails ? nullptr : FakeWindow(1000 + static_cast<INT_PTR>(launched.size()));
+    }
+    void PromoteModels() override { ++promotions; }
+
+    bool TimerRunning(UINT_PTR id) {
+        std::lock_guard<std::mutex> lock(mutex);
+        return timers.count(id) && timers[id];
+    }
+    size_t LaunchCount() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return launched.size();
+    }
+
+    std::mutex mutex;
+    ManagerTouchEntries entries;
+    bool hasTouch = true;
+    int enable[kModelRowCount];
+    DWORD param = 4;
+    std::map<UINT_PTR, bool> timers;
+    std::map<HWND, LRESULT> answers;
+    std::vector<CString> launched;
+    bool launchFails = false;
+    int promotions = 0;
+};
+
+class LaunchAgentTest : public testing::Test {
+protected:
+    void SetUp() override { g_deviceTypes.clear(); }
+    FakeHost host;
+    CLaunchAgent agent{host};
+};
+
+TEST_F(LaunchAgentTest, TwoMonitorsOfOneModelStartOneProgramAfterTheOther) {
+    g_deviceTypes = {102, 102};
+    agent.RefreshStep();
+    LaunchQueue queue = agent.GetQueue();
+    ASSERT_EQ(2u, queue.size());
+    EXPECT_STREQ(L"/device 0000 /hwnd:77 /target:101 /touchlcdparam:4", queue[0].commandLine.GetString());
+    EXPECT_STREQ(L"/device 0001 /hwnd:77 /target:101 /touchlcdparam:4", queue[1].commandLine.GetString());
+
+    agent.LaunchNextStep();
+    ASSERT_EQ(1u, host.launched.size());
+    // No report yet: the second waits.
+    EXPECT_EQ(nullptr, agent.GetQueue()[1].window);
+
+    agent.OnTapdeckReport(FakeWindow(1001), TRUE);
+    EXPECT_TRUE(agent.GetQueue()[0].launched);
+    agent.LaunchNextStep();
+    ASSERT_EQ(2u, host.launched.size());
+    EXPECT_EQ(queue[1].commandLine, host.launched[1]);
+    EXPECT_EQ(0, host.promotions);
+
+    // Nothing left to start: the step looks for models to promote instead.
+    agent.OnTapdeckReport(FakeWindow(1002), TRUE);
+    agent.LaunchNextStep();
+    EXPECT_EQ(2u, host.launched.size());
+    EXPECT_EQ(1, host.promotions);
+}
+
+TEST_F(LaunchAgentTest, AFailedStartIsRetriedWithTheSameCommandLine) {
+    g_deviceTypes = {105};
+    agent.RefreshStep();
+    agent.LaunchNextStep();
+    agent.OnTapdeckReport(nullptr, FALSE);            // no sender: ignored
+    agent.OnTapdeckReport(FakeWindow(5555), FALSE);  // not ours: ignored
+    EXPECT_FALSE(host.TimerRunning(TIMER_RETRY_LAUNCH_NEXT_ITEM));
+
+    agent.OnTapdeckReport(FakeWindow(1001), FALSE);
+    EXPECT_TRUE(host.TimerRunning(TIMER_RETRY_LAUNCH_NEXT_ITEM));
+    EXPECT_EQ(nullptr, agent.GetQueue()[0].window);
+    agent.LaunchNextStep();
+    ASSERT_EQ(2u, host.launched.size());
+    EXPECT_EQ(host.launched[0], host.launched[1]);
+}
+
+TEST_F(LaunchAgentTest, AStartWithoutWindowStaysQueued) {
+    g_deviceTypes = {101};
+    host.launchFails = true;
+    agent.RefreshStep();
+    agent.LaunchNextStep();
+    EXPECT_EQ(1, host.promotions);
+    agent.LaunchNextStep();
+    EXPECT_EQ(2u, host.launched.size());
+}
+
+TEST_F(LaunchAgentTest, RunningProgramsAreCountedAndOneStillChoosingMakesTheRebuildRetry) {
+    g_deviceTypes = {101, 101, 114};
+    host.answers[FakeWindow(1)] = 105;  // still choosing its monitor
+    host.answers[FakeWindow(2)] = 0;    // not ready: not counted
+    agent.RefreshStep();
+    EXPECT_TRUE(host.TimerRunning(TIMER_RETRY_REFRESH_LAUNCH_LIST));
+    EXPECT_TRUE(agent.GetQueue().empty());
+
+    host.answers[FakeWindow(1)] = 200;  // it took a monitor of target 0
+    agent.RefreshStep();
+    EXPECT_FALSE(host.TimerRunning(TIMER_RETRY_REFRESH_LAUNCH_LIST));
+    const LaunchQueue queue = agent.GetQueue();
+    ASSERT_EQ(1u, queue.size());
+    EXPECT_STREQ(L"/device 0000 /hwnd:77 /target:100 /touchlcdparam:4", queue[0].commandLine.GetString());
+}
+
+TEST_F(LaunchAgentTest, WithoutTheTouchInterfaceTheRebuildRetries) {
+    g_deviceTypes = {101};
+    host.hasTouch = false;
+    agent.RefreshStep();
+    EXPECT_TRUE(host.TimerRunning(TIMER_RETRY_REFRESH_LAUNCH_LIST));
+    EXPECT_TRUE(agent.GetQueue().empty());
+}
+
+TEST_F(LaunchAgentTest, ASwitchedOffModelGetsNoProgram) {
+    g_deviceTypes = {103, 103};
+    host.enable[2] = 0;
+    agent.RefreshStep();
+    EXPECT_TRUE(agent.GetQueue().empty());
+}
+
+TEST_F(LaunchAgentTest, ANewTouchLcdParameterRewritesOnlyQueuedCommandLines) {
+    g_deviceTypes = {101, 102};
+    agent.RefreshStep();
+    agent.LaunchNextStep();  // the first is started (its window is made up, so nothing is posted)
+    agent.ApplyTouchLcdParam(0x10105);
+    const LaunchQueue queue = agent.GetQueue();
+    EXPECT_STREQ(L"/device 0000 /hwnd:77 /target:100 /touchlcdparam:4", queue[0].commandLine.GetString());
+    EXPECT_STREQ(L"/device 0001 /hwnd:77 /target:101 /touchlcdparam:65797", queue[1].commandLine.GetString());
+}
+
+TEST_F(LaunchAgentTest, TheThreadStartsTheQueueOnARefreshAndEndsOnStop) {
+    g_deviceTypes = {101, 101};
+    ASSERT_TRUE(agent.Start());
+    agent.RequestRefresh();
+    const DWORD start = GetTickCount();
+    while (host.LaunchCount() < 1 && GetTickCount() - start < 10000) Sleep(10);
+    ASSERT_EQ(1u, host.LaunchCount());
+    agent.OnTapdeckReport(FakeWindow(1001), TRUE);  // the report lets the second start
+    while (host.LaunchCount() < 2 && GetTickCount() - start < 10000) Sleep(10);
+    EXPECT_EQ(2u, host.LaunchCount());
+
+    agent.Stop();
+    EXPECT_FALSE(agent.IsRunning());
+    EXPECT_TRUE(agent.GetQueue().empty());  // the quit step empties the queue
+    // A second start after a stop works.
+    ASSERT_TRUE(agent.Start());
+    agent.Stop();
+}
+
+}  // namespace

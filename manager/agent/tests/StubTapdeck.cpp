@@ -1,0 +1,96 @@
+// A main program as the manager sees it, for the manager's tests. It shows a window
+// titled "Tapdeck" with the main program's styles, answers AGENT_TD_RU_TD with
+// 100 + its target code (or 105 while "choosing"), reports to the window of its
+// "/hwnd" switch and quits on AGENT_TD_CLOSE_TD.
+//
+// Environment: MANAGER_STUB_LOG names a file that gets the command line and every
+// code the stub receives, one line each; MANAGER_STUB_MODE is "ok" (report 1002,
+// the default), "fail" (report 1500 and end) or "choosing" (never report, answer 105).
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "agent/TapdeckIpc.h"
+#include "cmdline/CmdLineParser.h"
+
+namespace {
+
+HWND g_manager = nullptr;
+LRESULT g_answer = 0;
+wchar_t g_logPath[MAX_PATH] = {};
+
+void Log(LPCWSTR text) {
+    if (!*g_logPath) return;
+    // Several stubs may write at once: append one whole line per open.
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        HANDLE file = CreateFileW(g_logPath, FILE_APPEND_DATA, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            Sleep(20);
+            continue;
+        }
+        char line[1024];
+        const int length = snprintf(line, sizeof(line), "%ls\n", text);
+        DWORD written = 0;
+        WriteFile(file, line, static_cast<DWORD>(length), &written, nullptr);
+        CloseHandle(file);
+        return;
+    }
+}
+
+LRESULT CALLBACK StubProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == TapdeckIpcMessage()) {
+        if (reinterpret_cast<HWND>(lParam) == window) return 0;
+        wchar_t text[64];
+        swprintf(text, 64, L"code %u %u", static_cast<unsigned>(wParam), static_cast<unsigned>(lParam));
+        Log(text);
+        if (wParam == AGENT_TD_RU_TD) return g_answer;
+        if (wParam == AGENT_TD_CLOSE_TD) PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
+    GetEnvironmentVariableW(L"MANAGER_STUB_LOG", g_logPath, MAX_PATH);
+    wchar_t mode[32] = L"ok";
+    GetEnvironmentVariableW(L"MANAGER_STUB_MODE", mode, 32);
+    Log(commandLine);
+
+    CCmdLineParser parser(commandLine);
+    const wchar_t* hwnd = parser.GetVal(L"hwnd");
+    const wchar_t* target = parser.GetVal(L"target");
+    g_manager = hwnd ? reinterpret_cast<HWND>(static_cast<INT_PTR>(_wtoi(hwnd))) : nullptr;
+    const bool choosing = wcscmp(mode, L"choosing") == 0;
+    g_answer = choosing ? 105 : (target ? 100 + _wtoi(target) : 0);
+
+    WNDCLASSW windowClass = {};
+    windowClass.lpfnWndProc = StubProc;
+    windowClass.hInstance = instance;
+    windowClass.lpszClassName = L"ManagerStubTapdeck";
+    RegisterClassW(&windowClass);
+    const DWORD exStyle = WS_EX_NOACTIVATE | WS_EX_CONTROLPARENT | WS_EX_TOOLWINDOW | WS_EX_TRANSPARENT;
+    HWND window = CreateWindowExW(exStyle, windowClass.lpszClassName, L"Tapdeck", WS_POPUP, 0, 0, 10, 10, nullptr,
+                                  nullptr, instance, nullptr);
+    if (!window) return 1;
+    ShowWindow(window, SW_SHOWNA);
+
+    if (wcscmp(mode, L"fail") == 0) {
+        PostMessageW(g_manager, TapdeckIpcMessage(), TD_AGENT_FAIL_TO_RUN, reinterpret_cast<LPARAM>(window));
+        Sleep(300);  // the manager looks for the window before it handles the report
+        DestroyWindow(window);
+        return 0;
+    }
+    if (!choosing && g_manager)
+        PostMessageW(g_manager, TapdeckIpcMessage(), TD_AGENT_DONE_INIT, reinterpret_cast<LPARAM>(window));
+
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    DestroyWindow(window);
+    return 0;
+}
