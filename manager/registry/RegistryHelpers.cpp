@@ -78,3 +78,9 @@ BOOL DeleteRegKey(LPCWSTR subKey, LPCWSTR childName) {
     if (!key) return FALSE;
     return ::RegDeleteKeyW(key.get(), childName) == ERROR_SUCCESS;
 }
+
+DWORD ReadCompanyId() {
+    CString key;
+    key.Format(L"SOFTWARE\\OSTREL\\%s", L"Tapdeck");
+    return ReadRegDword(HKEY_LOCAL_MACHINE, key, L"CMPNID", 0);
+}

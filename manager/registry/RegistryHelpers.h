@@ -37,3 +37,9 @@ BOOL DeleteRegKey(LPCWSTR subKey, LPCWSTR childName);
 // The main program's folder (HKLM App Paths "Tapdeck.exe", value "Path"); empty when
 // the entry is missing.
 inline CString ReadMainProgramFolder() { return ReadRegString(L"Path", kTapdeckAppPathsKey); }
+
+// The installation's partner code, HKLM "SOFTWARE\OSTREL\Tapdeck" "CMPNID" (0 when missing):
+// the partner edition (14) has its own about texts, and one partner (15) no software update.
+constexpr DWORD kCompanyPartnerEdition = 14;
+constexpr DWORD kCompanyNoUpdate = 15;
+DWORD ReadCompanyId();

@@ -21,12 +21,6 @@ LPCWSTR GetSeName(DWORD seIndex) {
     return seIndex < ARRAYSIZE(names) ? names[seIndex] : names[0];
 }
 
-DWORD ReadCompanyId() {
-    CString key;
-    key.Format(L"SOFTWARE\\OSTREL\\%s", L"Tapdeck");
-    return ReadRegDword(HKEY_LOCAL_MACHINE, key, L"CMPNID", 0);
-}
-
 void CShellUpdaterStarter::Start(const CString& file, const CString& parameters) {
     ShellExecuteW(nullptr, L"open", file, parameters, nullptr, SW_SHOWNORMAL);
 }

@@ -22,14 +22,8 @@ constexpr LPCWSTR kFwUpdateManagerMessageName = L"Tapdeck FW Upadte Manager IPC 
 constexpr LPCWSTR kAutoUpdateMessageName = L"Tapdeck AUTOUPDATE Apps IPC Msg";
 enum FwUpdateManagerCode : WPARAM { FW_CHECK_DONE = 1002, FW_UPDATE_STARTED = 2001 };
 
-// The partner code that switches the software update off, and the one with its own about texts.
-constexpr DWORD kCompanyNoUpdate = 15;
-constexpr DWORD kCompanyPartnerEdition = 14;
-
 // The name passed with "/se:" for the SE index 0..2; "COMMON" for any other index.
 LPCWSTR GetSeName(DWORD seIndex);
-// HKLM "SOFTWARE\OSTREL\Tapdeck" "CMPNID" (0 when missing).
-DWORD ReadCompanyId();
 
 // Starts an updater by file and command line; the manager does not follow it.
 class IUpdaterStarter {

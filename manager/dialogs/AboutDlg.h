@@ -1,0 +1,22 @@
+// CAbout: the tray menu's about dialog, showing the installed version.
+#pragma once
+
+#include "dialogs/ManagerModelessDialog.h"
+
+class CAbout : public CManagerModelessDialog {
+public:
+    explicit CAbout(const CManagerLanguage* language, CWnd* parent = nullptr);
+
+    BOOL OnInitDialog() override;
+    // Caption and labels; the partner edition (CMPNID 14) shows its own homepage
+    // and e-mail and no notice line.
+    void ApplyLanguage() override;
+
+    CString m_strVersion;
+
+protected:
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+};
+
+// "Ver.Bld" of the installation (HKLM "SOFTWARE\OSTREL\Tapdeck"); "." without them.
+CString ReadInstalledVersionText();
