@@ -3,8 +3,10 @@
 // 100 + its target code (or 105 while "choosing"), reports to the window of its
 // "/hwnd" switch and quits on AGENT_TD_CLOSE_TD.
 //
+// Copied under an updater's name ("Qv..."), it only writes its command line and ends.
+//
 // Environment: MANAGER_STUB_LOG names a file that gets the command line and every
-// code the stub receives, one line each; MANAGER_STUB_MODE is "ok" (report 1002,
+// code the stub receives, one line each, after the program's file name and ": "; MANAGER_STUB_MODE is "ok" (report 1002,
 // the default), "fail" (report 1500 and end) or "choosing" (never report, answer 105).
 #include <windows.h>
 
@@ -17,6 +19,7 @@
 namespace {
 
 HWND g_manager = nullptr;
+wchar_t g_programName[MAX_PATH] = {};
 LRESULT g_answer = 0;
 wchar_t g_logPath[MAX_PATH] = {};
 
@@ -30,7 +33,7 @@ void Log(LPCWSTR text) {
             continue;
         }
         char line[1024];
-        const int length = snprintf(line, sizeof(line), "%ls\n", text);
+        const int length = snprintf(line, sizeof(line), "%ls: %ls\n", g_programName, text);
         DWORD written = 0;
         WriteFile(file, line, static_cast<DWORD>(length), &written, nullptr);
         CloseHandle(file);
@@ -54,10 +57,15 @@ LRESULT CALLBACK StubProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    const wchar_t* slash = wcsrchr(path, L'\\');
+    wcscpy(g_programName, slash ? slash + 1 : path);
     GetEnvironmentVariableW(L"MANAGER_STUB_LOG", g_logPath, MAX_PATH);
     wchar_t mode[32] = L"ok";
     GetEnvironmentVariableW(L"MANAGER_STUB_MODE", mode, 32);
     Log(commandLine);
+    if (_wcsnicmp(g_programName, L"Qv", 2) == 0) return 0;
 
     CCmdLineParser parser(commandLine);
     const wchar_t* hwnd = parser.GetVal(L"hwnd");

@@ -1,0 +1,52 @@
+#include "app/ManagerApp.h"
+
+#include <commctrl.h>
+
+#include "ManagerResources.h"
+#include "app/ManagerMessages.h"
+#include "sysinfo/CommonIpcMemory.h"
+#include "sysutil/Folders.h"
+
+CPalmoUIManagerApp::CPalmoUIManagerApp() : CSIWinApp(kManagerInstanceName, kProbeMessageName) {}
+
+CPalmoUIManagerApp::~CPalmoUIManagerApp() {
+    // The dialog stops its thread and frees the touch interface before the program ends.
+    m_pDialog.reset();
+}
+
+BOOL CPalmoUIManagerApp::InitInstance() {
+    if (!CSIWinApp::InitInstance()) return FALSE;
+
+    INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&controls);
+    m_strAppName = L"Tapdeck";
+    m_strProfilePath = GetAppDataFolder() + L"OSTREL\\" + L"Tapdeck" + L"\\" + L"Tapdeck" + L".xml";
+    m_profile.Load(m_strProfilePath);
+
+    // Bound by name: older systems lack it.
+    using SetProcessDpiAwareFn = BOOL(WINAPI*)();
+    if (HMODULE user32 = GetModuleHandleW(L"user32.dll"))
+        if (auto setDpiAware = reinterpret_cast<SetProcessDpiAwareFn>(GetProcAddress(user32, "SetProcessDPIAware")))
+            setDpiAware();
+
+    // The dialog runs modeless on the program's message loop, so the small dialogs it
+    // opens get their keyboard handling; it quits the loop when it ends.
+    m_pDialog.reset(new CPalmoUIManagerDlg(m_profile));
+    m_pMainWnd = m_pDialog.get();
+    if (!m_pDialog->Create(IDD_MANAGER_DIALOG)) {
+        m_pMainWnd = nullptr;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+namespace {
+// The network block exists before the program object starts.
+const BOOL g_commonIpcCreated = CreateCommonIpcMemory();
+CPalmoUIManagerApp g_app;
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int cmdShow) {
+    (void)g_commonIpcCreated;
+    return g_app.RunApplication(instance, commandLine, cmdShow);
+}

@@ -1,0 +1,507 @@
+#include "app/ManagerDlg.h"
+
+#include "ManagerResources.h"
+#include "agent/ProfilePromotion.h"
+#include "agent/TapdeckIpc.h"
+#include "app/ManagerMessages.h"
+#include "files/ManagerFolders.h"
+#include "language/ManagerLanguages.h"
+#include "registry/RegistryHelpers.h"
+#include "sysinfo/CommonIpcMemory.h"
+
+namespace {
+
+// Big enough to notice; small enough for a window that is about to close.
+constexpr DWORD kWaitForWindowSleepMs = 10;
+
+DWORD ReadUserValue(LPCWSTR name, DWORD defaultValue) {
+    return ReadRegDword(HKEY_CURRENT_USER, kTapdeckRegKey, name, defaultValue);
+}
+
+DWORD ReadMachineValue(LPCWSTR name, DWORD defaultValue) {
+    return ReadRegDword(HKEY_LOCAL_MACHINE, kTapdeckRegKey, name, defaultValue);
+}
+
+void PumpOneMessage() {
+    MSG msg;
+    if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+// A watch request may only end a main program: a window of another kind (or of
+// this process) is never a reason to end a process.
+bool IsMainProgramWindow(HWND window) {
+    if (!window || !IsWindow(window)) return false;
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    if (processId == GetCurrentProcessId()) return false;
+    wchar_t title[32] = {};
+    GetWindowTextW(window, title, ARRAYSIZE(title));
+    return wcscmp(title, L"Tapdeck") == 0 || wcscmp(title, L"PalmoUIService") == 0;
+}
+
+}  // namespace
+
+CPalmoUIManagerDlg::CPalmoUIManagerDlg(CXmlProfile& profile)
+    : CDialog(IDD_MANAGER_DIALOG), m_profile(profile), m_options(profile), m_schedule(m_updaterStarter), m_agent(*this) {}
+
+CPalmoUIManagerDlg::~CPalmoUIManagerDlg() {
+    if (!m_bShutDown) Shutdown();
+}
+
+// --- start-up ---
+
+BOOL CPalmoUIManagerDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    m_hIcon = static_cast<HICON>(LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDI_MANAGER), IMAGE_ICON,
+                                            GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), LR_SHARED));
+    SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
+    SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
+    m_hTrayIcon = LoadTrayIcon();
+
+    DeployRazaveSvc(ReadUserValue(L"FirstRun", 0));
+
+    m_pLanguage.reset(new CManagerLanguage(GetLanguageTable(0, L"")));
+    m_pLanguage->ChooseStartLanguage(m_options);
+
+    m_strProgramFolder = ReadMainProgramFolder();
+    UpdateInstallation installation;
+    installation.programFolder = m_strProgramFolder;
+    installation.langCode = ReadMachineValue(L"LANG", 100);
+    installation.seIndex = ReadMachineValue(L"SE", 0);
+    installation.companyId = ReadCompanyId();
+    m_schedule.SetInstallation(installation);
+
+    if (ReadUserValue(L"NLApplied", 0) < 2) {
+        DeleteOldDeviceProfiles();
+        WriteRegDword(kTapdeckRegKey, L"NLApplied", 2);
+    }
+    if (ReadUserValue(L"RNQX", 0) == 1) WriteRegDword(kTapdeckRegKey, L"RNQX", 0);
+
+    m_bCopyManagerWait = m_schedule.NeedsCopyManagerWait() != FALSE;
+    if (m_bCopyManagerWait) SetTimer(TIMER_COPY_MANAGER_WAIT, kCopyManagerWaitPeriodMs);
+    else SetTimer(TIMER_VERSION_CHECK, kVersionCheckDelayMs);
+
+    m_agent.Start();
+
+    if (CreateTrayIcon()) {
+        HideDialog();
+        m_tray.SetOwnerCallback(&CPalmoUIManagerDlg::TrayCallback, this);
+        OnFirstRun();
+        PostMessage(WM_MGR_TOUCH_START);
+    } else {
+        // Until the notification area takes the icon the dialog is the manager's only face.
+        m_bTrayPending = true;
+        SetTimer(TIMER_TRAY_RETRY, kTrayRetryPeriodMs);
+        ShowWindow(SW_SHOWNOACTIVATE);
+    }
+    PromoteModelsWithProfiles();
+    return TRUE;
+}
+
+HICON CPalmoUIManagerDlg::LoadTrayIcon() {
+    HDC screen = ::GetDC(m_hWnd);
+    const double scale = GetDeviceCaps(screen, LOGPIXELSY) / 96.0;
+    ::ReleaseDC(m_hWnd, screen);
+    const int size = scale > 1.5 ? 32 : scale > 1.0 ? 24 : 16;
+    return static_cast<HICON>(
+        LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDI_MANAGER), IMAGE_ICON, size, size, LR_SHARED));
+}
+
+bool CPalmoUIManagerDlg::CreateTrayIcon() {
+    m_tray.SetTargetWnd(m_hWnd);
+    return m_tray.Create(m_hTrayIcon) != FALSE;
+}
+
+void CPalmoUIManagerDlg::HideDialog() {
+    // As a child of an invisible window the dialog is no top-level window: broadcasts
+    // reach it once, through the tray window, and it never shows on the taskbar.
+    if (!m_hiddenParent.IsWindow())
+        m_hiddenParent.CreateEx(0, nullptr, L"", WS_POPUP, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                nullptr, nullptr);
+    ::SetParent(m_hWnd, m_hiddenParent.GetSafeHwnd());
+    ShowWindow(SW_HIDE);
+    ::SetWindowLongPtrW(m_hWnd, GWL_STYLE, GetStyle() & ~WS_VISIBLE);
+}
+
+void CPalmoUIManagerDlg::OnFirstRun() {
+    if (ReadUserValue(L"FirstRun", 0) == 0) return;
+    WriteRegDword(kTapdeckRegKey, L"FirstRun", 0);
+    // A new installation starts with the main program's default item lists.
+    for (int n = 0; n <= 5; ++n) {
+        CString key;
+        key.Format(L"SOFTWARE\\OSTREL\\PalmoUI_%.4d", n);
+        if (!HasUserRegKey(key)) continue;
+        for (LPCWSTR child : {L"AvailableItemList", L"DesktopItemList", L"QuickItemList"}) DeleteRegKey(key, child);
+    }
+    if (!IsNetworkConnected()) m_tray.ShowBalloon(L"Tapdeck", m_pLanguage->GetString(15), NIIF_INFO);
+}
+
+void CPalmoUIManagerDlg::DeleteOldDeviceProfiles() {
+    const CString folder = GetManagerUserFolder();
+    if (folder.IsEmpty()) return;
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW(folder + L"\\PMR*.xml", &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW(folder + L"\\" + found.cFileName);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
+// --- messages ---
+
+LRESULT CPalmoUIManagerDlg::TrayCallback(void* self, UINT message, WPARAM wParam, LPARAM lParam) {
+    return static_cast<CPalmoUIManagerDlg*>(self)->WindowProc(message, wParam, lParam);
+}
+
+LRESULT CPalmoUIManagerDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    const ManagerRegisteredMessages& registered = RegisteredMessages();
+    if (message == CSystemTray::kBalloonResultMessage)
+        ::PostMessageW(HWND_BROADCAST, registered.autoUpdate, AU_BALLOON_RESULT, static_cast<LPARAM>(wParam));
+    else if (message == registered.autoUpdate)
+        OnAutoUpdateMsg(wParam);
+    else if (message == registered.fwUpdateManager)
+        OnFwUpdateManagerMsg(wParam);
+    else if (message == registered.tapdeckIpc)
+        OnTapdeckIpcMsg(wParam, lParam);
+
+    if (message == registered.probe) return registered.probe;
+    switch (message) {
+    case CSystemTray::kTrayMenuMessage: OnTrayMenu(static_cast<int>(wParam), static_cast<int>(lParam)); return 0;
+    case WM_MGR_TOUCH_CLIENT: OnTouchClientMessage(wParam); break;
+    case WM_MGR_TOUCH_START: OnTouchStart(); break;
+    case kOptionsRequestMessage: OnOptionsRequest(wParam); break;
+    case WM_MGR_RETRY_TIMER:
+        if (lParam) SetTimer(wParam, kRetryTimerPeriodMs);
+        else KillTimer(wParam);
+        return 0;
+    default: break;
+    }
+    return CDialog::WindowProc(message, wParam, lParam);
+}
+
+BOOL CPalmoUIManagerDlg::PreTranslateMessage(MSG* msg) {
+    if (msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE)) return TRUE;
+    if (msg->message == WM_SYSKEYDOWN) return TRUE;
+    return CDialog::PreTranslateMessage(msg);
+}
+
+void CPalmoUIManagerDlg::OnAutoUpdateMsg(WPARAM code) {
+    switch (code) {
+    case AU_SHOW_UPDATE_BALLOON: {
+        CString title;
+        title.Format(L"%s %s", L"Tapdeck", m_pLanguage ? m_pLanguage->GetString(5).GetString() : L"");
+        m_tray.ShowBalloon(title, m_pLanguage ? m_pLanguage->GetString(14) : CString(), NIIF_NONE);
+        break;
+    }
+    case AU_QUIT_MANAGER: OnExit(); break;
+    default: break;  // 1001 is our own broadcast of a balloon's result
+    }
+}
+
+void CPalmoUIManagerDlg::OnFwUpdateManagerMsg(WPARAM code) {
+    int checkVersion;
+    {
+        CSingleLock lock(&m_options.GetLock(), TRUE);
+        checkVersion = m_options.CHKVER;
+    }
+    m_schedule.OnFirmwareUpdaterCode(code, checkVersion, m_pLanguage ? m_pLanguage->GetSelected() : -1);
+}
+
+void CPalmoUIManagerDlg::OnTapdeckIpcMsg(WPARAM code, LPARAM lParam) {
+    const HWND sender = reinterpret_cast<HWND>(lParam);
+    switch (code) {
+    case TD_AGENT_DONE_INIT: m_agent.OnTapdeckReport(sender, TRUE); break;
+    case TD_AGENT_FAIL_TO_RUN: m_agent.OnTapdeckReport(sender, FALSE); break;
+    case TD_AGENT_WATCH_ME: AddWatch(sender); break;
+    case TD_AGENT_WAIT_AND_REFRESH: WaitForWindowAndRefresh(sender); break;
+    case TD_AGENT_CLOSE_MANAGER: OnExit(); break;
+    case TD_AGENT_NETWORK_STATE: PublishNetworkConnected(IsNetworkConnected()); break;
+    default: break;
+    }
+}
+
+void CPalmoUIManagerDlg::AddWatch(HWND window) {
+    if (!IsMainProgramWindow(window)) return;
+    UINT_PTR id = TIMER_WATCH_FIRST - 1;
+    for (const WatchEntry& watch : m_watches) id = std::max(id, watch.timerId);
+    ++id;
+    m_watches.push_back({id, window});
+    SetTimer(id, kWatchPeriodMs);
+}
+
+void CPalmoUIManagerDlg::OnWatchTimer(UINT_PTR id) {
+    KillTimer(id);
+    HWND window = nullptr;
+    for (auto it = m_watches.begin(); it != m_watches.end(); ++it) {
+        if (it->timerId != id) continue;
+        window = it->window;
+        m_watches.erase(it);
+        break;
+    }
+    if (!window || !::IsWindow(window)) return;
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    if (HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, processId)) {
+        TerminateProcess(process, 0xFFFFFFFF);
+        CloseHandle(process);
+    }
+}
+
+void CPalmoUIManagerDlg::WaitForWindowAndRefresh(HWND window) {
+    // Timers and other messages are served one at a time meanwhile.
+    while (window && ::IsWindow(window)) {
+        Sleep(kWaitForWindowSleepMs);
+        PumpOneMessage();
+        SwitchToThread();
+    }
+    m_agent.ClearQueue();
+    m_agent.RequestRefresh();
+}
+
+void CPalmoUIManagerDlg::OnTouchClientMessage(WPARAM code) {
+    if (code == PMRNOTI_DEVICELIST_CHANGED) {
+        m_agent.RequestRefresh();
+    } else if (code == PMRNOTI_SAFE_TO_UNLOAD_API) {
+        Shutdown();
+        PostQuitMessage(0);
+    }
+}
+
+void CPalmoUIManagerDlg::OnTouchStart() {
+    if (m_pTouchApi.load()) return;
+    CManagerTouchApi* api = new CManagerTouchApi;
+    m_pTouchApi = api;
+    if (api->Entries().Init) api->Entries().Init(m_hWnd, WM_MGR_TOUCH_CLIENT);
+    m_agent.RequestRefresh();
+}
+
+void CPalmoUIManagerDlg::OnOptionsRequest(WPARAM what) {
+    if (what == kOptionsRequestSave) {
+        CSingleLock lock(&m_options.GetLock(), TRUE);
+        m_options.Save();
+    } else if (what == kOptionsRequestCheckNow) {
+        StartVersionManager(TRUE);
+    }
+}
+
+void CPalmoUIManagerDlg::OnTimer(UINT_PTR id) {
+    switch (id) {
+    case TIMER_TRAY_RETRY: OnTrayRetryTimer(); return;
+    case TIMER_COPY_MANAGER_WAIT:
+        if (m_schedule.FinishCopyManagerWait()) {
+            KillTimer(TIMER_COPY_MANAGER_WAIT);
+            m_bCopyManagerWait = false;
+            SetTimer(TIMER_VERSION_CHECK, kVersionCheckDelayMs);
+        }
+        return;
+    case TIMER_RETRY_REFRESH_LAUNCH_LIST:
+        KillTimer(id);
+        m_agent.RequestRefresh();
+        return;
+    case TIMER_RETRY_LAUNCH_NEXT_ITEM:
+        KillTimer(id);
+        m_agent.RequestLaunchNext();
+        return;
+    case TIMER_VERSION_CHECK:
+        KillTimer(id);
+        StartVersionManager(FALSE);
+        return;
+    default: break;
+    }
+    for (const WatchEntry& watch : m_watches) {
+        if (watch.timerId == id) {
+            OnWatchTimer(id);
+            return;
+        }
+    }
+    CDialog::OnTimer(id);
+}
+
+void CPalmoUIManagerDlg::OnTrayRetryTimer() {
+    KillTimer(TIMER_TRAY_RETRY);
+    if (!m_bTrayPending) return;
+    m_bTrayPending = false;
+    m_hTrayIcon = LoadTrayIcon();
+    if (CreateTrayIcon()) {
+        HideDialog();
+        m_tray.SetOwnerCallback(&CPalmoUIManagerDlg::TrayCallback, this);
+        OnFirstRun();
+        PostMessage(WM_MGR_TOUCH_START);
+    } else {
+        m_bTrayPending = true;
+        SetTimer(TIMER_TRAY_RETRY, kTrayRetryPeriodMs);
+    }
+}
+
+// --- quitting ---
+
+void CPalmoUIManagerDlg::OnExit() {
+    if (CManagerTouchApi* api = m_pTouchApi.load()) {
+        // A device refresh still running: the quit follows its end (client code 5).
+        if (api->Entries().RequestPrepareUnload && api->Entries().RequestPrepareUnload() == 1) return;
+    }
+    Shutdown();
+    EndDialog(IDOK);
+    PostQuitMessage(0);
+}
+
+void CPalmoUIManagerDlg::Shutdown() {
+    if (m_bShutDown) return;
+    m_bShutDown = true;
+    m_tray.RemoveIcon();
+    if (m_bCopyManagerWait) KillTimer(TIMER_COPY_MANAGER_WAIT);
+    m_bCopyManagerWait = false;
+    m_network.Release();
+    {
+        // The agent reads the touch interface while it holds the queue lock.
+        CSingleLock lock(&m_agent.GetQueueLock(), TRUE);
+        if (CManagerTouchApi* api = m_pTouchApi.exchange(nullptr)) {
+            if (api->Entries().Uninit) api->Entries().Uninit();
+            delete api;
+        }
+    }
+    for (CManagerModelessDialog* dialog :
+         {static_cast<CManagerModelessDialog*>(m_pAbout.get()), static_cast<CManagerModelessDialog*>(m_pOptionUpdate.get()),
+          static_cast<CManagerModelessDialog*>(m_pTroubleshoot.get())})
+        if (dialog && dialog->IsWindow()) dialog->DestroyWindow();
+    m_pAbout.reset();
+    m_pOptionUpdate.reset();
+    m_pTroubleshoot.reset();
+    CloseTapdecks(-1, m_hWnd);
+    m_pLanguage.reset();
+    ReleaseLanguageTable();
+    m_agent.Stop();
+    m_agent.ClearQueue();
+    for (const WatchEntry& watch : m_watches)
+        if (IsWindow()) KillTimer(watch.timerId);
+    m_watches.clear();
+}
+
+// --- commands ---
+
+BOOL CPalmoUIManagerDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
+    const UINT command = LOWORD(wParam);
+    switch (command) {
+    case ID_TRAY_EXIT: OnExit(); return TRUE;
+    case ID_TRAY_UPDATE:
+        if (!m_pOptionUpdate) m_pOptionUpdate.reset(new COptionUpdate(&m_options, m_pLanguage.get(), this));
+        ShowModeless(m_pOptionUpdate.get());
+        return TRUE;
+    case ID_TRAY_ABOUT:
+        if (!m_pAbout) m_pAbout.reset(new CAbout(m_pLanguage.get(), this));
+        ShowModeless(m_pAbout.get());
+        return TRUE;
+    case ID_TRAY_TROUBLESHOOT:
+        if (!m_pTroubleshoot) m_pTroubleshoot.reset(new CTroubleshootDlg(m_pLanguage.get(), this, GetManagerUserFolder()));
+        ShowModeless(m_pTroubleshoot.get());
+        return TRUE;
+    case ID_TRAY_TOUCH_LCD_MODE: {
+        int value;
+        {
+            CSingleLock lock(&m_options.GetLock(), TRUE);
+            value = m_options.UseAsTouchMouse ? 0 : 1;
+        }
+        ChangeTouchOptions(&m_options.UseAsTouchMouse, value, true);
+        return TRUE;
+    }
+    case ID_TRAY_DRAW_MODE:
+    case ID_TRAY_SCROLL_MODE:
+        ChangeTouchOptions(&m_options.TouchMouseMode, command - ID_TRAY_DRAW_MODE, true);
+        return TRUE;
+    default: break;
+    }
+    if (command >= ID_TRAY_RETURN_FOCUS_FIRST && command <= ID_TRAY_RETURN_FOCUS_LAST) {
+        // Written with the next save of the options.
+        ChangeTouchOptions(&m_options.ReturnFocus, static_cast<int>(command - ID_TRAY_RETURN_FOCUS_FIRST), false);
+        return TRUE;
+    }
+    if (m_pLanguage && command >= kEnableCommandBase && command < kEnableCommandBase + kModelRowCount) {
+        ToggleEnablePMR(static_cast<int>(command - kEnableCommandBase));
+        return TRUE;
+    }
+    if (m_pLanguage && command >= kLanguageCommandBase && command < kLanguageCommandBase + kManagerLanguageCount) {
+        SetLanguage(static_cast<int>(command - kLanguageCommandBase));
+        return TRUE;
+    }
+    return CDialog::OnCommand(wParam, lParam);
+}
+
+void CPalmoUIManagerDlg::ShowModeless(CManagerModelessDialog* dialog) { dialog->ShowDialog(); }
+
+void CPalmoUIManagerDlg::ChangeTouchOptions(int* field, int value, bool save) {
+    {
+        CSingleLock lock(&m_options.GetLock(), TRUE);
+        if (*field == value) return;
+        *field = value;
+        if (save) m_options.Save();
+    }
+    ApplyTouchLcdParam();
+}
+
+void CPalmoUIManagerDlg::ApplyTouchLcdParam() { m_agent.ApplyTouchLcdParam(GetTouchLcdParam()); }
+
+void CPalmoUIManagerDlg::ToggleEnablePMR(int row) {
+    if (row < 0 || row >= kModelRowCount) return;
+    int old;
+    {
+        CSingleLock lock(&m_options.GetLock(), TRUE);
+        old = m_options.Enable[row];
+        m_options.Enable[row] = old == CManagerOptions::kEnableOn ? CManagerOptions::kEnableOff
+                                                                  : CManagerOptions::kEnableOn;
+        m_options.Save();
+    }
+    if (old == CManagerOptions::kEnableOn) CloseTapdecks(row, m_hWnd);
+    else m_agent.RequestRefresh();
+}
+
+void CPalmoUIManagerDlg::SetLanguage(int index) {
+    if (!m_pLanguage || !m_pLanguage->ChangeLanguage(index, m_options)) return;
+    if (m_pAbout && m_pAbout->IsWindow()) m_pAbout->ApplyLanguage();
+    if (m_pOptionUpdate && m_pOptionUpdate->IsWindow()) m_pOptionUpdate->ApplyLanguage();
+    if (m_pTroubleshoot && m_pTroubleshoot->IsWindow()) m_pTroubleshoot->ApplyLanguage();
+}
+
+void CPalmoUIManagerDlg::StartVersionManager(BOOL manual) {
+    // A check the user asks for replaces the automatic one.
+    if (manual) KillTimer(TIMER_VERSION_CHECK);
+    int checkVersion;
+    {
+        CSingleLock lock(&m_options.GetLock(), TRUE);
+        checkVersion = m_options.CHKVER;
+    }
+    m_schedule.StartVersionManager(manual, checkVersion);
+}
+
+void CPalmoUIManagerDlg::PromoteModelsWithProfiles() { ::PromoteModelsWithProfiles(m_options, GetManagerUserFolder()); }
+
+BOOL CPalmoUIManagerDlg::IsNetworkConnected() { return m_network.IsNetworkConnected(); }
+
+// --- the agent's host ---
+
+const ManagerTouchEntries* CPalmoUIManagerDlg::GetTouchEntries() {
+    CManagerTouchApi* api = m_pTouchApi.load();
+    return api ? &api->Entries() : nullptr;
+}
+
+void CPalmoUIManagerDlg::GetEnableValues(int (&enable)[kModelRowCount]) {
+    CSingleLock lock(&m_options.GetLock(), TRUE);
+    for (int row = 0; row < kModelRowCount; ++row) enable[row] = m_options.Enable[row];
+}
+
+DWORD CPalmoUIManagerDlg::GetTouchLcdParam() {
+    CSingleLock lock(&m_options.GetLock(), TRUE);
+    return PackTouchLcdParam(m_options.UseAsTouchMouse, m_options.TouchMouseMode, m_options.ReturnFocus);
+}
+
+void CPalmoUIManagerDlg::SetRetryTimer(UINT_PTR id, bool start) {
+    PostMessage(WM_MGR_RETRY_TIMER, id, start ? 1 : 0);
+}
+
+HWND CPalmoUIManagerDlg::LaunchTapdeck(const CString& commandLine) {
+    const CString folder = ReadMainProgramFolder();
+    return LaunchProcess(commandLine, folder, folder + L"\\Tapdeck.exe");
+}

@@ -1,0 +1,115 @@
+// CPalmoUIManagerDlg: the manager's hidden main dialog and message hub. It takes
+// the tray menu's commands, the touch interface's notifications, the main
+// programs' reports, the updaters' requests and its own timers, and drives the
+// agent thread that starts one main program per touch monitor.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+#include "agent/LaunchAgent.h"
+#include "agent/ManagerTouchApi.h"
+#include "classlib/Dialog.h"
+#include "dialogs/AboutDlg.h"
+#include "dialogs/OptionUpdateDlg.h"
+#include "language/ManagerLanguage.h"
+#include "options/ManagerOptions.h"
+#include "schedule/UpdateSchedule.h"
+#include "sysinfo/SysInfo.h"
+#include "tray/SystemTray.h"
+#include "troubleshoot/TroubleshootDlg.h"
+
+class CPalmoUIManagerDlg : public CDialog, private ILaunchAgentHost {
+public:
+    // profile: the manager's XML profile (the options live in it); it outlives the dialog.
+    explicit CPalmoUIManagerDlg(CXmlProfile& profile);
+    ~CPalmoUIManagerDlg() override;
+
+    BOOL OnInitDialog() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Enter, Escape and system keys never reach the hidden dialog.
+    BOOL PreTranslateMessage(MSG* msg) override;
+    void OnOK() override {}
+    void OnCancel() override {}
+
+    // Quit: asks the touch interface whether it may be unloaded; when a device
+    // refresh still runs, the quit waits for its end (client code 5).
+    void OnExit();
+    // Frees everything the dialog started and asks every main program to quit.
+    void Shutdown();
+
+protected:
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    void OnTimer(UINT_PTR id) override;
+
+private:
+    // --- start-up ---
+    HICON LoadTrayIcon();
+    bool CreateTrayIcon();
+    void HideDialog();
+    void OnFirstRun();
+    void DeleteOldDeviceProfiles();
+
+    // --- messages ---
+    LRESULT OnManagerMessage(UINT message, WPARAM wParam, LPARAM lParam, bool& handled);
+    void OnAutoUpdateMsg(WPARAM code);
+    void OnFwUpdateManagerMsg(WPARAM code);
+    void OnTapdeckIpcMsg(WPARAM code, LPARAM lParam);
+    void OnTouchClientMessage(WPARAM code);
+    void OnTouchStart();
+    void OnOptionsRequest(WPARAM what);
+    void OnTrayMenu(int x, int y);
+    void WaitForWindowAndRefresh(HWND window);
+    void AddWatch(HWND window);
+    void OnWatchTimer(UINT_PTR id);
+    void OnTrayRetryTimer();
+
+    // --- commands ---
+    void ShowModeless(CManagerModelessDialog* dialog);
+    void ToggleEnablePMR(int row);
+    void SetLanguage(int index);
+    void ChangeTouchOptions(int* field, int value, bool save);
+    void ApplyTouchLcdParam();
+    void StartVersionManager(BOOL manual);
+    void PromoteModelsWithProfiles();
+    BOOL IsNetworkConnected();
+
+    // --- the agent's host, on the agent thread ---
+    const ManagerTouchEntries* GetTouchEntries() override;
+    HWND GetManagerWindow() override { return m_hWnd; }
+    void GetEnableValues(int (&enable)[kModelRowCount]) override;
+    DWORD GetTouchLcdParam() override;
+    void SetRetryTimer(UINT_PTR id, bool start) override;
+    HWND LaunchTapdeck(const CString& commandLine) override;
+    void PromoteModels() override { PromoteModelsWithProfiles(); }
+
+    static LRESULT TrayCallback(void* self, UINT message, WPARAM wParam, LPARAM lParam);
+
+    CXmlProfile& m_profile;
+    CManagerOptions m_options;
+    std::unique_ptr<CManagerLanguage> m_pLanguage;
+    CSystemTray m_tray;
+    HICON m_hIcon = nullptr;
+    HICON m_hTrayIcon = nullptr;
+    bool m_bTrayPending = false;
+    CWnd m_hiddenParent;
+    CString m_strProgramFolder;
+    CShellUpdaterStarter m_updaterStarter;
+    CUpdateSchedule m_schedule;
+    bool m_bCopyManagerWait = false;
+    std::atomic<CManagerTouchApi*> m_pTouchApi{nullptr};
+    CLaunchAgent m_agent;
+    CNetworkCheck m_network;
+    std::unique_ptr<CAbout> m_pAbout;
+    std::unique_ptr<COptionUpdate> m_pOptionUpdate;
+    std::unique_ptr<CTroubleshootDlg> m_pTroubleshoot;
+    struct WatchEntry {
+        UINT_PTR timerId;
+        HWND window;
+    };
+    std::vector<WatchEntry> m_watches;
+    bool m_bShutDown = false;
+};

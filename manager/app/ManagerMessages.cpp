@@ -1,0 +1,15 @@
+#include "app/ManagerMessages.h"
+
+#include "agent/TapdeckIpc.h"
+#include "schedule/UpdateSchedule.h"
+
+const ManagerRegisteredMessages& RegisteredMessages() {
+    static const ManagerRegisteredMessages messages = {
+        RegisterWindowMessageW(kProbeMessageName),
+        TapdeckIpcMessage(),
+        RegisterWindowMessageW(kAutoUpdateMessageName),
+        RegisterWindowMessageW(kFwUpdateManagerMessageName),
+        RegisterWindowMessageW(kPalmoUiIpcMessageName),
+    };
+    return messages;
+}

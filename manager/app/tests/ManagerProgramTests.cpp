@@ -1,0 +1,249 @@
+// The manager program as a whole, started as its own process: single instance,
+// quitting on request, starting a main program for a plugged touch monitor,
+// watch requests and a manual update check. The programs it starts are stand-ins
+// (the test's main program copied as "Tapdeck.exe", "QvVerMng.exe" and
+// "QvAUDnldMng.exe") in a folder the App Paths entry names; they write what they
+// were given into one log.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "MessagePump.h"
+#include "SimTouchMonitor.h"
+#include "TempFolder.h"
+#include "agent/TapdeckIpc.h"
+#include "dialogs/ManagerModelessDialog.h"
+#include "files/ManagerFolders.h"
+#include "language/ManagerLanguages.h"
+#include "registry/RegistryHelpers.h"
+#include "schedule/UpdateSchedule.h"
+
+namespace {
+
+CString ProgramFolder() { return TestProgramFolder(); }
+
+std::string ReadLog(LPCWSTR path) {
+    std::string text;
+    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return text;
+    char buffer[4096];
+    DWORD read = 0;
+    while (ReadFile(file, buffer, sizeof(buffer), &read, nullptr) && read) text.append(buffer, read);
+    CloseHandle(file);
+    return text;
+}
+
+std::string Narrow(const CString& text) { return std::string(CStringA(text).GetString()); }
+
+struct WindowsOfProcess {
+    DWORD processId;
+    std::vector<HWND> windows;
+};
+
+BOOL CALLBACK CollectWindowOfProcess(HWND window, LPARAM param) {
+    auto* search = reinterpret_cast<WindowsOfProcess*>(param);
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    if (processId == search->processId) search->windows.push_back(window);
+    return TRUE;
+}
+
+std::vector<HWND> TopLevelWindows(DWORD processId) {
+    WindowsOfProcess search{processId, {}};
+    EnumWindows(&CollectWindowOfProcess, reinterpret_cast<LPARAM>(&search));
+    return search.windows;
+}
+
+// A started program, ended at the end of the test when it still runs.
+class CChildProcess {
+public:
+    bool Start(const CString& path, LPCWSTR arguments = L"") {
+        CString commandLine = L"\"" + path + L"\" " + arguments;
+        STARTUPINFOW startup = {sizeof(startup)};
+        return CreateProcessW(path, const_cast<LPWSTR>(commandLine.GetString()), nullptr, nullptr, FALSE, 0, nullptr,
+                              nullptr, &startup, &m_info) != FALSE;
+    }
+    ~CChildProcess() {
+        if (!m_info.hProcess) return;
+        if (IsRunning()) TerminateProcess(m_info.hProcess, 1);
+        WaitForSingleObject(m_info.hProcess, 5000);
+        CloseHandle(m_info.hProcess);
+        CloseHandle(m_info.hThread);
+    }
+    bool IsRunning() const { return WaitForSingleObject(m_info.hProcess, 0) == WAIT_TIMEOUT; }
+    bool WaitForEnd(DWORD timeoutMs) const { return WaitForSingleObject(m_info.hProcess, timeoutMs) == WAIT_OBJECT_0; }
+    DWORD ExitCode() const {
+        DWORD code = 0;
+        GetExitCodeProcess(m_info.hProcess, &code);
+        return code;
+    }
+    DWORD Id() const { return m_info.dwProcessId; }
+
+private:
+    PROCESS_INFORMATION m_info = {};
+};
+
+class ManagerProgramTest : public testing::Test {
+protected:
+    void SetUp() override {
+        for (LPCWSTR name : {L"Tapdeck.exe", L"QvVerMng.exe", L"QvAUDnldMng.exe"})
+            ASSERT_TRUE(CopyFileW(ProgramFolder() + L"\\manager_stub_tapdeck.exe", m_install / name, FALSE));
+        m_log = m_install / L"log.txt";
+        SetEnvironmentVariableW(L"MANAGER_STUB_LOG", m_log);
+        SetEnvironmentVariableW(L"MANAGER_STUB_MODE", nullptr);
+
+        m_oldProgramFolder = ReadMainProgramFolder();
+        SetAppPath(m_install.Path());
+        // A known user: no first run, old profiles handled, no update waiting or skipped.
+        WriteRegDword(kTapdeckRegKey, L"FirstRun", 0);
+        WriteRegDword(kTapdeckRegKey, L"NLApplied", 2);
+        WriteRegDword(kTapdeckRegKey, L"AUM", 0);
+        WriteRegDword(kTapdeckRegKey, L"SKIPAU", 0);
+        // The manager's own profile starts fresh: every model enabled, nothing chosen.
+        DeleteFileW(GetManagerUserFolder() + L"\\Tapdeck.xml");
+    }
+    void TearDown() override {
+        QuitManager();
+        SetAppPath(m_oldProgramFolder);
+        SetEnvironmentVariableW(L"MANAGER_STUB_LOG", nullptr);
+    }
+
+    static void SetAppPath(const CString& folder) {
+        HKEY key = nullptr;
+        if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, kTapdeckAppPathsKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                            nullptr) != ERROR_SUCCESS)
+            return;
+        if (folder.IsEmpty()) RegDeleteValueW(key, L"Path");
+        else RegSetValueExW(key, L"Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder.GetString()),
+                            static_cast<DWORD>((folder.GetLength() + 1) * sizeof(wchar_t)));
+        RegCloseKey(key);
+    }
+
+    static CString ManagerPath() { return ProgramFolder() + L"\\Tapdeck Manager.exe"; }
+
+    // Once hidden, the manager's dialog is the child of an invisible window of its own.
+    HWND ManagerDialog() const {
+        for (HWND window : TopLevelWindows(m_manager.Id()))
+            if (HWND dialog = FindWindowExW(window, nullptr, L"#32770", nullptr)) return dialog;
+        return nullptr;
+    }
+    bool StartManager() {
+        if (!m_manager.Start(ManagerPath())) return false;
+        return PumpUntil([&] { return ManagerDialog() != nullptr; }, 30000);
+    }
+    // What other programs send the manager reaches it through its tray window.
+    void SendToManager(UINT message, WPARAM wParam, LPARAM lParam) {
+        for (HWND window : TopLevelWindows(m_manager.Id())) {
+            DWORD_PTR result = 0;
+            SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG, 5000, &result);
+        }
+    }
+    bool QuitManager() {
+        if (!m_manager.IsRunningOrUnstarted()) return true;
+        const DWORD start = GetTickCount();
+        while (GetTickCount() - start < 30000) {
+            SendToManager(TapdeckIpcMessage(), TD_AGENT_CLOSE_MANAGER, 0);
+            if (m_manager.WaitForEnd(500)) return true;
+        }
+        return false;
+    }
+    bool LogContains(const std::string& text, DWORD timeoutMs = 30000) {
+        return PumpUntil([&] { return ReadLog(m_log).find(text) != std::string::npos; }, timeoutMs);
+    }
+
+    class CManagerProcess : public CChildProcess {
+    public:
+        bool Start(const CString& path) {
+            m_started = CChildProcess::Start(path);
+            return m_started;
+        }
+        bool IsRunningOrUnstarted() const { return m_started && IsRunning(); }
+
+    private:
+        bool m_started = false;
+    };
+
+    CTempFolder m_install;
+    CString m_log;
+    CString m_oldProgramFolder;
+    CManagerProcess m_manager;
+};
+
+TEST_F(ManagerProgramTest, ASecondManagerEndsAndTheFirstQuitsWhenAMainProgramAsks) {
+    ASSERT_TRUE(StartManager());
+    CChildProcess second;
+    ASSERT_TRUE(second.Start(ManagerPath()));
+    EXPECT_TRUE(second.WaitForEnd(20000));
+    EXPECT_TRUE(m_manager.IsRunning());
+
+    // The first start chose a language and stored it.
+    CXmlProfile profile;
+    profile.Load(GetManagerUserFolder() + L"\\Tapdeck.xml");
+    EXPECT_FALSE(profile.GetString(kOptionSection, L"Lang", L"").IsEmpty());
+
+    EXPECT_TRUE(QuitManager());
+}
+
+TEST_F(ManagerProgramTest, APluggedMonitorGetsItsMainProgramWhichEndsWithTheManager) {
+    SetEnvironmentVariableW(L"PALMORA_ADDONAPI_STANDIN", L"Local\\PalmoraManagerTestAddOn");
+    ASSERT_TRUE(addonapi_standin::AddOnApiStandin::Install());
+    addonapi_standin::AddOnApiStandin addOn;
+    std::string error;
+    auto monitor = touchmonitor::SimTouchMonitor::Plug({}, addOn, &error);
+    ASSERT_NE(monitor, nullptr) << error;
+    touchmonitor::PublishTopology({monitor.get()});
+
+    ASSERT_TRUE(StartManager());
+    // One main program for the monitor (type 110: target 109), told the manager's
+    // window and the default touch-LCD parameter (Return Focus 1 s).
+    ASSERT_TRUE(LogContains("Tapdeck.exe: /device 0000 /hwnd:")) << ReadLog(m_log);
+    EXPECT_TRUE(LogContains("/target:109 /touchlcdparam:4")) << ReadLog(m_log);
+
+    // Quitting asks it to quit as well.
+    EXPECT_TRUE(QuitManager());
+    EXPECT_TRUE(LogContains("Tapdeck.exe: code 1001", 10000)) << ReadLog(m_log);
+    // Only one was started: the running one was counted at every later refresh.
+    const std::string log = ReadLog(m_log);
+    EXPECT_EQ(log.find("/device 0000"), log.rfind("/device 0000")) << log;
+
+    monitor.reset();
+    wirelet_standin::SetTopology(L"");
+    SetEnvironmentVariableW(L"PALMORA_ADDONAPI_STANDIN", nullptr);
+}
+
+TEST_F(ManagerProgramTest, AWatchedMainProgramStillThereFiveSecondsLaterIsEnded) {
+    CChildProcess tapdeck;
+    ASSERT_TRUE(tapdeck.Start(m_install / L"Tapdeck.exe", L"/device 0000"));
+    HWND window = nullptr;
+    ASSERT_TRUE(PumpUntil([&] {
+        for (HWND w : TopLevelWindows(tapdeck.Id())) {
+            wchar_t title[32] = {};
+            GetWindowTextW(w, title, 32);
+            if (wcscmp(title, L"Tapdeck") == 0) window = w;
+        }
+        return window != nullptr;
+    }));
+    ASSERT_TRUE(StartManager());
+
+    const DWORD asked = GetTickCount();
+    SendToManager(TapdeckIpcMessage(), TD_AGENT_WATCH_ME, reinterpret_cast<LPARAM>(window));
+    ASSERT_TRUE(tapdeck.WaitForEnd(20000));
+    EXPECT_GE(GetTickCount() - asked, 4000u);
+    EXPECT_EQ(0xFFFFFFFFu, tapdeck.ExitCode());
+}
+
+TEST_F(ManagerProgramTest, AManualCheckStartsTheFirmwareUpdaterAndItsReportTheDownloadManager) {
+    ASSERT_TRUE(StartManager());
+    PostMessageW(ManagerDialog(), kOptionsRequestMessage, kOptionsRequestCheckNow, 0);
+    const std::string se = Narrow(GetSeName(ReadRegDword(HKEY_LOCAL_MACHINE, kTapdeckRegKey, L"SE", 0)));
+    ASSERT_TRUE(LogContains("QvVerMng.exe: /se:" + se + "\n")) << ReadLog(m_log);
+
+    SendToManager(RegisterWindowMessageW(kFwUpdateManagerMessageName), FW_CHECK_DONE, 0);
+    const LPCWSTR language = GetInstallerLanguageName(ReadRegDword(HKEY_LOCAL_MACHINE, kTapdeckRegKey, L"LANG", 100));
+    const std::string expected = "QvAUDnldMng.exe: /se:" + se + " /lang:" + Narrow(language ? language : L"ENG") +
+                                 " /automode:0 /quorra:0";
+    EXPECT_TRUE(LogContains(expected)) << ReadLog(m_log);
+}
+
+}  // namespace
