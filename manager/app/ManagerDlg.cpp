@@ -3,6 +3,7 @@
 #include "ManagerResources.h"
 #include "agent/ProfilePromotion.h"
 #include "agent/TapdeckIpc.h"
+#include "app/DialogRules.h"
 #include "app/ManagerMessages.h"
 #include "files/ManagerFolders.h"
 #include "language/ManagerLanguages.h"
@@ -87,10 +88,7 @@ BOOL CPalmoUIManagerDlg::OnInitDialog() {
     m_agent.Start();
 
     if (CreateTrayIcon()) {
-        HideDialog();
-        m_tray.SetOwnerCallback(&CPalmoUIManagerDlg::TrayCallback, this);
-        OnFirstRun();
-        PostMessage(WM_MGR_TOUCH_START);
+        OnTrayIconStands();
     } else {
         // Until the notification area takes the icon the dialog is the manager's only face.
         m_bTrayPending = true;
@@ -103,9 +101,8 @@ BOOL CPalmoUIManagerDlg::OnInitDialog() {
 
 HICON CPalmoUIManagerDlg::LoadTrayIcon() {
     HDC screen = ::GetDC(m_hWnd);
-    const double scale = GetDeviceCaps(screen, LOGPIXELSY) / 96.0;
+    const int size = TrayIconSizeForDpi(GetDeviceCaps(screen, LOGPIXELSY));
     ::ReleaseDC(m_hWnd, screen);
-    const int size = scale > 1.5 ? 32 : scale > 1.0 ? 24 : 16;
     return static_cast<HICON>(
         LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDI_MANAGER), IMAGE_ICON, size, size, LR_SHARED));
 }
@@ -113,6 +110,14 @@ HICON CPalmoUIManagerDlg::LoadTrayIcon() {
 bool CPalmoUIManagerDlg::CreateTrayIcon() {
     m_tray.SetTargetWnd(m_hWnd);
     return m_tray.Create(m_hTrayIcon) != FALSE;
+}
+
+void CPalmoUIManagerDlg::OnTrayIconStands() {
+    HideDialog();
+    m_tray.SetOwnerCallback(&CPalmoUIManagerDlg::TrayCallback, this);
+    OnFirstRun();
+    // Main programs are started only now that the manager can be reached and quit.
+    PostMessage(WM_MGR_TOUCH_START);
 }
 
 void CPalmoUIManagerDlg::HideDialog() {
@@ -226,9 +231,9 @@ void CPalmoUIManagerDlg::OnTapdeckIpcMsg(WPARAM code, LPARAM lParam) {
 
 void CPalmoUIManagerDlg::AddWatch(HWND window) {
     if (!IsMainProgramWindow(window)) return;
-    UINT_PTR id = TIMER_WATCH_FIRST - 1;
-    for (const WatchEntry& watch : m_watches) id = std::max(id, watch.timerId);
-    ++id;
+    std::vector<UINT_PTR> pending;
+    for (const WatchEntry& watch : m_watches) pending.push_back(watch.timerId);
+    const UINT_PTR id = NextWatchTimerId(pending);
     m_watches.push_back({id, window});
     SetTimer(id, kWatchPeriodMs);
 }
@@ -327,10 +332,7 @@ void CPalmoUIManagerDlg::OnTrayRetryTimer() {
     m_bTrayPending = false;
     m_hTrayIcon = LoadTrayIcon();
     if (CreateTrayIcon()) {
-        HideDialog();
-        m_tray.SetOwnerCallback(&CPalmoUIManagerDlg::TrayCallback, this);
-        OnFirstRun();
-        PostMessage(WM_MGR_TOUCH_START);
+        OnTrayIconStands();
     } else {
         m_bTrayPending = true;
         SetTimer(TIMER_TRAY_RETRY, kTrayRetryPeriodMs);

@@ -49,6 +49,9 @@ private:
     // --- start-up ---
     HICON LoadTrayIcon();
     bool CreateTrayIcon();
+    // Hides the dialog, takes the tray's messages, runs the first-run actions and
+    // starts the touch interface.
+    void OnTrayIconStands();
     void HideDialog();
     void OnFirstRun();
     void DeleteOldDeviceProfiles();

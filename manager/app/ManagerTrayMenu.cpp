@@ -1,6 +1,7 @@
 // The tray menu of the manager's dialog: menu 129 with its texts, checks and the
 // Enable and Language sub-menus filled from the options when it opens.
 #include "ManagerResources.h"
+#include "app/DialogRules.h"
 #include "app/ManagerDlg.h"
 #include "language/ManagerLanguages.h"
 #include "registry/RegistryHelpers.h"
@@ -56,15 +57,7 @@ void CPalmoUIManagerDlg::OnTrayMenu(int x, int y) {
 
     // Enable: the models already shown, checked while on.
     SetTextAt(popup, kEnablePosition, text(24));
-    HMENU enableMenu = GetSubMenu(popup, kEnablePosition);
-    RemoveAll(enableMenu);
-    for (int row = 0; row < kModelRowCount; ++row) {
-        if (enable[row] == CManagerOptions::kEnableNotShown) continue;
-        AppendMenuW(enableMenu, MF_STRING | (enable[row] == CManagerOptions::kEnableOn ? MF_CHECKED : MF_UNCHECKED),
-                    kEnableCommandBase + row, GetManagerModel(row)->menuText);
-    }
-    if (GetMenuItemCount(enableMenu) == 0)
-        AppendMenuW(enableMenu, MF_STRING | MF_GRAYED, kEnableCommandBase, L"(" + text(25) + L")");
+    FillEnableMenu(GetSubMenu(popup, kEnablePosition), enable, text(25));
 
     // Options.
     SetTextAt(popup, kOptionsPosition, text(1));

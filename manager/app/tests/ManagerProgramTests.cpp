@@ -11,6 +11,7 @@
 
 #include "MessagePump.h"
 #include "SimTouchMonitor.h"
+#include "StubTapdeck.h"
 #include "TempFolder.h"
 #include "agent/TapdeckIpc.h"
 #include "dialogs/ManagerModelessDialog.h"
@@ -23,16 +24,7 @@ namespace {
 
 CString ProgramFolder() { return TestProgramFolder(); }
 
-std::string ReadLog(LPCWSTR path) {
-    std::string text;
-    HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return text;
-    char buffer[4096];
-    DWORD read = 0;
-    while (ReadFile(file, buffer, sizeof(buffer), &read, nullptr) && read) text.append(buffer, read);
-    CloseHandle(file);
-    return text;
-}
+std::string ReadLog(LPCWSTR path) { return ReadStubLog(path); }
 
 std::string Narrow(const CString& text) { return std::string(CStringA(text).GetString()); }
 

@@ -1,0 +1,27 @@
+#include "app/DialogRules.h"
+
+#include <algorithm>
+
+#include "app/ManagerMessages.h"
+#include "options/ManagerOptions.h"
+
+int TrayIconSizeForDpi(int dpiY) {
+    const double scale = dpiY / 96.0;
+    return scale > 1.5 ? 32 : scale > 1.0 ? 24 : 16;
+}
+
+UINT_PTR NextWatchTimerId(const std::vector<UINT_PTR>& pendingIds) {
+    UINT_PTR largest = TIMER_WATCH_FIRST - 1;
+    for (UINT_PTR id : pendingIds) largest = std::max(largest, id);
+    return largest + 1;
+}
+
+void FillEnableMenu(HMENU menu, const int (&enable)[kModelRowCount], const CString& emptyText) {
+    while (GetMenuItemCount(menu) > 0) DeleteMenu(menu, 0, MF_BYPOSITION);
+    for (int row = 0; row < kModelRowCount; ++row) {
+        if (enable[row] == CManagerOptions::kEnableNotShown) continue;
+        AppendMenuW(menu, MF_STRING | (enable[row] == CManagerOptions::kEnableOn ? MF_CHECKED : MF_UNCHECKED),
+                    kEnableCommandBase + row, GetManagerModel(row)->menuText);
+    }
+    if (GetMenuItemCount(menu) == 0) AppendMenuW(menu, MF_STRING | MF_GRAYED, kEnableCommandBase, L"(" + emptyText + L")");
+}

@@ -1,0 +1,22 @@
+// Small rules of the manager's dialog, kept apart from its window so that tests
+// can drive them: the tray icon's size, the watch timers' ids and the Enable menu.
+#pragma once
+
+#include <windows.h>
+
+#include <vector>
+
+#include "classlib/String.h"
+#include "options/ModelTable.h"
+
+// The tray icon's size in pixels for the screen's vertical dots per inch: 32 above
+// 1.5 times 96, 24 above 96, else 16.
+int TrayIconSizeForDpi(int dpiY);
+
+// The timer id of a new watch request: one more than the largest of 2999 and the
+// ids of the pending watches.
+UINT_PTR NextWatchTimerId(const std::vector<UINT_PTR>& pendingIds);
+
+// Fills the (emptied) Enable sub-menu: every model row already shown (Enable not
+// 2) in row order, checked while on; one greyed "(<emptyText>)" entry when none is.
+void FillEnableMenu(HMENU menu, const int (&enable)[kModelRowCount], const CString& emptyText);
