@@ -1,6 +1,6 @@
 #include "agent/LaunchAgent.h"
 
-#include "agent/TapdeckIpc.h"
+#include "agent/ManagerIpcCodes.h"
 
 namespace {
 constexpr DWORD kAgentWakeMs = 1000;
@@ -54,15 +54,15 @@ void CLaunchAgent::RefreshStep() {
 }
 
 BOOL CLaunchAgent::RebuildQueue() {
-    const ManagerTouchEntries* touch = m_host.GetTouchEntries();
+    const CTouchApiLoader* touch = m_host.GetTouchApi();
     if (!touch) return FALSE;
 
     TargetCounts counts;
     int deviceCount = 0;
-    if (touch->GetNumDevice && touch->GetNumDevice(&deviceCount) == PMR_OK && touch->GetDeviceInfo) {
+    if (touch->m_pfnGetNumDevice && touch->m_pfnGetNumDevice(&deviceCount) == PMR_OK && touch->m_pfnGetDeviceInfo) {
         for (int index = 0; index < deviceCount; ++index) {
             PMR_TOUCH_DEVICE_INFO info = {};
-            if (touch->GetDeviceInfo(index, &info) == PMR_OK) counts.AddDevice(info.deviceType);
+            if (touch->m_pfnGetDeviceInfo(index, &info) == PMR_OK) counts.AddDevice(info.deviceType);
         }
     }
     for (HWND window : m_host.CollectTapdecks()) counts.AddAnswer(m_host.AskTapdeck(window));

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "agent/LaunchQueue.h"
-#include "agent/ManagerTouchApi.h"
+#include "touchapiloader/TouchApiLoader.h"
 #include "agent/TapdeckWindows.h"
 #include "classlib/Sync.h"
 #include "classlib/Thread.h"
@@ -29,8 +29,8 @@ constexpr UINT kRetryTimerPeriodMs = 700;
 class ILaunchAgentHost {
 public:
     virtual ~ILaunchAgentHost() = default;
-    // The touch interface's entries; null while the interface is not loaded.
-    virtual const ManagerTouchEntries* GetTouchEntries() = 0;
+    // The touch interface; null while it is not loaded. Each entry may be null.
+    virtual const CTouchApiLoader* GetTouchApi() = 0;
     // The window the main programs report to (the manager's dialog).
     virtual HWND GetManagerWindow() = 0;
     virtual void GetEnableValues(int (&enable)[kModelRowCount]) = 0;

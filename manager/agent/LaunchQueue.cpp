@@ -1,11 +1,6 @@
 #include "agent/LaunchQueue.h"
 
-#include "agent/TapdeckIpc.h"
-
-UINT TapdeckIpcMessage() {
-    static const UINT message = RegisterWindowMessageW(kTapdeckIpcMessageName);
-    return message;
-}
+#include "agent/ManagerIpcCodes.h"
 
 void TargetCounts::AddDevice(int deviceType) {
     const int target = deviceType - kFirstTouchDeviceType;

@@ -3,7 +3,7 @@
 #include <shellapi.h>
 
 #include "agent/LaunchQueue.h"
-#include "agent/TapdeckIpc.h"
+#include "agent/ManagerIpcCodes.h"
 #include "winlist/WinMan.h"
 
 namespace {

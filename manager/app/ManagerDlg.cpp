@@ -2,7 +2,7 @@
 
 #include "ManagerResources.h"
 #include "agent/ProfilePromotion.h"
-#include "agent/TapdeckIpc.h"
+#include "agent/ManagerIpcCodes.h"
 #include "app/DialogRules.h"
 #include "app/ManagerMessages.h"
 #include "files/ManagerFolders.h"
@@ -278,9 +278,9 @@ void CPalmoUIManagerDlg::OnTouchClientMessage(WPARAM code) {
 
 void CPalmoUIManagerDlg::OnTouchStart() {
     if (m_pTouchApi.load()) return;
-    CManagerTouchApi* api = new CManagerTouchApi;
+    CTouchApiLoader* api = new CTouchApiLoader;
     m_pTouchApi = api;
-    if (api->Entries().Init) api->Entries().Init(m_hWnd, WM_MGR_TOUCH_CLIENT);
+    if (api->m_pfnInit) api->m_pfnInit(m_hWnd, WM_MGR_TOUCH_CLIENT);
     m_agent.RequestRefresh();
 }
 
@@ -342,9 +342,9 @@ void CPalmoUIManagerDlg::OnTrayRetryTimer() {
 // --- quitting ---
 
 void CPalmoUIManagerDlg::OnExit() {
-    if (CManagerTouchApi* api = m_pTouchApi.load()) {
+    if (CTouchApiLoader* api = m_pTouchApi.load()) {
         // A device refresh still running: the quit follows its end (client code 5).
-        if (api->Entries().RequestPrepareUnload && api->Entries().RequestPrepareUnload() == 1) return;
+        if (api->m_pfnRequestPrepareUnload && api->m_pfnRequestPrepareUnload() == 1) return;
     }
     Shutdown();
     EndDialog(IDOK);
@@ -361,8 +361,8 @@ void CPalmoUIManagerDlg::Shutdown() {
     {
         // The agent reads the touch interface while it holds the queue lock.
         CSingleLock lock(&m_agent.GetQueueLock(), TRUE);
-        if (CManagerTouchApi* api = m_pTouchApi.exchange(nullptr)) {
-            if (api->Entries().Uninit) api->Entries().Uninit();
+        if (CTouchApiLoader* api = m_pTouchApi.exchange(nullptr)) {
+            if (api->m_pfnUninit) api->m_pfnUninit();
             delete api;
         }
     }
@@ -483,11 +483,6 @@ void CPalmoUIManagerDlg::PromoteModelsWithProfiles() { ::PromoteModelsWithProfil
 BOOL CPalmoUIManagerDlg::IsNetworkConnected() { return m_network.IsNetworkConnected(); }
 
 // --- the agent's host ---
-
-const ManagerTouchEntries* CPalmoUIManagerDlg::GetTouchEntries() {
-    CManagerTouchApi* api = m_pTouchApi.load();
-    return api ? &api->Entries() : nullptr;
-}
 
 void CPalmoUIManagerDlg::GetEnableValues(int (&enable)[kModelRowCount]) {
     CSingleLock lock(&m_options.GetLock(), TRUE);

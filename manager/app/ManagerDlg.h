@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "agent/LaunchAgent.h"
-#include "agent/ManagerTouchApi.h"
+#include "touchapiloader/TouchApiLoader.h"
 #include "classlib/Dialog.h"
 #include "dialogs/AboutDlg.h"
 #include "dialogs/OptionUpdateDlg.h"
@@ -81,7 +81,7 @@ private:
     BOOL IsNetworkConnected();
 
     // --- the agent's host, on the agent thread ---
-    const ManagerTouchEntries* GetTouchEntries() override;
+    const CTouchApiLoader* GetTouchApi() override { return m_pTouchApi.load(); }
     HWND GetManagerWindow() override { return m_hWnd; }
     void GetEnableValues(int (&enable)[kModelRowCount]) override;
     DWORD GetTouchLcdParam() override;
@@ -103,7 +103,7 @@ private:
     CShellUpdaterStarter m_updaterStarter;
     CUpdateSchedule m_schedule;
     bool m_bCopyManagerWait = false;
-    std::atomic<CManagerTouchApi*> m_pTouchApi{nullptr};
+    std::atomic<CTouchApiLoader*> m_pTouchApi{nullptr};
     CLaunchAgent m_agent;
     CNetworkCheck m_network;
     std::unique_ptr<CAbout> m_pAbout;

@@ -1,6 +1,6 @@
 #include "app/ManagerMessages.h"
 
-#include "agent/TapdeckIpc.h"
+#include "agent/ManagerIpcCodes.h"
 #include "schedule/UpdateSchedule.h"
 
 const ManagerRegisteredMessages& RegisteredMessages() {

@@ -22,16 +22,23 @@ int FakeGetDeviceInfo(int index, PMR_TOUCH_DEVICE_INFO* info) {
 
 HWND FakeWindow(INT_PTR n) { return reinterpret_cast<HWND>(n); }
 
+// A touch interface whose library is missing, with the two entries the agent reads.
+class CFakeTouchApi : public CTouchApiLoader {
+public:
+    CFakeTouchApi() : CTouchApiLoader(L"palmora_no_such_library.dll") {
+        m_pfnGetNumDevice = FakeGetNumDevice;
+        m_pfnGetDeviceInfo = FakeGetDeviceInfo;
+    }
+};
+
 // A manager without windows: the running programs and their answers are a table,
 // a launch gives the next made-up window (or none when told so).
 class FakeHost : public ILaunchAgentHost {
 public:
     FakeHost() {
-        entries.GetNumDevice = FakeGetNumDevice;
-        entries.GetDeviceInfo = FakeGetDeviceInfo;
         for (int& e : enable) e = 2;
     }
-    const ManagerTouchEntries* GetTouchEntries() override { return hasTouch ? &entries : nullptr; }
+    const CTouchApiLoader* GetTouchApi() override { return hasTouch ? &touch : nullptr; }
     HWND GetManagerWindow() override { return FakeWindow(77); }
     void GetEnableValues(int (&out)[kModelRowCount]) override {
         for (int i = 0; i < kModelRowCount; ++i) out[i] = enable[i];
@@ -68,7 +75,7 @@ public:
     }
 
     std::mutex mutex;
-    ManagerTouchEntries entries;
+    CFakeTouchApi touch;
     bool hasTouch = true;
     int enable[kModelRowCount];
     DWORD param = 4;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "agent/TapdeckIpc.h"
+#include "agent/ManagerIpcCodes.h"
 
 namespace {
 

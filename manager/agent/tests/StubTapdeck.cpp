@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "agent/TapdeckIpc.h"
+#include "agent/ManagerIpcCodes.h"
 #include "cmdline/CmdLineParser.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "MessagePump.h"
 #include "StubTapdeck.h"
 #include "TempFolder.h"
-#include "agent/TapdeckIpc.h"
+#include "agent/ManagerIpcCodes.h"
 #include "classlib/Window.h"
 
 namespace {

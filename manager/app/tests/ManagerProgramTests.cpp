@@ -13,7 +13,7 @@
 #include "SimTouchMonitor.h"
 #include "StubTapdeck.h"
 #include "TempFolder.h"
-#include "agent/TapdeckIpc.h"
+#include "agent/ManagerIpcCodes.h"
 #include "dialogs/ManagerModelessDialog.h"
 #include "files/ManagerFolders.h"
 #include "language/ManagerLanguages.h"
@@ -121,7 +121,7 @@ protected:
         return nullptr;
     }
     bool StartManager() {
-        if (!m_manager.Start(ManagerPath())) return false;
+        if (!m_manager.Start(m_managerPath)) return false;
         return PumpUntil([&] { return ManagerDialog() != nullptr; }, 30000);
     }
     // What other programs send the manager reaches it through its tray window.
@@ -157,6 +157,7 @@ protected:
     };
 
     CTempFolder m_install;
+    CString m_managerPath = ManagerPath();
     CString m_log;
     CString m_oldProgramFolder;
     CManagerProcess m_manager;
@@ -236,6 +237,59 @@ TEST_F(ManagerProgramTest, AManualCheckStartsTheFirmwareUpdaterAndItsReportTheDo
     const std::string expected = "QvAUDnldMng.exe: /se:" + se + " /lang:" + Narrow(language ? language : L"ENG") +
                                  " /automode:0 /quorra:0";
     EXPECT_TRUE(LogContains(expected)) << ReadLog(m_log);
+}
+
+// A copy of the manager beside a touch interface of the test's making.
+class ManagerWithFakeTouchTest : public ManagerProgramTest {
+protected:
+    void SetUp() override {
+        ManagerProgramTest::SetUp();
+        ASSERT_TRUE(CopyFileW(ManagerProgramTest::ManagerPath(), m_copy / L"Tapdeck Manager.exe", FALSE));
+        ASSERT_TRUE(CopyFileW(ProgramFolder() + L"\\manager_fake_touch\\PalmoraTouchApi.dll",
+                              m_copy / L"PalmoraTouchApi.dll", FALSE));
+        m_managerPath = m_copy / L"Tapdeck Manager.exe";
+    }
+    void TearDown() override {
+        ManagerProgramTest::TearDown();
+        SetEnvironmentVariableW(L"MANAGER_FAKE_TOUCH_DEVICES", nullptr);
+        SetEnvironmentVariableW(L"MANAGER_FAKE_TOUCH_VETO", nullptr);
+    }
+    size_t Count(const std::string& text) {
+        const std::string log = ReadLog(m_log);
+        size_t count = 0;
+        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++count;
+        return count;
+    }
+
+    CTempFolder m_copy;
+};
+
+TEST_F(ManagerWithFakeTouchTest, AQuitWaitsUntilTheTouchInterfaceMayBeUnloaded) {
+    SetEnvironmentVariableW(L"MANAGER_FAKE_TOUCH_VETO", L"1");
+    ASSERT_TRUE(StartManager());
+    ASSERT_TRUE(LogContains("PalmoraTouchApi.dll: init"));
+    SendToManager(TapdeckIpcMessage(), TD_AGENT_CLOSE_MANAGER, 0);
+    ASSERT_TRUE(LogContains("PalmoraTouchApi.dll: prepare unload", 5000));
+    EXPECT_FALSE(m_manager.WaitForEnd(500));  // a refresh still runs
+
+    // The interface's "safe to unload" ends the manager without asking again.
+    ASSERT_TRUE(m_manager.WaitForEnd(15000));
+    const std::string log = ReadLog(m_log);
+    EXPECT_LT(log.find("safe to unload"), log.find("PalmoraTouchApi.dll: uninit")) << log;
+    EXPECT_EQ(1u, Count("prepare unload")) << log;
+}
+
+TEST_F(ManagerWithFakeTouchTest, TwoMonitorsOfOneModelGetTwoMainProgramsInTurn) {
+    SetEnvironmentVariableW(L"MANAGER_FAKE_TOUCH_DEVICES", L"103,103,114");
+    ASSERT_TRUE(StartManager());
+    ASSERT_TRUE(LogContains("Tapdeck.exe: /device 0001 /hwnd:")) << ReadLog(m_log);
+    std::string log = ReadLog(m_log);
+    EXPECT_LT(log.find("Tapdeck.exe: /device 0000 /hwnd:"), log.find("Tapdeck.exe: /device 0001 /hwnd:")) << log;
+    EXPECT_EQ(2u, Count("/target:102 /touchlcdparam:4")) << log;  // type 114 is no monitor of ours
+
+    EXPECT_TRUE(QuitManager());
+    EXPECT_TRUE(PumpUntil([&] { return Count("Tapdeck.exe: code 1001") == 2; })) << ReadLog(m_log);
+    EXPECT_EQ(2u, Count("Tapdeck.exe: /device ")) << ReadLog(m_log);
 }
 
 }  // namespace

@@ -1,0 +1,93 @@
+// A touch interface library for the manager's program tests, loaded in place of
+// PalmoraTouchApi.dll from a test folder. It reports the device types listed in
+// MANAGER_FAKE_TOUCH_DEVICES ("110,103"); with MANAGER_FAKE_TOUCH_VETO=1 its first
+// prepare-unload answers 1 (a refresh still runs) and the "safe to unload" code
+// follows 1.5 s later. What it is asked goes into MANAGER_STUB_LOG.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "touchapi/PalmoraTouchApi.h"
+
+namespace {
+
+HWND g_client = nullptr;
+UINT g_message = 0;
+bool g_vetoed = false;
+
+void Log(const char* text) {
+    wchar_t path[MAX_PATH] = {};
+    if (!GetEnvironmentVariableW(L"MANAGER_STUB_LOG", path, MAX_PATH)) return;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        HANDLE file = CreateFileW(path, FILE_APPEND_DATA, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            Sleep(20);
+            continue;
+        }
+        char line[256];
+        const int length = snprintf(line, sizeof(line), "PalmoraTouchApi.dll: %s\n", text);
+        DWORD written = 0;
+        WriteFile(file, line, static_cast<DWORD>(length), &written, nullptr);
+        CloseHandle(file);
+        return;
+    }
+}
+
+std::vector<int> DeviceTypes() {
+    std::vector<int> types;
+    char text[256] = {};
+    if (!GetEnvironmentVariableA("MANAGER_FAKE_TOUCH_DEVICES", text, sizeof(text))) return types;
+    for (char* token = strtok(text, ","); token; token = strtok(nullptr, ",")) types.push_back(atoi(token));
+    return types;
+}
+
+DWORD WINAPI ReportSafeToUnload(LPVOID) {
+    Sleep(1500);
+    Log("safe to unload");
+    PostMessageW(g_client, g_message, PMRNOTI_SAFE_TO_UNLOAD_API, 0);
+    return 0;
+}
+
+}  // namespace
+
+PMR_TOUCH_API int PMR_Touch_Init(HWND clientWindow, UINT clientMessage) {
+    g_client = clientWindow;
+    g_message = clientMessage;
+    Log("init");
+    return PMR_OK;
+}
+
+PMR_TOUCH_API int PMR_Touch_Uninit() {
+    Log("uninit");
+    g_client = nullptr;
+    return PMR_OK;
+}
+
+PMR_TOUCH_API int PMR_Touch_GetNumDevice(int* count) {
+    if (!g_client) return PMR_NOT_INITIALISED;
+    *count = static_cast<int>(DeviceTypes().size());
+    return PMR_OK;
+}
+
+PMR_TOUCH_API int PMR_Touch_GetDeviceInfo(int index, PMR_TOUCH_DEVICE_INFO* info) {
+    if (!info) return PMR_NULL_POINTER;
+    if (!g_client) return PMR_NOT_INITIALISED;
+    const std::vector<int> types = DeviceTypes();
+    if (index < 0 || index >= static_cast<int>(types.size())) return PMR_FAILED;
+    info->deviceId = static_cast<uint16_t>(index + 1);
+    info->deviceType = types[index];
+    return PMR_OK;
+}
+
+PMR_TOUCH_API int PMR_Touch_RequestPrepareUnload() {
+    Log("prepare unload");
+    char veto[8] = {};
+    if (!g_vetoed && GetEnvironmentVariableA("MANAGER_FAKE_TOUCH_VETO", veto, sizeof(veto)) && veto[0] == '1') {
+        g_vetoed = true;
+        CloseHandle(CreateThread(nullptr, 0, &ReportSafeToUnload, nullptr, 0, nullptr));
+        return 1;
+    }
+    return PMR_OK;
+}
