@@ -1,5 +1,5 @@
 // What the firmware updater asks of Windows itself: its version, whether the user
-// is an administrator, and a restart after an image that needs one.
+// is an administrator.
 #pragma once
 
 #include <windows.h>
@@ -14,6 +14,3 @@ FwWindowsVersion GetFwWindowsVersion();
 // On the NT family: the process token holds the built-in Administrators group.
 // Older Windows always passes.
 bool IsAdministratorAccount();
-
-// Restarts Windows (with the shutdown privilege enabled for the process).
-void RestartWindowsForUpdate();

@@ -7,6 +7,7 @@
 #include "flash/FwReports.h"
 #include "fwinfo/FwRegistry.h"
 #include "fwinfo/FwTempFolder.h"
+#include "framework/protocol/UpdateProtocol.h"
 #include "programs/FwPrograms.h"
 #include "strings/FwNames.h"
 #include "sysutil/Folders.h"
@@ -327,7 +328,7 @@ void CKelvoAutoUpdateManagerDlg::FlashDeviceChange() {
     if (m_flasher) m_flasher->OnDeviceChange();
 }
 
-void CKelvoAutoUpdateManagerDlg::RestartWindows() { RestartWindowsForUpdate(); }
+void CKelvoAutoUpdateManagerDlg::RestartWindows() { updprotocol::RebootSystem(0, 1); }
 
 void CKelvoAutoUpdateManagerDlg::StartManager() { RestartClosedPrograms({true, false}); }
 
