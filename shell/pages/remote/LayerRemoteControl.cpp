@@ -243,10 +243,10 @@ void CLayerRemoteControl::DrawContent(CDC* pDC) {
     if (!m_pImageCache || !pDC) return;
     DrawBackground(pDC);
     for (int id : RcKeypadOrder()) {
-        const RcButtonSpec* spec = FindRcButton(id);
-        const int image = m_input.IsDisabled(id) ? spec->image + 2
-                          : m_input.GetPressed() == id ? spec->image + 1
-                                                       : spec->image;
+        const RcButtonEntry* button = FindRcButton(id);
+        const int image = m_input.IsDisabled(id) ? button->image + 2
+                          : m_input.GetPressed() == id ? button->image + 1
+                                                       : button->image;
         const RECT& r = m_input.ButtonRect(id);
         if (CGdipImgHelper* picture = m_pImageCache->GetImage(image))
             picture->Draw(pDC, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);

@@ -6,7 +6,7 @@
 
 namespace {
 
-const RcButtonSpec kButtons[kRcButtonCount] = {
+const RcButtonEntry kButtons[kRcButtonCount] = {
     {1, 2, 30142, false, 26},   {2, 3, 30145, false, 27},   {3, 4, 30148, false, 44},
     {4, 9, 30151, false, 45},   {5, 0, 30157, false, 43},   {6, 5, 30160, false, 13},
     {7, 6, 30163, false, 14},   {8, 7, 30166, false, 2},    {9, 12, 30178, false, 3},
@@ -27,11 +27,11 @@ enum : int { kDown = 0, kMove = 1, kUp = 2 };
 
 }  // namespace
 
-const RcButtonSpec* FindRcButton(int id) { return id >= 1 && id <= kRcButtonCount ? &kButtons[id - 1] : nullptr; }
+const RcButtonEntry* FindRcButton(int id) { return id >= 1 && id <= kRcButtonCount ? &kButtons[id - 1] : nullptr; }
 
 int GetCommandCode(int id) {
-    const RcButtonSpec* spec = FindRcButton(id);
-    return spec ? spec->commandCode : 0;
+    const RcButtonEntry* button = FindRcButton(id);
+    return button ? button->commandCode : 0;
 }
 
 const std::vector<int>& RcKeypadOrder() {

@@ -14,15 +14,15 @@
 
 constexpr int kRcButtonCount = 40;
 
-struct RcButtonSpec {
+struct RcButtonEntry {
     int id;          // 1..40
     int rectIndex;   // 0..39
     int image;       // normal picture; pressed is image + 1, disabled image + 2
     bool hold;       // sends press and release as they happen
     int commandCode;
 };
-// The spec of a button id; null outside 1..40.
-const RcButtonSpec* FindRcButton(int id);
+// The table entry of a button id; null outside 1..40.
+const RcButtonEntry* FindRcButton(int id);
 // The command code a button sends to the remote-control software; 0 for none.
 int GetCommandCode(int id);
 // Button ids in the keypad map's order, which decides who takes a touch in the
