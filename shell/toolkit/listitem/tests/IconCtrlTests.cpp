@@ -130,7 +130,7 @@ TEST_F(IconCtrl, PictureLoadsInTheBackgroundOnceAndIsTakenFromTheCacheAfter) {
 
     auto tile = MakeTile();
     tile->SetItem(&item, 0);
-    EXPECT_TRUE(PumpMessagesUntil([&] { return notify.changes > 0 && !tile->IsLoaderRunning(); }, 10000));
+    EXPECT_TRUE(PumpUntil([&] { return notify.changes > 0 && !tile->IsLoaderRunning(); }, 10000));
     CImageCache* cache = CImageCache::Instance();
     CGdipImgHelper* normal = cache->FindByPath(path, 198, 198, 0);
     ASSERT_TRUE(normal);

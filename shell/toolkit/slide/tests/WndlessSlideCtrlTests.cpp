@@ -41,10 +41,10 @@ TEST_F(SlideControl, OnlyTheRingAroundTheCentreTakesTouchesAndADragReportsTheVal
     EXPECT_TRUE(slide.OnTouch(321 - 280, 227, FALSE));   // 9 o'clock: the middle of the arc
     EXPECT_TRUE(manager.IsCaptureId(0x10005));
     EXPECT_TRUE(slide.OnTouch(321 - 280, 227, TRUE));
-    ASSERT_TRUE(PumpMessagesUntil([&] { return !host.changes.empty(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !host.changes.empty(); }));
     EXPECT_EQ(0x0005u, host.changes[0].first);
     EXPECT_EQ(45, host.changes[0].second);
-    EXPECT_TRUE(PumpMessagesUntil([&] { return slide.GetDragState() == kSlideIdle; }));
+    EXPECT_TRUE(PumpUntil([&] { return slide.GetDragState() == kSlideIdle; }));
 }
 
 TEST_F(SlideControl, KnobIsDrawnInItsColourOnTheArc) {
