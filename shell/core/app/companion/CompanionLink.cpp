@@ -75,6 +75,8 @@ LRESULT CCompanionLink::OnCompanionIpc(WPARAM code, LPARAM lParam) {
     case LUMBRA_READ_SETTING:
         return ReadSetting();
     case LUMBRA_WRITE_SETTING:
+        // Profile keys are written only for the companion program itself.
+        if (!IsCompanion(sender)) return 0;
         return WriteSetting();
     case LUMBRA_QUERY_BRIGHTNESS: {
         CTdSetting* settings = m_pHost->Settings();
@@ -103,6 +105,10 @@ LRESULT CCompanionLink::OnCompanionIpc(WPARAM code, LPARAM lParam) {
     default:
         return 0;
     }
+}
+
+bool CCompanionLink::IsCompanion(HWND sender) const {
+    return sender && ::IsWindow(sender) && (sender == m_hCompanion || sender == m_hClaimant);
 }
 
 LRESULT CCompanionLink::OnClaim(HWND sender) {

@@ -89,6 +89,8 @@ private:
     void Post(HWND to, UINT code, LPARAM value);
     void LoseClaimant();
     LRESULT OnClaim(HWND sender);
+    // The companion that announced itself or claims this monitor.
+    bool IsCompanion(HWND sender) const;
     LRESULT ReadSetting();
     LRESULT WriteSetting();
     LRESULT ListDevices();
