@@ -51,9 +51,10 @@ def _save(image, target):
 _WORKER = {}
 
 
-def _init_worker(design, out):
+def _init_worker(design, out, sheet_folder):
     _WORKER["look"] = painters.Look(design)
     _WORKER["out"] = out
+    _WORKER["sheets"] = sheet_folder
 
 
 def _draw(pic):
@@ -63,6 +64,11 @@ def _draw(pic):
         return None
     except Exception as error:  # reported by the parent with the picture's name
         return f"{pic.path}: {error}"
+
+
+def _sheet(job):
+    folder, files = job
+    sheets.write_one(_WORKER["out"], folder, files, _WORKER["sheets"])
 
 
 def main(argv=None):
@@ -84,14 +90,15 @@ def main(argv=None):
         return 1
     # Big pictures first, so the workers finish together.
     order = sorted(pictures, key=lambda p: -p.size[0] * p.size[1])
-    with multiprocessing.Pool(args.jobs, _init_worker, (design, args.out)) as pool:
+    sheet_jobs = sheets.folders([p.path for p in pictures]) if args.sheets else []
+    with multiprocessing.Pool(args.jobs, _init_worker, (design, args.out, args.sheets)) as pool:
         errors = [e for e in pool.imap_unordered(_draw, order, chunksize=4) if e]
-    if errors:
-        print("make_skin: " + "\nmake_skin: ".join(errors[:20]), file=sys.stderr)
-        return 1
-    sheet_count = 0
-    if args.sheets:
-        sheet_count = sheets.write(args.out, [p.path for p in pictures], args.sheets)
+        if errors:
+            print("make_skin: " + "\nmake_skin: ".join(errors[:20]), file=sys.stderr)
+            return 1
+        # The biggest sheets first.
+        pool.map(_sheet, sorted(sheet_jobs, key=lambda job: -len(job[1])), chunksize=1)
+    sheet_count = len(sheet_jobs)
     if args.stamp:
         with open(args.stamp, "w") as f:
             f.write(f"{len(pictures)} pictures\n")

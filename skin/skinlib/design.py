@@ -5,6 +5,8 @@ import re
 import tomllib
 from dataclasses import dataclass, field
 
+from . import paint
+
 
 class DesignError(Exception):
     pass
@@ -58,10 +60,19 @@ class Resolver:
     def __init__(self, design):
         self.design = design
         self.families = design["family"]
+        known = design["meanings"]
+        for meaning, entry in known.items():
+            if entry["glyph"] not in paint.codepoints():
+                raise DesignError(f"meaning {meaning}: the icon font has no glyph {entry['glyph']}")
         for family in self.families:
             for key in ("name", "match", "draw", "size"):
                 if key not in family:
                     raise DesignError(f"family {family.get('name', '?')}: no {key}")
+            glyph = family.get("glyph", "auto")
+            named = list(family.get("meanings", {}).values()) + [family.get("fallback", "")]
+            for meaning in named + ([glyph] if glyph != "auto" else []):
+                if meaning and meaning not in known:
+                    raise DesignError(f"family {family['name']}: unknown meaning {meaning}")
         # keyword -> meaning, longest keywords first so "Music" wins over "Mus".
         self.keywords = []
         for meaning, entry in design["meanings"].items():

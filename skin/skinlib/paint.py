@@ -115,11 +115,11 @@ def fill_vertical(image, mask, top, bottom):
     box = mask.getbbox()
     if not box:
         return
-    w, h = image.size
-    column = Image.new("RGBA", (1, h))
-    for y in range(h):
-        column.putpixel((0, y), mix(top, bottom, y / max(1, h - 1)) + (255,))
-    layer = column.resize((w, h)).crop(box)
+    h = image.size[1]
+    column = Image.new("RGBA", (1, box[3] - box[1]))
+    for y in range(box[1], box[3]):
+        column.putpixel((0, y - box[1]), mix(top, bottom, y / max(1, h - 1)) + (255,))
+    layer = column.resize((box[2] - box[0], box[3] - box[1]), Image.NEAREST)
     layer.putalpha(mask.crop(box))
     image.alpha_composite(layer, dest=box[:2])
 

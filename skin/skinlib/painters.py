@@ -141,7 +141,7 @@ def paint_panel(pic, look):
         top, bottom = P.darker(top, 0.12), P.darker(bottom, 0.12)
     P.fill_vertical(img, mask, top, bottom)
     P.top_highlight(img, mask)
-    P.outline(img, mask, look.colour("line"), alpha=0.6, width=max(1, int(min(w, h) / 300)))
+    P.fill(img, P.rring(pic.size, box, radius, max(1, int(min(w, h) / 300))), look.colour("line"), 0.6)
     band = _param(pic, "band", 0)
     if band:
         band_mask = P.rrect(pic.size, (box[0], box[1], box[2], box[1] + band), radius)
@@ -159,7 +159,7 @@ def paint_panel(pic, look):
         l, t, r, b = region
         well = P.rrect(pic.size, (l, t, r, b), _param(pic, "well_radius", 14))
         P.fill(img, well, look.colour(_param(pic, "well_fill", "surface")), 0.8)
-        P.outline(img, well, look.colour("line"), alpha=0.5)
+        P.fill(img, P.rring(pic.size, (l, t, r, b), _param(pic, "well_radius", 14), 1), look.colour("line"), 0.5)
     if pic.glyph and _param(pic, "watermark", False):
         em = min(w, h) * 0.6
         P.glyph(img, pic.glyph, (w / 2, h / 2), em, look.colour("text"), alpha=0.06)
@@ -498,7 +498,7 @@ def paint_dial(pic, look):
     disc = P.ellipse(pic.size, disc_box)
     P.shadow(img, disc, dy=4, blur=6, alpha=0.4)
     P.fill_vertical(img, disc, look.colour("surface2"), look.colour("surface"))
-    P.outline(img, disc, look.colour("line"), 0.8, width=2)
+    P.fill(img, P.ring(pic.size, disc_box, 2), look.colour("line"), 0.8)
     if kind in ("ring", "progress"):
         track_r, track_w = _param(pic, "track", [outer * 0.77, outer * 0.28])
         track = P.ring(pic.size, (cx - track_r - track_w / 2, cy - track_r - track_w / 2,
@@ -622,7 +622,7 @@ def paint_target(pic, look):
     """A calibration target: rings and a cross in the colour of its state."""
     w, h = pic.size
     img = P.new(pic.size)
-    colour = look.colour(_param(pic, "fill", "scheme"), pic)
+    colour = look.colour(_param(pic, "fills", {}).get(pic.name, _param(pic, "fill", "scheme")), pic)
     cx, cy, r = w / 2, h / 2, min(w, h) / 2 - 2
     P.fill(img, P.ellipse(pic.size, (cx - r, cy - r, cx + r, cy + r)), (0, 0, 0), 0.35)
     P.fill(img, P.ring(pic.size, (cx - r, cy - r, cx + r, cy + r), max(2, r / 12)), colour)
