@@ -218,6 +218,9 @@ def paint_strip(pic, look):
 def _digit_text(pic):
     if pic.caption:
         return pic.caption
+    pattern = _param(pic, "digit_pattern", "")
+    if pattern:
+        return re.search(pattern, pic.name).group(1)[-1]
     low = pic.name.lower()
     for word, char in (("colon", ":"), ("minus", "\u2212"), ("percent", "%"), ("point", "\u2022"),
                        ("dot", "."), ("am", "AM"), ("pm", "PM")):
