@@ -5,7 +5,7 @@
 #include "profile/XmlProfile.h"
 #include "settings/TdSetting.h"
 
-int IsWindowHung(HWND window) {
+int CompanionHungState(HWND window) {
     using IsHungAppWindowFn = BOOL(WINAPI*)(HWND);
     static const auto isHung = reinterpret_cast<IsHungAppWindowFn>(
         ::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "IsHungAppWindow"));
@@ -15,7 +15,7 @@ int IsWindowHung(HWND window) {
 }
 
 namespace {
-bool IsLiveWindow(HWND window) { return window && ::IsWindow(window) && IsWindowHung(window) != 1; }
+bool IsLiveWindow(HWND window) { return window && ::IsWindow(window) && CompanionHungState(window) != 1; }
 }  // namespace
 
 CCompanionLink::CCompanionLink(ICompanionHost* host, HWND dialog) : m_pHost(host), m_hDialog(dialog) {}

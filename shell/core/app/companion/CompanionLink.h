@@ -44,7 +44,7 @@ protected:
 };
 
 // 0 not hung, 1 hung, 2 reported hung but it answered a message in time.
-int IsWindowHung(HWND window);
+int CompanionHungState(HWND window);
 
 class CCompanionLink {
 public:

@@ -31,7 +31,7 @@ LRESULT CALLBACK CPostedMessageGuard::OnGetMessage(int code, WPARAM removal, LPA
         msg->message = WM_NULL;
         msg->wParam = 0;
         msg->lParam = 0;
-        ++guard->m_nDropped;
+        if (removal == PM_REMOVE) ++guard->m_nDropped;
     }
     return ::CallNextHookEx(guard ? guard->m_hHook : nullptr, code, removal, message);
 }

@@ -15,6 +15,7 @@
 #include "layers/LayerBaseMessage.h"
 #include "monitors/MonitorList.h"
 #include "remote/LayerRemoteControl.h"
+#include "volume/VolumeDevice.h"
 #include "settings/TdSetting.h"
 #include "sysutil/KeyPress.h"
 #include "tasks/AppManItem.h"

@@ -74,7 +74,7 @@ enum : UINT_PTR {
 class CTapdeckDlg : public CDialog, public CPalmoItemServerBase, private ICompanionHost, private ISettingDialogOwner {
 public:
     static constexpr UINT IDD = 102;
-    static constexpr UINT kQuitWaitMs = 10000;
+    static constexpr UINT kQuitWaitMs = 15000;
     static constexpr UINT kDisplaySelectionWaitMs = 10000;
     static constexpr UINT kPasteDelayMs = 1000;
 

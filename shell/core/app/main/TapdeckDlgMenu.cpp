@@ -13,6 +13,7 @@
 #include "menu/MainMenuItems.h"
 #include "monitors/MonitorList.h"
 #include "remote/LayerRemoteControl.h"
+#include "volume/VolumeDevice.h"
 #include "selection/SelectionRules.h"
 #include "settings/TdSetting.h"
 #include "sysutil/Folders.h"
