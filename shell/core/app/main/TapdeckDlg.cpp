@@ -395,9 +395,11 @@ void CTapdeckDlg::OnLayerEvent(WPARAM code, LPARAM value) {
     } else if (code == kBarChoiceWheelPage && (m_nMenuState == 1105 || m_nMenuState == 1106)) {
         CloseSettingCenter();
         m_nMenuState = m_nPrevMenuState;
+        TdTrace("menu state %d", m_nMenuState);
     } else if (code == kBarChoiceInfoPanel && m_nMenuState == 1107) {
         CloseInfoPage();
         m_nMenuState = m_nPrevMenuState;
+        TdTrace("menu state %d", m_nMenuState);
     }
 }
 

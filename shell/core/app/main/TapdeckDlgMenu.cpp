@@ -160,7 +160,6 @@ void CTapdeckDlg::CloseAllLayers() {
 
 void CTapdeckDlg::LaunchMenu(IPalmoItemClient* item, int id) {
     if (id == m_nMenuState) return;
-    TdTrace("menu %d -> %d", m_nMenuState, id);
     if (id == 1101) {
         OpenCalibrationView(item);
         return;
@@ -172,12 +171,14 @@ void CTapdeckDlg::LaunchMenu(IPalmoItemClient* item, int id) {
         if (!ShowSettingCenter(description, GetLanguageString(id == 1105 ? 25 : 26), id)) return;
         m_nPrevMenuState = m_nMenuState;
         m_nMenuState = id;
+        TdTrace("menu state %d", m_nMenuState);
         return;
     }
     if (id == 1107) {
         if (!ShowInfoPage()) return;
         m_nPrevMenuState = m_nMenuState;
         m_nMenuState = id;
+        TdTrace("menu state %d", m_nMenuState);
         return;
     }
 
@@ -239,6 +240,7 @@ void CTapdeckDlg::LaunchMenu(IPalmoItemClient* item, int id) {
         break;
     }
     m_nMenuState = shown ? id : 1000;
+    TdTrace("menu state %d", m_nMenuState);
     if (m_nMenuState == 1001) SetTimer(TIMER_HIDE_FLOAT_BAR, 3000);
     else KillTimer(TIMER_HIDE_FLOAT_BAR);
 }
@@ -409,6 +411,7 @@ BOOL CTapdeckDlg::ShowTextInputLayer() {
     m_pTextInputLayer = page;
     page->SetTextInputMgr(m_pTextInputMgr);
     page->Initialize();
+    TdTrace("text-input page %p", static_cast<void*>(page->m_hWnd));
     return TRUE;
 }
 
