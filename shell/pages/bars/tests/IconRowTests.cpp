@@ -111,5 +111,26 @@ TEST_F(IconRow, RowComingDownToFiveIsReLaidFromItsNearerEnd) {
     EXPECT_EQ(627 - 10, row->GetIcon(4)->Rect().right);
 }
 
+TEST_F(IconRow, KeysMoveTheFocusPressTheEntryAndClose) {
+    CLayerBarSettingIV* row = OpenRow(8);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(0, bar->OnKeyInput(1001, 1));  // nothing until key input is on
+    bar->EnableKeyInput(1);
+    EXPECT_EQ(1, bar->OnKeyInput(1001, 1));  // one on
+    EXPECT_EQ(1, bar->OnKeyInput(3, 1));     // five on: entry 6, scrolled into view
+    ASSERT_TRUE(PumpUntil([&] {
+        int index = -1;
+        return row->QueryFocusedItem(&index) == static_cast<IPalmoItemClient*>(children[6]);
+    }));
+    EXPECT_LE(row->GetIcon(6)->Rect().right, 627);
+    EXPECT_GE(row->GetIcon(6)->Rect().left, 0);
+    EXPECT_EQ(1, bar->OnKeyInput(2000, 1));  // pressed: reported like a tap
+    ASSERT_TRUE(PumpUntil([&] { return !sink.selections.empty(); }));
+    EXPECT_EQ(6, sink.selections[0].c);
+    EXPECT_EQ(1, bar->OnKeyInput(4, 1));  // closes
+    EXPECT_EQ(1u, owner.Take(WM_INT_BAR_CHOICE).size());
+    EXPECT_EQ(kSettingEventDismissed, sink.selections.back().a);
+}
+
 }  // namespace
 }  // namespace bartest
