@@ -18,6 +18,12 @@ void PresentLayer(CQVWizetDlg* layer, bool shown) {
     layer->Redraw(FALSE, FALSE, 0);
 }
 
+void HideLayer(CWnd* layer) {
+    if (!layer || !layer->m_hWnd) return;
+    ::SetWindowPos(layer->m_hWnd, nullptr, 0, 0, 0, 0,
+                   SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE);
+}
+
 bool IsLayerShown(const CWnd* layer) {
     return layer && layer->m_hWnd && ::IsWindowVisible(layer->m_hWnd);
 }

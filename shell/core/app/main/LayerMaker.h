@@ -29,6 +29,9 @@ void CloseLayer(Layer*& layer) {
     delete closing;
 }
 
+// Hides a layer without touching activation or the z-order.
+void HideLayer(CWnd* layer);
+
 // A layer counts as shown when its window is visible.
 bool IsLayerShown(const CWnd* layer);
 // The layer's window rectangle in the dialog's client coordinates.

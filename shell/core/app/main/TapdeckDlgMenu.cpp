@@ -433,7 +433,10 @@ int CTapdeckDlg::OnSettingCenterClicked(int index, int secondaryIndex, void** ou
         }
         break;
     case 1010:
-        if (m_pSubMenuBar) OnSettingCenterEntry(index, outDescription);
+        // The bar asks which entry a tap chose and what comes next with an out
+        // description; a choice it only reports (counted with its back entry) comes
+        // again as that question.
+        if (m_pSubMenuBar && outDescription) OnSettingCenterEntry(index, outDescription);
         break;
     default: break;
     }
@@ -454,7 +457,7 @@ void CTapdeckDlg::OnSettingCenterEntry(int index, void** outDescription) {
     HoldSettingRoot(child);
     child->PopulateChildren(1);
     m_nSettingCenterItemType = type;
-    if (outDescription) *outDescription = MakeSettingLevel(child, type);
+    *outDescription = MakeSettingLevel(child, type);
     if (type == kSettingDisplay) ShowScreenNumbers();
     child->Release();
 }

@@ -49,9 +49,23 @@ protected:
         ASSERT_TRUE(monitor->Controller().InjectBurst(samples, 8));
         ASSERT_TRUE(monitor->Controller().WaitInputDelivered(5000));
     }
-    // The raw controller point of a monitor pixel (the model's default calibration
-    // spreads the 4096 raw steps over the monitor's width and height).
-    static POINT RawOf(int x, int y) { return {(x * 4096 + 400) / 800, (y * 4096 + 240) / 480}; }
+    // The raw controller point of a monitor pixel, through the inverse of the model's
+    // default calibration (pixel = A raw + c).
+    static POINT RawOf(int x, int y) {
+        const double a = 0.203999, b = 0.001215, c = -26.206878, d = -0.000476, e = -0.131901, f = 505.143877;
+        const double det = a * e - b * d, px = x - c, py = y - f;
+        return {static_cast<LONG>((px * e - b * py) / det + 0.5), static_cast<LONG>((a * py - d * px) / det + 0.5)};
+    }
+    // A straight stroke between two monitor pixels, one sample every 8 ms.
+    void Swipe(POINT from, POINT to, int samples = 16) {
+        std::vector<devicesim::Bytes> reports;
+        for (int i = 0; i < samples; ++i) {
+            const POINT raw = RawOf(from.x + (to.x - from.x) * i / (samples - 1), from.y + (to.y - from.y) * i / (samples - 1));
+            reports.push_back(touchmonitor::TouchReport(raw.x, raw.y));
+        }
+        ASSERT_TRUE(monitor->Controller().InjectBurst(reports, 8));
+        ASSERT_TRUE(monitor->Controller().WaitInputDelivered(5000));
+    }
     // Taps until the program's trace shows text: on a machine this loaded the
     // controller's samples may come so far apart that the touch library's filters
     // take them for the starts of separate touches and drop them.

@@ -35,25 +35,20 @@ protected:
 
 TEST_F(TapdeckPages, Explore) {
     StartProgram();
-    Shot(L"start");
-    PostMessageW(window, WM_APP + 1002, 1009, 0);
-    ASSERT_TRUE(program.WaitForLine("menu state 1009", 10000)) << Trace(program);
-    Shot(L"remote_control");
+    ASSERT_TRUE(program.WaitForLine("menu state 1001", 10000)) << Trace(program);
+    Shot(L"float_button");
+    auto layers = Layers();
+    for (const RECT& r : layers) printf("layer %ld,%ld-%ld,%ld\n", r.left, r.top, r.right, r.bottom);
+    ASSERT_FALSE(layers.empty());
+    const RECT button = layers[0];
+    ASSERT_TRUE(TapPixelUntil(program, {(button.left + button.right) / 2, (button.top + button.bottom) / 2},
+                              "float button pressed")) << Trace(program);
+    ASSERT_TRUE(program.WaitForLine("menu state 1002", 10000)) << Trace(program);
+    Shot(L"main_menu");
     for (const RECT& r : Layers()) printf("layer %ld,%ld-%ld,%ld\n", r.left, r.top, r.right, r.bottom);
-    PostMessageW(window, WM_APP + 1002, 1008, 0);
-    ASSERT_TRUE(program.WaitForLine("menu state 1008", 10000)) << Trace(program);
-    Shot(L"touch_pad");
-    for (const RECT& r : Layers()) printf("layer %ld,%ld-%ld,%ld\n", r.left, r.top, r.right, r.bottom);
-    PostMessageW(window, WM_APP + 1002, 1007, 0);
-    ASSERT_TRUE(program.WaitForLine("menu state 1007", 10000)) << Trace(program);
-    Shot(L"text_input");
-    for (const RECT& r : Layers()) printf("layer %ld,%ld-%ld,%ld\n", r.left, r.top, r.right, r.bottom);
-    PostMessageW(window, WM_APP + 1002, 1107, 0);
-    ASSERT_TRUE(program.WaitForLine("menu state 1107", 10000)) << Trace(program);
-    Shot(L"info_page");
-    PostMessageW(window, WM_APP + 1002, 1105, 0);
-    Sleep(500);
-    Shot(L"battery_gauge");
+    Swipe({640, 348}, {160, 348});
+    Sleep(1500);
+    Shot(L"main_menu_scrolled");
     printf("%s\n", Trace(program).c_str());
     Quit();
 }
