@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "ScreenCapture.h"
-#include "SimulatedMonitor.h"
+#include "SimulatedMonitorFixture.h"
 #include "ipc/TapdeckIpc.h"
 
 namespace {
@@ -252,6 +252,43 @@ TEST_F(TapdeckTouchInterface, SettingCenterItsLevelsAndItsPages) {
     ASSERT_GT(power.right, 0);
     Shot(L"1011_power", power);
     TapBackground();
+    Quit();
+}
+
+// The page handle the program traces when its text-input page opens.
+HWND TextInputPage(CTapdeckProcess& program) {
+    HWND page = nullptr;
+    for (const std::string& line : program.Lines()) {
+        const size_t at = line.find("text-input page ");
+        if (at != std::string::npos) page = reinterpret_cast<HWND>(std::stoull(line.substr(at + 16), nullptr, 16));
+    }
+    return page;
+}
+
+TEST_F(TapdeckTouchInterface, ConfirmedTextIsPastedOnlyWhenItIsOnTheClipboard) {
+    StartProgram();
+    for (const bool clipboardTaken : {true, false}) {
+        OpenMainMenu();
+        const size_t mark = program.Lines().size();
+        ASSERT_TRUE(TapForState(Tile(OpenBar(), 4), 1007)) << Trace(program);
+        ASSERT_TRUE(WaitAfter(mark, "text-input page")) << Trace(program);
+        // Another program holds the clipboard open: the text cannot be put there.
+        if (clipboardTaken) ASSERT_TRUE(OpenClipboard(nullptr));
+        const size_t confirmed = program.Lines().size();
+        PostMessageW(TextInputPage(program), WM_USER + 1000, 0, 0);  // the keyboard program's confirmation
+        ASSERT_TRUE(WaitAfter(confirmed, "menu state 1001")) << Trace(program);
+        if (clipboardTaken) {
+            EXPECT_TRUE(WaitAfter(confirmed, "nothing pasted"));
+            Sleep(1500);
+            EXPECT_FALSE(WaitAfter(confirmed, "text pasted", 0)) << "no keys without the text";
+            CloseClipboard();
+        } else {
+            EXPECT_TRUE(WaitAfter(confirmed, "text pasted (4 keys)")) << Trace(program);
+            ASSERT_TRUE(OpenClipboard(nullptr));
+            EXPECT_NE(GetClipboardData(CF_UNICODETEXT), nullptr);
+            CloseClipboard();
+        }
+    }
     Quit();
 }
 
