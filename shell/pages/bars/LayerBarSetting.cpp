@@ -367,7 +367,10 @@ void CLayerBarSetting::StartHideAnimation() {
 }
 
 void CLayerBarSetting::PrepareCloseAnimation() {
-    if (m_nBarMode == kBarModeFolded) BeginAnimation(kFoldedClose);
+    if (m_nBarMode != kBarModeFolded) return;
+    BeginAnimation(kFoldedClose);
+    // The tap's answer shows at once instead of a timer period later.
+    StepAnimation();
 }
 
 void CLayerBarSetting::StepAnimation() {

@@ -265,6 +265,7 @@ TEST_F(BarLayer, FoldedButtonAnimationsEndInTheirFrameAndMessage) {
 
     // Closing (a tap on the button): the case fades in, then the owner is told.
     bar->PrepareCloseAnimation();
+    EXPECT_EQ(15, bar->GetAnimationFrame()) << "the press is drawn at once";
     ASSERT_TRUE(PumpUntil([&] { return !owner.Take(WM_INT_HIDE_AND_RESET_MENU).empty(); }));
     EXPECT_EQ(0, bar->GetAnimationFrame());
     EXPECT_EQ(kFoldedNoAnimation, bar->GetAnimationKind());
