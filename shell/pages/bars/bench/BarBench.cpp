@@ -8,6 +8,7 @@
 //    step, the tiles moved and the row composed and presented.
 // 3. The drawing of step 1 alone (into surfaces of the same sizes, nothing presented),
 //    which tells the bar's own cost from the window system's.
+// 4. The same surfaces handed to UpdateLayeredWindow alone: the window system's floor.
 // Prints the median and the 99th percentile of each in milliseconds.
 #include <windows.h>
 
@@ -54,6 +55,18 @@ std::vector<double> Measure(int frames, Frame frame) {
     }
     std::sort(times.begin(), times.end());
     return times;
+}
+
+// Hands a drawn surface to the layered window, as the layers' own redraw does.
+void Present(HWND window, HDC surface, int width, int height) {
+    RECT at = {};
+    GetWindowRect(window, &at);
+    POINT destination = {at.left, at.top}, source = {0, 0};
+    SIZE size = {width, height};
+    BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    HDC screen = GetDC(nullptr);
+    UpdateLayeredWindow(window, screen, &destination, &size, surface, &source, 0, &blend, ULW_ALPHA);
+    ReleaseDC(nullptr, screen);
 }
 
 // The skin the build writes beside the program, or null.
@@ -157,9 +170,16 @@ int main(int argc, char** argv) {
         bar->DrawContent(&barDC);
         row->DrawContent(&rowDC);
     });
+    // 4. The window system's floor: the same two surfaces, drawn once, handed to
+    //    UpdateLayeredWindow again and again.
+    const std::vector<double> presenting = Measure(frames, [&](int) {
+        Present(bar->m_hWnd, barSurface.GetDC(), bar->m_nWidth, bar->m_nHeight);
+        Present(row->m_hWnd, rowSurface.GetDC(), row->m_nWidth, row->m_nHeight);
+    });
     Report("open bar compose+present", open);
     Report("touch-scroll step", scroll);
     Report("open bar drawing only", drawing);
+    Report("presenting only", presenting);
     Report("bar drawing", Measure(frames, [&](int) { barSurface.Clear(); bar->DrawContent(&barDC); }));
     Report("row drawing", Measure(frames, [&](int) { rowSurface.Clear(); row->DrawContent(&rowDC); }));
 
