@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "BarTestSkin.h"
+#include "ScreenShot.h"
 #include "bars/LayerBarSetting.h"
 #include "bars/LayerBarSettingIV.h"
 #include "layers/LayerTemplate.h"
@@ -78,22 +79,6 @@ bool HasBuiltSkin(CString* folder) {
     return GetFileAttributesW(*folder + L"\\ImgHD\\Settings\\BarUI\\Bar_Shadow.png") != INVALID_FILE_ATTRIBUTES;
 }
 
-void SaveScreen(const char* file, const RECT& r) {
-    const int width = r.right - r.left, height = r.bottom - r.top;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
-    SelectObject(memory, old);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    static const CLSID kPngEncoder = {0x557CF406, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
-    Gdiplus::Bitmap* image = Gdiplus::Bitmap::FromHBITMAP(bitmap, nullptr);
-    if (image) image->Save(CString(file), &kPngEncoder, nullptr);
-    delete image;
-    DeleteObject(bitmap);
-}
 
 void Report(const char* what, const std::vector<double>& sorted) {
     const size_t n = sorted.size();
@@ -154,7 +139,7 @@ int main(int argc, char** argv) {
         bar->Redraw(FALSE, FALSE, 0);
         row->Redraw(FALSE, FALSE, 0);
     });
-    if (argc > 2) SaveScreen(argv[2], bartest::kMonitor);
+    if (argc > 2) SaveScreenPng(CString(argv[2]), bartest::kMonitor);
     const std::vector<double> scroll = Measure(frames, [&](int i) {
         row->OnTouchMove((i / 40) % 2 ? 6 : -6);  // back and forth, never far from the start
         row->OnScrollTimer();

@@ -27,7 +27,7 @@ protected:
     DWORD TilePixel(int row, int tile, POINT at) {
         const RECT r = WindowRect(*bar->GetRow(row));
         const RECT t = bar->GetRow(row)->GetIcon(tile)->Rect();
-        return ScreenPixel(r.left + t.left + at.x, r.top + t.top + at.y);
+        return LayerPixel(*bar->GetRow(row), r.left + t.left + at.x, r.top + t.top + at.y);
     }
 };
 
@@ -86,11 +86,11 @@ TEST_F(BarLayer, OpenBarShowsTheStripTheRowAndTheFocusedFirstEntry) {
     EXPECT_EQ(BarTabButtonRect(3, kScale), bar->GetTabButton(1)->Rect());
     EXPECT_FALSE(bar->GetTabButton(0)->IsEnabled());
     const RECT other = bar->GetTabButton(1)->Rect();
-    EXPECT_EQ(Rgb(kTabColour), ScreenPixel(OnScreen({other.left + 3, other.bottom - 3}).x,
+    EXPECT_EQ(Rgb(kTabColour), LayerPixel(*bar, OnScreen({other.left + 3, other.bottom - 3}).x,
                                            OnScreen({other.left + 3, other.bottom - 3}).y));
     // The scheme's third tab picture (two choices) along the top, the shadow below.
-    EXPECT_EQ(Rgb(TabStripColour(0, 2)), ScreenPixel(OnScreen({300, 2}).x, OnScreen({300, 2}).y));
-    EXPECT_EQ(Rgb(kShadowColour), ScreenPixel(OnScreen({300, 60}).x, OnScreen({300, 60}).y));
+    EXPECT_EQ(Rgb(TabStripColour(0, 2)), LayerPixel(*bar, OnScreen({300, 2}).x, OnScreen({300, 2}).y));
+    EXPECT_EQ(Rgb(kShadowColour), LayerPixel(*bar, OnScreen({300, 60}).x, OnScreen({300, 60}).y));
 
     // Tile 0 has the focus (the scheme's colour), the others are grey; the start
     // entry 1 carries the highlight frame.
@@ -108,7 +108,7 @@ TEST_F(BarLayer, OneChoiceSitsInTheRightmostSlotWithTheSchemesFourthStrip) {
     Settle();
     ASSERT_EQ(1, bar->GetTabCount());
     EXPECT_EQ(BarTabButtonRect(3, kScale), bar->GetTabButton(0)->Rect());
-    EXPECT_EQ(Rgb(TabStripColour(3, 3)), ScreenPixel(OnScreen({300, 2}).x, OnScreen({300, 2}).y));
+    EXPECT_EQ(Rgb(TabStripColour(3, 3)), LayerPixel(*bar, OnScreen({300, 2}).x, OnScreen({300, 2}).y));
     EXPECT_EQ(0x6186FFu, TilePixel(0, 0, kTileBackground));  // blue, COLORREF 0xFF8661
 }
 
@@ -231,21 +231,21 @@ TEST_F(BarLayer, IndicatorsAreDisabledUntilValuedAndDisabledAgainByANegativeValu
     const POINT digit = OnScreen({r.left + 20, r.top + 7});  // inside the hundreds cell
     Settle();
     EXPECT_FALSE(battery->IsEnabled());
-    EXPECT_EQ(Rgb(kBatteryGrey), ScreenPixel(digit.x, digit.y));  // no digits while disabled
+    EXPECT_EQ(Rgb(kBatteryGrey), LayerPixel(*bar, digit.x, digit.y));  // no digits while disabled
 
     bar->SetIndicatorValue(1, 157);
     bar->SetIndicatorValue(3, 20);  // no fourth indicator: ignored
     Settle();
     EXPECT_TRUE(battery->IsEnabled());
     EXPECT_EQ(157, battery->GetValue());
-    EXPECT_EQ(Rgb(kBatteryColour), ScreenPixel(body.x, body.y));
-    EXPECT_EQ(Rgb(kDigitColour), ScreenPixel(digit.x, digit.y));
+    EXPECT_EQ(Rgb(kBatteryColour), LayerPixel(*bar, body.x, body.y));
+    EXPECT_EQ(Rgb(kDigitColour), LayerPixel(*bar, digit.x, digit.y));
     EXPECT_FALSE(bar->GetIndicator(0)->IsEnabled());
 
     bar->SetIndicatorValue(1, -1);
     Settle();
     EXPECT_FALSE(battery->IsEnabled());
-    EXPECT_EQ(Rgb(kBatteryGrey), ScreenPixel(body.x, body.y));
+    EXPECT_EQ(Rgb(kBatteryGrey), LayerPixel(*bar, body.x, body.y));
 }
 
 TEST_F(BarLayer, FoldedButtonAnimationsEndInTheirFrameAndMessage) {
@@ -260,7 +260,7 @@ TEST_F(BarLayer, FoldedButtonAnimationsEndInTheirFrameAndMessage) {
     Settle(60);
     const RECT button = WindowRect(*bar);
     const RECT disc = FoldedDiscRect(0, kUiScale);
-    EXPECT_EQ(Rgb(kDiscColour), ScreenPixel(button.left + disc.left + 10, button.top + disc.top + 10));
+    EXPECT_EQ(Rgb(kDiscColour), LayerPixel(*bar, button.left + disc.left + 10, button.top + disc.top + 10));
     SaveScreen(L"bar_folded.png", Offset(button, -20, -20));
 
     // Closing (a tap on the button): the case fades in, then the owner is told.
