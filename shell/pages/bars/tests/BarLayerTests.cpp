@@ -200,6 +200,34 @@ TEST_F(BarLayer, LevelIsEnteredWithABackEntryAndLeftThroughIt) {
     EXPECT_EQ(2u, sink.selections.size());  // the back entry is not reported
 }
 
+TEST_F(BarLayer, ReportAndBackLevelTellsTheSinkThenReturnsAndAsksForTheNextLevel) {
+    std::vector<CPalmoItemBarUi*> top = tree.Fill(tree.root, 3);
+    tree.Fill(top[1], 2, L"Sub");
+    ASSERT_TRUE(Open(Items(tree.root, kBarKindKeep), kBarModeOneRow));
+    sink.answer.reset(
+        new BAR_DESCRIPTOR{kBarTypeItems, kBarKindReportAndBack, 5, static_cast<IPalmoItemClient*>(top[1]), -1, -1});
+    Tap(TileCentre(0, 1));
+    ASSERT_TRUE(PumpUntil([&] { return bar->GetLevelCount() == 2; }));
+    owner.Take(WM_INT_BAR_LEVEL_CHANGED);
+
+    // Sub1 (after the back entry): reported with its index on the row, then the bar
+    // returns to the first level and asks for a level under the entry (none given).
+    Tap(TileCentre(0, 2));
+    ASSERT_TRUE(PumpUntil([&] { return bar->GetLevelCount() == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return sink.selections.size() == 3; }));
+    EXPECT_EQ(1002, sink.selections[1].a);
+    EXPECT_EQ(0, sink.selections[1].b);
+    EXPECT_EQ(2, sink.selections[1].c);
+    EXPECT_FALSE(sink.asked[1]);
+    EXPECT_EQ(1, sink.selections[2].c);  // the entry within its level
+    EXPECT_TRUE(sink.asked[2]);
+    const std::vector<MSG> changed = owner.Take(WM_INT_BAR_LEVEL_CHANGED);
+    ASSERT_EQ(1u, changed.size());
+    EXPECT_EQ(reinterpret_cast<WPARAM>(static_cast<IPalmoItemClient*>(tree.root)), changed[0].wParam);
+    EXPECT_STREQ(L"E0", bar->GetRow(0)->GetIconItem(0)->GetCaption());
+    EXPECT_TRUE(owner.Take(WM_INT_BAR_CHOICE).empty());  // reported to the sink only
+}
+
 TEST_F(BarLayer, OnlyATouchStartingOutsideTheBarDismissesIt) {
     tree.Fill(tree.root, 2);
     ASSERT_TRUE(Open(Items(tree.root, kBarKindKeep), kBarModeOneRow));
