@@ -255,7 +255,10 @@ void CLayerBarSetting::ResetSubBars() {
             row->ClearItems();
             row->FocusIconAt(-1, FALSE, TRUE);
         }
-    PopulateSubBars();
+    // Inside a level the row shows its back entry again, or every entry after it
+    // would be reported one place off.
+    if (m_nBackEntry && m_nBarMode != kBarModeTwoRows && m_pRows[0]) ShowLevelInRow(0);
+    else PopulateSubBars();
 }
 
 // ---- drawing --------------------------------------------------------------------------------

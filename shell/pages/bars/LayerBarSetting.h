@@ -73,7 +73,7 @@ public:
     void MoveTo(const RECT& layerRect);
     // Every tile rebuilds its picture; the title follows the root's caption.
     void RefreshSubBars();
-    // Both rows are filled again from the current root.
+    // Both rows are filled again from the current root (with the back entry inside a level).
     void ResetSubBars();
     // index 0..2; a negative value disables the indicator (grey, no digits).
     void SetIndicatorValue(int index, int value);

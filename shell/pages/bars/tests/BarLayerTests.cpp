@@ -228,6 +228,26 @@ TEST_F(BarLayer, ReportAndBackLevelTellsTheSinkThenReturnsAndAsksForTheNextLevel
     EXPECT_TRUE(owner.Take(WM_INT_BAR_CHOICE).empty());  // reported to the sink only
 }
 
+TEST_F(BarLayer, RowRefilledInsideALevelKeepsItsBackEntryAndReportsTheRightEntry) {
+    std::vector<CPalmoItemBarUi*> top = tree.Fill(tree.root, 3);
+    tree.Fill(top[1], 2, L"Sub");
+    ASSERT_TRUE(Open(Items(tree.root, kBarKindKeep), kBarModeOneRow));
+    sink.answer.reset(new BAR_DESCRIPTOR{kBarTypeItems, kBarKindKeep, 5, static_cast<IPalmoItemClient*>(top[1]), -1, -1});
+    Tap(TileCentre(0, 1));
+    ASSERT_TRUE(PumpUntil([&] { return bar->GetLevelCount() == 2; }));
+
+    tree.Add(top[1], L"New", 3);  // the level's list grew while it shows
+    bar->ResetSubBars();
+    CLayerBarSettingIV* row = bar->GetRow(0);
+    ASSERT_EQ(4, row->GetIconCount());
+    EXPECT_TRUE(IsBarBackItem(row->GetIconItem(0)));
+    EXPECT_STREQ(L"New", row->GetIconItem(3)->GetCaption());
+    Settle();
+    Tap(TileCentre(0, 3));
+    ASSERT_TRUE(PumpUntil([&] { return sink.selections.size() == 2; }));
+    EXPECT_EQ(2, sink.selections[1].c);  // "New" is entry 2 of its level
+}
+
 TEST_F(BarLayer, OnlyATouchStartingOutsideTheBarDismissesIt) {
     tree.Fill(tree.root, 2);
     ASSERT_TRUE(Open(Items(tree.root, kBarKindKeep), kBarModeOneRow));
