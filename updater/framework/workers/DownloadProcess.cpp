@@ -1,5 +1,6 @@
 #include "framework/workers/DownloadProcess.h"
 
+#include "framework/files/PathConfinement.h"
 #include "framework/files/UpdateFiles.h"
 #include "framework/model/UpdateInfo.h"
 #include "framework/settings/AutoUpdateSettings.h"
@@ -15,9 +16,8 @@ CDownloadProcess::CDownloadProcess(CInternet* engine, CAutoUpdateSettings* setti
 
 BOOL CDownloadProcess::IsConnected() { return IsInternetConnected(); }
 
-CStringA CDownloadProcess::ArchiveName(const CStringA& url) {
-    const int slash = url.ReverseFind('/');
-    return slash < 0 ? url : url.Mid(slash + 1);
+CStringA CDownloadProcess::ArchiveName(const CStringA& url, const std::vector<CStringA>& taken) {
+    return LocalNameForUrl(url, taken, "update.zip");
 }
 
 BOOL CDownloadProcess::InitInstance() {
@@ -69,8 +69,16 @@ void CDownloadProcess::StartDownload() {
 }
 
 void CDownloadProcess::DownloadItem() {
-    m_pItem->m_strArchivePath.Format("%s\\%s", m_settings->GetTempFolder().GetString(),
-                                     ArchiveName(m_pItem->m_strUrl).GetString());
+    if (!IsAcceptedUpdateSource(m_pItem->m_strUrl)) return PostSelf(WM_AU_ERROR, kStopSourceRefused, 0);
+    // Two items whose URLs end in one name must not overwrite each other.
+    std::vector<CStringA> taken;
+    for (int i = 0; i < m_nIndex; ++i) {
+        const CStringA& earlier = m_model->GetItem(i)->m_strArchivePath;
+        taken.push_back(earlier.Mid(earlier.ReverseFind('\\') + 1));
+    }
+    if (!JoinInsideFolder(m_settings->GetTempFolder(), ArchiveName(m_pItem->m_strUrl, taken),
+                          m_pItem->m_strArchivePath))
+        return PostSelf(WM_AU_ERROR, kStopSourceRefused, 0);
     if (!m_engine->DownloadFile(m_pItem->m_strUrl, m_pItem->m_strArchivePath, false, kArchiveTag))
         PostSelf(WM_AU_ERROR, kStopTransferNotStarted, 0);
 }

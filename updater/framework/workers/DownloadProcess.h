@@ -2,7 +2,11 @@
 // the temporary folder, one after the other in list order, and tells the dialog the
 // current file's and the overall progress (weighted by the items' remote sizes).
 // Exit codes: 0 all downloaded, 3 cancelled, -1 failed (GetErrorCode tells why).
+// Only http, https and ftp sources are fetched, each into a name of its own inside the
+// temporary folder.
 #pragma once
+
+#include <vector>
 
 #include "classlib/String.h"
 #include "framework/workers/TransferWorker.h"
@@ -19,8 +23,9 @@ public:
     // From the dialog's thread: the running transfer stops and the run ends cancelled.
     void Cancel();
 
-    // The archive's local name: the part of the URL after its last "/".
-    static CStringA ArchiveName(const CStringA& url);
+    // The archive's local name: the last part of the URL's path when it is a plain
+    // file name (else "update.zip"), made unique among the names taken before.
+    static CStringA ArchiveName(const CStringA& url, const std::vector<CStringA>& taken = {});
 
 protected:
     BOOL OnThreadMessage(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -38,8 +38,10 @@ protected:
 
 TEST(DownloadProcess, ArchiveNames) {
     EXPECT_STREQ("b.zip", CDownloadProcess::ArchiveName("http://host/a/b.zip"));
-    EXPECT_STREQ("", CDownloadProcess::ArchiveName("http://host/a/"));
-    EXPECT_STREQ("plain.zip", CDownloadProcess::ArchiveName("plain.zip"));
+    // A name that would not stay in the temporary folder, or none at all.
+    EXPECT_STREQ("update.zip", CDownloadProcess::ArchiveName("http://host/a/"));
+    EXPECT_STREQ("update.zip", CDownloadProcess::ArchiveName("http://host/x\\..\\..\\Windows\\x.dll"));
+    EXPECT_STREQ("b-2.zip", CDownloadProcess::ArchiveName("http://other/b.zip", {"b.zip"}));
 }
 
 TEST_F(DownloadRun, ItemsInListOrderWithWeightedProgress) {
@@ -76,10 +78,30 @@ TEST_F(DownloadRun, FailuresAndTheirCodes) {
     EXPECT_EQ(-1, Download());
     EXPECT_EQ(23, errorCode);
 
-    info.ClearItems();
-    AddItem("gopher://nowhere/x.zip");
-    EXPECT_EQ(-1, Download());
-    EXPECT_EQ(2, errorCode);
+    // Only the servers' own protocols: a local or UNC path is never a source.
+    for (const std::string& source : {std::string("gopher://nowhere/x.zip"), std::string("\\\\evil\\share\\x.zip"),
+                                      std::string(CStringA(served.Path()).GetString()) + "\\x.zip"}) {
+        info.ClearItems();
+        AddItem(source);
+        EXPECT_EQ(-1, Download()) << source;
+        EXPECT_EQ(34, errorCode) << source;
+    }
+}
+
+// Two items whose URLs end in one name keep both archives.
+TEST_F(DownloadRun, ItemsOfOneFileNameDoNotOverwriteEachOther) {
+    server.PutFile("/1.2/pub/Update.zip", std::string(3000, '1'));
+    server.PutFile("/1.3/pub/Update.zip", std::string(5000, '2'));
+    AddItem(server.HttpUrl("/1.2/pub/Update.zip"));
+    AddItem(server.FtpUrl("/1.3/pub/Update.zip"));
+    EXPECT_EQ(0, Download());
+    EXPECT_STREQ(Local("Update.zip").c_str(), info.GetItem(0)->m_strArchivePath);
+    EXPECT_STREQ(Local("Update-2.zip").c_str(), info.GetItem(1)->m_strArchivePath);
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    ASSERT_TRUE(GetFileAttributesExA(Local("Update.zip").c_str(), GetFileExInfoStandard, &data));
+    EXPECT_EQ(3000u, data.nFileSizeLow);
+    ASSERT_TRUE(GetFileAttributesExA(Local("Update-2.zip").c_str(), GetFileExInfoStandard, &data));
+    EXPECT_EQ(5000u, data.nFileSizeLow);
 }
 
 TEST_F(DownloadRun, CancelDuringATransfer) {
