@@ -9,7 +9,11 @@
 
 namespace {
 constexpr int kArchiveTag = 1;
-}
+// A broken transfer is taken up again this often.
+constexpr int kResumeAttempts = 2;
+// The transfer objects' errors of a copy that broke off on its way.
+bool IsBrokenCopy(WPARAM code) { return code == 22 || code == 7; }
+}  // namespace
 
 CDownloadProcess::CDownloadProcess(CInternet* engine, CAutoUpdateSettings* settings, CUpdateInfo* model)
     : CTransferWorker(engine, settings, model) {}
@@ -79,13 +83,23 @@ void CDownloadProcess::DownloadItem() {
     if (!JoinInsideFolder(m_settings->GetTempFolder(), ArchiveName(m_pItem->m_strUrl, taken),
                           m_pItem->m_strArchivePath))
         return PostSelf(WM_AU_ERROR, kStopSourceRefused, 0);
-    if (!m_engine->DownloadFile(m_pItem->m_strUrl, m_pItem->m_strArchivePath, false, kArchiveTag))
+    m_nAttempt = 0;
+    m_nTag = kArchiveTag;
+    // With resume: the stamp beside the archive lets a broken transfer continue.
+    if (!m_engine->DownloadFile(m_pItem->m_strUrl, m_pItem->m_strArchivePath, true, m_nTag))
         PostSelf(WM_AU_ERROR, kStopTransferNotStarted, 0);
+}
+
+bool CDownloadProcess::ResumeItem(WPARAM code) {
+    if (!m_pItem || m_bCancel || !IsBrokenCopy(code) || m_nAttempt >= kResumeAttempts) return false;
+    ++m_nAttempt;
+    m_nTag = kArchiveTag + 100 * m_nAttempt;
+    return m_engine->DownloadFile(m_pItem->m_strUrl, m_pItem->m_strArchivePath, true, m_nTag);
 }
 
 void CDownloadProcess::OnDownloadComplete(LPARAM tag) {
     if (m_bCancel) return PostSelf(WM_AU_ERROR, kStopCancelled, 0);
-    if (tag != kArchiveTag || !m_pItem) return;
+    if (tag != m_nTag || !m_pItem) return;
     m_pItem->m_nState = kItemDownloaded;
     m_pItem = m_model->GetItem(++m_nIndex);
     if (m_pItem) return DownloadItem();
@@ -96,6 +110,7 @@ void CDownloadProcess::OnDownloadComplete(LPARAM tag) {
 }
 
 void CDownloadProcess::OnStop(WPARAM code) {
+    if (ResumeItem(code)) return;
     StopTransfers(code, code == kStopCancelled ? kResultCancelled : kResultFailed);
 }
 
