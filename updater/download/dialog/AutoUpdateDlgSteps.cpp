@@ -166,7 +166,7 @@ void CKelvoAutoUpdateManagerDlg::Install() {
     flags.updateCopyManager = m_bSelfUpdateCopier != FALSE;
     flags.quorra = m_nQuorra != 0;
     flags.elevatedCopier = m_bElevatedCopier != FALSE;
-    updprotocol::PrepareInstall(flags);
+    PrepareInstallation(flags);
     if (m_bElevatedCopier) {
         RunCopyManager();
         return;
@@ -184,6 +184,10 @@ void CKelvoAutoUpdateManagerDlg::Install() {
     }
     m_nItemIndex = 0;
     InstallCurrentItem();
+}
+
+void CKelvoAutoUpdateManagerDlg::PrepareInstallation(const updprotocol::InstallFlags& flags) {
+    updprotocol::PrepareInstall(flags);
 }
 
 void CKelvoAutoUpdateManagerDlg::InstallCurrentItem() {
