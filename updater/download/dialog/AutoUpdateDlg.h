@@ -164,6 +164,8 @@ protected:
     void InstallDone();
     // Removes the temporary folder and what is in it (never a folder at a drive's top).
     virtual void CleanTempFolder();
+    // Measures every item's patch library, then installs the first; errors are posted.
+    void InstallPatchLibraries();
     // Installs the current item's patch library, or posts error 3 without one.
     void InstallCurrentItem();
     // Shows the error page for an update that was refused before it was offered.

@@ -172,6 +172,10 @@ void CKelvoAutoUpdateManagerDlg::Install() {
         return;
     }
     SetState(kStateInstalling);
+    InstallPatchLibraries();
+}
+
+void CKelvoAutoUpdateManagerDlg::InstallPatchLibraries() {
     PatchTrust trust;
     if (!PatchTrustFor(trust)) {
         PostMessage(WM_AU_ERROR_CODE, kStopCannotCheckSignature, 0);
