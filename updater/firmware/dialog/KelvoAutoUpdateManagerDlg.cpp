@@ -394,7 +394,9 @@ bool CKelvoAutoUpdateManagerDlg::AddTrayIcon() {
     m_tray.m_answerTarget = m_hWnd;
     m_tray.SetBalloonMessage(kFwTrayAnswerMessage);
     m_tray.SetTargetWnd(m_hWnd);
-    m_trayAdded = m_tray.Create(this, kFwTrayCallback, "FW Update Manager", large ? m_icon : m_smallIcon,
+    // The icon's own window takes the shell's callbacks and turns clicks and balloon
+    // events into the answers the dialog waits for.
+    m_trayAdded = m_tray.Create(nullptr, kFwTrayCallback, "FW Update Manager", large ? m_icon : m_smallIcon,
                                 kTrayIconId) != FALSE &&
                   !m_tray.IsPending();
     return m_trayAdded;

@@ -62,6 +62,8 @@ public:
     const CString& ProductText() const { return m_product.GetText(); }
     CString StartCaption() { return m_start.Caption().GetText(); }
     bool IsTrayIconAdded() const { return m_trayAdded; }
+    // Where the shell delivers the icon's events (tests deliver them the same way).
+    const NOTIFYICONDATAA& TrayIconData() const { return m_tray.IconData(); }
 
 protected:
     void OnTimer(UINT_PTR id) override;

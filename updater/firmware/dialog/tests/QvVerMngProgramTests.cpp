@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -111,6 +112,18 @@ bool RunUpdater(LPCWSTR arguments, DWORD* exitCode) {
     GetExitCodeProcess(processInfo.hProcess, exitCode);
     CloseHandle(processInfo.hProcess);
     return ended;
+}
+
+TEST(QvVerMngProgram, AsksWindowsForNoElevation) {
+    // The manager starts it without elevation; its manifest says that is what it needs.
+    HMODULE program = LoadLibraryExW(TestProgramFolder() + L"\\QvVerMng.exe", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_TRUE(program);
+    HRSRC found = FindResourceW(program, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+    ASSERT_TRUE(found);
+    const auto* text = static_cast<const char*>(LockResource(LoadResource(program, found)));
+    const std::string manifest(text, SizeofResource(program, found));
+    FreeLibrary(program);
+    EXPECT_NE(manifest.find("<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>"), std::string::npos);
 }
 
 TEST(QvVerMngProgram, WithoutDevicesSaysSoAndEndsUnseen) {
