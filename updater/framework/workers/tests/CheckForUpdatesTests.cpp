@@ -14,11 +14,11 @@ std::string Update(const char* version, const char* minVersion = nullptr, const 
 
 class CheckForUpdates : public WorkerRun {
 protected:
-    int Check(const char* installed, BOOL connected = TRUE) {
+    int Check(const char* installed, BOOL connected = TRUE, CInternet* sharedEngine = nullptr) {
         auto settings = Settings(server.HttpUrl("/verinfo.xml"));
         info.SetCurrentVersion(installed);
-        CInternet engine;
-        OfflineCapable<CCheckForUpdatesProcess> worker(&engine, settings.get(), &info);
+        CInternet ownEngine;
+        OfflineCapable<CCheckForUpdatesProcess> worker(sharedEngine ? sharedEngine : &ownEngine, settings.get(), &info);
         worker.connected = connected;
         return RunWorker(worker);
     }
@@ -52,6 +52,17 @@ TEST_F(CheckForUpdates, ANewerInstallationPackage) {
     EXPECT_EQ(4, Check("1.5"));
     ASSERT_EQ(1, info.GetItemCount());
     EXPECT_EQ(1, info.GetItem(0)->m_nIsInstall);
+}
+
+// The program's engine serves every run: a check that stopped its transfers leaves it
+// usable for the next one.
+TEST_F(CheckForUpdates, ASecondCheckWithTheSameEngine) {
+    CInternet engine;
+    server.PutFile("/verinfo.xml", Update("1.05"));
+    EXPECT_EQ(2, Check("1.05", TRUE, &engine));
+    server.PutFile("/verinfo.xml", Update("1.3"));
+    EXPECT_EQ(1, Check("1.1", TRUE, &engine));
+    EXPECT_EQ(1, info.GetItemCount());
 }
 
 TEST_F(CheckForUpdates, FailuresEndTheCheck) {
