@@ -90,7 +90,9 @@ public:
     // Examines every downloaded archive: it opens, holds exactly one entry that stays
     // inside the folder, a ".dll" among them, and matches the digest the version
     // information gave. Sets the items' entry counts and unpacked sizes and their total.
-    BOOL ScanArchives();
+    // entryExtension (without the dot) is what the one file must end in; null takes
+    // any file (the firmware updater's archives hold one image).
+    BOOL ScanArchives(const char* entryExtension = "dll");
 
     // --- defined with the patch libraries (framework/patch) ---
     // Measures every item's patch library (its own total size) and the total. FALSE

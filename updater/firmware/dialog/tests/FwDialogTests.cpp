@@ -90,7 +90,8 @@ TEST_F(FwDialogTest, OffersHiddenShowsOnAcceptAndShowsAFailedDownload) {
     ClickShellTrayIcon(icon);
     ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(window) != FALSE; }, 10000));
     EXPECT_TRUE(dlg.Flow().MayShow());
-    EXPECT_EQ(dlg.MessageText(), FwBuiltInText(155) + L"\r\n" + FwBuiltInText(170));
+    // The page breaks its lines at LF for drawing.
+    EXPECT_EQ(dlg.MessageText(), FwBuiltInText(155) + L"\n" + FwBuiltInText(170));
 
     // Start checks the chosen device again and downloads; the download fails.
     SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDC_FW_START, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(window, IDC_FW_START)));
@@ -100,9 +101,9 @@ TEST_F(FwDialogTest, OffersHiddenShowsOnAcceptAndShowsAFailedDownload) {
     EXPECT_EQ(dlg.MessageText().Find(L"Fail to update. (Error : "), 0);
     EXPECT_TRUE(IsWindowVisible(window));
 
-    // Finish lists the devices again; nothing is newer now, and the dialog closes.
+    // Finish on the error page ends the run without another attempt.
     SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDC_FW_FINISH, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(window, IDC_FW_FINISH)));
-    EXPECT_EQ(dlg.checks, 3);
+    EXPECT_EQ(dlg.checks, 2);
     EXPECT_TRUE(PumpUntil([&] { return !IsWindow(window); }, 15000));
 }
 

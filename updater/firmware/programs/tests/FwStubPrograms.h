@@ -53,7 +53,15 @@ public:
         const std::vector<BYTE> bytes = CTempFolder::ReadBytes(m_log);
         return std::string(bytes.begin(), bytes.end());
     }
-    bool Has(const std::string& line) const { return Log().find(line + "\n") != std::string::npos; }
+    bool Has(const std::string& line) const { return Count(line) > 0; }
+    // How often the line (whole) is in the log.
+    size_t Count(const std::string& line) const {
+        const std::string log = "\n" + Log();
+        size_t n = 0;
+        for (size_t at = log.find("\n" + line + "\n"); at != std::string::npos; at = log.find("\n" + line + "\n", at + 1))
+            ++n;
+        return n;
+    }
     // Lets this thread's messages through until the line is in the log.
     bool WaitForLine(const std::string& line, DWORD timeoutMs) const {
         return PumpUntil([&] { return Has(line); }, timeoutMs);
