@@ -249,9 +249,13 @@ bool CKelvoAutoUpdateManagerDlg::PrepareTempFolder() {
     return version.IsWindows7();
 }
 
-void CKelvoAutoUpdateManagerDlg::CleanTempFolder() { ::CleanTempFolder(m_tempFolder); }
+void CKelvoAutoUpdateManagerDlg::CleanTempFolder() {
+    if (m_update) m_update->ReleaseImage();
+    ::CleanTempFolder(m_tempFolder);
+}
 
 void CKelvoAutoUpdateManagerDlg::DeleteFile(const CString& path) {
+    if (m_update) m_update->ReleaseImage();
     if (GetPathKind(path) == kPathFile) ::DeleteFileW(path);
 }
 
@@ -356,6 +360,8 @@ void CKelvoAutoUpdateManagerDlg::CloseOtherPrograms(bool* managerClosed, bool* k
 }
 
 bool CKelvoAutoUpdateManagerDlg::StartFlash(const CString& imageFile, WORD target) {
+    // Only the image unpacking left, unchanged, goes to the device.
+    if (m_update && !m_update->HoldImage(imageFile)) return false;
     if (!m_flasher) m_flasher = std::make_unique<CFwUpdateHelper>(m_hWnd, kFwFlashMessage);
     return m_flasher->Start(imageFile, target) == 1;
 }

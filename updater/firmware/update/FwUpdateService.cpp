@@ -1,5 +1,8 @@
 #include "update/FwUpdateService.h"
 
+#include <cstring>
+#include <utility>
+
 #include "flash/FwImage.h"
 #include "flow/FwUpdateFlow.h"
 #include "framework/model/UpdateItem.h"
@@ -10,27 +13,27 @@
 
 namespace {
 
-const wchar_t kSettingsKey[] = L"Software\\OSTREL\\Tapdeck";
 // A cancelled or stopped worker ends within moments; this is far beyond that.
 const DWORD kWorkerEndMs = 15000;
 
 }  // namespace
 
-std::unique_ptr<CAutoUpdateSettings> MakeFwUpdateSettings() {
-    auto settings = std::make_unique<CAutoUpdateSettings>(kSettingsKey, L"FU_UrlVerInfo", L"FU_Tempfile");
+std::unique_ptr<CAutoUpdateSettings> MakeFwUpdateSettings(LPCWSTR subKey) {
+    auto settings = std::make_unique<CAutoUpdateSettings>(subKey, L"FU_UrlVerInfo", L"FU_Tempfile");
     // The framework keeps what the registry holds; this program has defaults for both.
-    const FwVersionInfoLocation location = ReadFwVersionInfoLocation();
+    const FwVersionInfoLocation location = ReadFwVersionInfoLocation(subKey);
     settings->SetVersionInfoLocation(CStringA(location.url), CStringA(location.fileName));
     return settings;
 }
 
-CFwUpdateService::CFwUpdateService(HWND dialog)
+CFwUpdateService::CFwUpdateService(HWND dialog, std::unique_ptr<CAutoUpdateSettings> settings)
     : m_dialog(dialog),
-      m_settings(MakeFwUpdateSettings()),
-      m_model(std::make_unique<CUpdateInfo>(kSettingsKey)),
+      m_settings(std::move(settings)),
+      m_model(std::make_unique<CUpdateInfo>(kFwSettingsKey)),
       m_engine(std::make_unique<CInternet>()) {}
 
 CFwUpdateService::~CFwUpdateService() {
+    ReleaseImage();
     m_engine->StopAll();
     EndWorker(kWorkerEndMs);
     for (auto& stuck : m_stuck) {
@@ -112,6 +115,8 @@ bool CFwUpdateService::StartDownload() {
 
 bool CFwUpdateService::StartUnpack() {
     EndWorker(kWorkerEndMs);
+    ReleaseImage();
+    m_imageDigests.clear();
     m_unpacking = true;
     auto unpack = std::make_unique<CUnzipProcess>(m_settings.get(), m_model.get());
     // A firmware archive holds one image, whatever its name; it becomes the
@@ -155,10 +160,43 @@ FwWorkerEnd CFwUpdateService::PollWorker() {
     return end;
 }
 
-int CFwUpdateService::CheckImages() const {
-    for (int i = 0; i < m_model->GetItemCount(); ++i)
-        if (!CFwImage::IsFlashableFile(ItemImageFile(i))) return kFwErrorImageUnusable;
+int CFwUpdateService::CheckImages() {
+    m_imageDigests.assign(static_cast<size_t>(m_model->GetItemCount()), Sha256Digest());
+    for (int i = 0; i < m_model->GetItemCount(); ++i) {
+        const CString image = ItemImageFile(i);
+        ULONGLONG size = 0;
+        if (!CFwImage::IsFlashableFile(image) ||
+            !ComputeFileSha256(CStringA(image), m_imageDigests[static_cast<size_t>(i)], size))
+            return kFwErrorImageUnusable;
+    }
     return 0;
+}
+
+bool CFwUpdateService::HoldImage(const CString& imageFile) {
+    ReleaseImage();
+    for (int i = 0; i < m_model->GetItemCount() && static_cast<size_t>(i) < m_imageDigests.size(); ++i) {
+        if (ItemImageFile(i).CompareNoCase(imageFile) != 0) continue;
+        // Readers may share it; no one may write, rename or delete it while it is held.
+        HANDLE file = CreateFileW(imageFile, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return false;
+        Sha256Digest digest;
+        ULONGLONG size = 0;
+        if (!ComputeFileSha256(file, digest, size) ||
+            memcmp(digest.bytes, m_imageDigests[static_cast<size_t>(i)].bytes, sizeof(digest.bytes)) != 0) {
+            CloseHandle(file);
+            return false;
+        }
+        m_heldImage = file;
+        return true;
+    }
+    return false;
+}
+
+void CFwUpdateService::ReleaseImage() {
+    if (m_heldImage == INVALID_HANDLE_VALUE) return;
+    CloseHandle(m_heldImage);
+    m_heldImage = INVALID_HANDLE_VALUE;
 }
 
 void CFwUpdateService::EndWorker(DWORD waitMs) {

@@ -15,15 +15,18 @@
 
 #include "classlib/String.h"
 #include "flow/FwUpdateHost.h"
+#include "fwinfo/FwRegistry.h"
 #include "framework/model/UpdateInfo.h"
 #include "framework/settings/AutoUpdateSettings.h"
+#include "framework/signature/UpdateSignature.h"
 #include "framework/transfer/Internet.h"
 #include "framework/workers/UpdateWorker.h"
 
 // The settings of this program: where its version information is ("FU_UrlVerInfo",
 // "FU_Tempfile", with their defaults) and the publisher's key ("AU_PublicKey", the
-// built-in key by default), all under HKEY_LOCAL_MACHINE "Software\OSTREL\Tapdeck".
-std::unique_ptr<CAutoUpdateSettings> MakeFwUpdateSettings();
+// built-in key by default), all under HKEY_LOCAL_MACHINE "Software\OSTREL\Tapdeck"
+// (tests give a key of their own).
+std::unique_ptr<CAutoUpdateSettings> MakeFwUpdateSettings(LPCWSTR subKey = kFwSettingsKey);
 
 class CFwUpdateService {
 public:
@@ -31,7 +34,7 @@ public:
     static constexpr DWORD kCheckTimeLimitMs = 60000;
 
     // dialog receives the workers' progress.
-    explicit CFwUpdateService(HWND dialog);
+    explicit CFwUpdateService(HWND dialog, std::unique_ptr<CAutoUpdateSettings> settings = MakeFwUpdateSettings());
     ~CFwUpdateService();
     CFwUpdateService(const CFwUpdateService&) = delete;
     CFwUpdateService& operator=(const CFwUpdateService&) = delete;
@@ -59,6 +62,13 @@ public:
     bool StartUnpack();
     // Cancels the running worker; it ends soon after, cancelled.
     void CancelWorker();
+    // Before an image is flashed: opens it so that nothing can change it until it is
+    // released, and checks that it is still what unpacking left. False when it is not
+    // (or is no image of this run).
+    bool HoldImage(const CString& imageFile);
+    // Lets go of the held image (before it is deleted).
+    void ReleaseImage();
+
     // What the running worker has come to. The unpack step counts as done only when
     // every image is one the device can take (else -1 with kFwErrorImageUnusable); an
     // archive or image refused for what it is is marked as such.
@@ -68,7 +78,8 @@ private:
     // Waits for the worker's thread and frees it; a thread that will not end is kept
     // rather than freed under its feet.
     void EndWorker(DWORD waitMs);
-    int CheckImages() const;
+    // Checks every unpacked image and notes its digest; 0 or the refusal's error.
+    int CheckImages();
 
     HWND m_dialog;
     std::unique_ptr<CAutoUpdateSettings> m_settings;
@@ -77,4 +88,6 @@ private:
     std::unique_ptr<CUpdateWorker> m_worker;
     std::vector<std::unique_ptr<CUpdateWorker>> m_stuck;
     bool m_unpacking = false;
+    std::vector<Sha256Digest> m_imageDigests;  // per item, noted right after unpacking
+    HANDLE m_heldImage = INVALID_HANDLE_VALUE;
 };
