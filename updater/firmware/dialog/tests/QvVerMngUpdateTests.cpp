@@ -409,7 +409,7 @@ TEST_F(QvVerMngUpdateTest, ADownloadCutOffFailsCleanly) {
     const FwRelease release = MakeRelease(ArchiveUrl(), MakeImage(kImageBytes));
     Serve(release);
     updserver::Fault cut;
-    cut.dropAfter = static_cast<int64_t>(release.archive.size() / 2);
+    cut.dropAfter = 100;  // every fetch, resumed ones too: the download cannot complete
     server.SetFault(kArchivePath, cut);
     StartHolders();
 
