@@ -240,6 +240,23 @@ protected:
         return WaitForEnd(60000);
     }
 
+    // A run that fails before flashing: the error page begins with `error`, and neither
+    // the device nor the programs that hold it were touched.
+    void FailsBeforeTheDevice(HWND dialog, const FlashableController& controller, const CString& error) {
+        ASSERT_TRUE(PumpUntil([&] { return DialogText(dialog, kMessageLabel).Find(error) == 0; }, 90000))
+            << CStringA(DialogText(dialog, kMessageLabel)).GetString();
+        EXPECT_EQ(controller.Swaps(), 0u);
+        EXPECT_EQ(stubs.Log().find(": quit"), std::string::npos) << stubs.Log();
+    }
+    // Finish on the error page ends the program; the device keeps firmware N and
+    // nothing of the download is left.
+    void FinishOnTheErrorPage(HWND dialog, const FlashableController& controller) {
+        ClickDialogButton(dialog, kFinishButton);
+        ASSERT_TRUE(WaitForEnd(30000));
+        EXPECT_EQ(controller.NormalVersion(), kVersionN);
+        EXPECT_EQ(GetFileAttributesW(TempFolder()), INVALID_FILE_ATTRIBUTES);
+    }
+
     // What the updater said and asked, for a failure's message.
     std::string Trace() const {
         std::string text = "heard:";
@@ -380,16 +397,9 @@ TEST_P(QvVerMngRefusalTest, RefusesTheImageAndLeavesTheDeviceAlone) {
     ClickDialogButton(dialog, kStartButton);
     CString expected;
     expected.Format(L"Fail to update. (Error : %d).\n", GetParam().error);
-    ASSERT_TRUE(PumpUntil([&] { return DialogText(dialog, kMessageLabel).Find(expected) == 0; }, 60000))
-        << CStringA(DialogText(dialog, kMessageLabel)).GetString();
+    FailsBeforeTheDevice(dialog, controller, expected);
     EXPECT_NE(DialogText(dialog, kMessageLabel).Find(L"could not be verified"), -1);
-    EXPECT_EQ(controller.Swaps(), 0u);
-    EXPECT_EQ(stubs.Log().find(": quit"), std::string::npos) << stubs.Log();
-
-    ClickDialogButton(dialog, kFinishButton);
-    ASSERT_TRUE(WaitForEnd(30000));
-    EXPECT_EQ(controller.NormalVersion(), kVersionN);
-    EXPECT_EQ(GetFileAttributesW(TempFolder()), INVALID_FILE_ATTRIBUTES);
+    FinishOnTheErrorPage(dialog, controller);
 }
 
 const RefusedRelease kRefusedReleases[] = {
@@ -416,14 +426,8 @@ TEST_F(QvVerMngUpdateTest, ADownloadCutOffFailsCleanly) {
     const HWND dialog = AcceptOffer();
     ASSERT_TRUE(dialog);
     ClickDialogButton(dialog, kStartButton);
-    ASSERT_TRUE(PumpUntil([&] { return DialogText(dialog, kMessageLabel).Find(L"Fail to update. (Error : ") == 0; },
-                          90000));
-    EXPECT_EQ(controller.Swaps(), 0u);
-    EXPECT_EQ(stubs.Log().find(": quit"), std::string::npos) << stubs.Log();
-    ClickDialogButton(dialog, kFinishButton);
-    ASSERT_TRUE(WaitForEnd(30000));
-    EXPECT_EQ(controller.NormalVersion(), kVersionN);
-    EXPECT_EQ(GetFileAttributesW(TempFolder()), INVALID_FILE_ATTRIBUTES);
+    FailsBeforeTheDevice(dialog, controller, L"Fail to update. (Error : ");
+    FinishOnTheErrorPage(dialog, controller);
 }
 
 TEST_F(QvVerMngUpdateTest, ADeviceThatNeverEntersItsBootLoaderKeepsItsFirmware) {
