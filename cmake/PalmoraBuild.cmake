@@ -60,14 +60,16 @@ if(PALMORA_TESTS)
   include(GoogleTest)
 endif()
 
-# palmora_add_gtest(<name> SOURCES ... [LIBS ...] [RESOURCE_LOCK <name>] [TIMEOUT <s>])
+# palmora_add_gtest(<name> SOURCES ... [LIBS ...] [RESOURCE_LOCK <name>] [TIMEOUT <s>]
+#                   [PROPERTIES <CTest test property> <value> ...])
 # A GoogleTest program run under Wine; every case becomes a CTest test.
-# RESOURCE_LOCK serialises tests that share machine-wide state (simulated devices).
+# RESOURCE_LOCK serialises tests that share machine-wide state (simulated devices);
+# PROPERTIES gives every case further properties (fixtures, environment).
 function(palmora_add_gtest name)
   if(NOT PALMORA_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "RESOURCE_LOCK;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "RESOURCE_LOCK;TIMEOUT" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 60)
   endif()
@@ -76,6 +78,9 @@ function(palmora_add_gtest name)
   set(props TIMEOUT ${T_TIMEOUT})
   if(T_RESOURCE_LOCK)
     list(APPEND props RESOURCE_LOCK ${T_RESOURCE_LOCK})
+  endif()
+  if(T_PROPERTIES)
+    list(APPEND props ${T_PROPERTIES})
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES ${props})
 endfunction()
