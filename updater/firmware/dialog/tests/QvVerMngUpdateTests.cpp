@@ -1,6 +1,7 @@
 // A whole firmware update as a user gets it: QvVerMng, started as the manager starts
 // it, finds a simulated second-generation touch controller at firmware N, reads the
-// publisher's signed version information from an HTTP server on this machine, offers
+// publisher's signed version information from nginx on this machine (the test command
+// starts it, and runs these tests in a Wine prefix of their own), offers
 // the update in the notification area, and once the user clicks the icon and Start,
 // downloads and unpacks the signed image, closes the programs that hold the device,
 // flashes the image through the controller's boot loader and starts the programs
@@ -15,9 +16,11 @@
 #include <shellapi.h>
 
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "EndToEndSupport.h"
 #include "FwStubPrograms.h"
 #include "MessagePump.h"
 #include "QvVerMngProcess.h"
@@ -173,18 +176,20 @@ std::vector<uint8_t> PaddedImage(const std::string& image) {
 class QvVerMngUpdateTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The tests' own prefix, whose product settings they may write, and the update
+        // servers the test command started.
+        ASSERT_TRUE(e2e::InOwnPrefix()) << "run through the test command (PALMORA_WINEPREFIX)";
+        ASSERT_TRUE(e2e::ReadUpdateServers(nginx)) << "the test command starts the update servers";
+        const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        m_base = "/firmware/" + test.substr(0, test.find('/'));
         ASSERT_TRUE(devicesim::SimDevice::UnplugEverything());
         ASSERT_TRUE(kelvo.SetMode(devicesim::KelvoDriverSim::Absent));
-        CreateDirectoryW(m_folder / L"served", nullptr);
-        ASSERT_TRUE(server.Start());
         m_mainFolder = m_folder / L"Tapdeck";
         m_kelvoFolder = m_folder / L"Kelvo";
         ASSERT_TRUE(CFwStubPrograms::Install(m_mainFolder, L"Tapdeck.exe"));
         ASSERT_TRUE(CFwStubPrograms::Install(m_mainFolder, L"Tapdeck Manager.exe"));
         ASSERT_TRUE(CFwStubPrograms::Install(m_kelvoFolder, L"Kelvo.exe"));
 
-        registry.SetText(HKEY_LOCAL_MACHINE, kSettingsKey, L"FU_UrlVerInfo",
-                         CString(server.HttpUrl("/Tapdeck/verinfo_hw.xml").c_str()));
         registry.SetText(HKEY_LOCAL_MACHINE, kSettingsKey, L"AU_PublicKey", CString(kTestPublicKey));
         registry.SetText(HKEY_LOCAL_MACHINE, CString(kAppPaths) + L"Tapdeck.exe", L"Path", m_mainFolder);
         registry.SetText(HKEY_LOCAL_MACHINE, CString(kAppPaths) + L"Kelvo.exe", L"Path", m_kelvoFolder);
@@ -196,12 +201,43 @@ protected:
 
     static CString TempFolder() { return GetAppDataFolder() + L"\\Ostrel\\Tapdeck\\Temp"; }
 
-    void Serve(const FwRelease& release) {
-        server.PutFile("/Tapdeck/verinfo_hw.xml", release.versionInfo);
-        server.PutFile("/Tapdeck/verinfo_hw.xml.sig", release.signature);
-        server.PutFile(kArchivePath, release.archive);
+    // A transfer that breaks off is no fault a real server makes: the project's own
+    // server stand-in serves the release instead of nginx.
+    void UseServerStandin() {
+        CreateDirectoryW(m_folder / L"served", nullptr);
+        m_standin = std::make_unique<updserver::UpdateServer>(std::wstring(m_folder / L"served"));
+        ASSERT_TRUE(m_standin->Start());
     }
-    std::string ArchiveUrl() const { return server.HttpUrl(kArchivePath); }
+    std::string Url(const std::string& path) const {
+        return m_standin ? m_standin->HttpUrl(path) : nginx.Http(m_base + path);
+    }
+    void Put(const std::string& path, const std::string& content) {
+        if (m_standin) return m_standin->PutFile(path, content);
+        const std::string local = nginx.Local(m_base + path);
+        e2e::MakeFolders(local.substr(0, local.rfind('\\')));
+        e2e::WriteFileText(local, content);
+    }
+    // The release as the publisher puts it on the server; the product is told where.
+    void Serve(const FwRelease& release) {
+        Put("/Tapdeck/verinfo_hw.xml", release.versionInfo);
+        Put("/Tapdeck/verinfo_hw.xml.sig", release.signature);
+        Put(kArchivePath, release.archive);
+        registry.SetText(HKEY_LOCAL_MACHINE, kSettingsKey, L"FU_UrlVerInfo", CString(Url("/Tapdeck/verinfo_hw.xml").c_str()));
+    }
+    std::string ArchiveUrl() const { return Url(kArchivePath); }
+    // What the server was asked for this test, one request a line.
+    std::string Requests() const {
+        std::string asked;
+        if (m_standin) {
+            for (const updserver::Request& r : m_standin->Requests())
+                asked += r.method + " " + r.path + " " + std::to_string(r.status) + "\n";
+            return asked;
+        }
+        std::istringstream log(e2e::ReadFileText(nginx.accessLog));
+        for (std::string line; std::getline(log, line);)
+            if (line.find(m_base + "/") != std::string::npos) asked += line + "\n";
+        return asked;
+    }
 
     // The programs that hold the device run when the update starts.
     void StartHolders() {
@@ -262,16 +298,16 @@ protected:
         std::string text = "heard:";
         for (const FwBroadcast& b : CFwBroadcastListener::Heard())
             text += " (" + std::to_string(b.first) + "," + std::to_string(b.second) + ")";
-        text += "; asked:";
-        for (const updserver::Request& r : server.Requests()) text += " " + r.method + " " + r.path + " " + std::to_string(r.status);
-        return text;
+        return text + "; asked:\n" + Requests();
     }
 
     void TearDown() override { EndQvVerMng(m_updater); }
 
     CTempFolder m_folder;
     devicesim::KelvoDriverSim kelvo;  // absent: only the simulated HID devices count
-    updserver::UpdateServer server{(m_folder / L"served").GetString()};
+    e2e::UpdateServers nginx;
+    std::string m_base;  // this test's folder on the server
+    std::unique_ptr<updserver::UpdateServer> m_standin;
     CRegistryValues registry;
     CFwStubPrograms stubs{m_folder / L"programs.log"};
     CFwBroadcastListener listener;
@@ -366,7 +402,8 @@ TEST_F(QvVerMngUpdateTest, OffersNothingWhenTheVersionInformationIsNotThePublish
     // Checked and found wanting, silently: no offer, nothing fetched beyond the file.
     EXPECT_EQ(CFwBroadcastListener::Heard(), (std::vector<FwBroadcast>{{2000, 1}, {2003, 0}, {1002, 0}}));
     EXPECT_EQ(ShellTrayIconWindows().size(), iconsBefore.size());
-    for (const updserver::Request& request : server.Requests()) EXPECT_NE(request.path, kArchivePath);
+    EXPECT_NE(Requests().find("verinfo_hw.xml.sig"), std::string::npos) << Requests();
+    EXPECT_EQ(Requests().find(kArchivePath), std::string::npos) << Requests();
     EXPECT_EQ(controller.Swaps(), 0u);
     EXPECT_EQ(controller.NormalVersion(), kVersionN);
 }
@@ -413,6 +450,7 @@ INSTANTIATE_TEST_SUITE_P(Images, QvVerMngRefusalTest, ::testing::ValuesIn(kRefus
                          [](const ::testing::TestParamInfo<RefusedRelease>& info) { return info.param.name; });
 
 TEST_F(QvVerMngUpdateTest, ADownloadCutOffFailsCleanly) {
+    UseServerStandin();
     FlashableController controller;
     ASSERT_TRUE(controller.PlugNormal(kVersionN));
     controller.Run();
@@ -420,7 +458,7 @@ TEST_F(QvVerMngUpdateTest, ADownloadCutOffFailsCleanly) {
     Serve(release);
     updserver::Fault cut;
     cut.dropAfter = 100;  // every fetch, resumed ones too: the download cannot complete
-    server.SetFault(kArchivePath, cut);
+    m_standin->SetFault(kArchivePath, cut);
     StartHolders();
 
     const HWND dialog = AcceptOffer();
