@@ -17,6 +17,7 @@ PACKAGES=(
   cmake ninja-build googletest dpkg-dev
   python3  # turns the language texts into language files
   nginx python3-pyftpdlib openssl  # the update servers and signatures of the update tests
+  python3-pil fonts-material-design-icons-iconfont iso-flags-png-320x240 fonts-dejavu-extra  # the skin
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
 )
 
