@@ -40,12 +40,15 @@ set(CMAKE_IMPORT_LIBRARY_PREFIX "")
 
 # zlib for MinGW (libz-mingw-w64-dev) and minizip's unzip interface, built from
 # Debian's zlib source package that tools/setup.sh fetches.
+# zlib is linked into the programs (Windows has no zlib1.dll of its own; Wine has one,
+# which would hide a program that needs it).
 find_package(ZLIB REQUIRED)
+find_library(PALMORA_ZLIB_STATIC NAMES libz.a REQUIRED)
 set(MINIZIP_DIR "${PALMORA_DEPS_DIR}/zlib-src/contrib/minizip")
 if(EXISTS "${MINIZIP_DIR}/unzip.c")
   add_library(minizip STATIC ${MINIZIP_DIR}/unzip.c ${MINIZIP_DIR}/ioapi.c ${MINIZIP_DIR}/iowin32.c)
-  target_include_directories(minizip SYSTEM PUBLIC ${MINIZIP_DIR})
-  target_link_libraries(minizip PUBLIC ZLIB::ZLIB)
+  target_include_directories(minizip SYSTEM PUBLIC ${MINIZIP_DIR} ${ZLIB_INCLUDE_DIRS})
+  target_link_libraries(minizip PUBLIC ${PALMORA_ZLIB_STATIC})
   target_compile_options(minizip PRIVATE -w)
 else()
   message(WARNING "minizip sources not found in ${MINIZIP_DIR}: run tools/setup.sh")

@@ -161,20 +161,7 @@ void CCopyManagerDlg::StartInstall() {
     Install();
 }
 
-void CCopyManagerDlg::Install() {
-    PatchTrust trust;
-    if (!PatchTrustFor(trust)) {
-        PostMessage(WM_AU_ERROR_CODE, 33, 0);
-        return;
-    }
-    m_patch.SetTrust(trust);
-    if (!m_pModel->BindPatchDlls(trust)) {
-        PostMessage(WM_AU_ERROR_CODE, 8, 0);
-        return;
-    }
-    m_nItemIndex = 0;
-    InstallCurrentItem();
-}
+void CCopyManagerDlg::Install() { InstallPatchLibraries(); }
 
 void CCopyManagerDlg::OnFinish() {
     SetState(kStateFinishing);

@@ -16,6 +16,7 @@
 #include "classlib/String.h"
 #include "framework/app/UpdaterProcess.h"
 #include "framework/patch/PatchDll.h"
+#include "framework/protocol/UpdateProtocol.h"
 #include "framework/banner/QVWizetBanner.h"
 #include "framework/strings/StringRSCHelper.h"
 #include "framework/tray/SystemTray.h"
@@ -131,6 +132,9 @@ protected:
     // Hands the prepared update to the elevated copy manager and waits for it
     // (Windows Vista and later).
     virtual void RunCopyManager();
+    // Asks the manager and the main programs to close and writes the installation's
+    // flags (tests record it: the request reaches every program of the session).
+    virtual void PrepareInstallation(const updprotocol::InstallFlags& flags);
     // What a patch library must show before it is loaded (the settings' key); false
     // when the settings hold no valid key.
     virtual bool PatchTrustFor(PatchTrust& trust);
@@ -160,6 +164,8 @@ protected:
     void InstallDone();
     // Removes the temporary folder and what is in it (never a folder at a drive's top).
     virtual void CleanTempFolder();
+    // Measures every item's patch library, then installs the first; errors are posted.
+    void InstallPatchLibraries();
     // Installs the current item's patch library, or posts error 3 without one.
     void InstallCurrentItem();
     // Shows the error page for an update that was refused before it was offered.

@@ -237,6 +237,10 @@ void CKelvoAutoUpdateManagerDlg::OnUpdateMessage(WPARAM code, LPARAM value) {
 }
 
 void CKelvoAutoUpdateManagerDlg::OnProgress(int filePercent, int overallPercent) {
+    // Progress posted while a step ran can arrive after the run moved on (a patch
+    // library's last message after its item was done): it must not write over the
+    // done or error page.
+    if (m_nState < kStateDownloading || m_nState > kStateInstalling) return;
     const int total = TotalBarValue(m_nState, overallPercent);
     const int file = filePercent > 100 ? 100 : filePercent;
     if (m_fileProgress.GetPos() == file && m_totalProgress.GetPos() == total) return;

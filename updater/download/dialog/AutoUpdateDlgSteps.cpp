@@ -166,12 +166,16 @@ void CKelvoAutoUpdateManagerDlg::Install() {
     flags.updateCopyManager = m_bSelfUpdateCopier != FALSE;
     flags.quorra = m_nQuorra != 0;
     flags.elevatedCopier = m_bElevatedCopier != FALSE;
-    updprotocol::PrepareInstall(flags);
+    PrepareInstallation(flags);
     if (m_bElevatedCopier) {
         RunCopyManager();
         return;
     }
     SetState(kStateInstalling);
+    InstallPatchLibraries();
+}
+
+void CKelvoAutoUpdateManagerDlg::InstallPatchLibraries() {
     PatchTrust trust;
     if (!PatchTrustFor(trust)) {
         PostMessage(WM_AU_ERROR_CODE, kStopCannotCheckSignature, 0);
@@ -184,6 +188,10 @@ void CKelvoAutoUpdateManagerDlg::Install() {
     }
     m_nItemIndex = 0;
     InstallCurrentItem();
+}
+
+void CKelvoAutoUpdateManagerDlg::PrepareInstallation(const updprotocol::InstallFlags& flags) {
+    updprotocol::PrepareInstall(flags);
 }
 
 void CKelvoAutoUpdateManagerDlg::InstallCurrentItem() {
