@@ -14,6 +14,7 @@ PACKAGES=(
   wine wine64 fonts-wine fonts-dejavu-core
   cmake ninja-build googletest dpkg-dev
   python3  # turns the language texts into language files
+  nsis     # builds the installer
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
 )
 
@@ -90,6 +91,11 @@ REG
 
 winepath_of() { echo "Z:${1//\//\\}"; }
 
+# "--prefix-only": prepares the Wine prefix that PALMORA_WINEPREFIX names and nothing else.
+if [ "${1:-}" = "--prefix-only" ]; then
+  prepare_wine_prefix
+  exit 0
+fi
 install_packages
 fetch_zlib_source
 prepare_wine_prefix

@@ -52,7 +52,7 @@ int RebuildLaunchQueue(LaunchQueue& queue, const TargetCounts& counts, const int
 
 LaunchEntry* NextEntryToLaunch(LaunchQueue& queue) {
     for (LaunchEntry& entry : queue)
-        if (!entry.window && !entry.launched) return &entry;
+        if (!entry.window && !entry.launched && !entry.givenUp) return &entry;
     return nullptr;
 }
 
@@ -68,4 +68,10 @@ bool ShouldCloseTapdeck(LRESULT answer, int target) {
     if (target == kBusinessModelRow)
         return answer == 110 || answer == 111 || answer == 112 || answer == 210 || answer == 211 || answer == 212;
     return answer == kAnswerNoTargetFirst + target || answer == kAnswerTargetFirst + target;
+}
+
+UINT RetryDelayAfterFailures(int failures) {
+    constexpr UINT kFirstRetryDelayMs = 700;
+    if (failures < 1 || failures >= kMaxLaunchFailures) return 0;
+    return kFirstRetryDelayMs << (failures - 1);
 }

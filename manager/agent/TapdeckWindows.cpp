@@ -12,6 +12,9 @@ namespace {
 constexpr UINT kAskTimeoutMs = 5000;
 constexpr int kWindowLooks = 16;
 constexpr DWORD kWindowLookIntervalMs = 200;
+// A main program that is not idle for input by then is looked for all the same: one
+// hung at its start must not hold the manager's agent.
+constexpr DWORD kInputIdleWaitMs = 10000;
 
 bool IsOwnWindow(HWND window) {
     DWORD processId = 0;
@@ -124,7 +127,7 @@ HWND LaunchProcess(LPCWSTR parameters, LPCWSTR folder, LPCWSTR file) {
     info.nShow = SW_SHOWNOACTIVATE;
     if (!ShellExecuteExW(&info) || !info.hProcess) return nullptr;
 
-    WaitForInputIdle(info.hProcess, INFINITE);
+    WaitForInputIdle(info.hProcess, kInputIdleWaitMs);
     // Bound by name: the product still runs on systems older than this entry.
     using GetProcessIdFn = DWORD(WINAPI*)(HANDLE);
     const auto getProcessId =

@@ -1,0 +1,185 @@
+// The product as a user installs it, in the product tests' own Wine prefix: this
+// build's installer installs it silently into a test folder with everything the
+// programs look for in the registry; the manager, started as its start-up entry
+// starts it, runs the real main program on a simulated touch monitor until that
+// one runs on its monitor and shows the float button; the manager's Exit ends both;
+// the uninstaller removes what the installer wrote and keeps the user's profiles.
+#include <gtest/gtest.h>
+#include <shlobj.h>
+
+#include <memory>
+#include <string>
+
+#include "MessagePump.h"
+#include "ProductSession.h"
+#include "Screenshot.h"
+#include "SimTouchMonitor.h"
+#include "TempFolder.h"
+#include "TouchScript.h"
+
+namespace {
+
+using product::ReadMachineNumber;
+using product::ReadMachineText;
+
+const std::wstring kAppPaths = product::kAppPathsKey;
+
+bool IsFile(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+std::wstring SpecialFolder(int id) {
+    wchar_t path[MAX_PATH] = {};
+    SHGetFolderPathW(nullptr, id, nullptr, SHGFP_TYPE_CURRENT, path);
+    return path;
+}
+
+std::wstring StartMenuFolder() { return SpecialFolder(CSIDL_COMMON_PROGRAMS) + L"\\Tapdeck"; }
+std::wstring UserProfileFolder() { return SpecialFolder(CSIDL_APPDATA) + L"\\OSTREL\\Tapdeck"; }
+
+DWORD ReadUserNumber(const wchar_t* value) {
+    DWORD number = 0, bytes = sizeof(number);
+    if (RegGetValueW(HKEY_CURRENT_USER, product::kProductKey, value, RRF_RT_REG_DWORD, nullptr, &number, &bytes) !=
+        ERROR_SUCCESS)
+        return 0xFFFFFFFF;
+    return number;
+}
+
+// The product's programs, libraries and language files, and what must not be
+// installed: the outside components' stand-ins and the build's test programs.
+const wchar_t* const kInstalledFiles[] = {
+    L"Tapdeck.exe",       L"Tapdeck Manager.exe", L"QvAUDnldMng.exe",     L"QvAUCpyMng.exe",
+    L"QvVerMng.exe",      L"QV_RC.dll",           L"PalmoraTouchApi.dll", L"Palmora_Varu.dll",
+    L"JW_COM.dll",        L"Uninstall.exe",       L"Lang\\TD_ENG.dat",    L"Lang\\PalmoUI_ENG.dat",
+};
+const wchar_t* const kNotInstalledFiles[] = {
+    L"Wirelet.dll", L"Palmora_Varu_w7.dll", L"AddOnApi.dll", L"PalmoUITextInput.exe", L"simdevices.exe",
+    L"mainjob.exe",
+};
+
+class ProductInstallTest : public testing::Test {
+protected:
+    void TearDown() override {
+        // A failed test leaves nothing running or installed behind.
+        if (m_manager.IsRunning()) product::ChooseManagerExit(m_manager.Id());
+        m_manager.WaitForEnd(15000);
+        PumpUntil([] { return product::RunningMainPrograms().empty(); }, 15000);
+        m_monitor.reset();
+        touchmonitor::PublishTopology({});
+        product::RemoveStandins(Folder());
+        if (IsFile(Folder() + L"\\Uninstall.exe")) product::UninstallSilently(Folder());
+    }
+
+    std::wstring Folder() const { return m_folder.Path().GetString(); }
+
+    // The installation's files and registry values.
+    void ExpectInstalled() {
+        for (const wchar_t* file : kInstalledFiles) EXPECT_TRUE(IsFile(Folder() + L"\\" + file)) << file;
+        for (const wchar_t* file : kNotInstalledFiles) EXPECT_FALSE(Exists(Folder() + L"\\" + file)) << file;
+
+        EXPECT_EQ(Folder(), ReadMachineText(kAppPaths + L"Tapdeck.exe", L"Path"));
+        EXPECT_EQ(Folder() + L"\\Tapdeck.exe", ReadMachineText(kAppPaths + L"Tapdeck.exe", nullptr));
+        EXPECT_EQ(Folder(), ReadMachineText(kAppPaths + L"Tapdeck Manager.exe", L"Path"));
+        EXPECT_EQ(L"\"" + Folder() + L"\\Tapdeck Manager.exe\"", product::StartupCommand());
+
+        const std::wstring key = product::kProductKey;
+        EXPECT_EQ(L"1.0", ReadMachineText(key, L"Ver"));
+        EXPECT_EQ(L"0001", ReadMachineText(key, L"Bld"));
+        EXPECT_EQ(101u, ReadMachineNumber(key, L"LANG", 0));  // the installer spoke English
+        EXPECT_EQ(0u, ReadMachineNumber(key, L"SE", 99));
+        EXPECT_EQ(0u, ReadMachineNumber(key, L"CMPNID", 99));
+        EXPECT_EQ(L"http://update.ostrel.com/Tapdeck/verinfo.xml", ReadMachineText(key, L"AU_UrlVerInfo"));
+        EXPECT_EQ(L"http://update.ostrel.com/Tapdeck/verinfo_hw.xml", ReadMachineText(key, L"FU_UrlVerInfo"));
+        for (const wchar_t* value : {L"AU_Tempfile", L"AU_PatchInfofile", L"FU_Tempfile"})
+            EXPECT_FALSE(ReadMachineText(key, value).empty()) << value;
+        // Every language file lies in the Lang folder, and the updaters look there.
+        EXPECT_EQ(L"Lang", ReadMachineText(key, L"AU_LangFolder"));
+        EXPECT_EQ(L"Lang", ReadMachineText(key, L"FU_LangFolder"));
+        EXPECT_EQ(1u, ReadUserNumber(L"FirstRun"));
+
+        EXPECT_EQ(L"Tapdeck", ReadMachineText(product::kUninstallKey, L"DisplayName"));
+        EXPECT_EQ(L"\"" + Folder() + L"\\Uninstall.exe\" /S",
+                  ReadMachineText(product::kUninstallKey, L"QuietUninstallString"));
+        EXPECT_TRUE(IsFile(StartMenuFolder() + L"\\Tapdeck.lnk"));
+    }
+
+    void ExpectUninstalled() {
+        for (const wchar_t* file : kInstalledFiles) EXPECT_FALSE(Exists(Folder() + L"\\" + file)) << file;
+        EXPECT_FALSE(Exists(Folder()));
+        EXPECT_EQ(L"", ReadMachineText(kAppPaths + L"Tapdeck.exe", L"Path"));
+        EXPECT_EQ(L"", ReadMachineText(kAppPaths + L"Tapdeck Manager.exe", L"Path"));
+        EXPECT_EQ(L"", product::StartupCommand());
+        EXPECT_EQ(L"", ReadMachineText(product::kProductKey, L"Ver"));
+        EXPECT_EQ(L"", ReadMachineText(product::kUninstallKey, L"DisplayName"));
+        EXPECT_FALSE(Exists(StartMenuFolder()));
+    }
+
+    CTempFolder m_folder;
+    addonapi_standin::AddOnApiStandin m_addOn;
+    std::unique_ptr<touchmonitor::SimTouchMonitor> m_monitor;
+    product::CChildProcess m_manager;
+};
+
+TEST_F(ProductInstallTest, TheInstalledProductRunsOnATouchMonitorAndItsUninstallKeepsTheProfiles) {
+    ASSERT_TRUE(IsFile(product::InstallerPath()));
+    ASSERT_EQ(0, product::InstallSilently(Folder()));
+    ExpectInstalled();
+
+    // The outside components' stand-ins, then a touch monitor of model 102 (800x480).
+    SetEnvironmentVariableW(L"PALMORA_ADDONAPI_STANDIN", L"Local\\PalmoraProductTestAddOn");
+    wirelet_standin::ShareTopology(L"Local\\PalmoraProductTestUsbTree");
+    std::string error;
+    product::PutStandins(Folder(), &error);
+    ASSERT_EQ("", error);
+    touchmonitor::Setup kind;
+    kind.touchProductId = 0x30C0;
+    kind.adapterProductId = 0x4021;
+    m_monitor = touchmonitor::SimTouchMonitor::Plug(kind, m_addOn, &error);
+    ASSERT_NE(nullptr, m_monitor) << error;
+    touchmonitor::PublishTopology({m_monitor.get()});
+    RECT monitor = {};
+    ASSERT_TRUE(product::MonitorRect(L"\\\\.\\DISPLAY2", &monitor));
+    const CScreenshot empty = CScreenshot::Take(monitor);
+
+    ASSERT_TRUE(m_manager.Start(product::StartupCommand()));
+    std::vector<product::MainProgram> placed;
+    ASSERT_TRUE(PumpUntil([&] { return !(placed = product::MainProgramsOnTheirMonitors()).empty(); }, 60000))
+        << "the manager ran no main program on the monitor";
+    EXPECT_EQ(202, placed[0].answer);  // model 102's target, on its monitor
+
+    // A tap on the empty monitor shows the float button where nothing was before.
+    const TouchStep showButton = MainMenuTour()[0];
+    ASSERT_TRUE(TapAt(m_monitor->Controller(), showButton.x, showButton.y, monitor));
+    const RECT button = {kFloatButtonX - kFloatButtonWidth / 2, kFloatButtonY - kFloatButtonHeight / 2,
+                         kFloatButtonX + kFloatButtonWidth / 2, kFloatButtonY + kFloatButtonHeight / 2};
+    CScreenshot shown;
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            shown = CScreenshot::Take(monitor);
+            return shown.CountDifferences(empty, button) > kFloatButtonWidth * kFloatButtonHeight / 4;
+        },
+        5000))
+        << "the float button is not shown";
+    shown.SavePng(product::BuildBinFolder() + L"..\\screens\\product-test\\float-button.png");
+
+    // Exit ends the manager and its main program; both wrote the user's profiles.
+    ASSERT_TRUE(product::ChooseManagerExit(m_manager.Id()));
+    EXPECT_TRUE(m_manager.WaitForEnd(30000));
+    EXPECT_TRUE(PumpUntil([] { return product::RunningMainPrograms().empty(); }, 15000));
+    const std::wstring managerProfile = UserProfileFolder() + L"\\Tapdeck.xml";
+    const std::wstring deviceProfile = UserProfileFolder() + L"\\CommonSetting.xml";
+    EXPECT_TRUE(IsFile(managerProfile));
+    EXPECT_TRUE(IsFile(deviceProfile));
+
+    // The stand-ins are the test's own: it takes them away before the uninstaller runs.
+    product::RemoveStandins(Folder());
+    ASSERT_TRUE(product::UninstallSilently(Folder()));
+    ExpectUninstalled();
+    EXPECT_TRUE(IsFile(managerProfile));
+    EXPECT_TRUE(IsFile(deviceProfile));
+}
+
+}  // namespace
