@@ -118,7 +118,7 @@ protected:
     }
 
     CTempFolder m_folder;
-    addonapi_standin::AddOnApiStandin m_addOn;
+    std::unique_ptr<addonapi_standin::AddOnApiStandin> m_addOn;
     std::unique_ptr<touchmonitor::SimTouchMonitor> m_monitor;
     product::CChildProcess m_manager;
 };
@@ -128,16 +128,19 @@ TEST_F(ProductInstallTest, TheInstalledProductRunsOnATouchMonitorAndItsUninstall
     ASSERT_EQ(0, product::InstallSilently(Folder()));
     ExpectInstalled();
 
-    // The outside components' stand-ins, then a touch monitor of model 102 (800x480).
+    // The outside components' stand-ins (the add-on library's block named for the
+    // whole tree of processes before it is opened), then a touch monitor of model 102.
     SetEnvironmentVariableW(L"PALMORA_ADDONAPI_STANDIN", L"Local\\PalmoraProductTestAddOn");
+    m_addOn = std::make_unique<addonapi_standin::AddOnApiStandin>();
     wirelet_standin::ShareTopology(L"Local\\PalmoraProductTestUsbTree");
     std::string error;
     product::PutStandins(Folder(), &error);
     ASSERT_EQ("", error);
+    product::ChooseNoUpdateChecks();
     touchmonitor::Setup kind;
     kind.touchProductId = 0x30C0;
     kind.adapterProductId = 0x4021;
-    m_monitor = touchmonitor::SimTouchMonitor::Plug(kind, m_addOn, &error);
+    m_monitor = touchmonitor::SimTouchMonitor::Plug(kind, *m_addOn, &error);
     ASSERT_NE(nullptr, m_monitor) << error;
     touchmonitor::PublishTopology({m_monitor.get()});
     RECT monitor = {};
@@ -152,7 +155,7 @@ TEST_F(ProductInstallTest, TheInstalledProductRunsOnATouchMonitorAndItsUninstall
 
     // A tap on the empty monitor shows the float button where nothing was before.
     const TouchStep showButton = MainMenuTour()[0];
-    ASSERT_TRUE(TapAt(m_monitor->Controller(), showButton.x, showButton.y, monitor));
+    ASSERT_TRUE(TapAt(m_monitor->Controller(), showButton.x, showButton.y));
     const RECT button = {kFloatButtonX - kFloatButtonWidth / 2, kFloatButtonY - kFloatButtonHeight / 2,
                          kFloatButtonX + kFloatButtonWidth / 2, kFloatButtonY + kFloatButtonHeight / 2};
     CScreenshot shown;

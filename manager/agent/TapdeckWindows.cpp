@@ -62,8 +62,12 @@ BOOL CALLBACK CollectProcessWindow(HWND window, LPARAM param) {
     return TRUE;
 }
 
-// The main program's own window styles: a transparent, never-activated tool window.
-constexpr DWORD kTapdeckExStyle = WS_EX_NOACTIVATE | WS_EX_CONTROLPARENT | WS_EX_TOOLWINDOW | WS_EX_TRANSPARENT;
+// The main program's own window: a never-activated tool window titled "Tapdeck".
+// Its dialog of this product carries only these two extended styles (transparent and
+// control-parent ones come with other builds of it), and it must be found whatever
+// else it carries: a start whose window is not found counts as failed, and its
+// report is never matched to it.
+constexpr DWORD kTapdeckExStyle = WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW;
 
 bool LooksLikeTapdeckWindow(const TapdeckWindowCandidate& candidate) {
     if (candidate.exStyle & WS_EX_APPWINDOW) return true;

@@ -68,7 +68,7 @@ BOOL CALLBACK SayMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM) {
 // The screenshots of the job, numbered in the order they are taken.
 class CScreens {
 public:
-    CScreens() : m_folder(product::BuildBinFolder() + L"..\\screens\\main-job\\") {
+    CScreens() : m_folder(product::FullPath(product::BuildBinFolder() + L"..\\screens\\main-job\\")) {
         // Shots of an earlier run would mix with this one's.
         WIN32_FIND_DATAW found;
         const HANDLE search = FindFirstFileW((m_folder + L"*.png").c_str(), &found);
@@ -122,7 +122,7 @@ public:
         EnumDisplayMonitors(nullptr, nullptr, &SayMonitor, 0);
         if (!Install() || !PrepareOutsideComponents()) return 1;
 
-        m_first = PlugMonitor(m_addOn, 1, "\\\\.\\DISPLAY2");
+        m_first = PlugMonitor(*m_addOn, 1, "\\\\.\\DISPLAY2");
         if (!m_first) return 1;
         PublishTopology();
         Say("plugged a touch monitor (model 102, 800x480) showing \\\\.\\DISPLAY2");
@@ -150,7 +150,10 @@ private:
     }
 
     bool PrepareOutsideComponents() {
+        // The add-on library stand-in's block is named for the whole tree of processes
+        // before the job opens it.
         SetEnvironmentVariableW(L"PALMORA_ADDONAPI_STANDIN", kAddOnBlock);
+        m_addOn = std::make_unique<addonapi_standin::AddOnApiStandin>();
         wirelet_standin::ShareTopology(kTopologyBlock);
         std::string error;
         const std::vector<std::wstring> put = product::PutStandins(m_programFolder, &error);
@@ -161,6 +164,8 @@ private:
         std::wstring names;
         for (const std::wstring& name : put) names += (names.empty() ? L"" : L", ") + name;
         Say("outside components' stand-ins put beside the programs: %ls", names.c_str());
+        // Updates are checked against the maker's real server: the job's user says no.
+        product::ChooseNoUpdateChecks();
         return true;
     }
 
@@ -184,17 +189,16 @@ private:
             Say("the manager started no main program on the monitor within a minute");
             return false;
         }
+        m_firstProgram = placed[0].processId;
         Say("the manager started Tapdeck.exe (%s) on \\\\.\\DISPLAY2", Describe(placed[0]).c_str());
         m_screens.Take(L"\\\\.\\DISPLAY2", "tapdeck-started");
         return true;
     }
 
     void PlayTouches() {
-        RECT monitor;
-        product::MonitorRect(L"\\\\.\\DISPLAY2", &monitor);
         for (const TouchStep& step : MainMenuTour()) {
             Say("%s", step.what);
-            if (!TapAt(m_first->Controller(), step.x, step.y, monitor)) {
+            if (!TapAt(m_first->Controller(), step.x, step.y)) {
                 Say("  the controller did not take the touch");
                 continue;
             }
@@ -209,16 +213,18 @@ private:
             Say("the test display has no third monitor: the second touch monitor is left out");
             return;
         }
-        m_second = PlugMonitor(m_addOn, 2, "\\\\.\\DISPLAY3");
+        m_second = PlugMonitor(*m_addOn, 2, "\\\\.\\DISPLAY3");
         if (!m_second) return;
         PublishTopology();
         Say("plugged a second touch monitor showing \\\\.\\DISPLAY3");
         std::vector<product::MainProgram> placed;
-        if (PumpUntil([&] { return (placed = product::MainProgramsOnTheirMonitors()).size() >= 2; },
-                               kStartTimeoutMs))
-            Say("the manager started a second Tapdeck.exe (%s)", Describe(placed.back()).c_str());
-        else
+        if (PumpUntil([&] { return (placed = product::MainProgramsOnTheirMonitors()).size() >= 2; }, kStartTimeoutMs)) {
+            for (const product::MainProgram& program : placed)
+                if (program.processId != m_firstProgram)
+                    Say("the manager started a second Tapdeck.exe (%s) on \\\\.\\DISPLAY3", Describe(program).c_str());
+        } else {
             Say("no second main program within a minute");
+        }
         m_screens.Take(L"\\\\.\\DISPLAY3", "second-monitor");
 
         Say("unplugging the second monitor");
@@ -249,11 +255,12 @@ private:
         return managerEnded && programsEnded;
     }
 
-    addonapi_standin::AddOnApiStandin m_addOn;
+    std::unique_ptr<addonapi_standin::AddOnApiStandin> m_addOn;
     std::unique_ptr<touchmonitor::SimTouchMonitor> m_first;
     std::unique_ptr<touchmonitor::SimTouchMonitor> m_second;
     std::wstring m_programFolder;
     product::CChildProcess m_manager;
+    DWORD m_firstProgram = 0;
     CScreens m_screens;
 };
 

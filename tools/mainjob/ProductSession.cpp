@@ -1,5 +1,7 @@
 #include "ProductSession.h"
 
+#include <algorithm>
+
 #include "MessagePump.h"
 
 #include "AddOnApiStandinClient.h"
@@ -75,7 +77,13 @@ std::wstring BuildBinFolder() {
     return folder.substr(0, folder.find_last_of(L'\\') + 1);
 }
 
-std::wstring InstallerPath() { return BuildBinFolder() + L"..\\installer\\TapdeckSetup.exe"; }
+std::wstring InstallerPath() { return FullPath(BuildBinFolder() + L"..\\installer\\TapdeckSetup.exe"); }
+
+std::wstring FullPath(const std::wstring& path) {
+    wchar_t full[MAX_PATH] = {};
+    const DWORD length = GetFullPathNameW(path.c_str(), MAX_PATH, full, nullptr);
+    return length > 0 && length < MAX_PATH ? std::wstring(full) : path;
+}
 
 int InstallSilently(const std::wstring& folder) {
     std::wstring commandLine = Quoted(InstallerPath()) + L" /S";
@@ -132,6 +140,12 @@ void RemoveStandins(const std::wstring& programFolder) {
     for (const wchar_t* name : kStandinFiles) DeleteFileW((programFolder + L"\\" + name).c_str());
 }
 
+bool ChooseNoUpdateChecks() {
+    const DWORD never = 0;
+    return RegSetKeyValueW(HKEY_CURRENT_USER, kProductKey, L"CHKVER", REG_DWORD, &never, sizeof(never)) ==
+           ERROR_SUCCESS;
+}
+
 CChildProcess::~CChildProcess() {
     if (!m_info.hProcess) return;
     if (IsRunning()) TerminateProcess(m_info.hProcess, 1);
@@ -159,7 +173,12 @@ std::vector<MainProgram> RunningMainPrograms() {
     for (HWND window : CollectTapdeckWindows()) {
         DWORD processId = 0;
         GetWindowThreadProcessId(window, &processId);
-        programs.push_back({window, processId, AskTapdeckTarget(window, nullptr)});
+        const MainProgram program{window, processId, AskTapdeckTarget(window, nullptr)};
+        // A program may have more windows of that title; the one that answers counts.
+        auto same = std::find_if(programs.begin(), programs.end(),
+                                 [&](const MainProgram& known) { return known.processId == processId; });
+        if (same == programs.end()) programs.push_back(program);
+        else if (same->answer == 0) *same = program;
     }
     return programs;
 }

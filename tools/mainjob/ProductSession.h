@@ -20,8 +20,10 @@ constexpr wchar_t kUninstallKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersi
 
 // The folder of the running program (the build's bin folder), with a trailing backslash.
 std::wstring BuildBinFolder();
-// The installer this build made (bin\..\installer\TapdeckSetup.exe).
+// The installer this build made (the installer folder beside bin).
 std::wstring InstallerPath();
+// The path with its "." and ".." parts resolved.
+std::wstring FullPath(const std::wstring& path);
 
 // Runs the installer silently, into folder (empty: the folder it proposes). Its exit
 // code, or -1 when it could not run or did not end within a minute.
@@ -45,6 +47,11 @@ std::wstring StartupCommand();
 // files put there.
 std::vector<std::wstring> PutStandins(const std::wstring& programFolder, std::string* error);
 void RemoveStandins(const std::wstring& programFolder);
+
+// The user's choice "Do not check update." (HKEY_CURRENT_USER "CHKVER" 0, which
+// a new manager profile takes): the updaters would otherwise reach the real update
+// server half a minute after the manager starts.
+bool ChooseNoUpdateChecks();
 
 // A program started by the job, ended at destruction when it still runs.
 class CChildProcess {
@@ -71,6 +78,7 @@ struct MainProgram {
     DWORD processId;
     LRESULT answer;
 };
+// One entry per main program's process.
 std::vector<MainProgram> RunningMainPrograms();
 // The running main programs that have chosen their monitor.
 std::vector<MainProgram> MainProgramsOnTheirMonitors();

@@ -43,14 +43,22 @@ inline std::vector<TouchStep> MainMenuTour() {
 constexpr int kFloatButtonX = 400, kFloatButtonY = 240;
 constexpr int kFloatButtonWidth = 96, kFloatButtonHeight = 82;
 
-// A tap at (x, y) of the monitor: the controller reports a few samples there (its
-// 12-bit range spans the monitor) and lifts; true once the program was given them.
-inline bool TapAt(devicesim::SimDevice& controller, int x, int y, const RECT& monitor) {
+// The controller's point that the main program puts at (x, y) of the monitor. An
+// uncalibrated model-102 monitor maps the controller's 12-bit point (rx, ry) with
+// its built-in coefficients: x = A rx + B ry + C, y = D rx + E ry + F.
+inline POINT ControllerPointFor(int x, int y) {
+    constexpr double A = 0.203999, B = 0.001215, C = -26.206878;
+    constexpr double D = -0.000476, E = -0.131901, F = 505.143877;
+    const double det = A * E - B * D, dx = x - C, dy = y - F;
+    return {static_cast<LONG>((dx * E - B * dy) / det + 0.5), static_cast<LONG>((A * dy - D * dx) / det + 0.5)};
+}
+
+// A tap at (x, y) of the monitor: the controller reports a few samples there and
+// lifts; true once the program was given them.
+inline bool TapAt(devicesim::SimDevice& controller, int x, int y) {
     constexpr DWORD kReportPeriodMs = 8;  // the controller reports every 8 ms while touched
-    const int width = monitor.right - monitor.left, height = monitor.bottom - monitor.top;
-    if (width <= 0 || height <= 0) return false;
-    const int rawX = x * 4096 / width, rawY = y * 4096 / height;
-    std::vector<devicesim::Bytes> samples(8, touchmonitor::TouchReport(rawX, rawY));
+    const POINT raw = ControllerPointFor(x, y);
+    std::vector<devicesim::Bytes> samples(8, touchmonitor::TouchReport(raw.x, raw.y));
     if (!controller.InjectBurst(samples, kReportPeriodMs) || !controller.WaitInputDelivered(5000)) return false;
     Sleep(300);  // the touch ends a few quiet polls later
     return true;
