@@ -193,6 +193,21 @@ SectionEnd
 
 Section "Uninstall"
   Call un.CloseRunningProduct
+  DeleteRegValue HKLM "${RUN_KEY}" "${RUN_VALUE}"
+  DeleteRegKey HKLM "${APP_PATHS_KEY}\Tapdeck.exe"
+  DeleteRegKey HKLM "${APP_PATHS_KEY}\${MANAGER_EXE}"
+  DeleteRegKey HKLM "${PRODUCT_KEY}"
+  DeleteRegKey /ifempty HKLM "${MAKER_KEY}"
+  DeleteRegKey HKLM "${UNINSTALL_KEY}"
+  ; The users' profiles (%APPDATA%\OSTREL\Tapdeck) and their settings under
+  ; HKEY_CURRENT_USER stay: a new installation finds them again.
+
+  SetShellVarContext all
+  Delete "$SMPROGRAMS\${PRODUCT_NAME}\${PRODUCT_NAME}.lnk"
+  Delete "$SMPROGRAMS\${PRODUCT_NAME}\Uninstall ${PRODUCT_NAME}.lnk"
+  RMDir "$SMPROGRAMS\${PRODUCT_NAME}"
+
+  ; The program folder goes last: its disappearance tells that the uninstaller is done.
   !insertmacro RemoveFiles
   ; Files the product's own updates leave in the program folder.
   Delete "$INSTDIR\_QvAUCpyMng.exe"
@@ -204,18 +219,4 @@ Section "Uninstall"
   ${If} $1 == "${MAKER_FOLDER}"
     RMDir "$0"
   ${EndIf}
-
-  SetShellVarContext all
-  Delete "$SMPROGRAMS\${PRODUCT_NAME}\${PRODUCT_NAME}.lnk"
-  Delete "$SMPROGRAMS\${PRODUCT_NAME}\Uninstall ${PRODUCT_NAME}.lnk"
-  RMDir "$SMPROGRAMS\${PRODUCT_NAME}"
-
-  DeleteRegValue HKLM "${RUN_KEY}" "${RUN_VALUE}"
-  DeleteRegKey HKLM "${APP_PATHS_KEY}\Tapdeck.exe"
-  DeleteRegKey HKLM "${APP_PATHS_KEY}\${MANAGER_EXE}"
-  DeleteRegKey HKLM "${PRODUCT_KEY}"
-  DeleteRegKey /ifempty HKLM "${MAKER_KEY}"
-  DeleteRegKey HKLM "${UNINSTALL_KEY}"
-  ; The users' profiles (%APPDATA%\OSTREL\Tapdeck) and their settings under
-  ; HKEY_CURRENT_USER stay: a new installation finds them again.
 SectionEnd

@@ -95,8 +95,11 @@ int InstallSilently(const std::wstring& folder) {
 bool UninstallSilently(const std::wstring& programFolder) {
     const std::wstring uninstaller = programFolder + L"\\Uninstall.exe";
     if (RunAndWait(Quoted(uninstaller) + L" /S", kInstallerTimeoutMs) != 0) return false;
-    // The uninstaller hands over to a copy of itself, which deletes the original last.
-    return PumpUntil([&] { return !FileExists(uninstaller); }, kInstallerTimeoutMs);
+    // The uninstaller hands over to a copy of itself, which removes the program folder
+    // last (when nothing but the product's files was in it).
+    PumpUntil([&] { return GetFileAttributesW(programFolder.c_str()) == INVALID_FILE_ATTRIBUTES; },
+              kInstallerTimeoutMs);
+    return !FileExists(uninstaller);
 }
 
 std::wstring ReadMachineText(const std::wstring& key, const wchar_t* value) {

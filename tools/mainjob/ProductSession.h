@@ -28,8 +28,9 @@ std::wstring FullPath(const std::wstring& path);
 // Runs the installer silently, into folder (empty: the folder it proposes). Its exit
 // code, or -1 when it could not run or did not end within a minute.
 int InstallSilently(const std::wstring& folder = std::wstring());
-// Runs the installation's uninstaller silently and waits until it has removed itself
-// (it works from a copy of its own). False when it failed or took over a minute.
+// Runs the installation's uninstaller silently and waits until it has removed the
+// program folder (it works from a copy of its own; a folder that holds files of
+// others stays, and the wait ends after a minute). False when it failed.
 bool UninstallSilently(const std::wstring& programFolder);
 
 // HKEY_LOCAL_MACHINE text and number values; empty / the default when missing.
