@@ -12,7 +12,7 @@
 
 #include "MessagePump.h"
 #include "ProductSession.h"
-#include "Screenshot.h"
+#include "ScreenCapture.h"
 #include "SimTouchMonitor.h"
 #include "TempFolder.h"
 #include "TouchScript.h"
@@ -145,7 +145,6 @@ TEST_F(ProductInstallTest, TheInstalledProductRunsOnATouchMonitorAndItsUninstall
     touchmonitor::PublishTopology({m_monitor.get()});
     RECT monitor = {};
     ASSERT_TRUE(product::MonitorRect(L"\\\\.\\DISPLAY2", &monitor));
-    const CScreenshot empty = CScreenshot::Take(monitor);
 
     ASSERT_TRUE(m_manager.Start(product::StartupCommand()));
     std::vector<product::MainProgram> placed;
@@ -153,20 +152,21 @@ TEST_F(ProductInstallTest, TheInstalledProductRunsOnATouchMonitorAndItsUninstall
         << "the manager ran no main program on the monitor";
     EXPECT_EQ(202, placed[0].answer);  // model 102's target, on its monitor
 
-    // A tap on the empty monitor shows the float button where nothing was before.
-    const TouchStep showButton = MainMenuTour()[0];
-    ASSERT_TRUE(TapAt(m_monitor->Controller(), showButton.x, showButton.y));
-    const RECT button = {kFloatButtonX - kFloatButtonWidth / 2, kFloatButtonY - kFloatButtonHeight / 2,
-                         kFloatButtonX + kFloatButtonWidth / 2, kFloatButtonY + kFloatButtonHeight / 2};
-    CScreenshot shown;
-    EXPECT_TRUE(PumpUntil(
+    // The float button stands on the monitor (a tap where nothing is keeps it there)
+    // and is drawn: not the desktop's black where it lies.
+    ASSERT_TRUE(tour::TapAt(m_monitor->Controller(), tour::kEmptyPoint));
+    RECT button = {};
+    ASSERT_TRUE(PumpUntil(
         [&] {
-            shown = CScreenshot::Take(monitor);
-            return shown.CountDifferences(empty, button) > kFloatButtonWidth * kFloatButtonHeight / 4;
+            return tour::FindLayer(placed[0].processId, placed[0].window, monitor, tour::kFloatButtonWidth,
+                                   tour::kFloatButtonHeight, &button);
         },
         5000))
-        << "the float button is not shown";
-    shown.SavePng(product::BuildBinFolder() + L"..\\screens\\product-test\\float-button.png");
+        << "no float button";
+    Sleep(500);
+    const CScreenCapture shot(monitor);
+    shot.Save(L"product_test_float_button");
+    EXPECT_GT(shot.ShareNotOf(button, 0x000000), 0.2) << "the float button is not drawn";
 
     // Exit ends the manager and its main program; both wrote the user's profiles.
     ASSERT_TRUE(product::ChooseManagerExit(m_manager.Id()));

@@ -17,7 +17,7 @@
 #include "ConsoleLines.h"
 #include "MessagePump.h"
 #include "ProductSession.h"
-#include "Screenshot.h"
+#include "ScreenCapture.h"
 #include "SimTouchMonitor.h"
 #include "TouchScript.h"
 
@@ -65,15 +65,18 @@ BOOL CALLBACK SayMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM) {
     return TRUE;
 }
 
-// The screenshots of the job, numbered in the order they are taken.
+// The screenshots of the job, numbered in the order they are taken, under
+// build/win64/screens/main-job/.
 class CScreens {
 public:
-    CScreens() : m_folder(product::FullPath(product::BuildBinFolder() + L"..\\screens\\main-job\\")) {
+    CScreens() : m_folder(CScreenCapture::ScreensFolder() + L"\\main-job") {
+        CreateDirectoryW(CScreenCapture::ScreensFolder().c_str(), nullptr);
+        CreateDirectoryW(m_folder.c_str(), nullptr);
         // Shots of an earlier run would mix with this one's.
         WIN32_FIND_DATAW found;
-        const HANDLE search = FindFirstFileW((m_folder + L"*.png").c_str(), &found);
+        const HANDLE search = FindFirstFileW((m_folder + L"\\*.png").c_str(), &found);
         if (search == INVALID_HANDLE_VALUE) return;
-        do DeleteFileW((m_folder + found.cFileName).c_str());
+        do DeleteFileW((m_folder + L"\\" + found.cFileName).c_str());
         while (FindNextFileW(search, &found));
         FindClose(search);
     }
@@ -81,10 +84,11 @@ public:
         RECT area;
         if (!product::MonitorRect(monitorName, &area)) return;
         wchar_t file[96];
-        swprintf(file, 96, L"%02d-%hs.png", ++m_count, name);
-        const std::wstring path = m_folder + file;
-        if (CScreenshot::Take(area).SavePng(path)) Say("  screenshot %s", ShownPath(path).c_str());
-        else Say("  (no screenshot: the screen could not be read)");
+        swprintf(file, 96, L"%02d-%hs", ++m_count, name);
+        if (CScreenCapture(area).Save(std::wstring(L"main-job\\") + file))
+            Say("  screenshot %s", ShownPath(m_folder + L"\\" + file + L".png").c_str());
+        else
+            Say("  (no screenshot: the screen could not be read)");
     }
 
 private:
@@ -127,8 +131,9 @@ public:
         PublishTopology();
         Say("plugged a touch monitor (model 102, 800x480) showing \\\\.\\DISPLAY2");
 
-        if (!StartManager()) return 1;
-        PlayTouches();
+        product::MainProgram program;
+        if (!StartManager(&program)) return 1;
+        PlayTouches(program);
         SecondMonitor();
         return ExitManager() ? 0 : 1;
     }
@@ -176,7 +181,7 @@ private:
         touchmonitor::PublishTopology(plugged);
     }
 
-    bool StartManager() {
+    bool StartManager(product::MainProgram* program) {
         const std::wstring command = product::StartupCommand();
         Say("starting the manager as the start-up entry does");
         if (command.empty() || !m_manager.Start(command)) {
@@ -189,22 +194,55 @@ private:
             Say("the manager started no main program on the monitor within a minute");
             return false;
         }
+        *program = placed[0];
         m_firstProgram = placed[0].processId;
         Say("the manager started Tapdeck.exe (%s) on \\\\.\\DISPLAY2", Describe(placed[0]).c_str());
         m_screens.Take(L"\\\\.\\DISPLAY2", "tapdeck-started");
         return true;
     }
 
-    void PlayTouches() {
-        for (const TouchStep& step : MainMenuTour()) {
-            Say("%s", step.what);
-            if (!TapAt(m_first->Controller(), step.x, step.y)) {
-                Say("  the controller did not take the touch");
-                continue;
-            }
-            Sleep(step.settleMs);
-            m_screens.Take(L"\\\\.\\DISPLAY2", step.shot);
+    // The main menu's tour, aimed at the layers the screen shows.
+    void PlayTouches(const product::MainProgram& program) {
+        RECT monitor;
+        product::MonitorRect(L"\\\\.\\DISPLAY2", &monitor);
+        const auto shown = [&](double width, double height, RECT* layer) {
+            return PumpUntil([&] { return tour::FindLayer(program.processId, program.window, monitor, width, height, layer); },
+                             3000);
+        };
+        Say("a tap where nothing is keeps the float button shown (it hides 3 s after the last touch)");
+        Tap(tour::kEmptyPoint);
+        RECT button;
+        if (!shown(tour::kFloatButtonWidth, tour::kFloatButtonHeight, &button)) {
+            Say("  the main program shows no float button");
+            m_screens.Take(L"\\\\.\\DISPLAY2", "no-float-button");
+            return;
         }
+        m_screens.Take(L"\\\\.\\DISPLAY2", "float-button");
+
+        Say("a tap on the float button opens the main menu");
+        Tap(tour::Centre(button));
+        RECT bar;
+        if (!shown(tour::kBarWidth, tour::kBarHeight, &bar)) {
+            Say("  the main menu did not open");
+            m_screens.Take(L"\\\\.\\DISPLAY2", "no-main-menu");
+            return;
+        }
+        Sleep(500);  // the bar's entries are drawn once it stands
+        m_screens.Take(L"\\\\.\\DISPLAY2", "main-menu");
+
+        Say("a tap on the main menu's text-input entry opens its page");
+        Tap(tour::BarEntry(bar, tour::kTextInputEntry));
+        Sleep(1500);
+        m_screens.Take(L"\\\\.\\DISPLAY2", "text-input-page");
+
+        Say("a tap where no layer is goes back to the float button");
+        Tap(tour::kEmptyPoint);
+        Sleep(1000);
+        m_screens.Take(L"\\\\.\\DISPLAY2", "back");
+    }
+
+    void Tap(POINT pixel) {
+        if (!tour::TapAt(m_first->Controller(), pixel)) Say("  the controller did not take the touch");
     }
 
     void SecondMonitor() {
