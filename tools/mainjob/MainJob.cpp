@@ -230,10 +230,15 @@ private:
         Sleep(500);  // the bar's entries are drawn once it stands
         m_screens.Take(L"\\\\.\\DISPLAY2", "main-menu");
 
-        Say("a tap on the main menu's text-input entry opens its page");
-        Tap(tour::BarEntry(bar, tour::kTextInputEntry));
-        Sleep(1500);
-        m_screens.Take(L"\\\\.\\DISPLAY2", "text-input-page");
+        Say("a drag along the main menu shows its further entries; a tap on the touch pad's opens its page");
+        if (!tour::DragFrom(m_first->Controller(), tour::BarEntry(bar, 4), tour::BarEntry(bar, 0)))
+            Say("  the controller did not take the touch");
+        Sleep(1200);  // the row glides to its place
+        Tap(tour::BarEntry(bar, tour::kTouchPadEntryAfterDrag));
+        RECT pad;
+        if (!shown(tour::kTouchPadWidth, tour::kTouchPadHeight, &pad)) Say("  the touch pad's page did not open");
+        Sleep(500);
+        m_screens.Take(L"\\\\.\\DISPLAY2", "touch-pad-page");
 
         Say("a tap where no layer is goes back to the float button");
         Tap(tour::kEmptyPoint);
@@ -263,6 +268,9 @@ private:
         } else {
             Say("no second main program within a minute");
         }
+        Say("a tap where nothing is shows the second monitor's own float button");
+        if (!tour::TapAt(m_second->Controller(), tour::kEmptyPoint)) Say("  the controller did not take the touch");
+        Sleep(800);
         m_screens.Take(L"\\\\.\\DISPLAY3", "second-monitor");
 
         Say("unplugging the second monitor");

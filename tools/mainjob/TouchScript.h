@@ -21,10 +21,14 @@ constexpr double kFloatButtonWidth = 120 * 1080.0 / 600, kFloatButtonHeight = 10
 // An open bar of one icon row: 1456 x 503 units.
 constexpr double kBarWidth = 1456, kBarHeight = 503;
 // The main menu's entries in its row: quick launch, tasks on this monitor, tasks on
-// the TV screen, window list, text input, ...
-constexpr int kTextInputEntry = 4;
-// A point of the monitor where no layer of the main program lies.
-constexpr POINT kEmptyPoint = {400, 30};
+// the TV screen, window list, text input, cursor to the TV screen (the touch pad),
+// remote control, settings, power. Five show at once; a drag of the row from its
+// fifth to its first entry shows the rest, the touch pad's entry second.
+constexpr int kTouchPadEntryAfterDrag = 1;
+// The touch pad's page: 1179 x 981 units.
+constexpr double kTouchPadWidth = 1179, kTouchPadHeight = 981;
+// A point of the monitor left of every bar and page of the main program.
+constexpr POINT kEmptyPoint = {30, 240};
 
 inline LONG Design(double units) { return static_cast<LONG>(std::lround(units * kBarScale)); }
 
@@ -47,16 +51,25 @@ inline POINT BarEntry(const RECT& bar, int i) {
     return {bar.left + Design(185 + 272 * i), bar.top + Design(293)};
 }
 
-// A tap at a pixel of the monitor: the controller reports a few samples at the point
-// the main program's built-in calibration puts there, then lifts; true once the
-// program was given them.
-inline bool TapAt(devicesim::SimDevice& controller, POINT pixel) {
+// A finger moved over the monitor from one pixel to another in n samples (one place
+// for a tap): the controller reports each sample at the point the main program's
+// built-in calibration puts there, then lifts; true once the program was given them.
+inline bool TouchAlong(devicesim::SimDevice& controller, POINT from, POINT to, int n) {
     constexpr DWORD kReportPeriodMs = 8;  // the controller reports every 8 ms while touched
-    const POINT raw = CSimulatedTouchMonitor::RawOf(pixel.x, pixel.y);
-    std::vector<devicesim::Bytes> samples(12, touchmonitor::TouchReport(raw.x, raw.y));
+    std::vector<devicesim::Bytes> samples;
+    for (int i = 0; i < n; ++i) {
+        const POINT raw = CSimulatedTouchMonitor::RawOf(from.x + (to.x - from.x) * i / (n - 1),
+                                                        from.y + (to.y - from.y) * i / (n - 1));
+        samples.push_back(touchmonitor::TouchReport(raw.x, raw.y));
+    }
     if (!controller.InjectBurst(samples, kReportPeriodMs) || !controller.WaitInputDelivered(5000)) return false;
     Sleep(300);  // the touch ends a few quiet polls later
     return true;
+}
+
+inline bool TapAt(devicesim::SimDevice& controller, POINT pixel) { return TouchAlong(controller, pixel, pixel, 12); }
+inline bool DragFrom(devicesim::SimDevice& controller, POINT from, POINT to) {
+    return TouchAlong(controller, from, to, 30);
 }
 
 }  // namespace tour
