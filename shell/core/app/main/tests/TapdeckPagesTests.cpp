@@ -72,10 +72,13 @@ protected:
     RECT OpenBar() { return FindLayer(1456, 503); }
     // The centre of tile i of a one-row bar.
     static POINT Tile(const RECT& bar, int i) { return DesignPoint(bar, 185 + 272 * i, 293); }
-    // Drags a bar's row from its fifth tile to its first, to show the entries after them.
+    // Drags a bar's row from its fifth tile to its first until it shows its last
+    // entries (the row stops at its end; a loaded machine may shorten a stroke).
     void ScrollRow(const RECT& bar) {
-        Swipe(Tile(bar, 4), Tile(bar, 0));
-        Sleep(1200);
+        for (int stroke = 0; stroke < 3; ++stroke) {
+            Swipe(Tile(bar, 4), Tile(bar, 0));
+            Sleep(900);
+        }
     }
     // A screenshot of the monitor once its layers have settled; area (monitor pixels)
     // must be mostly drawn.
