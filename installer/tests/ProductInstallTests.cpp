@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 #include <shlobj.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "MessagePump.h"
 #include "ProductSession.h"
@@ -48,6 +50,44 @@ DWORD ReadUserNumber(const wchar_t* value) {
     return number;
 }
 
+// The files under root\folder and its subfolders, as paths from root ("Img\a\b.png").
+std::vector<std::wstring> FilesUnder(const std::wstring& root, const std::wstring& folder) {
+    namespace fs = std::filesystem;
+    const fs::path top = fs::path(root) / folder;
+    std::vector<std::wstring> files;
+    std::error_code error;
+    for (fs::recursive_directory_iterator it(top, error), end; !error && it != end; it.increment(error)) {
+        if (it->is_regular_file(error))
+            files.push_back(folder + L"\\" + it->path().lexically_relative(top).make_preferred().wstring());
+    }
+    return files;
+}
+
+// The folders installed whole beside the programs: language files and skin pictures.
+const wchar_t* const kProgramFolders[] = {L"Lang", L"Img", L"ImgHD"};
+
+// The installation's machine values the programs read, with the values they start with.
+struct MachineText {
+    const wchar_t* value;
+    const wchar_t* text;
+};
+const MachineText kMachineTexts[] = {
+    {L"Ver", L"1.00"},
+    {L"Bld", L"0001"},
+    {L"AU_UrlVerInfo", L"http://update.ostrel.com/Tapdeck/verinfo.xml"},
+    {L"AU_Tempfile", L"verinfo_tf.xml"},
+    {L"AU_PatchInfofile", L"LocalUpdateInfo.xml"},
+    {L"AU_BannerInfo", L"http://update.ostrel.com/Tapdeck/banner/bannerinfo.xml"},
+    {L"AU_PublicKey",
+     L"8c9d113b5610d33f0021bbfafba418d34df5d743498881ce52bd2d903821e674"
+     L"e3728a01bb98b03941110bb938b5ccf860bf0612bab64f194c65636b7ef59ca1"},
+    {L"FU_UrlVerInfo", L"http://update.ostrel.com/Tapdeck/verinfo_hw.xml"},
+    {L"FU_Tempfile", L"verinfo_hw_tf.xml"},
+    // Every language file lies in the Lang folder, and the updaters look there.
+    {L"AU_LangFolder", L"Lang"},
+    {L"FU_LangFolder", L"Lang"},
+};
+
 // The product's programs, libraries and language files, and what must not be
 // installed: the outside components' stand-ins and the build's test programs.
 const wchar_t* const kInstalledFiles[] = {
@@ -85,19 +125,25 @@ protected:
         EXPECT_EQ(Folder(), ReadMachineText(kAppPaths + L"Tapdeck Manager.exe", L"Path"));
         EXPECT_EQ(L"\"" + Folder() + L"\\Tapdeck Manager.exe\"", product::StartupCommand());
 
+        // The skin and language folders arrive whole, with every subfolder.
+        const std::wstring bin = product::BuildBinFolder();
+        for (const wchar_t* folder : kProgramFolders) {
+            const std::vector<std::wstring> built = FilesUnder(bin, folder);
+            EXPECT_FALSE(built.empty()) << folder;
+            size_t missing = 0;
+            for (const std::wstring& file : built) {
+                if (IsFile(Folder() + L"\\" + file)) continue;
+                if (++missing == 1) ADD_FAILURE() << "not installed: " << testing::PrintToString(file);
+            }
+            EXPECT_EQ(0u, missing) << folder << " files not installed, of " << built.size();
+        }
+
         const std::wstring key = product::kProductKey;
-        EXPECT_EQ(L"1.0", ReadMachineText(key, L"Ver"));
-        EXPECT_EQ(L"0001", ReadMachineText(key, L"Bld"));
+        for (const MachineText& expected : kMachineTexts)
+            EXPECT_EQ(expected.text, ReadMachineText(key, expected.value)) << testing::PrintToString(expected.value);
         EXPECT_EQ(101u, ReadMachineNumber(key, L"LANG", 0));  // the installer spoke English
         EXPECT_EQ(0u, ReadMachineNumber(key, L"SE", 99));
         EXPECT_EQ(0u, ReadMachineNumber(key, L"CMPNID", 99));
-        EXPECT_EQ(L"http://update.ostrel.com/Tapdeck/verinfo.xml", ReadMachineText(key, L"AU_UrlVerInfo"));
-        EXPECT_EQ(L"http://update.ostrel.com/Tapdeck/verinfo_hw.xml", ReadMachineText(key, L"FU_UrlVerInfo"));
-        for (const wchar_t* value : {L"AU_Tempfile", L"AU_PatchInfofile", L"FU_Tempfile"})
-            EXPECT_FALSE(ReadMachineText(key, value).empty()) << value;
-        // Every language file lies in the Lang folder, and the updaters look there.
-        EXPECT_EQ(L"Lang", ReadMachineText(key, L"AU_LangFolder"));
-        EXPECT_EQ(L"Lang", ReadMachineText(key, L"FU_LangFolder"));
         EXPECT_EQ(1u, ReadUserNumber(L"FirstRun"));
 
         EXPECT_EQ(L"Tapdeck", ReadMachineText(product::kUninstallKey, L"DisplayName"));
