@@ -163,6 +163,18 @@ protected:
         EXPECT_FALSE(Exists(StartMenuFolder()));
     }
 
+    // The outside components' stand-ins (the add-on library's block named for the
+    // whole tree of processes before it is opened), and a user who wants no update checks.
+    void PrepareMachine() {
+        SetEnvironmentVariableW(L"PALMORA_ADDONAPI_STANDIN", L"Local\\PalmoraProductTestAddOn");
+        m_addOn = std::make_unique<addonapi_standin::AddOnApiStandin>();
+        wirelet_standin::ShareTopology(L"Local\\PalmoraProductTestUsbTree");
+        std::string error;
+        product::PutStandins(Folder(), &error);
+        ASSERT_EQ("", error);
+        product::ChooseNoUpdateChecks();
+    }
+
     CTempFolder m_folder;
     std::unique_ptr<addonapi_standin::AddOnApiStandin> m_addOn;
     std::unique_ptr<touchmonitor::SimTouchMonitor> m_monitor;
@@ -174,15 +186,9 @@ TEST_F(ProductInstallTest, TheInstalledProductRunsOnATouchMonitorAndItsUninstall
     ASSERT_EQ(0, product::InstallSilently(Folder()));
     ExpectInstalled();
 
-    // The outside components' stand-ins (the add-on library's block named for the
-    // whole tree of processes before it is opened), then a touch monitor of model 102.
-    SetEnvironmentVariableW(L"PALMORA_ADDONAPI_STANDIN", L"Local\\PalmoraProductTestAddOn");
-    m_addOn = std::make_unique<addonapi_standin::AddOnApiStandin>();
-    wirelet_standin::ShareTopology(L"Local\\PalmoraProductTestUsbTree");
+    ASSERT_NO_FATAL_FAILURE(PrepareMachine());
+    // A touch monitor of model 102.
     std::string error;
-    product::PutStandins(Folder(), &error);
-    ASSERT_EQ("", error);
-    product::ChooseNoUpdateChecks();
     touchmonitor::Setup kind;
     kind.touchProductId = 0x30C0;
     kind.adapterProductId = 0x4021;
@@ -229,6 +235,21 @@ TEST_F(ProductInstallTest, TheInstalledProductRunsOnATouchMonitorAndItsUninstall
     ExpectUninstalled();
     EXPECT_TRUE(IsFile(managerProfile));
     EXPECT_TRUE(IsFile(deviceProfile));
+}
+
+// Files of a running product cannot be replaced: installing again (an update by
+// hand) first asks the running manager to quit and waits for it.
+TEST_F(ProductInstallTest, InstallingOverARunningManagerClosesItFirst) {
+    ASSERT_EQ(0, product::InstallSilently(Folder()));
+    ASSERT_NO_FATAL_FAILURE(PrepareMachine());
+    ASSERT_TRUE(m_manager.Start(product::StartupCommand()));
+    ASSERT_TRUE(PumpUntil([&] { return product::ManagerDialog(m_manager.Id()) != nullptr; }, 30000))
+        << "the manager did not start";
+
+    ASSERT_EQ(0, product::InstallSilently(Folder()));
+    EXPECT_TRUE(m_manager.WaitForEnd(1000)) << "the installer did not close the manager";
+    product::RemoveStandins(Folder());
+    ExpectInstalled();
 }
 
 }  // namespace
