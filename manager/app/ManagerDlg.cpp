@@ -348,6 +348,10 @@ void CPalmoUIManagerDlg::Shutdown() {
     if (m_bCopyManagerWait) KillTimer(TIMER_COPY_MANAGER_WAIT);
     m_bCopyManagerWait = false;
     m_network.Release();
+    // The agent first: a main program it is starting right now gets its window before
+    // the main programs are closed below, instead of outliving the manager (the start
+    // is bounded), and nothing the agent uses is gone while it runs.
+    m_agent.Stop();
     {
         // The agent reads the touch interface while it holds the queue lock.
         CSingleLock lock(&m_agent.GetQueueLock(), TRUE);
@@ -366,7 +370,6 @@ void CPalmoUIManagerDlg::Shutdown() {
     CloseTapdecks(-1, m_hWnd);
     m_pLanguage.reset();
     ReleaseLanguageTable();
-    m_agent.Stop();
     m_agent.ClearQueue();
     for (const WatchEntry& watch : m_watches)
         if (IsWindow()) KillTimer(watch.timerId);
