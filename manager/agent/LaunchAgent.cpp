@@ -103,11 +103,15 @@ void CLaunchAgent::LaunchNextStep() {
         CSingleLock lock(&m_queueLock, TRUE);
         m_launchInFlight = false;
         early.swap(m_earlyReports);
-        if (window && generation == m_queueGeneration && index < m_queue.size()) {
+        if (generation == m_queueGeneration && index < m_queue.size()) {
             LaunchEntry& entry = m_queue[index];
             entry.window = window;
-            for (const EarlyReport& report : early)
-                if (report.sender == window) ApplyReport(entry, report.succeeded);
+            entry.startedWithoutWindow = !window;
+            for (const EarlyReport& report : early) {
+                // Without its window, the report that came meanwhile is the started program's.
+                if (!entry.window) entry.window = report.sender;
+                if (report.sender == entry.window) ApplyReport(entry, report.succeeded);
+            }
         }
     }
     if (!window) m_host.PromoteModels();
@@ -118,6 +122,12 @@ void CLaunchAgent::OnTapdeckReport(HWND sender, BOOL succeeded) {
     CSingleLock lock(&m_queueLock, TRUE);
     if (LaunchEntry* entry = FindStartedEntry(m_queue, sender)) ApplyReport(*entry, succeeded);
     else if (m_launchInFlight) m_earlyReports.push_back({sender, succeeded});
+    else if (LaunchEntry* late = FindEntryStartedWithoutWindow(m_queue)) {
+        // A program slower to show its window than the start waits: its report still
+        // moves the queue on, instead of leaving the next monitors without programs.
+        late->window = sender;
+        ApplyReport(*late, succeeded);
+    }
 }
 
 void CLaunchAgent::ApplyReport(LaunchEntry& entry, BOOL succeeded) {
@@ -128,6 +138,7 @@ void CLaunchAgent::ApplyReport(LaunchEntry& entry, BOOL succeeded) {
     }
     // Queued again: the same command line is started once more, later each time.
     entry.window = nullptr;
+    entry.startedWithoutWindow = FALSE;
     ++entry.failures;
     const UINT delay = RetryDelayAfterFailures(entry.failures);
     if (delay) {

@@ -62,6 +62,12 @@ LaunchEntry* FindStartedEntry(LaunchQueue& queue, HWND window) {
     return nullptr;
 }
 
+LaunchEntry* FindEntryStartedWithoutWindow(LaunchQueue& queue) {
+    for (LaunchEntry& entry : queue)
+        if (entry.startedWithoutWindow && !entry.window && !entry.launched) return &entry;
+    return nullptr;
+}
+
 bool ShouldCloseTapdeck(LRESULT answer, int target) {
     if (answer < kAnswerNoTargetFirst) return false;
     if (target == -1) return true;

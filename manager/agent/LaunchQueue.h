@@ -21,6 +21,9 @@ struct LaunchEntry {
     BOOL launched = FALSE;  // the program reported a finished start
     int failures = 0;       // starts that reported no free monitor
     BOOL givenUp = FALSE;   // too many failures: not started again until the next rebuild
+    // Started, but its window did not show in time (a slow start): the program's own
+    // report, when it comes, names the window.
+    BOOL startedWithoutWindow = FALSE;
 };
 using LaunchQueue = std::vector<LaunchEntry>;
 
@@ -57,6 +60,8 @@ int RebuildLaunchQueue(LaunchQueue& queue, const TargetCounts& counts, const int
 LaunchEntry* NextEntryToLaunch(LaunchQueue& queue);
 // The first entry started with this window and not yet launched, or null.
 LaunchEntry* FindStartedEntry(LaunchQueue& queue, HWND window);
+// The entry whose program was started without its window being found; null when none.
+LaunchEntry* FindEntryStartedWithoutWindow(LaunchQueue& queue);
 
 // Whether CloseTapdecks(target) asks a main program with this answer to quit:
 // target -1 closes every running one, target 10 (the business row) the business

@@ -223,6 +223,37 @@ TEST_F(LaunchAgentTest, AStartWithoutWindowStaysQueued) {
     EXPECT_EQ(2u, host.launched.size());
 }
 
+TEST_F(LaunchAgentTest, AProgramWhoseWindowCameLateIsNamedByItsReportAndTheQueueMovesOn) {
+    g_deviceTypes = {101, 101, 101};
+    agent.RefreshStep();
+    // The first start's window shows after the start gave up looking: its report,
+    // when it comes, names it and lets the second start.
+    host.launchFails = true;
+    agent.LaunchNextStep();
+    host.launchFails = false;
+    agent.OnTapdeckReport(FakeWindow(501), TRUE);
+    LaunchQueue queue = agent.GetQueue();
+    EXPECT_EQ(FakeWindow(501), queue[0].window);
+    EXPECT_TRUE(queue[0].launched);
+
+    // The second's window comes late too, and its report arrives while it is still
+    // being looked for.
+    host.launchFails = true;
+    host.duringLaunch = [&](HWND) {
+        std::async(std::launch::async, [&] { agent.OnTapdeckReport(FakeWindow(502), TRUE); }).wait();
+    };
+    agent.LaunchNextStep();
+    host.duringLaunch = nullptr;
+    host.launchFails = false;
+    queue = agent.GetQueue();
+    EXPECT_EQ(FakeWindow(502), queue[1].window);
+    EXPECT_TRUE(queue[1].launched);
+
+    agent.LaunchNextStep();
+    ASSERT_EQ(3u, host.launched.size());
+    EXPECT_STREQ(L"/device 0002 /hwnd:77 /target:100 /touchlcdparam:4", host.launched[2].GetString());
+}
+
 TEST_F(LaunchAgentTest, RunningProgramsAreCountedAndOneStillChoosingMakesTheRebuildRetry) {
     g_deviceTypes = {101, 101, 114};
     host.answers[FakeWindow(1)] = 105;  // still choosing its monitor
