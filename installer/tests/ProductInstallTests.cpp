@@ -237,9 +237,9 @@ TEST_F(ProductInstallTest, TheInstalledProductRunsOnATouchMonitorAndItsUninstall
     EXPECT_TRUE(IsFile(deviceProfile));
 }
 
-// Files of a running product cannot be replaced: installing again (an update by
-// hand) first asks the running manager to quit and waits for it.
-TEST_F(ProductInstallTest, InstallingOverARunningManagerClosesItFirst) {
+// Files of a running product cannot be replaced or removed: installing again (an
+// update by hand) and uninstalling first ask the running manager to quit and wait.
+TEST_F(ProductInstallTest, InstallingAgainAndUninstallingCloseARunningManagerFirst) {
     ASSERT_EQ(0, product::InstallSilently(Folder()));
     ASSERT_NO_FATAL_FAILURE(PrepareMachine());
     ASSERT_TRUE(m_manager.Start(product::StartupCommand()));
@@ -250,6 +250,13 @@ TEST_F(ProductInstallTest, InstallingOverARunningManagerClosesItFirst) {
     EXPECT_TRUE(m_manager.WaitForEnd(1000)) << "the installer did not close the manager";
     product::RemoveStandins(Folder());
     ExpectInstalled();
+
+    ASSERT_TRUE(m_manager.Start(product::StartupCommand()));
+    ASSERT_TRUE(PumpUntil([&] { return product::ManagerDialog(m_manager.Id()) != nullptr; }, 30000))
+        << "the manager did not start again";
+    ASSERT_TRUE(product::UninstallSilently(Folder()));
+    EXPECT_TRUE(m_manager.WaitForEnd(1000)) << "the uninstaller did not close the manager";
+    ExpectUninstalled();
 }
 
 }  // namespace
