@@ -9,5 +9,5 @@ export PALMORA_WINEPREFIX="$1"
 bin="$2"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/env.sh"
-"$here/setup.sh" --prefix-only
+"$here/wine-prefix.sh"
 "$WINE64" "$bin/simdevices.exe" install
