@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "MessagePump.h"
+#include "framework/signature/PublisherKey.h"
 #include "ProductSession.h"
 #include "ScreenCapture.h"
 #include "SimTouchMonitor.h"
@@ -78,9 +79,6 @@ const MachineText kMachineTexts[] = {
     {L"AU_Tempfile", L"verinfo_tf.xml"},
     {L"AU_PatchInfofile", L"LocalUpdateInfo.xml"},
     {L"AU_BannerInfo", L"http://update.ostrel.com/Tapdeck/banner/bannerinfo.xml"},
-    {L"AU_PublicKey",
-     L"8c9d113b5610d33f0021bbfafba418d34df5d743498881ce52bd2d903821e674"
-     L"e3728a01bb98b03941110bb938b5ccf860bf0612bab64f194c65636b7ef59ca1"},
     {L"FU_UrlVerInfo", L"http://update.ostrel.com/Tapdeck/verinfo_hw.xml"},
     {L"FU_Tempfile", L"verinfo_hw_tf.xml"},
     // Every language file lies in the Lang folder, and the updaters look there.
@@ -141,6 +139,9 @@ protected:
         const std::wstring key = product::kProductKey;
         for (const MachineText& expected : kMachineTexts)
             EXPECT_EQ(expected.text, ReadMachineText(key, expected.value)) << testing::PrintToString(expected.value);
+        // The publisher's key as the setting gives it is the one the updaters have built in.
+        const CStringA builtInKey = HexText(BuiltInPublisherKey().point, sizeof(PublisherKey::point));
+        EXPECT_EQ(std::wstring(CString(builtInKey).GetString()), ReadMachineText(key, L"AU_PublicKey"));
         EXPECT_EQ(101u, ReadMachineNumber(key, L"LANG", 0));  // the installer spoke English
         EXPECT_EQ(0u, ReadMachineNumber(key, L"SE", 99));
         EXPECT_EQ(0u, ReadMachineNumber(key, L"CMPNID", 99));
