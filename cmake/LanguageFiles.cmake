@@ -17,4 +17,6 @@ function(palmora_add_language_files target)
     list(APPEND outputs "${output}")
   endforeach()
   add_custom_target(${target} ALL DEPENDS ${outputs})
+  # The installer packs the Lang folder after these are made.
+  set_property(GLOBAL APPEND PROPERTY PALMORA_PROGRAM_FOLDER_CONTENT ${target})
 endfunction()

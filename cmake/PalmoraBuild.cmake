@@ -63,16 +63,27 @@ if(PALMORA_TESTS)
   include(GoogleTest)
 endif()
 
-# palmora_add_gtest(<name> SOURCES ... [LIBS ...] [RESOURCE_LOCK <name>] [TIMEOUT <s>]
+# Tests that install the product or run the manager as its own process run in a Wine
+# prefix of their own (tools/test-prefix.sh prepares it once per test run).
+if(PALMORA_TESTS)
+  set(PALMORA_PRODUCT_TEST_PREFIX ${CMAKE_BINARY_DIR}/product-test-prefix)
+  add_test(NAME product_test_prefix
+           COMMAND ${CMAKE_SOURCE_DIR}/tools/test-prefix.sh ${PALMORA_PRODUCT_TEST_PREFIX} ${CMAKE_BINARY_DIR}/bin)
+  set_tests_properties(product_test_prefix PROPERTIES FIXTURES_SETUP product_test_prefix
+                       RESOURCE_LOCK product_test_prefix TIMEOUT 300)
+endif()
+
+# palmora_add_gtest(<name> SOURCES ... [LIBS ...] [RESOURCE_LOCK <name>] [TIMEOUT <s>] [PRODUCT_PREFIX]
 #                   [PROPERTIES <CTest test property> <value> ...])
 # A GoogleTest program run under Wine; every case becomes a CTest test.
-# RESOURCE_LOCK serialises tests that share machine-wide state (simulated devices);
+# RESOURCE_LOCK serialises tests that share machine-wide state (simulated devices).
+# PRODUCT_PREFIX runs the cases one at a time in the product tests' own Wine prefix.
 # PROPERTIES gives every case further properties (fixtures, environment).
 function(palmora_add_gtest name)
   if(NOT PALMORA_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "RESOURCE_LOCK;TIMEOUT" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(T "PRODUCT_PREFIX" "RESOURCE_LOCK;TIMEOUT" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 60)
   endif()
@@ -81,6 +92,10 @@ function(palmora_add_gtest name)
   set(props TIMEOUT ${T_TIMEOUT})
   if(T_RESOURCE_LOCK)
     list(APPEND props RESOURCE_LOCK ${T_RESOURCE_LOCK})
+  endif()
+  if(T_PRODUCT_PREFIX)
+    list(APPEND props ENVIRONMENT PALMORA_WINEPREFIX=${PALMORA_PRODUCT_TEST_PREFIX}
+         FIXTURES_REQUIRED product_test_prefix RESOURCE_LOCK product_test_prefix)
   endif()
   if(T_PROPERTIES)
     list(APPEND props ${T_PROPERTIES})

@@ -7,8 +7,9 @@ PALMORA_STATE="${PALMORA_STATE:-$PALMORA_ROOT/.state}"
 PALMORA_DEPS="$PALMORA_STATE/deps"
 export WINEPREFIX="${PALMORA_WINEPREFIX:-$PALMORA_STATE/wineprefix}"
 export WINEDEBUG="${WINEDEBUG:--all}"
-# No Mono or Gecko download prompts in a new prefix.
-export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+# No Mono or Gecko download prompts in a new prefix, and no menu entries on this
+# machine for the shortcuts installers make inside Wine.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml,winemenubuilder.exe=}"
 WINE64=/usr/lib/wine/wine64
 WINESERVER=/usr/lib/wine/wineserver
 

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# The main job: sets up the machine, builds the 64-bit programs and shows the road of
-# one touch under Wine on the two-monitor test display. A simulated touch monitor is
-# plugged (touch controller, display adapter on the 800x480 monitor, USB hub), the
-# main program Tapdeck.exe is started on it with the manager's command line and
-# prints what it does (start-up, its monitor and touch device, each touch calibrated
-# to the monitor) while a tap and a drag are played into the controller; then it is
-# closed with the manager's close code and the monitor is unplugged.
+# The main job: sets up the machine, builds the 64-bit product and its installer, and
+# runs the product as a user does, under Wine on the test display: the installer
+# installs it silently, a simulated touch monitor is plugged, "Tapdeck Manager.exe"
+# starts as the start-up entry starts it and runs the main program Tapdeck.exe on
+# the monitor; touches, a second monitor, and the manager's Exit follow. Screenshots
+# of each step go to build/win64/screens/main-job/.
+#
+# The job runs in a Wine prefix of its own (.state/mainjob-prefix): the installed
+# product stays there, apart from the prefix the tests use.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+export PALMORA_WINEPREFIX="${PALMORA_WINEPREFIX:-$here/../.state/mainjob-prefix}"
 source "$here/env.sh"
 cd "$PALMORA_ROOT"
 
@@ -16,7 +19,15 @@ cmake --preset win64 >/dev/null
 cmake --build --preset win64 --target mainjob
 
 "$here/display.sh" start
-trap '"$here/display.sh" stop' EXIT
+trap '"$WINESERVER" -k 2>/dev/null || true; "$here/display.sh" stop' EXIT
+# A third monitor, 800x480 right of the second, for the second touch monitor. The
+# prefix's Wine server starts afresh so that Wine sees it.
+"$WINESERVER" -k 2>/dev/null || true
+xrandr --addmode DUMMY2 800x480_60 2>/dev/null || true
+xrandr --output DUMMY2 --mode 800x480_60 --right-of DUMMY1
+# A full query makes the server report the new output as connected; Wine asks
+# only for the current state.
+xrandr | grep -q '^DUMMY2 connected 800x480+1824+0'
 "$WINESERVER" -p 2>/dev/null || true
 # The simulated devices' drivers, just built, go into the prefix first.
 "$here/wine-run.sh" build/win64/bin/simdevices.exe install

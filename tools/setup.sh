@@ -18,6 +18,7 @@ PACKAGES=(
   python3  # turns the language texts into language files
   nginx python3-pyftpdlib openssl  # the update servers and signatures of the update tests
   python3-pil fonts-material-design-icons-iconfont iso-flags-png-320x240 fonts-dejavu-extra  # the skin
+  nsis     # builds the installer
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
 )
 

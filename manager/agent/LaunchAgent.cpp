@@ -47,10 +47,10 @@ void CLaunchAgent::RunAgent() {
 }
 
 void CLaunchAgent::RefreshStep() {
-    m_host.SetRetryTimer(TIMER_RETRY_REFRESH_LAUNCH_LIST, false);
-    m_host.SetRetryTimer(TIMER_RETRY_LAUNCH_NEXT_ITEM, false);
+    m_host.SetRetryTimer(TIMER_RETRY_REFRESH_LAUNCH_LIST, 0);
+    m_host.SetRetryTimer(TIMER_RETRY_LAUNCH_NEXT_ITEM, 0);
     CSingleLock lock(&m_queueLock, TRUE);
-    if (!RebuildQueue()) m_host.SetRetryTimer(TIMER_RETRY_REFRESH_LAUNCH_LIST, true);
+    if (!RebuildQueue()) m_host.SetRetryTimer(TIMER_RETRY_REFRESH_LAUNCH_LIST, kRetryRefreshPeriodMs);
 }
 
 BOOL CLaunchAgent::RebuildQueue() {
@@ -71,36 +71,84 @@ BOOL CLaunchAgent::RebuildQueue() {
 
     int enable[kModelRowCount] = {};
     m_host.GetEnableValues(enable);
+    ++m_queueGeneration;
     if (RebuildLaunchQueue(m_queue, counts, enable, m_host.GetManagerWindow(), m_host.GetTouchLcdParam()) > 0)
         m_launchNext.SetEvent();
     return TRUE;
 }
 
 void CLaunchAgent::LaunchNextStep() {
-    bool started = false;
+    CString commandLine;
+    size_t index = 0;
+    unsigned generation = 0;
     {
         CSingleLock lock(&m_queueLock, TRUE);
-        if (LaunchEntry* entry = NextEntryToLaunch(m_queue)) {
-            entry->window = m_host.LaunchTapdeck(entry->commandLine);
-            started = entry->window != nullptr;
+        LaunchEntry* entry = NextEntryToLaunch(m_queue);
+        if (!entry) {
+            lock.Unlock();
+            m_host.PromoteModels();
+            return;
+        }
+        commandLine = entry->commandLine;
+        index = static_cast<size_t>(entry - m_queue.data());
+        generation = m_queueGeneration;
+        m_launchInFlight = true;
+        m_earlyReports.clear();
+    }
+
+    const HWND window = m_host.LaunchTapdeck(commandLine);
+
+    std::vector<EarlyReport> early;
+    {
+        CSingleLock lock(&m_queueLock, TRUE);
+        m_launchInFlight = false;
+        early.swap(m_earlyReports);
+        if (generation == m_queueGeneration && index < m_queue.size()) {
+            LaunchEntry& entry = m_queue[index];
+            entry.window = window;
+            entry.startedWithoutWindow = !window;
+            for (const EarlyReport& report : early) {
+                // Without its window, the report that came meanwhile is the started program's.
+                if (!entry.window) entry.window = report.sender;
+                if (report.sender == entry.window) ApplyReport(entry, report.succeeded);
+            }
         }
     }
-    if (!started) m_host.PromoteModels();
+    if (!window) m_host.PromoteModels();
 }
 
 void CLaunchAgent::OnTapdeckReport(HWND sender, BOOL succeeded) {
     if (!sender) return;
     CSingleLock lock(&m_queueLock, TRUE);
-    LaunchEntry* entry = FindStartedEntry(m_queue, sender);
-    if (!entry) return;
-    if (succeeded) {
-        entry->launched = TRUE;
-        m_launchNext.SetEvent();
-    } else {
-        // Queued again: the retry timer starts the same command line once more.
-        entry->window = nullptr;
-        m_host.SetRetryTimer(TIMER_RETRY_LAUNCH_NEXT_ITEM, true);
+    if (LaunchEntry* entry = FindStartedEntry(m_queue, sender)) ApplyReport(*entry, succeeded);
+    else if (m_launchInFlight) m_earlyReports.push_back({sender, succeeded});
+    else if (LaunchEntry* late = FindEntryStartedWithoutWindow(m_queue)) {
+        // A program slower to show its window than the start waits: its report still
+        // moves the queue on, instead of leaving the next monitors without programs.
+        late->window = sender;
+        ApplyReport(*late, succeeded);
     }
+}
+
+void CLaunchAgent::ApplyReport(LaunchEntry& entry, BOOL succeeded) {
+    if (succeeded) {
+        entry.launched = TRUE;
+        m_launchNext.SetEvent();
+        return;
+    }
+    // Queued again: the same command line is started once more, later each time.
+    entry.window = nullptr;
+    entry.startedWithoutWindow = FALSE;
+    ++entry.failures;
+    const UINT delay = RetryDelayAfterFailures(entry.failures);
+    if (delay) {
+        m_host.SetRetryTimer(TIMER_RETRY_LAUNCH_NEXT_ITEM, delay);
+        return;
+    }
+    entry.givenUp = TRUE;
+    m_host.ReportLaunchGivenUp();
+    // The monitors of other entries still get their programs.
+    m_launchNext.SetEvent();
 }
 
 void CLaunchAgent::ApplyTouchLcdParam(DWORD touchLcdParam) {
@@ -119,6 +167,7 @@ void CLaunchAgent::ApplyTouchLcdParam(DWORD touchLcdParam) {
 void CLaunchAgent::ClearQueue() {
     CSingleLock lock(&m_queueLock, TRUE);
     m_queue.clear();
+    ++m_queueGeneration;
 }
 
 LaunchQueue CLaunchAgent::GetQueue() {

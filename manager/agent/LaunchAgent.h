@@ -5,7 +5,8 @@
 // ones), launch-next (start the first queued main program) and quit. The agent
 // starts main programs one at a time: the next only after the previous one
 // reported its start (OnTapdeckReport). Both threads touch the queue only under
-// the queue lock.
+// the queue lock, and neither holds it while a main program starts, so a program
+// hung at its start never stalls the dialog's thread.
 #pragma once
 
 #include <windows.h>
@@ -23,7 +24,7 @@
 // The retry timers of the manager's dialog that the agent uses.
 constexpr UINT_PTR TIMER_RETRY_REFRESH_LAUNCH_LIST = 1100;
 constexpr UINT_PTR TIMER_RETRY_LAUNCH_NEXT_ITEM = 1101;
-constexpr UINT kRetryTimerPeriodMs = 700;
+constexpr UINT kRetryRefreshPeriodMs = 700;
 
 // What the agent needs of the manager. Called on the agent thread unless noted.
 class ILaunchAgentHost {
@@ -35,14 +36,17 @@ public:
     virtual HWND GetManagerWindow() = 0;
     virtual void GetEnableValues(int (&enable)[kModelRowCount]) = 0;
     virtual DWORD GetTouchLcdParam() = 0;
-    // Starts (period kRetryTimerPeriodMs) or stops a retry timer of the dialog; any thread.
-    virtual void SetRetryTimer(UINT_PTR id, bool start) = 0;
+    // Starts a retry timer of the dialog with the period, or stops it (period 0); any thread.
+    virtual void SetRetryTimer(UINT_PTR id, UINT periodMs) = 0;
     virtual std::vector<HWND> CollectTapdecks() { return ::CollectTapdeckWindows(); }
     virtual LRESULT AskTapdeck(HWND window) { return ::AskTapdeckTarget(window, GetManagerWindow()); }
     // Starts one main program with the command line; its main window or null.
     virtual HWND LaunchTapdeck(const CString& commandLine) = 0;
     // Marks models that have device profiles as shown (after a launch step).
     virtual void PromoteModels() = 0;
+    // The dialog's thread: a main program found no free monitor too often and is
+    // not started again until the monitors change; the user is told.
+    virtual void ReportLaunchGivenUp() = 0;
 };
 
 class CLaunchAgent {
@@ -61,7 +65,9 @@ public:
     void RequestRefresh() { m_refresh.SetEvent(); }
     void RequestLaunchNext() { m_launchNext.SetEvent(); }
 
-    // The dialog's thread: a main program reported its start (1002) or its failure (1500).
+    // The dialog's thread: a main program reported its start (1002) or its failure
+    // (1500). A failed start is retried later, less often each time, and given up
+    // after kMaxLaunchFailures.
     void OnTapdeckReport(HWND sender, BOOL succeeded);
     // The dialog's thread: tells the running main programs the new parameter and
     // rewrites the queued command lines.
@@ -82,6 +88,8 @@ public:
 private:
     static UINT AgentThreadProc(LPVOID self);
     void RunAgent();
+    // With the lock held.
+    void ApplyReport(LaunchEntry& entry, BOOL succeeded);
 
     ILaunchAgentHost& m_host;
     CEvent m_refresh;
@@ -91,4 +99,15 @@ private:
     CWinThread* m_pThread = nullptr;
     CCriticalSection m_queueLock;
     LaunchQueue m_queue;
+    // Changes whenever the queue is emptied or rebuilt: a start that ran without the
+    // lock finds its entry again only in the queue it was taken from.
+    unsigned m_queueGeneration = 0;
+    // A program may report before its start returned its window: such reports wait
+    // here for the start in flight.
+    bool m_launchInFlight = false;
+    struct EarlyReport {
+        HWND sender;
+        BOOL succeeded;
+    };
+    std::vector<EarlyReport> m_earlyReports;
 };

@@ -52,7 +52,7 @@ int RebuildLaunchQueue(LaunchQueue& queue, const TargetCounts& counts, const int
 
 LaunchEntry* NextEntryToLaunch(LaunchQueue& queue) {
     for (LaunchEntry& entry : queue)
-        if (!entry.window && !entry.launched) return &entry;
+        if (!entry.window && !entry.launched && !entry.givenUp) return &entry;
     return nullptr;
 }
 
@@ -62,10 +62,22 @@ LaunchEntry* FindStartedEntry(LaunchQueue& queue, HWND window) {
     return nullptr;
 }
 
+LaunchEntry* FindEntryStartedWithoutWindow(LaunchQueue& queue) {
+    for (LaunchEntry& entry : queue)
+        if (entry.startedWithoutWindow && !entry.window && !entry.launched) return &entry;
+    return nullptr;
+}
+
 bool ShouldCloseTapdeck(LRESULT answer, int target) {
     if (answer < kAnswerNoTargetFirst) return false;
     if (target == -1) return true;
     if (target == kBusinessModelRow)
         return answer == 110 || answer == 111 || answer == 112 || answer == 210 || answer == 211 || answer == 212;
     return answer == kAnswerNoTargetFirst + target || answer == kAnswerTargetFirst + target;
+}
+
+UINT RetryDelayAfterFailures(int failures) {
+    constexpr UINT kFirstRetryDelayMs = 700;
+    if (failures < 1 || failures >= kMaxLaunchFailures) return 0;
+    return kFirstRetryDelayMs << (failures - 1);
 }

@@ -19,6 +19,11 @@ struct LaunchEntry {
     CString commandLine;
     HWND window = nullptr;  // the started program's main window; 0 while queued
     BOOL launched = FALSE;  // the program reported a finished start
+    int failures = 0;       // starts that reported no free monitor
+    BOOL givenUp = FALSE;   // too many failures: not started again until the next rebuild
+    // Started, but its window did not show in time (a slow start): the program's own
+    // report, when it comes, names the window.
+    BOOL startedWithoutWindow = FALSE;
 };
 using LaunchQueue = std::vector<LaunchEntry>;
 
@@ -51,12 +56,22 @@ CString ReplaceTouchLcdParam(const CString& commandLine, DWORD touchLcdParam);
 int RebuildLaunchQueue(LaunchQueue& queue, const TargetCounts& counts, const int (&enable)[kModelRowCount],
                        HWND manager, DWORD touchLcdParam);
 
-// The first entry neither started nor launched, or null.
+// The first entry neither started, launched nor given up, or null.
 LaunchEntry* NextEntryToLaunch(LaunchQueue& queue);
 // The first entry started with this window and not yet launched, or null.
 LaunchEntry* FindStartedEntry(LaunchQueue& queue, HWND window);
+// The entry whose program was started without its window being found; null when none.
+LaunchEntry* FindEntryStartedWithoutWindow(LaunchQueue& queue);
 
 // Whether CloseTapdecks(target) asks a main program with this answer to quit:
 // target -1 closes every running one, target 10 (the business row) the business
 // targets 10..12, any other target t its own.
 bool ShouldCloseTapdeck(LRESULT answer, int target);
+
+// A main program that finds no free monitor is started again after a delay that
+// doubles with each failure (700 ms, 1.4 s, 2.8 s, 5.6 s); after the fifth failure
+// its entry is given up until the queue is rebuilt (a monitor comes or goes).
+constexpr int kMaxLaunchFailures = 5;
+// The delay before the next start of an entry with this many failures, or 0 when
+// the entry is to be given up.
+UINT RetryDelayAfterFailures(int failures);

@@ -12,6 +12,9 @@ namespace {
 constexpr UINT kAskTimeoutMs = 5000;
 constexpr int kWindowLooks = 16;
 constexpr DWORD kWindowLookIntervalMs = 200;
+// A main program that is not idle for input by then is looked for all the same: one
+// hung at its start must not hold the manager's agent.
+constexpr DWORD kInputIdleWaitMs = 10000;
 
 bool IsOwnWindow(HWND window) {
     DWORD processId = 0;
@@ -59,8 +62,12 @@ BOOL CALLBACK CollectProcessWindow(HWND window, LPARAM param) {
     return TRUE;
 }
 
-// The main program's own window styles: a transparent, never-activated tool window.
-constexpr DWORD kTapdeckExStyle = WS_EX_NOACTIVATE | WS_EX_CONTROLPARENT | WS_EX_TOOLWINDOW | WS_EX_TRANSPARENT;
+// The main program's own window: a never-activated tool window titled "Tapdeck".
+// Its dialog of this product carries only these two extended styles (transparent and
+// control-parent ones come with other builds of it), and it must be found whatever
+// else it carries: a start whose window is not found counts as failed, and its
+// report is never matched to it.
+constexpr DWORD kTapdeckExStyle = WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW;
 
 bool LooksLikeTapdeckWindow(const TapdeckWindowCandidate& candidate) {
     if (candidate.exStyle & WS_EX_APPWINDOW) return true;
@@ -124,7 +131,7 @@ HWND LaunchProcess(LPCWSTR parameters, LPCWSTR folder, LPCWSTR file) {
     info.nShow = SW_SHOWNOACTIVATE;
     if (!ShellExecuteExW(&info) || !info.hProcess) return nullptr;
 
-    WaitForInputIdle(info.hProcess, INFINITE);
+    WaitForInputIdle(info.hProcess, kInputIdleWaitMs);
     // Bound by name: the product still runs on systems older than this entry.
     using GetProcessIdFn = DWORD(WINAPI*)(HANDLE);
     const auto getProcessId =

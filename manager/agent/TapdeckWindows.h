@@ -34,8 +34,9 @@ HWND ChooseTapdeckWindow(const std::vector<TapdeckWindowCandidate>& candidates);
 // The main window of the process, or null.
 HWND FindTapdeckWindow(DWORD processId);
 
-// Starts file with the parameters in folder without activating it and waits until
-// it shows its main window (16 looks, 200 ms apart). The window, or null when the
+// Starts file with the parameters in folder without activating it, waits at most
+// 10 s for it to be idle for input, then until it shows its main window (16 looks,
+// 200 ms apart). The window, or null when the
 // start failed or no window came.
 HWND LaunchProcess(LPCWSTR parameters, LPCWSTR folder, LPCWSTR file);
 

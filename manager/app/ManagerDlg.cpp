@@ -5,6 +5,7 @@
 #include "agent/ManagerIpcCodes.h"
 #include "app/DialogRules.h"
 #include "app/ManagerMessages.h"
+#include "app/WindowWait.h"
 #include "files/ManagerFolders.h"
 #include "language/ManagerLanguages.h"
 #include "registry/RegistryHelpers.h"
@@ -12,8 +13,9 @@
 
 namespace {
 
-// Big enough to notice; small enough for a window that is about to close.
-constexpr DWORD kWaitForWindowSleepMs = 10;
+// A main program asking to be waited for is about to close; one that is not gone
+// by then never will be, and the launch queue is rebuilt all the same.
+constexpr DWORD kWaitForWindowLimitMs = 10000;
 
 DWORD ReadUserValue(LPCWSTR name, DWORD defaultValue) {
     return ReadRegDword(HKEY_CURRENT_USER, kTapdeckRegKey, name, defaultValue);
@@ -21,14 +23,6 @@ DWORD ReadUserValue(LPCWSTR name, DWORD defaultValue) {
 
 DWORD ReadMachineValue(LPCWSTR name, DWORD defaultValue) {
     return ReadRegDword(HKEY_LOCAL_MACHINE, kTapdeckRegKey, name, defaultValue);
-}
-
-void PumpOneMessage() {
-    MSG msg;
-    if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
 }
 
 // A watch request may only end a main program: a window of another kind (or of
@@ -61,8 +55,6 @@ BOOL CPalmoUIManagerDlg::OnInitDialog() {
     SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
     SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
     m_hTrayIcon = LoadTrayIcon();
-
-    DeployRazaveSvc(ReadUserValue(L"FirstRun", 0));
 
     m_pLanguage.reset(new CManagerLanguage(GetLanguageTable(0, L"")));
     m_pLanguage->ChooseStartLanguage(m_options);
@@ -180,7 +172,7 @@ LRESULT CPalmoUIManagerDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
     case WM_MGR_TOUCH_START: OnTouchStart(); break;
     case kOptionsRequestMessage: OnOptionsRequest(wParam); break;
     case WM_MGR_RETRY_TIMER:
-        if (lParam) SetTimer(wParam, kRetryTimerPeriodMs);
+        if (lParam) SetTimer(wParam, static_cast<UINT>(lParam));
         else KillTimer(wParam);
         return 0;
     default: break;
@@ -257,12 +249,10 @@ void CPalmoUIManagerDlg::OnWatchTimer(UINT_PTR id) {
 }
 
 void CPalmoUIManagerDlg::WaitForWindowAndRefresh(HWND window) {
-    // Timers and other messages are served one at a time meanwhile.
-    while (window && ::IsWindow(window)) {
-        Sleep(kWaitForWindowSleepMs);
-        PumpOneMessage();
-        SwitchToThread();
-    }
+    // Timers and other messages are served one at a time meanwhile; an Exit ends the
+    // wait and the manager with it.
+    const WindowWaitEnd end = WaitForWindowToGo(window, kWaitForWindowLimitMs, [this] { return m_bShutDown; });
+    if (end == WindowWaitEnd::Stopped || end == WindowWaitEnd::Quit) return;
     m_agent.ClearQueue();
     m_agent.RequestRefresh();
 }
@@ -358,6 +348,10 @@ void CPalmoUIManagerDlg::Shutdown() {
     if (m_bCopyManagerWait) KillTimer(TIMER_COPY_MANAGER_WAIT);
     m_bCopyManagerWait = false;
     m_network.Release();
+    // The agent first: a main program it is starting right now gets its window before
+    // the main programs are closed below, instead of outliving the manager (the start
+    // is bounded), and nothing the agent uses is gone while it runs.
+    m_agent.Stop();
     {
         // The agent reads the touch interface while it holds the queue lock.
         CSingleLock lock(&m_agent.GetQueueLock(), TRUE);
@@ -376,7 +370,6 @@ void CPalmoUIManagerDlg::Shutdown() {
     CloseTapdecks(-1, m_hWnd);
     m_pLanguage.reset();
     ReleaseLanguageTable();
-    m_agent.Stop();
     m_agent.ClearQueue();
     for (const WatchEntry& watch : m_watches)
         if (IsWindow()) KillTimer(watch.timerId);
@@ -398,7 +391,9 @@ BOOL CPalmoUIManagerDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
         ShowModeless(m_pAbout.get());
         return TRUE;
     case ID_TRAY_TROUBLESHOOT:
-        if (!m_pTroubleshoot) m_pTroubleshoot.reset(new CTroubleshootDlg(m_pLanguage.get(), this, GetManagerUserFolder()));
+        if (!m_pTroubleshoot)
+            m_pTroubleshoot.reset(
+                new CTroubleshootDlg(m_pLanguage.get(), this, GetManagerUserFolder(), m_strProgramFolder));
         ShowModeless(m_pTroubleshoot.get());
         return TRUE;
     case ID_TRAY_TOUCH_LCD_MODE: {
@@ -494,8 +489,13 @@ DWORD CPalmoUIManagerDlg::GetTouchLcdParam() {
     return PackTouchLcdParam(m_options.UseAsTouchMouse, m_options.TouchMouseMode, m_options.ReturnFocus);
 }
 
-void CPalmoUIManagerDlg::SetRetryTimer(UINT_PTR id, bool start) {
-    PostMessage(WM_MGR_RETRY_TIMER, id, start ? 1 : 0);
+void CPalmoUIManagerDlg::SetRetryTimer(UINT_PTR id, UINT periodMs) {
+    PostMessage(WM_MGR_RETRY_TIMER, id, static_cast<LPARAM>(periodMs));
+}
+
+void CPalmoUIManagerDlg::ReportLaunchGivenUp() {
+    // Text 34: no free touch monitor was found; plugging the monitor in again retries.
+    m_tray.ShowBalloon(L"Tapdeck", m_pLanguage ? m_pLanguage->GetString(34) : CString(), NIIF_WARNING);
 }
 
 HWND CPalmoUIManagerDlg::LaunchTapdeck(const CString& commandLine) {

@@ -85,9 +85,10 @@ private:
     HWND GetManagerWindow() override { return m_hWnd; }
     void GetEnableValues(int (&enable)[kModelRowCount]) override;
     DWORD GetTouchLcdParam() override;
-    void SetRetryTimer(UINT_PTR id, bool start) override;
+    void SetRetryTimer(UINT_PTR id, UINT periodMs) override;
     HWND LaunchTapdeck(const CString& commandLine) override;
     void PromoteModels() override { PromoteModelsWithProfiles(); }
+    void ReportLaunchGivenUp() override;
 
     static LRESULT TrayCallback(void* self, UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -22,8 +22,8 @@ const ManagerRegisteredMessages& RegisteredMessages();
 // Private messages of the dialog.
 constexpr UINT WM_MGR_TOUCH_CLIENT = 0x83EB;   // WM_APP+1003: the touch interface's client message
 constexpr UINT WM_MGR_TOUCH_START = 0x83EC;    // WM_APP+1004: load and start the touch interface
-// WM_APP+1600: start (lParam 1) or stop (0) the retry timer wParam; how the agent
-// thread reaches timers, which belong to the dialog's thread.
+// WM_APP+1600: start the retry timer wParam with the period lParam (ms), or stop it
+// (lParam 0); how the agent thread reaches timers, which belong to the dialog's thread.
 constexpr UINT WM_MGR_RETRY_TIMER = 0x8640;
 
 // Codes of "Tapdeck AUTOUPDATE Apps IPC Msg" that the manager handles or sends.

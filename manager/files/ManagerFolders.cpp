@@ -11,5 +11,3 @@ CString BelowFolder(const CString& folderWithBackslash) {
 }  // namespace
 
 CString GetManagerUserFolder() { return BelowFolder(GetAppDataFolder()); }
-
-CString GetManagerCommonFolder() { return BelowFolder(GetCommonAppDataPath()); }

@@ -1,5 +1,5 @@
-// The manager's folders: the user folder (device profiles, the manager's profile,
-// the display-helper tool and its disabled-entries file) and its all-users twin.
+// The manager's user folder: device profiles, the manager's profile and the
+// troubleshooter's disabled-entries file.
 #pragma once
 
 #include "classlib/String.h"
@@ -7,6 +7,3 @@
 // The application-data folder + "OSTREL\Tapdeck", without a trailing backslash;
 // empty when the system cannot give the application-data folder.
 CString GetManagerUserFolder();
-// The all-users application-data folder + "OSTREL\Tapdeck", without a trailing
-// backslash; empty when the system cannot give it.
-CString GetManagerCommonFolder();

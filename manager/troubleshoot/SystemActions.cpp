@@ -4,8 +4,6 @@
 
 #include <vector>
 
-#include "files/FileOperations.h"
-#include "files/ManagerFolders.h"
 
 namespace {
 
@@ -44,15 +42,6 @@ bool IsNtFamily() {
     GetVersionExW(&version);
 #pragma GCC diagnostic pop
     return version.dwPlatformId == VER_PLATFORM_WIN32_NT;
-}
-
-bool IsFile(LPCWSTR path) { return GetPathKind(path) == kPathFile; }
-
-bool LastWriteTime(LPCWSTR path, FILETIME& time) {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExW(path, GetFileExInfoStandard, &data)) return false;
-    time = data.ftLastWriteTime;
-    return true;
 }
 
 }  // namespace
@@ -126,22 +115,4 @@ void RebootSystem() {
     }
     Sleep(kRebootDelayMs);
     ExitWindowsEx(EWX_REBOOT, SHTDN_REASON_MAJOR_APPLICATION | SHTDN_REASON_FLAG_PLANNED);
-}
-
-BOOL DeployTool(LPCWSTR source, LPCWSTR target, DWORD firstRun) {
-    bool copy = firstRun != 0 || (!IsFile(target) && IsFile(source));
-    if (!copy && IsFile(source) && IsFile(target)) {
-        FILETIME sourceTime = {}, targetTime = {};
-        copy = LastWriteTime(source, sourceTime) && LastWriteTime(target, targetTime) &&
-               CompareFileTime(&sourceTime, &targetTime) > 0;
-    }
-    return copy && CopyPath(source, target);
-}
-
-void DeployRazaveSvc(DWORD firstRun) {
-    const CString userFolder = GetManagerUserFolder();
-    const CString commonFolder = GetManagerCommonFolder();
-    if (userFolder.IsEmpty() || commonFolder.IsEmpty()) return;
-    CreateDirectoryPath(userFolder);
-    DeployTool(commonFolder + L"\\" + kDisplayHelperTool, userFolder + L"\\" + kDisplayHelperTool, firstRun);
 }

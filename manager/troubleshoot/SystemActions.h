@@ -1,6 +1,5 @@
 // What the troubleshooter does to the system, one place each: NVIDIA's display
-// service, running the display-helper tool elevated, restarting Windows, and
-// keeping the user's copy of that tool current.
+// service, running the display-helper tool elevated and restarting Windows.
 #pragma once
 
 #include <windows.h>
@@ -29,10 +28,3 @@ BOOL RunElevated(LPCWSTR file, LPCWSTR parameters, LPCWSTR folder);
 // Enables the shutdown privilege (telling the user when that fails), waits a
 // second and restarts Windows.
 void RebootSystem();
-
-// Keeps the user folder's copy of the display-helper tool current: copies the
-// all-users copy over it on a first run, when the user has none, or when the
-// all-users copy is newer. The user folder is created first.
-void DeployRazaveSvc(DWORD firstRun);
-// The copy decision and the copy for two paths. TRUE when it copied.
-BOOL DeployTool(LPCWSTR source, LPCWSTR target, DWORD firstRun);

@@ -2,8 +2,9 @@
 
 #include "ManagerResources.h"
 
-void CTroubleshootActions::RunTool(const CString& userFolder, const CString& parameters) {
-    RunElevated(userFolder + L"\\" + kDisplayHelperTool, parameters, userFolder);
+bool CTroubleshootActions::RunTool(const CString& programFolder, const CString& parameters) {
+    if (programFolder.IsEmpty()) return false;
+    return RunElevated(programFolder + L"\\" + kDisplayHelperTool, parameters, programFolder) != FALSE;
 }
 
 bool CTroubleshootActions::AskReboot(HWND owner, const CString& question) {
@@ -11,9 +12,10 @@ bool CTroubleshootActions::AskReboot(HWND owner, const CString& question) {
 }
 
 CTroubleshootDlg::CTroubleshootDlg(const CManagerLanguage* language, CWnd* parent, const CString& userFolder,
-                                   CTroubleshootActions* actions, LPCWSTR runKey)
+                                   const CString& programFolder, CTroubleshootActions* actions, LPCWSTR runKey)
     : CManagerModelessDialog(IDD_TROUBLESHOOT, language, parent),
       m_strUserFolder(userFolder),
+      m_strProgramFolder(programFolder),
       m_strRunKey(runKey),
       m_ownActions(actions ? nullptr : new CTroubleshootActions),
       m_pActions(actions ? actions : m_ownActions.get()) {}
@@ -63,7 +65,8 @@ void CTroubleshootDlg::OnRestore() {
 void CTroubleshootDlg::RunToolAndOfferReboot(const CString& parameters) {
     // Only the logon programs need the tool and a restart; the service changed at once.
     if (parameters.IsEmpty()) return;
-    m_pActions->RunTool(m_strUserFolder, parameters);
+    // Nothing changed when the tool could not run: no restart to offer.
+    if (!m_pActions->RunTool(m_strProgramFolder, parameters)) return;
     if (m_pActions->AskReboot(m_hWnd, Text(23))) m_pActions->Reboot();
 }
 

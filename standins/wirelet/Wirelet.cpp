@@ -33,6 +33,12 @@ std::vector<std::unique_ptr<NodeStorage>> g_nodes;
 WireletStandinCalls g_calls = {};
 
 std::wstring ReadTopology() {
+    if (const wirelet_standin::TopologyBlock* block = wirelet_standin::SharedTopologyBlock()) {
+        const LONG length = block->length;
+        return std::wstring(block->text, length > 0 && static_cast<DWORD>(length) < wirelet_standin::kTopologyBlockChars
+                                             ? static_cast<size_t>(length)
+                                             : 0);
+    }
     const DWORD length = GetEnvironmentVariableW(WIRELET_STANDIN_TOPOLOGY_VARIABLE, nullptr, 0);
     if (length == 0) return std::wstring();
     std::wstring text(length, L'\0');

@@ -1,8 +1,10 @@
 // How tests drive the Wirelet.dll stand-in (never used by product code).
 //
 // The topology is read at every Refresh from the environment variable
-// WIRELET_STANDIN_TOPOLOGY: one line per tree item, below a root item for the
-// computer; two leading spaces per level. A line holds optional fields:
+// WIRELET_STANDIN_TOPOLOGY, or, when WIRELET_STANDIN_TOPOLOGY_BLOCK names a shared
+// block, from that block (so programs that are already running see monitors plugged
+// later): one line per tree item, below a root item for the computer; two leading
+// spaces per level. A line holds optional fields:
 //   class=N role=N          node class and role (decimal)
 //   vid=HHHH pid=HHHH       the node's descriptor ids (hex); without both, no descriptor
 //   text=...                the node's text, to the end of the line
@@ -24,6 +26,7 @@
 #include "devicelink/KelvoRcIds.h"
 
 #define WIRELET_STANDIN_TOPOLOGY_VARIABLE L"WIRELET_STANDIN_TOPOLOGY"
+#define WIRELET_STANDIN_TOPOLOGY_BLOCK_VARIABLE L"WIRELET_STANDIN_TOPOLOGY_BLOCK"
 
 // Calls the stand-in received since it was loaded.
 struct WireletStandinCalls {
@@ -66,10 +69,45 @@ inline std::wstring TopologyOf(const std::vector<MonitorHub>& monitors) {
     return text;
 }
 
+// The shared block's layout: the text's length in characters, then the text.
+constexpr DWORD kTopologyBlockChars = 16 * 1024;
+struct TopologyBlock {
+    volatile LONG length;
+    wchar_t text[kTopologyBlockChars];
+};
+
+// The shared block named by WIRELET_STANDIN_TOPOLOGY_BLOCK, mapped; null without one.
+// The first process to map it keeps it for its whole life.
+inline TopologyBlock* SharedTopologyBlock() {
+    static TopologyBlock* block = nullptr;
+    if (block) return block;
+    wchar_t name[128] = {};
+    if (!GetEnvironmentVariableW(WIRELET_STANDIN_TOPOLOGY_BLOCK_VARIABLE, name, 128)) return nullptr;
+    const HANDLE mapping =
+        CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(TopologyBlock), name);
+    if (!mapping) return nullptr;
+    block = static_cast<TopologyBlock*>(MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(TopologyBlock)));
+    return block;
+}
+
 // Sets the topology the stand-in reads at its next Refresh, in this process and in the
-// processes it starts from now on; an empty text leaves the tree empty.
+// processes it starts from now on, and in every process of the shared block when
+// there is one; an empty text leaves the tree empty.
 inline void SetTopology(const std::wstring& text) {
     SetEnvironmentVariableW(WIRELET_STANDIN_TOPOLOGY_VARIABLE, text.empty() ? nullptr : text.c_str());
+    if (TopologyBlock* block = SharedTopologyBlock()) {
+        const size_t length = text.size() < kTopologyBlockChars ? text.size() : kTopologyBlockChars - 1;
+        InterlockedExchange(&block->length, 0);
+        wmemcpy(block->text, text.data(), length);
+        InterlockedExchange(&block->length, static_cast<LONG>(length));
+    }
+}
+
+// Makes the topology shared through a block of this name from now on, for this
+// process and the processes it starts.
+inline void ShareTopology(const wchar_t* blockName) {
+    SetEnvironmentVariableW(WIRELET_STANDIN_TOPOLOGY_BLOCK_VARIABLE, blockName);
+    SharedTopologyBlock();
 }
 
 }  // namespace wirelet_standin

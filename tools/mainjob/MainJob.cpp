@@ -1,27 +1,34 @@
-// The main job: the road of one touch on this machine, end to end. It plugs a
-// simulated touch monitor (its touch controller, its display adapter through the
-// add-on library stand-in on the 800x480 monitor \\.\DISPLAY2, its hub in the
-// USB-tree stand-in), starts the main program Tapdeck.exe with the manager's command
-// line (the job's own window stands for the manager's), which uses the real
-// PalmoraTouchApi, QV_RC and display control library, plays a tap and a drag into
-// the controller, closes the program with the manager's close code and unplugs the
-// monitor. Tapdeck's trace lines say what it did.
+// The main job: the product as a user runs it, on this machine's Wine with the
+// simulated touch monitors. It installs the product silently with this build's
+// installer, puts the outside components' stand-ins in place, plugs a touch monitor,
+// starts "Tapdeck Manager.exe" the way the start-up entry does, and follows the
+// manager as it starts the main program Tapdeck.exe on the monitor. It then plays
+// touches into the controller (the float button, the main menu, a page, back), plugs
+// a second monitor that gets a main program of its own, unplugs it, and chooses the
+// manager's Exit, which closes everything. Each step saves a screenshot of the
+// monitor under build/win64/screens/main-job/ and prints its path.
 #include <windows.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <memory>
 #include <string>
 
 #include "ConsoleLines.h"
+#include "MessagePump.h"
+#include "ProductSession.h"
+#include "ScreenCapture.h"
 #include "SimTouchMonitor.h"
-#include "ipc/TapdeckIpc.h"
+#include "TouchScript.h"
 
 namespace {
 
-// The add-on library stand-in's configuration, shared with the client through its
-// environment.
+// The stand-ins' shared configuration, inherited by the manager and its main programs.
 const wchar_t kAddOnBlock[] = L"Local\\PalmoraMainJobAddOnApi";
-constexpr DWORD kReportPeriodMs = 8;  // the controller reports every 8 ms while touched
+const wchar_t kTopologyBlock[] = L"Local\\PalmoraMainJobUsbTree";
+constexpr DWORD kStartTimeoutMs = 60000;
+// A main program whose monitor is gone quits ten seconds later.
+constexpr DWORD kUnplugQuitTimeoutMs = 30000;
 
 void Say(const char* format, ...) {
     va_list args;
@@ -30,172 +37,282 @@ void Say(const char* format, ...) {
     va_end(args);
 }
 
+std::string Narrow(const std::wstring& text) {
+    std::string narrow;
+    for (wchar_t c : text) narrow += c < 128 ? static_cast<char>(c) : '?';
+    return narrow;
+}
+
+// A path of the Unix side ("Z:\work\x" -> "/work/x"), the way the person at the
+// terminal opens it; other paths as they are.
+std::string ShownPath(const std::wstring& path) {
+    std::string shown = Narrow(path);
+    if (shown.size() > 2 && (shown[0] == 'Z' || shown[0] == 'z') && shown[1] == ':') {
+        shown.erase(0, 2);
+        for (char& c : shown) c = c == '\\' ? '/' : c;
+    }
+    return shown;
+}
+
 BOOL CALLBACK SayMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM) {
     MONITORINFOEXW info = {};
     info.cbSize = sizeof(info);
     if (GetMonitorInfoW(monitor, &info)) {
         const RECT& r = info.rcMonitor;
-        Say("monitor %ls at %ld,%ld-%ld,%ld (%ldx%ld)%s", info.szDevice, r.left, r.top, r.right, r.bottom,
-            r.right - r.left, r.bottom - r.top, (info.dwFlags & MONITORINFOF_PRIMARY) ? ", primary" : "");
+        Say("  %ls at %ld,%ld (%ldx%ld)%s", info.szDevice, r.left, r.top, r.right - r.left, r.bottom - r.top,
+            (info.dwFlags & MONITORINFOF_PRIMARY) ? ", primary" : "");
     }
     return TRUE;
 }
 
-std::wstring BesideThisProgram(const wchar_t* fileName) {
-    wchar_t path[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring folder(path);
-    return folder.substr(0, folder.find_last_of(L'\\') + 1) + fileName;
-}
-
-// The manager's window as the main program sees it: a message-only window of the job
-// that keeps the codes the program reports.
-class CManagerWindow {
+// The screenshots of the job, numbered in the order they are taken, under
+// build/win64/screens/main-job/.
+class CScreens {
 public:
-    CManagerWindow() {
-        WNDCLASSW wc = {};
-        wc.lpfnWndProc = &Procedure;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"PalmoraMainJobManager";
-        RegisterClassW(&wc);
-        m_hWnd = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
-        s_self = this;
+    CScreens() : m_folder(CScreenCapture::ScreensFolder() + L"\\main-job") {
+        CreateDirectoryW(CScreenCapture::ScreensFolder().c_str(), nullptr);
+        CreateDirectoryW(m_folder.c_str(), nullptr);
+        // Shots of an earlier run would mix with this one's.
+        WIN32_FIND_DATAW found;
+        const HANDLE search = FindFirstFileW((m_folder + L"\\*.png").c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE) return;
+        do DeleteFileW((m_folder + L"\\" + found.cFileName).c_str());
+        while (FindNextFileW(search, &found));
+        FindClose(search);
     }
-    ~CManagerWindow() {
-        if (m_hWnd) DestroyWindow(m_hWnd);
-        s_self = nullptr;
-    }
-    HWND Handle() const { return m_hWnd; }
-    // Pumps until the program reports code; its window, or null after the time-out.
-    HWND WaitForCode(WPARAM code, DWORD timeoutMs) {
-        for (const DWORD start = GetTickCount(); GetTickCount() - start < timeoutMs;) {
-            MSG msg;
-            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-            if (m_lastCode == code) return m_lastSender;
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-        }
-        return nullptr;
+    void Take(const wchar_t* monitorName, const char* name) {
+        RECT area;
+        if (!product::MonitorRect(monitorName, &area)) return;
+        wchar_t file[96];
+        swprintf(file, 96, L"%02d-%hs", ++m_count, name);
+        if (CScreenCapture(area).Save(std::wstring(L"main-job\\") + file))
+            Say("  screenshot %s", ShownPath(m_folder + L"\\" + file + L".png").c_str());
+        else
+            Say("  (no screenshot: the screen could not be read)");
     }
 
 private:
-    static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-        if (s_self && message == TapdeckIpcMessage()) {
-            s_self->m_lastCode = wParam;
-            s_self->m_lastSender = reinterpret_cast<HWND>(lParam);
-            return 0;
-        }
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    }
-    static CManagerWindow* s_self;
-    HWND m_hWnd = nullptr;
-    WPARAM m_lastCode = 0;
-    HWND m_lastSender = nullptr;
-};
-CManagerWindow* CManagerWindow::s_self = nullptr;
-
-// Tapdeck.exe, started in this console with the manager's command line; it inherits
-// the stand-ins' configuration from this process's environment.
-class CTapdeckProcess {
-public:
-    ~CTapdeckProcess() {
-        if (m_process.hProcess) {
-            if (WaitForSingleObject(m_process.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(m_process.hProcess, 3);
-            CloseHandle(m_process.hProcess);
-            CloseHandle(m_process.hThread);
-        }
-    }
-    bool Start(HWND manager, int target) {
-        std::wstring command = L"\"" + BesideThisProgram(L"Tapdeck.exe") + L"\" /device 0001 /hwnd:" +
-                               std::to_wstring(reinterpret_cast<INT_PTR>(manager)) + L" /target:" +
-                               std::to_wstring(target) + L" /touchlcdparam:0";
-        STARTUPINFOW startup = {sizeof(startup)};
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-        startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-        startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-        return CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                              &m_process) != 0;
-    }
-    // Its exit code, or -1 when it did not end in time.
-    int WaitForExit(DWORD timeoutMs) const {
-        DWORD code = 0;
-        if (WaitForSingleObject(m_process.hProcess, timeoutMs) != WAIT_OBJECT_0) return -1;
-        GetExitCodeProcess(m_process.hProcess, &code);
-        return static_cast<int>(code);
-    }
-
-private:
-    PROCESS_INFORMATION m_process = {};
+    std::wstring m_folder;
+    int m_count = 0;
 };
 
-// A finger on the controller: n samples from (x, y), each (stepX, stepY) further, at
-// the controller's report rate; then it lifts and the controller falls quiet.
-bool Touch(devicesim::SimDevice& controller, int n, int x, int y, int stepX = 0, int stepY = 0) {
-    std::vector<devicesim::Bytes> samples;
-    for (int i = 0; i < n; ++i) samples.push_back(touchmonitor::TouchReport(x + i * stepX, y + i * stepY));
-    if (!controller.InjectBurst(samples, kReportPeriodMs) || !controller.WaitInputDelivered(5000)) return false;
-    Sleep(600);  // the touch ends a few quiet polls later; the program prints it meanwhile
-    return true;
-}
-
-int Run() {
-    Say("the test display:");
-    EnumDisplayMonitors(nullptr, nullptr, &SayMonitor, 0);
-
-    SetEnvironmentVariableW(L"PALMORA_ADDONAPI_STANDIN", kAddOnBlock);
-    if (!addonapi_standin::AddOnApiStandin::Install()) {
-        Say("could not install the add-on library stand-in");
-        return 1;
-    }
-    addonapi_standin::AddOnApiStandin addOn;
-    std::string error;
+// A simulated touch monitor of model 102 (device type 103, 800x480) on a Windows
+// monitor of the test display.
+std::unique_ptr<touchmonitor::SimTouchMonitor> PlugMonitor(addonapi_standin::AddOnApiStandin& addOn, int number,
+                                                           const char* windowsDisplay) {
     touchmonitor::Setup kind;
-    kind.touchProductId = 0x30C0;  // device type 103: model 102, whose monitor is 800x480
+    kind.touchProductId = 0x30C0;
     kind.adapterProductId = 0x4021;
+    kind.displayId = number;
+    kind.serial = "PMRSIM000" + std::to_string(number);
+    kind.windowsDisplay = windowsDisplay;
+    std::string error;
     auto monitor = touchmonitor::SimTouchMonitor::Plug(kind, addOn, &error);
-    if (!monitor) {
-        Say("could not plug the simulated touch monitor: %s", error.c_str());
-        return 1;
-    }
-    touchmonitor::PublishTopology({monitor.get()});
-    const touchmonitor::Setup& setup = monitor->GetSetup();
-    Say("plugged a simulated touch monitor: touch controller %ls,", monitor->Controller().Path().c_str());
-    Say("  display adapter %04x serial %s (\"%s\") on %s", setup.adapterProductId, setup.serial.c_str(),
-        monitor->DeviceString().c_str(), setup.windowsDisplay.c_str());
-
-    CManagerWindow manager;
-    CTapdeckProcess tapdeck;
-    Say("starting Tapdeck.exe as the manager does, for model 102");
-    if (!tapdeck.Start(manager.Handle(), 102)) {
-        Say("could not start Tapdeck.exe");
-        return 1;
-    }
-    const HWND window = manager.WaitForCode(TD_AGENT_DONE_INIT, 60000);
-    if (!window) {
-        Say("Tapdeck did not report its start");
-        return 1;
-    }
-    RECT r = {};
-    GetWindowRect(window, &r);
-    Say("Tapdeck reported its start; its window covers %ld,%ld-%ld,%ld", r.left, r.top, r.right, r.bottom);
-
-    // Controller coordinates, 12 bits each way.
-    Say("a tap in the middle of the monitor");
-    if (!Touch(monitor->Controller(), 8, 2048, 2048)) return 1;
-    Say("a drag to the right");
-    if (!Touch(monitor->Controller(), 24, 1024, 2400, 80, 0)) return 1;
-
-    Say("closing Tapdeck with the manager's close code");
-    PostMessageW(window, TapdeckIpcMessage(), AGENT_TD_CLOSE_TD, reinterpret_cast<LPARAM>(manager.Handle()));
-    const int code = tapdeck.WaitForExit(15000);
-    Say("Tapdeck ended with %d", code);
-
-    Say("unplugging the monitor");
-    monitor->Unplug();
-    touchmonitor::PublishTopology({});
-    return code >= 0 ? 0 : 1;
+    if (!monitor) Say("could not plug the simulated touch monitor: %s", error.c_str());
+    return monitor;
 }
+
+std::string Describe(const product::MainProgram& program) {
+    char text[96];
+    std::snprintf(text, sizeof text, "process %lu, model %ld", program.processId,
+                  static_cast<long>(program.answer - 200 + 100));
+    return text;
+}
+
+class CMainJob {
+public:
+    int Run() {
+        Say("the test display:");
+        EnumDisplayMonitors(nullptr, nullptr, &SayMonitor, 0);
+        if (!Install() || !PrepareOutsideComponents()) return 1;
+
+        m_first = PlugMonitor(*m_addOn, 1, "\\\\.\\DISPLAY2");
+        if (!m_first) return 1;
+        PublishTopology();
+        Say("plugged a touch monitor (model 102, 800x480) showing \\\\.\\DISPLAY2");
+
+        product::MainProgram program;
+        if (!StartManager(&program)) return 1;
+        PlayTouches(program);
+        SecondMonitor();
+        return ExitManager() ? 0 : 1;
+    }
+
+private:
+    bool Install() {
+        Say("installing the product: %s /S", ShownPath(product::InstallerPath()).c_str());
+        const int code = product::InstallSilently();
+        m_programFolder = product::InstalledProgramFolder();
+        if (code != 0 || m_programFolder.empty()) {
+            Say("the installer failed (exit code %d)", code);
+            return false;
+        }
+        Say("installed into %ls, version %ls.%ls", m_programFolder.c_str(),
+            product::ReadMachineText(product::kProductKey, L"Ver").c_str(),
+            product::ReadMachineText(product::kProductKey, L"Bld").c_str());
+        Say("  start-up entry: %ls", product::StartupCommand().c_str());
+        return true;
+    }
+
+    bool PrepareOutsideComponents() {
+        // The add-on library stand-in's block is named for the whole tree of processes
+        // before the job opens it.
+        SetEnvironmentVariableW(L"PALMORA_ADDONAPI_STANDIN", kAddOnBlock);
+        m_addOn = std::make_unique<addonapi_standin::AddOnApiStandin>();
+        wirelet_standin::ShareTopology(kTopologyBlock);
+        std::string error;
+        const std::vector<std::wstring> put = product::PutStandins(m_programFolder, &error);
+        if (!error.empty()) {
+            Say("%s", error.c_str());
+            return false;
+        }
+        std::wstring names;
+        for (const std::wstring& name : put) names += (names.empty() ? L"" : L", ") + name;
+        Say("outside components' stand-ins put beside the programs: %ls", names.c_str());
+        // Updates are checked against the maker's real server: the job's user says no.
+        product::ChooseNoUpdateChecks();
+        return true;
+    }
+
+    void PublishTopology() {
+        std::vector<const touchmonitor::SimTouchMonitor*> plugged;
+        for (const auto* monitor : {m_first.get(), m_second.get()})
+            if (monitor) plugged.push_back(monitor);
+        touchmonitor::PublishTopology(plugged);
+    }
+
+    bool StartManager(product::MainProgram* program) {
+        const std::wstring command = product::StartupCommand();
+        Say("starting the manager as the start-up entry does");
+        if (command.empty() || !m_manager.Start(command)) {
+            Say("could not start %ls", command.c_str());
+            return false;
+        }
+        std::vector<product::MainProgram> placed;
+        if (!PumpUntil([&] { return !(placed = product::MainProgramsOnTheirMonitors()).empty(); },
+                                kStartTimeoutMs)) {
+            Say("the manager started no main program on the monitor within a minute");
+            return false;
+        }
+        *program = placed[0];
+        m_firstProgram = placed[0].processId;
+        Say("the manager started Tapdeck.exe (%s) on \\\\.\\DISPLAY2", Describe(placed[0]).c_str());
+        m_screens.Take(L"\\\\.\\DISPLAY2", "tapdeck-started");
+        return true;
+    }
+
+    // The main menu's tour, aimed at the layers the screen shows.
+    void PlayTouches(const product::MainProgram& program) {
+        RECT monitor;
+        product::MonitorRect(L"\\\\.\\DISPLAY2", &monitor);
+        const auto shown = [&](double width, double height, RECT* layer) {
+            return PumpUntil([&] { return tour::FindLayer(program.processId, program.window, monitor, width, height, layer); },
+                             3000);
+        };
+        Say("a tap where nothing is keeps the float button shown (it hides 3 s after the last touch)");
+        Tap(tour::kEmptyPoint);
+        RECT button;
+        if (!shown(tour::kFloatButtonWidth, tour::kFloatButtonHeight, &button)) {
+            Say("  the main program shows no float button");
+            m_screens.Take(L"\\\\.\\DISPLAY2", "no-float-button");
+            return;
+        }
+        m_screens.Take(L"\\\\.\\DISPLAY2", "float-button");
+
+        Say("a tap on the float button opens the main menu");
+        Tap(tour::Centre(button));
+        RECT bar;
+        if (!shown(tour::kBarWidth, tour::kBarHeight, &bar)) {
+            Say("  the main menu did not open");
+            m_screens.Take(L"\\\\.\\DISPLAY2", "no-main-menu");
+            return;
+        }
+        Sleep(500);  // the bar's entries are drawn once it stands
+        m_screens.Take(L"\\\\.\\DISPLAY2", "main-menu");
+
+        Say("a drag along the main menu shows its further entries; a tap on the touch pad's opens its page");
+        if (!tour::DragFrom(m_first->Controller(), tour::BarEntry(bar, 4), tour::BarEntry(bar, 0)))
+            Say("  the controller did not take the touch");
+        Sleep(1200);  // the row glides to its place
+        Tap(tour::BarEntry(bar, tour::kTouchPadEntryAfterDrag));
+        RECT pad;
+        if (!shown(tour::kTouchPadWidth, tour::kTouchPadHeight, &pad)) Say("  the touch pad's page did not open");
+        Sleep(500);
+        m_screens.Take(L"\\\\.\\DISPLAY2", "touch-pad-page");
+
+        Say("a tap where no layer is goes back to the float button");
+        Tap(tour::kEmptyPoint);
+        Sleep(1000);
+        m_screens.Take(L"\\\\.\\DISPLAY2", "back");
+    }
+
+    void Tap(POINT pixel) {
+        if (!tour::TapAt(m_first->Controller(), pixel)) Say("  the controller did not take the touch");
+    }
+
+    void SecondMonitor() {
+        RECT area;
+        if (!product::MonitorRect(L"\\\\.\\DISPLAY3", &area)) {
+            Say("the test display has no third monitor: the second touch monitor is left out");
+            return;
+        }
+        m_second = PlugMonitor(*m_addOn, 2, "\\\\.\\DISPLAY3");
+        if (!m_second) return;
+        PublishTopology();
+        Say("plugged a second touch monitor showing \\\\.\\DISPLAY3");
+        std::vector<product::MainProgram> placed;
+        if (PumpUntil([&] { return (placed = product::MainProgramsOnTheirMonitors()).size() >= 2; }, kStartTimeoutMs)) {
+            for (const product::MainProgram& program : placed)
+                if (program.processId != m_firstProgram)
+                    Say("the manager started a second Tapdeck.exe (%s) on \\\\.\\DISPLAY3", Describe(program).c_str());
+        } else {
+            Say("no second main program within a minute");
+        }
+        Say("a tap where nothing is shows the second monitor's own float button");
+        if (!tour::TapAt(m_second->Controller(), tour::kEmptyPoint)) Say("  the controller did not take the touch");
+        Sleep(800);
+        m_screens.Take(L"\\\\.\\DISPLAY3", "second-monitor");
+
+        Say("unplugging the second monitor");
+        m_second->Unplug();
+        m_second.reset();
+        PublishTopology();
+        if (PumpUntil([] { return product::RunningMainPrograms().size() <= 1; }, kUnplugQuitTimeoutMs))
+            Say("its main program ended; the first one runs on");
+        else
+            Say("its main program is still running");
+    }
+
+    bool ExitManager() {
+        Say("choosing Exit in the manager's tray menu");
+        if (!product::ChooseManagerExit(m_manager.Id())) {
+            Say("the manager's window was not found");
+            return false;
+        }
+        const bool managerEnded = m_manager.WaitForEnd(30000);
+        const bool programsEnded = PumpUntil([] { return product::RunningMainPrograms().empty(); }, 15000);
+        Say("the manager %s, the main programs %s", managerEnded ? "ended" : "is still running",
+            programsEnded ? "ended" : "are still running");
+        m_screens.Take(L"\\\\.\\DISPLAY2", "after-exit");
+        Say("unplugging the monitor");
+        m_first->Unplug();
+        m_first.reset();
+        PublishTopology();
+        return managerEnded && programsEnded;
+    }
+
+    std::unique_ptr<addonapi_standin::AddOnApiStandin> m_addOn;
+    std::unique_ptr<touchmonitor::SimTouchMonitor> m_first;
+    std::unique_ptr<touchmonitor::SimTouchMonitor> m_second;
+    std::wstring m_programFolder;
+    product::CChildProcess m_manager;
+    DWORD m_firstProgram = 0;
+    CScreens m_screens;
+};
 
 }  // namespace
 
-int main() { return Run(); }
+int main() {
+    CMainJob job;
+    return job.Run();
+}

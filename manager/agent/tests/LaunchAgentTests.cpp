@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <future>
 #include <map>
 #include <mutex>
 
@@ -44,9 +46,9 @@ public:
         for (int i = 0; i < kModelRowCount; ++i) out[i] = enable[i];
     }
     DWORD GetTouchLcdParam() override { return param; }
-    void SetRetryTimer(UINT_PTR id, bool start) override {
+    void SetRetryTimer(UINT_PTR id, UINT periodMs) override {
         std::lock_guard<std::mutex> lock(mutex);
-        timers[id] = start;
+        timers[id] = periodMs;
     }
     std::vector<HWND> CollectTapdecks() override {
         std::lock_guard<std::mutex> lock(mutex);
@@ -59,15 +61,22 @@ public:
         return answers[window];
     }
     HWND LaunchTapdeck(const CString& commandLine) override {
-        std::lock_guard<std::mutex> lock(mutex);
-        launched.push_back(commandLine);
-        return launchFails ? nullptr : FakeWindow(1000 + static_cast<INT_PTR>(launched.size()));
+        HWND window;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            launched.push_back(commandLine);
+            window = launchFails ? nullptr : FakeWindow(1000 + static_cast<INT_PTR>(launched.size()));
+        }
+        if (duringLaunch) duringLaunch(window);
+        return window;
     }
     void PromoteModels() override { ++promotions; }
+    void ReportLaunchGivenUp() override { ++givenUp; }
 
-    bool TimerRunning(UINT_PTR id) {
+    bool TimerRunning(UINT_PTR id) { return TimerPeriod(id) != 0; }
+    UINT TimerPeriod(UINT_PTR id) {
         std::lock_guard<std::mutex> lock(mutex);
-        return timers.count(id) && timers[id];
+        return timers.count(id) ? timers[id] : 0;
     }
     size_t LaunchCount() {
         std::lock_guard<std::mutex> lock(mutex);
@@ -79,11 +88,14 @@ public:
     bool hasTouch = true;
     int enable[kModelRowCount];
     DWORD param = 4;
-    std::map<UINT_PTR, bool> timers;
+    std::map<UINT_PTR, UINT> timers;
     std::map<HWND, LRESULT> answers;
     std::vector<CString> launched;
     bool launchFails = false;
+    // Runs while a start is in flight (the window it is about to return).
+    std::function<void(HWND)> duringLaunch;
     int promotions = 0;
+    int givenUp = 0;
 };
 
 class LaunchAgentTest : public testing::Test {
@@ -129,11 +141,76 @@ TEST_F(LaunchAgentTest, AFailedStartIsRetriedWithTheSameCommandLine) {
     EXPECT_FALSE(host.TimerRunning(TIMER_RETRY_LAUNCH_NEXT_ITEM));
 
     agent.OnTapdeckReport(FakeWindow(1001), FALSE);
-    EXPECT_TRUE(host.TimerRunning(TIMER_RETRY_LAUNCH_NEXT_ITEM));
+    EXPECT_EQ(700u, host.TimerPeriod(TIMER_RETRY_LAUNCH_NEXT_ITEM));
     EXPECT_EQ(nullptr, agent.GetQueue()[0].window);
     agent.LaunchNextStep();
     ASSERT_EQ(2u, host.launched.size());
     EXPECT_EQ(host.launched[0], host.launched[1]);
+}
+
+TEST_F(LaunchAgentTest, AProgramThatFindsNoMonitorIsRetriedLessOftenThenGivenUpUntilTheMonitorsChange) {
+    g_deviceTypes = {105, 106};
+    agent.RefreshStep();
+    const UINT delays[] = {700, 1400, 2800, 5600};
+    for (UINT delay : delays) {
+        SCOPED_TRACE(delay);
+        agent.LaunchNextStep();
+        agent.OnTapdeckReport(FakeWindow(1000 + static_cast<INT_PTR>(host.launched.size())), FALSE);
+        EXPECT_EQ(delay, host.TimerPeriod(TIMER_RETRY_LAUNCH_NEXT_ITEM));
+        host.timers.clear();
+    }
+    agent.LaunchNextStep();
+    agent.OnTapdeckReport(FakeWindow(1000 + static_cast<INT_PTR>(host.launched.size())), FALSE);
+    EXPECT_FALSE(host.TimerRunning(TIMER_RETRY_LAUNCH_NEXT_ITEM));
+    EXPECT_EQ(1, host.givenUp);
+    EXPECT_EQ(5u, host.launched.size());
+
+    // The other monitor still gets its program; the given-up one is not started again.
+    agent.LaunchNextStep();
+    ASSERT_EQ(6u, host.launched.size());
+    EXPECT_STREQ(L"/device 0001 /hwnd:77 /target:105 /touchlcdparam:4", host.launched[5].GetString());
+    agent.OnTapdeckReport(FakeWindow(1006), TRUE);
+    agent.LaunchNextStep();
+    EXPECT_EQ(6u, host.launched.size());
+
+    // A change of the monitors rebuilds the queue: it is tried again.
+    host.answers[FakeWindow(1006)] = 205;
+    agent.RefreshStep();
+    agent.LaunchNextStep();
+    ASSERT_EQ(7u, host.launched.size());
+    EXPECT_EQ(host.launched[0], host.launched[6]);
+}
+
+TEST_F(LaunchAgentTest, AStartInFlightHoldsNoLockAndAnEarlyReportIsKept) {
+    g_deviceTypes = {101, 101};
+    agent.RefreshStep();
+    // While the program starts, the dialog's thread reads the queue, changes the
+    // parameter and gets the program's report before the start returned.
+    host.duringLaunch = [&](HWND window) {
+        auto dialogThread = std::async(std::launch::async, [&] {
+            agent.ApplyTouchLcdParam(5);
+            agent.OnTapdeckReport(window, TRUE);
+            return agent.GetQueue().size();
+        });
+        ASSERT_EQ(std::future_status::ready, dialogThread.wait_for(std::chrono::seconds(5)));
+        EXPECT_EQ(2u, dialogThread.get());
+    };
+    agent.LaunchNextStep();
+    host.duringLaunch = nullptr;
+    const LaunchQueue queue = agent.GetQueue();
+    EXPECT_TRUE(queue[0].launched);
+    EXPECT_STREQ(L"/device 0001 /hwnd:77 /target:100 /touchlcdparam:5", queue[1].commandLine.GetString());
+    agent.LaunchNextStep();  // the report let the second start
+    EXPECT_EQ(2u, host.launched.size());
+}
+
+TEST_F(LaunchAgentTest, AStartWhoseQueueWasEmptiedMeanwhileChangesNothing) {
+    g_deviceTypes = {101};
+    agent.RefreshStep();
+    host.duringLaunch = [&](HWND) { std::async(std::launch::async, [&] { agent.ClearQueue(); }).wait(); };
+    agent.LaunchNextStep();
+    host.duringLaunch = nullptr;
+    EXPECT_TRUE(agent.GetQueue().empty());
 }
 
 TEST_F(LaunchAgentTest, AStartWithoutWindowStaysQueued) {
@@ -144,6 +221,37 @@ TEST_F(LaunchAgentTest, AStartWithoutWindowStaysQueued) {
     EXPECT_EQ(1, host.promotions);
     agent.LaunchNextStep();
     EXPECT_EQ(2u, host.launched.size());
+}
+
+TEST_F(LaunchAgentTest, AProgramWhoseWindowCameLateIsNamedByItsReportAndTheQueueMovesOn) {
+    g_deviceTypes = {101, 101, 101};
+    agent.RefreshStep();
+    // The first start's window shows after the start gave up looking: its report,
+    // when it comes, names it and lets the second start.
+    host.launchFails = true;
+    agent.LaunchNextStep();
+    host.launchFails = false;
+    agent.OnTapdeckReport(FakeWindow(501), TRUE);
+    LaunchQueue queue = agent.GetQueue();
+    EXPECT_EQ(FakeWindow(501), queue[0].window);
+    EXPECT_TRUE(queue[0].launched);
+
+    // The second's window comes late too, and its report arrives while it is still
+    // being looked for.
+    host.launchFails = true;
+    host.duringLaunch = [&](HWND) {
+        std::async(std::launch::async, [&] { agent.OnTapdeckReport(FakeWindow(502), TRUE); }).wait();
+    };
+    agent.LaunchNextStep();
+    host.duringLaunch = nullptr;
+    host.launchFails = false;
+    queue = agent.GetQueue();
+    EXPECT_EQ(FakeWindow(502), queue[1].window);
+    EXPECT_TRUE(queue[1].launched);
+
+    agent.LaunchNextStep();
+    ASSERT_EQ(3u, host.launched.size());
+    EXPECT_STREQ(L"/device 0002 /hwnd:77 /target:100 /touchlcdparam:4", host.launched[2].GetString());
 }
 
 TEST_F(LaunchAgentTest, RunningProgramsAreCountedAndOneStillChoosingMakesTheRebuildRetry) {

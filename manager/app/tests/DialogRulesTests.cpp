@@ -1,4 +1,5 @@
 #include "app/DialogRules.h"
+#include "app/WindowWait.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,60 @@ TEST(EnableMenu, ListsShownModelsCheckedWhileOn) {
     EXPECT_EQ(35000u, GetMenuItemID(menu, 0));
     EXPECT_TRUE(GetMenuState(menu, 0, MF_BYPOSITION) & MF_GRAYED);
     DestroyMenu(menu);
+}
+
+// A window of this thread that stays until the test ends it.
+class CStayingWindow {
+public:
+    CStayingWindow() { m_hWnd = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr); }
+    ~CStayingWindow() {
+        if (IsWindow(m_hWnd)) DestroyWindow(m_hWnd);
+    }
+    HWND Get() const { return m_hWnd; }
+
+private:
+    HWND m_hWnd;
+};
+
+TEST(WindowWait, AWindowThatStaysIsWaitedForOnlyUpToTheLimit) {
+    CStayingWindow window;
+    const DWORD start = GetTickCount();
+    EXPECT_EQ(WindowWaitEnd::TimedOut, WaitForWindowToGo(window.Get(), 300, [] { return false; }));
+    EXPECT_GE(GetTickCount() - start, 290u);
+    EXPECT_EQ(WindowWaitEnd::Gone, WaitForWindowToGo(nullptr, 300, [] { return false; }));
+}
+
+// What the wait's timers do, served by the wait itself.
+HWND g_windowToClose = nullptr;
+bool g_exitChosen = false;
+
+TEST(WindowWait, MessagesAreServedMeanwhileAndTheWaitEndsWhenTheWindowGoes) {
+    CStayingWindow window;
+    g_windowToClose = window.Get();
+    SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR id, DWORD) {
+        KillTimer(nullptr, id);
+        DestroyWindow(g_windowToClose);
+    });
+    EXPECT_EQ(WindowWaitEnd::Gone, WaitForWindowToGo(window.Get(), 5000, [] { return false; }));
+}
+
+TEST(WindowWait, AnExitChosenMeanwhileEndsTheWait) {
+    CStayingWindow window;
+    g_exitChosen = false;
+    SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR id, DWORD) {
+        KillTimer(nullptr, id);
+        g_exitChosen = true;
+    });
+    EXPECT_EQ(WindowWaitEnd::Stopped, WaitForWindowToGo(window.Get(), 5000, [] { return g_exitChosen; }));
+}
+
+TEST(WindowWait, TheQuitMessageEndsTheWaitAndStaysForTheThreadsOwnLoop) {
+    CStayingWindow window;
+    PostQuitMessage(7);
+    EXPECT_EQ(WindowWaitEnd::Quit, WaitForWindowToGo(window.Get(), 5000, [] { return false; }));
+    MSG msg;
+    ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(7u, msg.wParam);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// The manager program as a whole, started as its own process: single instance,
-// quitting on request, starting a main program for a plugged touch monitor,
-// watch requests and a manual update check. The programs it starts are stand-ins
+// The manager program as a whole, started as its own process (in the product tests'
+// own Wine prefix): single instance, quitting on request, starting a main program for
+// a plugged touch monitor, watch and wait requests and a manual update check. The programs it starts are stand-ins
 // (the test's main program copied as "Tapdeck.exe", "QvVerMng.exe" and
 // "QvAUDnldMng.exe") in a folder the App Paths entry names; they write what they
 // were given into one log.
@@ -114,36 +114,6 @@ protected:
 
     static CString ManagerPath() { return ProgramFolder() + L"\\Tapdeck Manager.exe"; }
 
-    // Once hidden, the manager's dialog is the child of an invisible window of its own.
-    HWND ManagerDialog() const {
-        for (HWND window : TopLevelWindows(m_manager.Id()))
-            if (HWND dialog = FindWindowExW(window, nullptr, L"#32770", nullptr)) return dialog;
-        return nullptr;
-    }
-    bool StartManager() {
-        if (!m_manager.Start(m_managerPath)) return false;
-        return PumpUntil([&] { return ManagerDialog() != nullptr; }, 30000);
-    }
-    // What other programs send the manager reaches it through its tray window.
-    void SendToManager(UINT message, WPARAM wParam, LPARAM lParam) {
-        for (HWND window : TopLevelWindows(m_manager.Id())) {
-            DWORD_PTR result = 0;
-            SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG, 5000, &result);
-        }
-    }
-    bool QuitManager() {
-        if (!m_manager.IsRunningOrUnstarted()) return true;
-        const DWORD start = GetTickCount();
-        while (GetTickCount() - start < 30000) {
-            SendToManager(TapdeckIpcMessage(), TD_AGENT_CLOSE_MANAGER, 0);
-            if (m_manager.WaitForEnd(500)) return true;
-        }
-        return false;
-    }
-    bool LogContains(const std::string& text, DWORD timeoutMs = 30000) {
-        return PumpUntil([&] { return ReadLog(m_log).find(text) != std::string::npos; }, timeoutMs);
-    }
-
     class CManagerProcess : public CChildProcess {
     public:
         bool Start(const CString& path) {
@@ -155,6 +125,39 @@ protected:
     private:
         bool m_started = false;
     };
+    static void SendTo(const CManagerProcess& manager, UINT message, WPARAM wParam, LPARAM lParam) {
+        for (HWND window : TopLevelWindows(manager.Id())) {
+            DWORD_PTR result = 0;
+            SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG, 5000, &result);
+        }
+    }
+    static bool Quit(CManagerProcess& manager) {
+        if (!manager.IsRunningOrUnstarted()) return true;
+        const DWORD start = GetTickCount();
+        while (GetTickCount() - start < 30000) {
+            SendTo(manager, TapdeckIpcMessage(), TD_AGENT_CLOSE_MANAGER, 0);
+            if (manager.WaitForEnd(500)) return true;
+        }
+        return false;
+    }
+
+    // Once hidden, the manager's dialog is the child of an invisible window of its own.
+    HWND ManagerDialog() const {
+        for (HWND window : TopLevelWindows(m_manager.Id()))
+            if (HWND dialog = FindWindowExW(window, nullptr, L"#32770", nullptr)) return dialog;
+        return nullptr;
+    }
+    bool StartManager() {
+        if (!m_manager.Start(m_managerPath)) return false;
+        return PumpUntil([&] { return ManagerDialog() != nullptr; }, 30000);
+    }
+    // What other programs send the manager reaches it through its tray window.
+    void SendToManager(UINT message, WPARAM wParam, LPARAM lParam) { SendTo(m_manager, message, wParam, lParam); }
+    bool QuitManager() { return Quit(m_manager); }
+    bool LogContains(const std::string& text, DWORD timeoutMs = 30000) {
+        return PumpUntil([&] { return ReadLog(m_log).find(text) != std::string::npos; }, timeoutMs);
+    }
+
 
     CTempFolder m_install;
     CString m_managerPath = ManagerPath();
@@ -224,6 +227,28 @@ TEST_F(ManagerProgramTest, AWatchedMainProgramStillThereFiveSecondsLaterIsEnded)
     ASSERT_TRUE(tapdeck.WaitForEnd(20000));
     EXPECT_GE(GetTickCount() - asked, 4000u);
     EXPECT_EQ(0xFFFFFFFFu, tapdeck.ExitCode());
+}
+
+TEST_F(ManagerProgramTest, AnExitDuringTheWaitForAWindowThatStaysEndsTheManagerAndANewOneStarts) {
+    // A window of this test that never goes, given with the wait-and-refresh request.
+    const HWND staying =
+        CreateWindowExW(0, L"STATIC", L"staying", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, staying);
+    ASSERT_TRUE(StartManager());
+    // Posted: the manager answers only when its wait ends.
+    for (HWND window : TopLevelWindows(m_manager.Id()))
+        PostMessageW(window, TapdeckIpcMessage(), TD_AGENT_WAIT_AND_REFRESH, reinterpret_cast<LPARAM>(staying));
+    PumpUntil([] { return false; }, 500);
+
+    const DWORD asked = GetTickCount();
+    ASSERT_TRUE(QuitManager());
+    EXPECT_LT(GetTickCount() - asked, 8000u);  // the Exit, not the end of the wait, ended it
+    // The single-instance mutex went with it.
+    CManagerProcess next;
+    ASSERT_TRUE(next.Start(m_managerPath));
+    EXPECT_FALSE(next.WaitForEnd(3000));
+    EXPECT_TRUE(Quit(next));
+    DestroyWindow(staying);
 }
 
 TEST_F(ManagerProgramTest, AManualCheckStartsTheFirmwareUpdaterAndItsReportTheDownloadManager) {

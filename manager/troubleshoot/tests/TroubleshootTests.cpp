@@ -49,9 +49,10 @@ public:
     ServiceState ReadNvidiaService() override { return service; }
     void DisableNvidiaService() override { done += L"[nv off]"; }
     void EnableNvidiaService() override { done += L"[nv on]"; }
-    void RunTool(const CString& folder, const CString& parameters) override {
+    bool RunTool(const CString& folder, const CString& parameters) override {
         done += L"[tool " + parameters + L"]";
         toolFolder = folder;
+        return toolRuns;
     }
     bool AskReboot(HWND, const CString&) override {
         done += L"[ask]";
@@ -60,6 +61,7 @@ public:
     void Reboot() override { done += L"[reboot]"; }
 
     ServiceState service;
+    bool toolRuns = true;
     bool answerYes = false;
     CString done;
     CString toolFolder;
@@ -88,11 +90,12 @@ protected:
     }
     bool Enabled(int control) { return IsWindowEnabled(GetDlgItem(m_dialog->GetSafeHwnd(), control)) != FALSE; }
     void Open() {
-        m_dialog.reset(new CTroubleshootDlg(nullptr, nullptr, m_temp.Path(), &m_actions, m_runKey));
+        m_dialog.reset(new CTroubleshootDlg(nullptr, nullptr, m_temp.Path(), m_program.Path(), &m_actions, m_runKey));
         ASSERT_TRUE(m_dialog->ShowDialog());
     }
 
     CTempFolder m_temp;
+    CTempFolder m_program;
     CString m_runKey;
     CFakeActions m_actions;
     std::unique_ptr<CTroubleshootDlg> m_dialog;
@@ -107,7 +110,22 @@ TEST_F(TroubleshootDlgTest, OnlyTheIntelProgramOnIsSwitchedOffByTheToolAndAResta
     m_actions.answerYes = true;
     SendMessageW(GetDlgItem(m_dialog->GetSafeHwnd(), IDC_TROUBLE_TRY_IT), BM_CLICK, 0, 0);
     EXPECT_STREQ(L"[tool /di1:igfxpers.exe ][ask][reboot]", m_actions.done.GetString());
-    EXPECT_STREQ(m_temp.Path().GetString(), m_actions.toolFolder.GetString());
+    EXPECT_STREQ(m_program.Path().GetString(), m_actions.toolFolder.GetString());
+}
+
+TEST_F(TroubleshootDlgTest, AToolThatCouldNotRunOffersNoRestart) {
+    AddRun(HKEY_CURRENT_USER, L"Persistence", L"C:\\Windows\\System32\\igfxpers.exe");
+    m_actions.toolRuns = false;
+    Open();
+    m_dialog->OnTryIt();
+    EXPECT_STREQ(L"[tool /di1:igfxpers.exe ]", m_actions.done.GetString());
+}
+
+TEST(TroubleshootActions, TheToolRunsOnlyFromAProgramFolderThatHoldsIt) {
+    CTroubleshootActions actions;
+    CTempFolder empty;
+    EXPECT_FALSE(actions.RunTool(L"", L"/di1:igfxpers.exe "));  // never from the working folder
+    EXPECT_FALSE(actions.RunTool(empty.Path(), L"/di1:igfxpers.exe "));
 }
 
 TEST_F(TroubleshootDlgTest, ADisabledAtiProgramAndAStoppedServiceAreRestored) {

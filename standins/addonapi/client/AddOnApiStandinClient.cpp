@@ -43,7 +43,7 @@ Adapter* AddOnApiStandin::Find(Block& block, int nivoId) {
 }
 
 void AddOnApiStandin::Enqueue(Block& block, const Notification& notification) {
-    if (block.queuedCount < kMaxQueued) block.queue[block.queuedCount++] = notification;
+    EnqueueNotification(block, notification);
     SetEvent(m_block.Signal());
 }
 

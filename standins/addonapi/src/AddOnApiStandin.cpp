@@ -62,24 +62,49 @@ bool IsSubscribed(uint32_t productId) {
 }
 
 void Enqueue(const Notification& notification) {
-    Block& block = Data();
-    if (block.queuedCount < kMaxQueued) block.queue[block.queuedCount++] = notification;
+    EnqueueNotification(Data(), notification);
     SetEvent(g_block->Signal());
 }
 
-// Takes the next queued notification that the process's subscription lets through.
+// Takes the next queued notification for this process that its subscription lets through.
 bool TakeNotification(Notification& out) {
     SharedBlock::Lock lock(*g_block);
     Block& block = Data();
-    while (block.queuedCount > 0) {
-        out = block.queue[0];
+    const uint32_t self = GetCurrentProcessId();
+    uint32_t at = 0;
+    while (at < block.queuedCount) {
+        if (block.queue[at].processId != 0 && block.queue[at].processId != self) {
+            ++at;
+            continue;
+        }
+        out = block.queue[at];
         --block.queuedCount;
-        std::memmove(block.queue, block.queue + 1, block.queuedCount * sizeof(Notification));
+        std::memmove(block.queue + at, block.queue + at + 1, (block.queuedCount - at) * sizeof(Notification));
         const bool aboutAdapter = out.type == dl::kNotifyVaruAppeared || out.type == dl::kNotifyVaruStateChanged;
         const Adapter* adapter = FindAdapter(out.nivoId);
         if (!aboutAdapter || !adapter || (out.options & kUnfiltered) || IsSubscribed(adapter->productId)) return true;
     }
     return false;
+}
+
+bool HasNotificationFor(const Block& block, uint32_t processId) {
+    for (uint32_t i = 0; i < block.queuedCount; ++i)
+        if (block.queue[i].processId == 0 || block.queue[i].processId == processId) return true;
+    return false;
+}
+
+void AddListener(Block& block, uint32_t processId) {
+    for (uint32_t i = 0; i < block.listenerCount; ++i)
+        if (block.listenerPids[i] == processId) return;
+    if (block.listenerCount < kMaxListeners) block.listenerPids[block.listenerCount++] = processId;
+}
+
+void RemoveListener(Block& block, uint32_t processId) {
+    for (uint32_t i = 0; i < block.listenerCount; ++i) {
+        if (block.listenerPids[i] != processId) continue;
+        block.listenerPids[i] = block.listenerPids[--block.listenerCount];
+        return;
+    }
 }
 
 void Deliver(const Notification& notification) {
@@ -150,10 +175,12 @@ DL_EXPORT int __cdecl dlRegisterVaruDisplayNotification(DL_NOTIFICATION_CALLBACK
     g_registrations->push_back({callback, context});
     block.registrations = static_cast<uint32_t>(g_registrations->size());
     LeaveCriticalSection(&g_registrationLock);
-    // A new listener hears of every present adapter it subscribed to.
+    const uint32_t self = GetCurrentProcessId();
+    AddListener(block, self);
+    // A new listener (and only it) hears of every present adapter it subscribed to.
     for (const Adapter& adapter : block.adapters)
         if (adapter.nivoId != 0 && adapter.executionState != dl::kExecutionStateGone && IsSubscribed(adapter.productId))
-            Enqueue({dl::kNotifyVaruAppeared, adapter.nivoId, 0, 0});
+            Enqueue({dl::kNotifyVaruAppeared, adapter.nivoId, 0, 0, self});
     return 0;
 }
 
@@ -170,6 +197,7 @@ DL_EXPORT int __cdecl dlUnRegisterVaruDisplayNotification(DL_NOTIFICATION_CALLBA
         }
     }
     Data().registrations = static_cast<uint32_t>(g_registrations->size());
+    if (g_registrations->empty()) RemoveListener(Data(), GetCurrentProcessId());
     LeaveCriticalSection(&g_registrationLock);
     return result;
 }
@@ -180,7 +208,7 @@ DL_EXPORT int __cdecl dlPumpMessages(int timeoutMs, int) {
         SharedBlock::Lock lock(*g_block);
         Record(Call::PumpMessages, 0, 0, timeoutMs);
         if (Data().pumpResult < 0) return Data().pumpResult;
-        idle = Data().queuedCount == 0;
+        idle = !HasNotificationFor(Data(), GetCurrentProcessId());
     }
     if (idle) WaitForSingleObject(g_block->Signal(), timeoutMs > 0 ? static_cast<DWORD>(timeoutMs) : 0);
     Notification notification;

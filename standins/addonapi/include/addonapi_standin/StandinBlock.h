@@ -17,6 +17,7 @@ constexpr int kMaxAdapters = 8;
 constexpr int kMaxQueued = 64;
 constexpr int kMaxCalls = 1024;
 constexpr int kMaxPids = 32;
+constexpr int kMaxListeners = 8;
 
 struct Adapter {
     int32_t nivoId;  // 0: a free slot
@@ -41,6 +42,7 @@ struct Notification {
     int32_t nivoId;
     uint32_t flags;
     uint32_t options;
+    uint32_t processId;  // the listening process it is for; 0: the first process that pumps
 };
 
 enum class Call : uint32_t {
@@ -81,11 +83,37 @@ struct Block {
     uint32_t subscribedCount;
     uint32_t subscribedPids[kMaxPids];
     Adapter adapters[kMaxAdapters];
+    // Processes with a registered notification callback: each hears every
+    // notification, as every client of the real library does.
+    uint32_t listenerCount;
+    uint32_t listenerPids[kMaxListeners];
     uint32_t queuedCount;
     Notification queue[kMaxQueued];
     uint32_t callCount;  // may exceed kMaxCalls; the first kMaxCalls are kept
     CallRecord calls[kMaxCalls];
 };
+
+// Queues a notification (with the block locked): one copy for each listening process,
+// or one for whichever process pumps first while none listens. Processes that ended
+// without unregistering listen no more.
+inline void EnqueueNotification(Block& block, Notification notification) {
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < block.listenerCount; ++i) {
+        const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, block.listenerPids[i]);
+        const bool running = process && WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+        if (process) CloseHandle(process);
+        if (running) block.listenerPids[kept++] = block.listenerPids[i];
+    }
+    block.listenerCount = kept;
+    if (notification.processId != 0 || block.listenerCount == 0) {
+        if (block.queuedCount < kMaxQueued) block.queue[block.queuedCount++] = notification;
+        return;
+    }
+    for (uint32_t i = 0; i < block.listenerCount && block.queuedCount < kMaxQueued; ++i) {
+        notification.processId = block.listenerPids[i];
+        block.queue[block.queuedCount++] = notification;
+    }
+}
 
 // The names of the block, its mutex and its event for a process: the environment
 // variable PALMORA_ADDONAPI_STANDIN names them for a whole tree of processes,

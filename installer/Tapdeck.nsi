@@ -1,0 +1,224 @@
+; The Tapdeck installer: installs the programs, libraries, language files and skin
+; pictures of one build into the program folder, registers what the installed
+; programs look for (App Paths, the product's machine values, the start-up entry),
+; adds a Start-menu folder and writes an uninstaller. The uninstaller removes what
+; the installer wrote and leaves every user's profiles and settings alone.
+;
+; makensis defines (the build gives them, see CMakeLists.txt):
+;   ARCH      x86 (the shipped 32-bit product) or amd64
+;   FILELIST  a generated script with the product's files (InstallFiles, RemoveFiles)
+;   OUTFILE   the installer to write
+;   VER, BLD  the product version and build ("Ver" and "Bld" in the registry)
+; Silent use: TapdeckSetup.exe /S [/D=C:\target folder]; Uninstall.exe /S.
+
+Unicode true
+!if "${ARCH}" == "amd64"
+  Target amd64-unicode
+!else
+  Target x86-unicode
+!endif
+SetCompressor /SOLID lzma
+ManifestDPIAware true
+RequestExecutionLevel admin
+
+!include "MUI2.nsh"
+!include "LogicLib.nsh"
+!include "FileFunc.nsh"
+!include "ProductSettings.nsh"
+!include "${FILELIST}"
+
+Name "${PRODUCT_NAME}"
+OutFile "${OUTFILE}"
+!if "${ARCH}" == "amd64"
+  InstallDir "$PROGRAMFILES64\${MAKER_FOLDER}\${PRODUCT_NAME}"
+!else
+  InstallDir "$PROGRAMFILES\${MAKER_FOLDER}\${PRODUCT_NAME}"
+!endif
+; A folder chosen at an earlier installation is offered again.
+InstallDirRegKey HKLM "${APP_PATHS_KEY}\Tapdeck.exe" "Path"
+ShowInstDetails nevershow
+ShowUninstDetails nevershow
+VIProductVersion "${VER}.0.${BLD}"
+VIAddVersionKey /LANG=1033 "ProductName" "${PRODUCT_NAME}"
+VIAddVersionKey /LANG=1033 "CompanyName" "${PUBLISHER}"
+VIAddVersionKey /LANG=1033 "FileDescription" "${PRODUCT_NAME} Setup"
+VIAddVersionKey /LANG=1033 "FileVersion" "${VER}.${BLD}"
+VIAddVersionKey /LANG=1033 "ProductVersion" "${VER}.${BLD}"
+VIAddVersionKey /LANG=1033 "LegalCopyright" "© ${PUBLISHER}"
+
+!define MUI_ABORTWARNING
+!define MUI_FINISHPAGE_RUN "$INSTDIR\${MANAGER_EXE}"
+!define MUI_FINISHPAGE_RUN_TEXT "$(StartManagerText)"
+!insertmacro MUI_PAGE_WELCOME
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+!insertmacro MUI_PAGE_FINISH
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+
+; The installer speaks the Windows user's language when it has it; the product's
+; language code follows (see LanguageCode).
+!insertmacro MUI_LANGUAGE "English"
+!insertmacro MUI_LANGUAGE "Korean"
+!insertmacro MUI_LANGUAGE "French"
+!insertmacro MUI_LANGUAGE "Japanese"
+!insertmacro MUI_LANGUAGE "SimpChinese"
+!insertmacro MUI_LANGUAGE "German"
+!insertmacro MUI_LANGUAGE "TradChinese"
+!insertmacro MUI_LANGUAGE "Italian"
+!insertmacro MUI_LANGUAGE "Spanish"
+LangString StartManagerText ${LANG_ENGLISH} "Start Tapdeck now"
+LangString StartManagerText ${LANG_KOREAN} "지금 Tapdeck 시작"
+LangString StartManagerText ${LANG_FRENCH} "Démarrer Tapdeck maintenant"
+LangString StartManagerText ${LANG_JAPANESE} "Tapdeck を今すぐ起動する"
+LangString StartManagerText ${LANG_SIMPCHINESE} "立即启动 Tapdeck"
+LangString StartManagerText ${LANG_GERMAN} "Tapdeck jetzt starten"
+LangString StartManagerText ${LANG_TRADCHINESE} "立即啟動 Tapdeck"
+LangString StartManagerText ${LANG_ITALIAN} "Avvia Tapdeck ora"
+LangString StartManagerText ${LANG_SPANISH} "Iniciar Tapdeck ahora"
+
+; The product's installer language code ("LANG") for the installer's language.
+!macro LanguageCode result
+  ${Select} $LANGUAGE
+    ${Case} ${LANG_KOREAN}
+      StrCpy ${result} 100
+    ${Case} ${LANG_FRENCH}
+      StrCpy ${result} 102
+    ${Case} ${LANG_JAPANESE}
+      StrCpy ${result} 103
+    ${Case} ${LANG_SIMPCHINESE}
+      StrCpy ${result} 104
+    ${Case} ${LANG_GERMAN}
+      StrCpy ${result} 105
+    ${Case} ${LANG_TRADCHINESE}
+      StrCpy ${result} 108
+    ${Case} ${LANG_ITALIAN}
+      StrCpy ${result} 111
+    ${Case} ${LANG_SPANISH}
+      StrCpy ${result} 112
+    ${CaseElse}
+      StrCpy ${result} 101
+  ${EndSelect}
+!macroend
+
+; Files of a running product cannot be replaced: the manager is asked to quit the way
+; the updaters ask it (it closes its main programs first), and the installer waits
+; for the manager and every main program to end, at most about 15 seconds.
+!macro CloseRunningProduct un
+Function ${un}CloseRunningProduct
+  System::Call 'user32::RegisterWindowMessageW(w "${AUTOUPDATE_MESSAGE}") i .r0'
+  System::Call 'user32::PostMessageW(p 0xFFFF, i r0, p ${AU_QUIT_MANAGER}, p 0)'
+  StrCpy $1 0
+  ${Do}
+    System::Call 'kernel32::OpenMutexW(i 0x00100000, i 0, w "${MANAGER_MUTEX}") p .r2'
+    ${If} $2 P<> 0
+      System::Call 'kernel32::CloseHandle(p r2)'
+    ${EndIf}
+    FindWindow $3 "" "Tapdeck"
+    ${If} $2 P= 0
+    ${AndIf} $3 = 0
+      ${Break}
+    ${EndIf}
+    IntOp $1 $1 + 1
+    ${If} $1 > 60
+      ${Break}
+    ${EndIf}
+    Sleep 250
+  ${Loop}
+FunctionEnd
+!macroend
+!insertmacro CloseRunningProduct ""
+!insertmacro CloseRunningProduct "un."
+
+Function .onInit
+!if "${ARCH}" == "amd64"
+  SetRegView 64
+!endif
+FunctionEnd
+
+Function un.onInit
+!if "${ARCH}" == "amd64"
+  SetRegView 64
+!endif
+FunctionEnd
+
+Section "Install"
+  Call CloseRunningProduct
+  SetOutPath "$INSTDIR"
+  !insertmacro InstallFiles
+  WriteUninstaller "$INSTDIR\${UNINSTALLER}"
+
+  ; Where the programs find each other and their files.
+  WriteRegStr HKLM "${APP_PATHS_KEY}\Tapdeck.exe" "" "$INSTDIR\Tapdeck.exe"
+  WriteRegStr HKLM "${APP_PATHS_KEY}\Tapdeck.exe" "Path" "$INSTDIR"
+  WriteRegStr HKLM "${APP_PATHS_KEY}\${MANAGER_EXE}" "" "$INSTDIR\${MANAGER_EXE}"
+  WriteRegStr HKLM "${APP_PATHS_KEY}\${MANAGER_EXE}" "Path" "$INSTDIR"
+
+  ; The installation's machine values.
+  !insertmacro LanguageCode $0
+  WriteRegDWORD HKLM "${PRODUCT_KEY}" "LANG" $0
+  WriteRegDWORD HKLM "${PRODUCT_KEY}" "SE" ${EDITION_SE}
+  WriteRegDWORD HKLM "${PRODUCT_KEY}" "CMPNID" ${PARTNER_CMPNID}
+  WriteRegStr HKLM "${PRODUCT_KEY}" "Ver" "${VER}"
+  WriteRegStr HKLM "${PRODUCT_KEY}" "Bld" "${BLD}"
+  WriteRegStr HKLM "${PRODUCT_KEY}" "AU_UrlVerInfo" "${AU_URL_VERINFO}"
+  WriteRegStr HKLM "${PRODUCT_KEY}" "AU_Tempfile" "${AU_TEMPFILE}"
+  WriteRegStr HKLM "${PRODUCT_KEY}" "AU_PatchInfofile" "${AU_PATCHINFOFILE}"
+  WriteRegStr HKLM "${PRODUCT_KEY}" "AU_LangFolder" "${LANGUAGE_FOLDER}"
+  WriteRegStr HKLM "${PRODUCT_KEY}" "AU_BannerInfo" "${AU_BANNERINFO}"
+  WriteRegStr HKLM "${PRODUCT_KEY}" "AU_PublicKey" "${AU_PUBLIC_KEY}"
+  WriteRegStr HKLM "${PRODUCT_KEY}" "FU_UrlVerInfo" "${FU_URL_VERINFO}"
+  WriteRegStr HKLM "${PRODUCT_KEY}" "FU_Tempfile" "${FU_TEMPFILE}"
+  WriteRegStr HKLM "${PRODUCT_KEY}" "FU_LangFolder" "${LANGUAGE_FOLDER}"
+
+  ; The installing user's first start of the manager begins with default item lists.
+  WriteRegDWORD HKCU "${PRODUCT_KEY}" "FirstRun" 1
+
+  ; The manager starts at every log-on.
+  WriteRegStr HKLM "${RUN_KEY}" "${RUN_VALUE}" '"$INSTDIR\${MANAGER_EXE}"'
+
+  SetShellVarContext all
+  CreateDirectory "$SMPROGRAMS\${PRODUCT_NAME}"
+  CreateShortCut "$SMPROGRAMS\${PRODUCT_NAME}\${PRODUCT_NAME}.lnk" "$INSTDIR\${MANAGER_EXE}"
+  CreateShortCut "$SMPROGRAMS\${PRODUCT_NAME}\Uninstall ${PRODUCT_NAME}.lnk" "$INSTDIR\${UNINSTALLER}"
+
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT_NAME}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VER}.${BLD}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\${MANAGER_EXE}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\${UNINSTALLER}"'
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\${UNINSTALLER}" /S'
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+SectionEnd
+
+Section "Uninstall"
+  Call un.CloseRunningProduct
+  DeleteRegValue HKLM "${RUN_KEY}" "${RUN_VALUE}"
+  DeleteRegKey HKLM "${APP_PATHS_KEY}\Tapdeck.exe"
+  DeleteRegKey HKLM "${APP_PATHS_KEY}\${MANAGER_EXE}"
+  DeleteRegKey HKLM "${PRODUCT_KEY}"
+  DeleteRegKey /ifempty HKLM "${MAKER_KEY}"
+  DeleteRegKey HKLM "${UNINSTALL_KEY}"
+  ; The users' profiles (%APPDATA%\OSTREL\Tapdeck) and their settings under
+  ; HKEY_CURRENT_USER stay: a new installation finds them again.
+
+  SetShellVarContext all
+  Delete "$SMPROGRAMS\${PRODUCT_NAME}\${PRODUCT_NAME}.lnk"
+  Delete "$SMPROGRAMS\${PRODUCT_NAME}\Uninstall ${PRODUCT_NAME}.lnk"
+  RMDir "$SMPROGRAMS\${PRODUCT_NAME}"
+
+  ; The program folder goes last: its disappearance tells that the uninstaller is done.
+  !insertmacro RemoveFiles
+  ; Files the product's own updates leave in the program folder.
+  Delete "$INSTDIR\_QvAUCpyMng.exe"
+  Delete "$INSTDIR\${UNINSTALLER}"
+  ; Only an emptied folder goes: anything else found there is not ours to delete.
+  RMDir "$INSTDIR"
+  ${GetParent} "$INSTDIR" $0
+  ${GetFileName} "$0" $1
+  ${If} $1 == "${MAKER_FOLDER}"
+    RMDir "$0"
+  ${EndIf}
+SectionEnd

@@ -1,0 +1,216 @@
+#include "ProductSession.h"
+
+#include <algorithm>
+
+#include "MessagePump.h"
+
+#include "AddOnApiStandinClient.h"
+#include "ManagerResources.h"
+#include "agent/TapdeckWindows.h"
+
+namespace product {
+
+namespace {
+
+constexpr DWORD kInstallerTimeoutMs = 60000;
+// The stand-ins of outside components that the product finds in its own folder: the
+// USB-tree library, the Windows 7 display control variant and the keyboard program.
+const wchar_t* const kStandinFiles[] = {L"Wirelet.dll", L"Palmora_Varu_w7.dll", L"PalmoUITextInput.exe"};
+
+std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+// Runs the command line and waits for its end; its exit code or -1.
+int RunAndWait(std::wstring commandLine, DWORD timeoutMs) {
+    STARTUPINFOW startup = {sizeof(startup)};
+    PROCESS_INFORMATION info = {};
+    if (!CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+        return -1;
+    DWORD code = static_cast<DWORD>(-1);
+    if (WaitForSingleObject(info.hProcess, timeoutMs) == WAIT_OBJECT_0) GetExitCodeProcess(info.hProcess, &code);
+    CloseHandle(info.hProcess);
+    CloseHandle(info.hThread);
+    return static_cast<int>(code);
+}
+
+bool FileExists(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+struct ProcessWindows {
+    DWORD processId;
+    std::vector<HWND> windows;
+};
+
+BOOL CALLBACK CollectWindowOfProcess(HWND window, LPARAM param) {
+    auto* search = reinterpret_cast<ProcessWindows*>(param);
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    if (processId == search->processId) search->windows.push_back(window);
+    return TRUE;
+}
+
+struct MonitorSearch {
+    const wchar_t* deviceName;
+    RECT rect;
+    bool found;
+};
+
+BOOL CALLBACK FindMonitorByName(HMONITOR monitor, HDC, LPRECT, LPARAM param) {
+    auto* search = reinterpret_cast<MonitorSearch*>(param);
+    MONITORINFOEXW info = {};
+    info.cbSize = sizeof(info);
+    if (GetMonitorInfoW(monitor, &info) && _wcsicmp(info.szDevice, search->deviceName) == 0) {
+        search->rect = info.rcMonitor;
+        search->found = true;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+std::wstring BuildBinFolder() {
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder(path);
+    return folder.substr(0, folder.find_last_of(L'\\') + 1);
+}
+
+std::wstring InstallerPath() { return FullPath(BuildBinFolder() + L"..\\installer\\TapdeckSetup.exe"); }
+
+std::wstring FullPath(const std::wstring& path) {
+    wchar_t full[MAX_PATH] = {};
+    const DWORD length = GetFullPathNameW(path.c_str(), MAX_PATH, full, nullptr);
+    return length > 0 && length < MAX_PATH ? std::wstring(full) : path;
+}
+
+int InstallSilently(const std::wstring& folder) {
+    std::wstring commandLine = Quoted(InstallerPath()) + L" /S";
+    // The installer takes its folder last and unquoted.
+    if (!folder.empty()) commandLine += L" /D=" + folder;
+    return RunAndWait(commandLine, kInstallerTimeoutMs);
+}
+
+bool UninstallSilently(const std::wstring& programFolder) {
+    const std::wstring uninstaller = programFolder + L"\\Uninstall.exe";
+    if (RunAndWait(Quoted(uninstaller) + L" /S", kInstallerTimeoutMs) != 0) return false;
+    // The uninstaller hands over to a copy of itself, which removes the program folder
+    // last (when nothing but the product's files was in it).
+    PumpUntil([&] { return GetFileAttributesW(programFolder.c_str()) == INVALID_FILE_ATTRIBUTES; },
+              kInstallerTimeoutMs);
+    return !FileExists(uninstaller);
+}
+
+std::wstring ReadMachineText(const std::wstring& key, const wchar_t* value) {
+    wchar_t text[1024] = {};
+    DWORD bytes = sizeof(text) - sizeof(wchar_t);
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, key.c_str(), value, RRF_RT_REG_SZ, nullptr, text, &bytes) != ERROR_SUCCESS)
+        return std::wstring();
+    return text;
+}
+
+DWORD ReadMachineNumber(const std::wstring& key, const wchar_t* value, DWORD defaultValue) {
+    DWORD number = 0;
+    DWORD bytes = sizeof(number);
+    if (RegGetValueW(HKEY_LOCAL_MACHINE, key.c_str(), value, RRF_RT_REG_DWORD, nullptr, &number, &bytes) !=
+        ERROR_SUCCESS)
+        return defaultValue;
+    return number;
+}
+
+std::wstring InstalledProgramFolder() { return ReadMachineText(std::wstring(kAppPathsKey) + L"Tapdeck.exe", L"Path"); }
+
+std::wstring StartupCommand() { return ReadMachineText(kRunKey, kStartupValue); }
+
+std::vector<std::wstring> PutStandins(const std::wstring& programFolder, std::string* error) {
+    std::vector<std::wstring> put;
+    for (const wchar_t* name : kStandinFiles) {
+        if (!CopyFileW((BuildBinFolder() + name).c_str(), (programFolder + L"\\" + name).c_str(), FALSE)) {
+            if (error) *error = "could not copy the stand-in " + std::string(name, name + wcslen(name));
+            return put;
+        }
+        put.push_back(name);
+    }
+    if (!addonapi_standin::AddOnApiStandin::Install()) {
+        if (error) *error = "could not register the add-on library stand-in";
+        return put;
+    }
+    return put;
+}
+
+void RemoveStandins(const std::wstring& programFolder) {
+    for (const wchar_t* name : kStandinFiles) DeleteFileW((programFolder + L"\\" + name).c_str());
+}
+
+bool ChooseNoUpdateChecks() {
+    const DWORD never = 0;
+    return RegSetKeyValueW(HKEY_CURRENT_USER, kProductKey, L"CHKVER", REG_DWORD, &never, sizeof(never)) ==
+           ERROR_SUCCESS;
+}
+
+CChildProcess::~CChildProcess() {
+    if (!m_info.hProcess) return;
+    if (IsRunning()) TerminateProcess(m_info.hProcess, 1);
+    WaitForSingleObject(m_info.hProcess, 5000);
+    CloseHandle(m_info.hProcess);
+    CloseHandle(m_info.hThread);
+}
+
+bool CChildProcess::Start(const std::wstring& commandLine) {
+    std::wstring line = commandLine;
+    STARTUPINFOW startup = {sizeof(startup)};
+    return CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &m_info) != FALSE;
+}
+
+bool CChildProcess::IsRunning() const {
+    return m_info.hProcess && WaitForSingleObject(m_info.hProcess, 0) == WAIT_TIMEOUT;
+}
+
+bool CChildProcess::WaitForEnd(DWORD timeoutMs) const {
+    return !m_info.hProcess || WaitForSingleObject(m_info.hProcess, timeoutMs) == WAIT_OBJECT_0;
+}
+
+std::vector<MainProgram> RunningMainPrograms() {
+    std::vector<MainProgram> programs;
+    for (HWND window : CollectTapdeckWindows()) {
+        DWORD processId = 0;
+        GetWindowThreadProcessId(window, &processId);
+        const MainProgram program{window, processId, AskTapdeckTarget(window, nullptr)};
+        // A program may have more windows of that title; the one that answers counts.
+        auto same = std::find_if(programs.begin(), programs.end(),
+                                 [&](const MainProgram& known) { return known.processId == processId; });
+        if (same == programs.end()) programs.push_back(program);
+        else if (same->answer == 0) *same = program;
+    }
+    return programs;
+}
+
+std::vector<MainProgram> MainProgramsOnTheirMonitors() {
+    std::vector<MainProgram> placed;
+    for (const MainProgram& program : RunningMainPrograms())
+        if (program.answer >= 200 && program.answer <= 212) placed.push_back(program);
+    return placed;
+}
+
+HWND ManagerDialog(DWORD managerProcessId) {
+    ProcessWindows search{managerProcessId, {}};
+    EnumWindows(&CollectWindowOfProcess, reinterpret_cast<LPARAM>(&search));
+    for (HWND window : search.windows)
+        if (HWND dialog = FindWindowExW(window, nullptr, L"#32770", nullptr)) return dialog;
+    return nullptr;
+}
+
+bool ChooseManagerExit(DWORD managerProcessId) {
+    const HWND dialog = ManagerDialog(managerProcessId);
+    return dialog && PostMessageW(dialog, WM_COMMAND, ID_TRAY_EXIT, 0);
+}
+
+bool MonitorRect(const wchar_t* deviceName, RECT* rect) {
+    MonitorSearch search{deviceName, {}, false};
+    EnumDisplayMonitors(nullptr, nullptr, &FindMonitorByName, reinterpret_cast<LPARAM>(&search));
+    if (search.found) *rect = search.rect;
+    return search.found;
+}
+
+}  // namespace product

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Prepares a Wine prefix of the tests' own, for tests that install the product or run
+# the manager as its own process: what they write (App Paths, the product's machine
+# values, the users' profiles) then never touches the checkout's prefix. The
+# simulated devices' drivers of the build go into it too.
+#   tools/test-prefix.sh <prefix folder> <the build's bin folder>
+set -euo pipefail
+export PALMORA_WINEPREFIX="$1"
+bin="$2"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+source "$here/env.sh"
+"$here/wine-prefix.sh"
+"$WINE64" "$bin/simdevices.exe" install
