@@ -58,7 +58,7 @@ fetch_zlib_source() {
 }
 
 # Bump when the prefix preparation changes, so existing prefixes are brought up to date.
-PREFIX_VERSION=1
+PREFIX_VERSION=2
 
 prepare_wine_prefix() {
   local marker="$WINEPREFIX/.palmora-prefix"
@@ -83,6 +83,11 @@ Windows Registry Editor Version 5.00
 "Segoe UI"="DejaVu Sans"
 "Microsoft Sans Serif"="Tahoma"
 "Verdana"="DejaVu Sans"
+
+; The test display runs no window manager: Wine must not wait for one to withdraw
+; a window it hides (two seconds per hidden pop-up otherwise).
+[HKEY_CURRENT_USER\Software\Wine\X11 Driver]
+"Managed"="N"
 REG
   "$WINE64" regedit /S "$(winepath_of "$reg")" >/dev/null 2>&1
   "$WINESERVER" -w

@@ -39,6 +39,16 @@ BOOL CLanguageSet::LoadFromInstaller() {
     return TRUE;
 }
 
+BOOL CLanguageSet::SelectStored(LPCWSTR storedName) {
+    if (storedName && *storedName) {
+        SetByCode(storedName);
+        if (m_nIndex >= 0 && GetNativeName() == storedName) return TRUE;
+    }
+    LoadFromInstaller();
+    if (m_nIndex < 0) SetIndex(kLanguageEnglish);
+    return FALSE;
+}
+
 CString CLanguageSet::GetNativeName() const {
     CString name;
     GetNativeLanguageNameByIndex(m_nIndex, name);

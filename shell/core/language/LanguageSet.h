@@ -28,6 +28,11 @@ public:
     BOOL SetIndex(int index);
     // Makes current the installer's language; always TRUE.
     BOOL LoadFromInstaller();
+    // Makes current the stored language (a native name, as the profile keeps it);
+    // empty or a name of no language falls back to the installer's language, then
+    // to English. TRUE when the stored name was taken, FALSE after a fallback (the
+    // caller stores the language chosen instead).
+    BOOL SelectStored(LPCWSTR storedName);
     // Loads the current language's file into the string table: FALSE only when no
     // language is chosen (a missing file leaves the table empty).
     BOOL LoadLanguageFile();

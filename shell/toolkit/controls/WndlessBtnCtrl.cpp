@@ -26,7 +26,10 @@ void CWndlessBtnCtrl::SetCaptionColors(COLORREF normal, COLORREF pressed, COLORR
 
 void CWndlessBtnCtrl::OnEnable(BOOL) { m_bCaptionShown = TRUE; }
 
-void CWndlessBtnCtrl::UpdateLayout() { m_rcImageScaled = ScaleDesignRect(*this, m_rcImage); }
+void CWndlessBtnCtrl::UpdateLayout() {
+    m_rcImageScaled = ScaleDesignRect(*this, m_rcImage);
+    m_sizeRendered = {-1, -1};  // the font may have changed too: render the caption again
+}
 
 CWndlessBtnCtrl::State CWndlessBtnCtrl::CurrentState() const {
     if (!IsEnabled()) return kDisabled;
@@ -56,9 +59,19 @@ void CWndlessBtnCtrl::Draw(CDC* dc, const RECT*, const POINT* origin) {
             image->Draw(dc, at.x + m_rcImageScaled.left, at.y + m_rcImageScaled.top,
                         static_cast<int>(image->GetWidth()), static_cast<int>(image->GetHeight()));
     }
-    // Rendered afresh at every drawing, in the colour of the state it is drawn in; a
-    // state without a colour shows no caption.
-    m_pCaption.reset();
-    if (m_crCaption[state] != kNoCaptionColor && m_bCaptionShown) RenderCaption(m_crCaption[state]);
+    // Rendered in the colour of the state it is drawn in, again only when that colour,
+    // the text or the size changed; a state without a colour shows no caption.
+    const COLORREF colour = m_bCaptionShown ? m_crCaption[state] : kNoCaptionColor;
+    const RECT& r = Rect();
+    const SIZE size = {r.right - r.left, r.bottom - r.top};
+    if (colour != m_crRendered || GetText() != m_strRendered || size.cx != m_sizeRendered.cx ||
+        size.cy != m_sizeRendered.cy || m_dImageScaleY != m_dScaleRendered) {
+        m_pCaption.reset();
+        if (colour != kNoCaptionColor) RenderCaption(colour);
+        m_crRendered = colour;
+        m_strRendered = GetText();
+        m_sizeRendered = size;
+        m_dScaleRendered = m_dImageScaleY;
+    }
     if (m_pCaption && m_pCaption->GetImage()) m_pCaption->GetImage()->DrawAt(dc, at.x, at.y, TRUE);
 }

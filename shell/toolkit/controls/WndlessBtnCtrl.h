@@ -60,5 +60,10 @@ private:
     RECT m_rcImageScaled = {0, 0, 0, 0};
     UINT m_nNotifyMessage = kDefaultControlNotifyMessage;
     std::unique_ptr<CTextRenderRecord> m_pCaption;
+    // What the caption was rendered for.
+    COLORREF m_crRendered = kNoCaptionColor;
+    CString m_strRendered;
+    SIZE m_sizeRendered = {0, 0};
+    double m_dScaleRendered = 0.0;
     BOOL m_bCaptionShown = FALSE;  // from the first EnableControl on
 };

@@ -36,6 +36,12 @@ void CWndlessIconCtrl::SetStateValues(int badgeImage, int badgeImageLarge) {
     NotifyHost(0);
 }
 
+void CWndlessIconCtrl::RequestRebuild() {
+    CSingleLock lock(&m_drawLock, TRUE);
+    m_bCaptionDirty = TRUE;
+    InterlockedExchange(&m_bPictureDirty, TRUE);
+}
+
 void CWndlessIconCtrl::OnItemChanged() {
     if (m_pItem && m_pItem->GetStateFlag() == 1) m_pItem->AttachView(this);
     m_bCaptionDirty = TRUE;

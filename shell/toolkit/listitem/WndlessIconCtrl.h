@@ -23,6 +23,8 @@ public:
     ~CWndlessIconCtrl() override { StopLoader(); }
 
     void SetStateValues(int badgeImage, int badgeImageLarge);
+    // The caption and the picture are made afresh at the next paint.
+    void RequestRebuild();
     // Draws the tile with its top-left at (x, y).
     void DrawAtOffset(CDC* dc, int x, int y);
 

@@ -1,22 +1,12 @@
 #include "listitem/WndlessListCtrlItem.h"
 
-#include <process.h>
-
 #include "listitem/GdipBitmapDC.h"
+#include "listitem/PictureLoadJob.h"
 
 namespace {
 
-const DWORD kLoaderStopTimeoutMs = 5000;
-const DWORD kGateStepMs = 100;
-
-// Removes and dispatches every pending message of the calling thread.
-void DispatchThreadMessages() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
+// How long a stopping control waits for its loader before cutting it loose.
+const DWORD kLoaderJoinMs = 200;
 
 // A copy of the picture that the caller owns.
 CGdipImgHelper* CopyPicture(const CGdipImgHelper* source) {
@@ -109,10 +99,7 @@ void CWndlessListCtrlItem::SendChanged() {
 
 // ---- picture loading -------------------------------------------------------------
 
-HANDLE CWndlessListCtrlItem::LoaderGate() {
-    static HANDLE gate = CreateEventW(nullptr, FALSE, TRUE, nullptr);  // lives with the process
-    return gate;
-}
+HANDLE CWndlessListCtrlItem::LoaderGate() { return CPictureLoadJob::Gate(); }
 
 BOOL CWndlessListCtrlItem::IsLoaderRunning() const {
     return m_hLoader && WaitForSingleObject(m_hLoader, 0) == WAIT_TIMEOUT;
@@ -120,63 +107,39 @@ BOOL CWndlessListCtrlItem::IsLoaderRunning() const {
 
 void CWndlessListCtrlItem::StartLoader() {
     StopLoader();
-    InterlockedExchange(&m_bLoaderCancel, FALSE);
-    m_hLoader = reinterpret_cast<HANDLE>(
-        _beginthreadex(nullptr, 0, &CWndlessListCtrlItem::LoaderThread, this, CREATE_SUSPENDED, nullptr));
-    if (!m_hLoader) return;
-    SetThreadPriority(m_hLoader, THREAD_PRIORITY_IDLE);
-    ResumeThread(m_hLoader);
+    int sizes[2] = {0, 0}, unused = 0;
+    GetContentSize(&sizes[0], &unused, FALSE);
+    GetContentSize(&sizes[1], &unused, TRUE);
+    m_pLoadJob = new CPictureLoadJob(this, m_pItem, m_pImageCache, sizes);
+    m_hLoader = m_pLoadJob->Start();
+    if (m_hLoader) return;
+    m_pLoadJob->Release();
+    m_pLoadJob = nullptr;
 }
 
 void CWndlessListCtrlItem::StopLoader() {
-    if (!m_hLoader) return;
-    InterlockedExchange(&m_bLoaderCancel, TRUE);
+    if (!m_pLoadJob) return;
+    m_pLoadJob->Cancel();
     // The loader may be sending its change message to this very thread: answer sent
-    // messages while waiting, so it can finish instead of being cut off.
+    // messages while waiting a moment for it to end.
     const DWORD start = GetTickCount();
     for (;;) {
         const DWORD waited = GetTickCount() - start;
-        if (waited >= kLoaderStopTimeoutMs) break;
-        const DWORD r = MsgWaitForMultipleObjects(1, &m_hLoader, FALSE, kLoaderStopTimeoutMs - waited, QS_SENDMESSAGE);
+        if (waited >= kLoaderJoinMs) break;
+        const DWORD r = MsgWaitForMultipleObjects(1, &m_hLoader, FALSE, kLoaderJoinMs - waited, QS_SENDMESSAGE);
         if (r != WAIT_OBJECT_0 + 1) break;
         MSG msg;
         PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
     }
-    if (WaitForSingleObject(m_hLoader, 0) == WAIT_TIMEOUT) TerminateThread(m_hLoader, 1);
+    // Still busy (a slow file): it finishes alone with its own references.
+    if (WaitForSingleObject(m_hLoader, 0) == WAIT_TIMEOUT) m_pLoadJob->Detach();
     CloseHandle(m_hLoader);
     m_hLoader = nullptr;
+    m_pLoadJob->Release();
+    m_pLoadJob = nullptr;
 }
 
-unsigned __stdcall CWndlessListCtrlItem::LoaderThread(void* self) {
-    static_cast<CWndlessListCtrlItem*>(self)->RunLoader();
-    return 0;
-}
-
-void CWndlessListCtrlItem::RunLoader() {
-    bool tookGate = false;
-    while (!m_bLoaderCancel) {
-        if (WaitForSingleObject(LoaderGate(), kGateStepMs) == WAIT_OBJECT_0) {
-            tookGate = true;
-            break;
-        }
-        DispatchThreadMessages();
-    }
-    if (tookGate && !m_bLoaderCancel) LoadPictures();
-    // Only a loader that took the gate gives it back.
-    if (tookGate) SetEvent(LoaderGate());
-}
-
-void CWndlessListCtrlItem::LoadPictures() {
-    if (!m_pItem || !m_pImageCache) return;
-    BYTE keep = 0;
-    const CString path(m_pItem->GetImagePath(&keep, 0));
-    for (BOOL large : {FALSE, TRUE}) {
-        int size = 0, unused = 0;
-        GetContentSize(&size, &unused, large);
-        ScaledPicture(m_pImageCache, path, size, size, keep);
-        PumpOneMessage();
-        if (m_bLoaderCancel || !m_pItem || !m_pImageCache) return;
-    }
+void CWndlessListCtrlItem::OnPicturesLoaded() {
     InterlockedExchange(&m_bPictureDirty, TRUE);
     NotifyHost(0);
 }

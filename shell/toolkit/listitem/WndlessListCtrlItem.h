@@ -1,9 +1,10 @@
 // CWndlessListCtrlItem: a windowless control bound to one item of the item model. It
 // talks to the item through IPalmoItemClient, is told by the item (IPalmoItemInfoHandler)
 // when the item's picture changed, and has a picture from a file loaded and scaled on
-// a background thread: one loader at a time for the whole program, so the page stays
-// responsive. One reference count governs the object; its drawable face and its
-// handler face forward to it, and a Release to zero deletes it.
+// a background thread (CPictureLoadJob): one loader at a time for the whole program,
+// so the page stays responsive. A loader that does not stop at once when asked is
+// cut loose and finishes alone. One reference count governs the object; its drawable
+// face and its handler face forward to it, and a Release to zero deletes it.
 #pragma once
 
 #include <windows.h>
@@ -17,6 +18,8 @@
 
 // Sent (not posted) to the notify window: wParam = the control, lParam 0.
 constexpr UINT WM_ITEMCTRL_CHANGED = WM_APP + 8403;
+
+class CPictureLoadJob;
 
 class CWndlessListCtrlItem : public CWindowlessControlFUI, public CQvUnknown, public IPalmoItemInfoHandler {
 public:
@@ -54,6 +57,8 @@ public:
     BOOL IsLoaderRunning() const;
     // The program-wide gate the loaders take one at a time (an auto-reset event).
     static HANDLE LoaderGate();
+    // A loader of this control finished both pictures (called on the loader's thread).
+    void OnPicturesLoaded();
     // The picture of the file at exactly (keep aspect: within) width x height, from
     // the image cache or loaded, scaled and stored there; null when it cannot be had.
     static CGdipImgHelper* ScaledPicture(CImageCache* cache, LPCWSTR path, int width, int height, BOOL keepAspect);
@@ -81,10 +86,6 @@ protected:
     HWND m_hNotifyWnd;
 
 private:
-    static unsigned __stdcall LoaderThread(void* self);
-    void RunLoader();
-    void LoadPictures();
-
     HANDLE m_hLoader = nullptr;
-    volatile LONG m_bLoaderCancel = FALSE;
+    CPictureLoadJob* m_pLoadJob = nullptr;
 };

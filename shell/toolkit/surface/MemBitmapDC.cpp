@@ -8,10 +8,15 @@ HDC MakeDC(CDibSurface& surface) { return surface.EnsureDC() ? surface.GetDC() :
 
 CMemBitmapDC::CMemBitmapDC() : m_dc(MakeDC(m_surface)) {}
 
-void CMemBitmapDC::Reset() { m_surface.ReleaseBitmap(); }
+void CMemBitmapDC::Reset() { m_bClearPending = HasBitmap(); }
 
 BOOL CMemBitmapDC::Resize(int width, int height) {
-    if (width == m_surface.Width() && height == m_surface.Height()) return HasBitmap();
+    if (width == m_surface.Width() && height == m_surface.Height() && HasBitmap()) {
+        if (m_bClearPending) m_surface.Clear();
+        m_bClearPending = false;
+        return TRUE;
+    }
+    m_bClearPending = false;
     m_surface.ReleaseBitmap();
     if (width > 0 && height > 0) m_surface.Create(width, height);
     return HasBitmap();

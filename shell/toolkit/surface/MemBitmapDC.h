@@ -16,7 +16,9 @@ public:
     CMemBitmapDC(const CMemBitmapDC&) = delete;
     CMemBitmapDC& operator=(const CMemBitmapDC&) = delete;
 
-    // Drops the bitmap; the next one starts fully transparent.
+    // The next Resize gives a fully transparent bitmap: the same one cleared when the
+    // size is unchanged (a layered window redraws at the same size frame after frame),
+    // else a new one.
     void Reset();
     // Nothing when the size is the current one; otherwise the bitmap is replaced by
     // one of this size, or dropped when either side is 0 or less. TRUE when a bitmap
@@ -38,4 +40,5 @@ public:
 private:
     CDibSurface m_surface;
     CBorrowedDC m_dc;
+    bool m_bClearPending = false;
 };

@@ -57,3 +57,16 @@ void CWindowlessControlFocusManager::RemoveAll() {
     m_pCapture = nullptr;
     m_nCaptureId = 0;
 }
+
+void CWindowlessControlFocusManager::Remove(CWindowlessControl* control) {
+    if (!control) return;
+    for (auto it = m_entries.begin(); it != m_entries.end();) {
+        if (it->control == control) it = m_entries.erase(it);
+        else ++it;
+    }
+    if (m_pFocus == control) m_pFocus = nullptr;
+    if (m_pCapture == control) {
+        m_pCapture = nullptr;
+        m_nCaptureId = 0;
+    }
+}

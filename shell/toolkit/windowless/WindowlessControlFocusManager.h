@@ -26,6 +26,9 @@ public:
     // Forgets every entry, the focus and the capture; the host calls it before it
     // deletes its controls.
     void RemoveAll();
+    // Forgets the control's entries (and its focus or capture) before it is deleted
+    // on its own.
+    void Remove(CWindowlessControl* control);
 
     CWindowlessControl* GetFocusControl() const { return m_pFocus; }
     CWindowlessControl* GetCaptureControl() const { return m_pCapture; }

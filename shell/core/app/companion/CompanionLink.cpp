@@ -5,7 +5,7 @@
 #include "profile/XmlProfile.h"
 #include "settings/TdSetting.h"
 
-int IsWindowHung(HWND window) {
+int CompanionHungState(HWND window) {
     using IsHungAppWindowFn = BOOL(WINAPI*)(HWND);
     static const auto isHung = reinterpret_cast<IsHungAppWindowFn>(
         ::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "IsHungAppWindow"));
@@ -15,7 +15,7 @@ int IsWindowHung(HWND window) {
 }
 
 namespace {
-bool IsLiveWindow(HWND window) { return window && ::IsWindow(window) && IsWindowHung(window) != 1; }
+bool IsLiveWindow(HWND window) { return window && ::IsWindow(window) && CompanionHungState(window) != 1; }
 }  // namespace
 
 CCompanionLink::CCompanionLink(ICompanionHost* host, HWND dialog) : m_pHost(host), m_hDialog(dialog) {}
@@ -75,6 +75,8 @@ LRESULT CCompanionLink::OnCompanionIpc(WPARAM code, LPARAM lParam) {
     case LUMBRA_READ_SETTING:
         return ReadSetting();
     case LUMBRA_WRITE_SETTING:
+        // Profile keys are written only for the companion program itself.
+        if (!IsCompanion(sender)) return 0;
         return WriteSetting();
     case LUMBRA_QUERY_BRIGHTNESS: {
         CTdSetting* settings = m_pHost->Settings();
@@ -103,6 +105,10 @@ LRESULT CCompanionLink::OnCompanionIpc(WPARAM code, LPARAM lParam) {
     default:
         return 0;
     }
+}
+
+bool CCompanionLink::IsCompanion(HWND sender) const {
+    return sender && ::IsWindow(sender) && (sender == m_hCompanion || sender == m_hClaimant);
 }
 
 LRESULT CCompanionLink::OnClaim(HWND sender) {

@@ -44,7 +44,7 @@ protected:
 };
 
 // 0 not hung, 1 hung, 2 reported hung but it answered a message in time.
-int IsWindowHung(HWND window);
+int CompanionHungState(HWND window);
 
 class CCompanionLink {
 public:
@@ -89,6 +89,8 @@ private:
     void Post(HWND to, UINT code, LPARAM value);
     void LoseClaimant();
     LRESULT OnClaim(HWND sender);
+    // The companion that announced itself or claims this monitor.
+    bool IsCompanion(HWND sender) const;
     LRESULT ReadSetting();
     LRESULT WriteSetting();
     LRESULT ListDevices();

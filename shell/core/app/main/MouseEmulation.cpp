@@ -1,9 +1,12 @@
-// The main dialog's mouse emulation: the item pages' CMouseController behind the
-// dialog's IMouseEmulation. The controller takes the monitors' geometry when it is
+// The main dialog's mouse emulation over the item pages' CMouseController. The controller takes the monitors' geometry when it is
 // made, so a new geometry makes a new controller in the same mode.
 #include "MouseEmulation.h"
 
 #include "TapdeckApp.h"
+
+MouseTouchRecord TouchRecordOf(const PMR_MOTION_RECORD& motion) {
+    return {motion.x, motion.y, motion.state, motion.time, motion.dx, motion.dy};
+}
 
 CMouseEmulation::CMouseEmulation(HWND owner) : m_hOwner(owner) {}
 
@@ -11,7 +14,7 @@ CMouseEmulation::~CMouseEmulation() = default;
 
 BOOL CMouseEmulation::OnTouch(const PMR_MOTION_RECORD& motion, BOOL isEnd) {
     if (!m_controller) return FALSE;
-    const MouseTouchRecord record = {motion.x, motion.y, motion.state, motion.time, motion.dx, motion.dy};
+    const MouseTouchRecord record = TouchRecordOf(motion);
     return m_controller->OnTouch(&record, isEnd);
 }
 

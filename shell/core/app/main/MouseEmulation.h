@@ -1,28 +1,32 @@
-// CMouseEmulation: the mouse emulation of the main dialog over the item pages'
-// CMouseController.
+// CMouseEmulation: the main dialog's mouse emulation (touches outside the menus
+// become mouse input) over the item pages' CMouseController.
 #pragma once
 
 #include <windows.h>
 
 #include <memory>
 
-#include "MenuLayers.h"
+#include "touchapi/PmrTouchTypes.h"
 #include "mouse/MouseController.h"
 
-class CMouseEmulation : public IMouseEmulation {
+// The record the mouse controllers take: the touch's motion record with its point in
+// calibrated monitor pixels.
+MouseTouchRecord TouchRecordOf(const PMR_MOTION_RECORD& motion);
+
+class CMouseEmulation {
 public:
     explicit CMouseEmulation(HWND owner);
-    ~CMouseEmulation() override;
+    ~CMouseEmulation();
 
-    BOOL OnTouch(const PMR_MOTION_RECORD& motion, BOOL isEnd) override;
-    void OnTimer() override;
-    void ReleaseButtons() override;
-    int Mode() override;
-    void SetMode(int mode) override;
-    void ReloadSettings() override;
-    void SetGeometry(int primaryWidth, int primaryHeight, const RECT& touchMonitor, BOOL tvIsTouchMonitor) override;
-    int FocusReturnTime() override;
-    void SetFocusReturnTime(int ms) override;
+    BOOL OnTouch(const PMR_MOTION_RECORD& motion, BOOL isEnd);
+    void OnTimer();
+    void ReleaseButtons();
+    int Mode();
+    void SetMode(int mode);
+    void ReloadSettings();
+    void SetGeometry(int primaryWidth, int primaryHeight, const RECT& touchMonitor, BOOL tvIsTouchMonitor);
+    int FocusReturnTime();  // ms
+    void SetFocusReturnTime(int ms);
 
 private:
     HWND m_hOwner;

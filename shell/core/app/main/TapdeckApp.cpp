@@ -55,10 +55,24 @@ BOOL CTapdeckApp::InitInstance() {
     {
         CTapdeckDlg dialog;
         m_pMainWnd = &dialog;
-        dialog.DoModal();
+        RunMainDialog(dialog);
         m_pMainWnd = nullptr;
     }
     return FALSE;
+}
+
+void CTapdeckApp::RunMainDialog(CDialog& dialog) {
+    // The dialog's own loop, as a modal one would run it, but offering every message
+    // to the windows' PreTranslateMessage first: the layers take their outside
+    // programs' messages there.
+    if (!dialog.Create(CTapdeckDlg::IDD, nullptr)) return;
+    MSG msg;
+    while (dialog.m_hWnd && ::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (PreTranslateMessage(&msg)) continue;
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+    if (dialog.m_hWnd) dialog.DestroyWindow();
 }
 
 int CTapdeckApp::ExitInstance() {

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include "classlib/Dialog.h"
 #include "profile/XmlProfile.h"
 #include "profile/XmlWinApp.h"
 
@@ -27,6 +28,9 @@ public:
 
     CXmlProfile m_commonProfile;
     ULONG_PTR m_gdiplusToken = 0;
+
+private:
+    void RunMainDialog(CDialog& dialog);
 };
 
 CTapdeckApp* TapdeckApp();

@@ -1,26 +1,30 @@
 #include "TapdeckDlg.h"
 
+#include "LayerMaker.h"
 #include "TapdeckApp.h"
 #include "Trace.h"
 #include "cmdline/CmdLineParser.h"
 #include "fontcache/FontCache.h"
+#include "texthelper/GdipTextHelper2.h"
 #include "imagecache/ImageCache.h"
 #include "ipc/TapdeckIpc.h"
 #include "language/LanguageSet.h"
 #include "language/Languages.h"
+#include "launcher/LauncherFiles.h"
+#include "menu/MainMenuItems.h"
+#include "layers/LayerBaseMessage.h"
 #include "monitors/MonitorList.h"
+#include "remote/LayerRemoteControl.h"
+#include "volume/VolumeDevice.h"
 #include "settings/TdSetting.h"
 #include "sysutil/KeyPress.h"
+#include "tasks/AppManItem.h"
+#include "textinput/LayerTextInputSetting.h"
 #include "themecolors/ThemeColors.h"
+#include "touchpad/LayerTouchPad.h"
+#include "wheelsetting/LayerWheelSetting2.h"
 
 namespace {
-
-// The face of the system's default GUI font; empty when there is none.
-CString DefaultGuiFontFace() {
-    LOGFONTW font = {};
-    if (::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof(font), &font) == 0) return CString();
-    return CString(font.lfFaceName);
-}
 
 // The number in a switch's value: its leading decimal digits, 0 when it has none.
 int SwitchNumber(LPCWSTR value) { return value ? static_cast<int>(wcstol(value, nullptr, 10)) : 0; }
@@ -33,9 +37,18 @@ CTapdeckDlg::CTapdeckDlg()
 CTapdeckDlg::~CTapdeckDlg() {
     // A teardown that did not run (the window ended another way) still frees everything.
     DirectDestroy();
+    m_postedGuard.Remove();
     if (m_pOpenDetailView) m_pOpenDetailView->Release();
     m_pOpenDetailView = nullptr;
     m_detailViews.ReleaseAll();
+    m_heldItems.ReleaseAll();
+    ForgetSettingRoots();
+}
+
+bool CTapdeckDlg::IsPointerMessage(UINT message, WPARAM wParam, LPARAM) {
+    // Touch starts, ends and moves point at the touch library's event block.
+    return message == WM_INT_TOUCH_API_NOTIFY &&
+           (wParam == PMRNOTI_TOUCH_START || wParam == PMRNOTI_TOUCH_END || wParam == PMRNOTI_TOUCH_MOVE);
 }
 
 void CTapdeckDlg::HideDialog() {
@@ -46,7 +59,7 @@ void CTapdeckDlg::HideDialog() {
     }
     m_bShowingAllowed = FALSE;
     SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
-    if (m_pSubMenuBar) m_pSubMenuBar->Show();
+    ShowSubMenuBar();
 }
 
 CXmlProfile* CTapdeckDlg::DeviceProfile() { return &TapdeckApp()->m_profile; }
@@ -76,6 +89,7 @@ BOOL CTapdeckDlg::TouchDisplayName(int index, CString& name) {
 
 BOOL CTapdeckDlg::OnInitDialog() {
     CDialog::OnInitDialog();
+    if (!m_postedGuard.Install(m_hWnd, &CTapdeckDlg::IsPointerMessage)) TdTrace("posted-message guard missing");
     const CCmdLineParser commandLine(::GetCommandLineW());
     if (!commandLine.HasKey(L"device")) {
         TdTrace("no device switch: quitting");
@@ -95,7 +109,7 @@ BOOL CTapdeckDlg::OnInitDialog() {
 
     m_pImageCache = CImageCache::Instance();
     m_pFontCache = CFontCache::Instance();
-    m_pFontCache->SetFaceName(DefaultGuiFontFace());
+    m_pFontCache->SetFaceName(CGdipTextHelper2::GetDefaultFaceName());
     m_pFontCache->Clear();
     m_pThemeColors = CThemeColors::Instance();
     m_pThemeColors->SelectDefaultTheme();
@@ -166,8 +180,13 @@ void CTapdeckDlg::OnPmrSelection(WPARAM code) {
     m_pImageCache->SetScale(height / 600.0, height / 1080.0);
     m_pFontCache->SetScale(height / 600.0);
     ResetBatteryCurve();
+    m_bMonitorChosen = TRUE;
     if (m_pTouchApi->m_pfnStartHandle) m_pTouchApi->m_pfnStartHandle();
-    SelectTouchDevice(0);
+    if (!SelectTouchDevice(0)) {
+        // The monitor is ours all the same; the others must not wait for a device
+        // that may come later (a touch on it, or the next device list).
+        m_selection.SettleMonitor();
+    }
     RequestScreenFlip(true);
 
     RebuildTvScreens();
@@ -176,12 +195,9 @@ void CTapdeckDlg::OnPmrSelection(WPARAM code) {
     // Language: the profile's, or on the first start the installer's.
     CXmlProfile& profile = TapdeckApp()->m_profile;
     if (m_pLanguage) {
-        const CString stored = profile.GetString(L"GUI", L"Lang", L"");
-        if (stored.IsEmpty()) {
-            m_pLanguage->LoadFromInstaller();
-            if (m_pLanguage->GetIndex() >= 0) profile.WriteString(L"GUI", L"Lang", m_pLanguage->GetNativeName());
-        } else {
-            m_pLanguage->SetByCode(stored);
+        // A stored name of no language would leave every text empty.
+        if (!m_pLanguage->SelectStored(profile.GetString(L"GUI", L"Lang", L""))) {
+            profile.WriteString(L"GUI", L"Lang", m_pLanguage->GetNativeName());
         }
         m_pLanguage->LoadLanguageFile();
         m_pSettings->m_strLanguageNames.RemoveAll();
@@ -194,7 +210,7 @@ void CTapdeckDlg::OnPmrSelection(WPARAM code) {
         m_pSettings->m_nLanguageIndex = m_pLanguage->GetIndex();
     }
     m_pSettings->m_strFontName = profile.GetString(L"GUI", L"Fontname", L"");
-    if (m_pSettings->m_strFontName.IsEmpty()) m_pSettings->m_strFontName = DefaultGuiFontFace();
+    if (m_pSettings->m_strFontName.IsEmpty()) m_pSettings->m_strFontName = CGdipTextHelper2::GetDefaultFaceName();
     m_pFontCache->SetFaceName(m_pSettings->m_strFontName);
     m_pFontCache->Clear();
     TapdeckApp()->SaveProfile();
@@ -230,8 +246,7 @@ void CTapdeckDlg::GiveMouseGeometry() {
 
 void CTapdeckDlg::CreateMouseEmulation() {
     delete m_pMouse;
-    m_pMouse = GetLayerMaker()->MakeMouseEmulation(m_hWnd);
-    if (!m_pMouse) return;
+    m_pMouse = new CMouseEmulation(m_hWnd);
     GiveMouseGeometry();
     m_pMouse->ReloadSettings();
     const int focusReturn = m_pMouse->FocusReturnTime();
@@ -240,9 +255,11 @@ void CTapdeckDlg::CreateMouseEmulation() {
 }
 
 void CTapdeckDlg::OnQuit() {
-    // A device refresh still running: the library says when it has ended (code 5).
+    // A device refresh still running: the library says when it has ended (code 5),
+    // or the program ends without that answer after a while.
     if (m_pTouchApi && m_pTouchApi->m_pfnRequestPrepareUnload && m_pTouchApi->m_pfnRequestPrepareUnload() == 1) {
         TdTrace("quit waits for the touch library");
+        SetTimer(TIMER_QUIT_WAIT, kQuitWaitMs);
         return;
     }
     DirectDestroy();
@@ -270,9 +287,16 @@ void CTapdeckDlg::DirectDestroy() {
     m_pValueListener = nullptr;
     if (m_pTextInputListener) m_pTextInputListener->Release();
     m_pTextInputListener = nullptr;
-    CloseAllLayers();
-    delete m_pFloatBar;
-    m_pFloatBar = nullptr;
+    CloseSubMenuBar();
+    DestroyDeferredBars(true);
+    DestroyScreenNumbers();
+    CloseLayer(m_pTouchPad);
+    CloseLayer(m_pRemoteControl);
+    CloseTextInputLayer();
+    CloseSettingCenter();
+    CloseInfoPage();
+    DestroyFloatBar();
+    m_heldItems.ReleaseAll();
     if (m_pImageCache) m_pImageCache->ClearAll();
     if (m_pFontCache) m_pFontCache->Clear();
     m_pImageCache = nullptr;
@@ -282,6 +306,8 @@ void CTapdeckDlg::DirectDestroy() {
     if (m_hWnd) {
         KillTimer(TIMER_MOUSE_TICK);
         KillTimer(TIMER_COMPANION_WATCH);
+        KillTimer(TIMER_QUIT_WAIT);
+        KillTimer(TIMER_PASTE);
     }
 }
 
@@ -299,13 +325,22 @@ void CTapdeckDlg::OnMove() {
 void CTapdeckDlg::OnDisplayChanged() {
     if (!m_selection.m_bInitDone || !m_pTouchApi) return;
     if (m_selection.IsSelectedMonitorPresent()) {
-        // Released by the touch library's next list, display or property notification.
+        // Released by the touch library's next list, display or property notification,
+        // or after a while when none comes, so that other instances are not held up.
         m_selection.SetStartDisplayDeviceSelection();
+        m_bDisplaySelectionHeld = TRUE;
+        SetTimer(TIMER_DISPLAY_SELECTION, kDisplaySelectionWaitMs);
     } else {
         TdTrace("monitor gone: quitting in a second");
         m_bQuitting = TRUE;
         SetTimer(TIMER_MONITOR_GONE, 1000);
     }
+}
+
+void CTapdeckDlg::ReleaseDisplaySelection() {
+    KillTimer(TIMER_DISPLAY_SELECTION);
+    m_bDisplaySelectionHeld = FALSE;
+    m_selection.SetEndDisplayDeviceSelection();
 }
 
 LRESULT CTapdeckDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -321,13 +356,16 @@ LRESULT CTapdeckDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_DISPLAYCHANGE: if (!m_bQuitting) OnDisplayChanged(); break;
     case WM_INT_PMRSEL_RESULT: OnPmrSelection(wParam); break;
     case WM_INT_TOUCH_API_NOTIFY: OnTouchApiNotify(wParam, lParam); break;
-    case WM_INT_LAUNCH_MENU: LaunchMenu(lParam, static_cast<int>(wParam)); break;
-    case WM_INT_CLOSE_SUB_MENU: CloseAllLayers(); break;
-    case WM_INT_QUIT: OnQuit(); break;
-    case WM_INT_HIDE:
-        delete[] reinterpret_cast<wchar_t*>(wParam);  // the closing view's text copy; nobody reads it
-        HideDialog();
+    case WM_INT_LAUNCH_MENU: {
+        // The calling item only when the dialog itself holds it for this message.
+        IPalmoItemClient* item = m_heldItems.Take(lParam);
+        LaunchMenu(item, static_cast<int>(wParam));
+        if (item) item->Release();
         break;
+    }
+    case WM_INT_CLOSE_SUB_MENU: CloseTextInputLayer(); break;
+    case WM_INT_QUIT: OnQuit(); break;
+    case WM_INT_HIDE: HideDialog(); break;
     case WM_INT_SEND_KEY: SendKeyPress(static_cast<UINT>(wParam)); break;
     case WM_INT_HIDE_AND_RESET_MENU:
         PostMessage(WM_INT_LAUNCH_MENU, 1002, 0);
@@ -335,13 +373,14 @@ LRESULT CTapdeckDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     case WM_INT_BATTERY_CURVE: OnBatteryNotify(wParam, lParam); break;
     case WM_INT_LAYER_EVENT: OnLayerEvent(wParam, lParam); break;
-    case WM_INT_LAYER_ITEM:
-        if (m_nMenuState == 1010) {
-            SetCurrentMenuRoot(reinterpret_cast<IPalmoItemClient*>(wParam));
-            DestroyScreenNumbers();
-        }
+    case WM_INT_LAYER_ITEM: OnLayerItem(wParam); break;
+    case WM_INT_REMOVE_MENU_ITEM: {
+        IPalmoItemClient* item = m_heldItems.Take(lParam);
+        RemoveMenuItem(item);
+        if (item) item->Release();
         break;
-    case WM_INT_REMOVE_MENU_ITEM: RemoveMenuItem(reinterpret_cast<IPalmoItemClient*>(lParam)); break;
+    }
+    case WM_INT_CREATE_APPMAN_BAR: OnCreateAppManBar(); break;
     case WM_INT_LAYER_SWITCH:
         if (wParam <= 2) PostMessage(WM_INT_LAUNCH_MENU, 1007 + wParam, 0);
         break;
@@ -351,13 +390,46 @@ LRESULT CTapdeckDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void CTapdeckDlg::OnLayerEvent(WPARAM code, LPARAM value) {
-    if (code == 3 && value == 1) {
+    if (code == kBarChoiceTextInputPage && value == 1) {
         PostMessage(WM_INT_LAUNCH_MENU, 1001, 0);
-    } else if ((code == 1 && (m_nMenuState == 1105 || m_nMenuState == 1106)) || (code == 7 && m_nMenuState == 1107)) {
-        delete m_pPage;
-        m_pPage = nullptr;
+    } else if (code == kBarChoiceWheelPage && (m_nMenuState == 1105 || m_nMenuState == 1106)) {
+        CloseSettingCenter();
         m_nMenuState = m_nPrevMenuState;
+        TdTrace("menu state %d", m_nMenuState);
+    } else if (code == kBarChoiceInfoPanel && m_nMenuState == 1107) {
+        CloseInfoPage();
+        m_nMenuState = m_nPrevMenuState;
+        TdTrace("menu state %d", m_nMenuState);
     }
+}
+
+void CTapdeckDlg::OnLayerItem(WPARAM root) {
+    if (m_nMenuState != 1010) return;
+    // Only a root this dialog gave the setting-center bar comes back from it.
+    IPalmoItemClient* item = FindSettingRoot(root);
+    if (!item) return;
+    SetCurrentMenuRoot(item);
+    DestroyScreenNumbers();
+}
+
+void CTapdeckDlg::OnCreateAppManBar() {
+    if (!m_pSettings || m_pSettings->m_nQuickLaunchAutoRun == 2) return;
+    CLauncherReader launcher;
+    APPWINDOWENTRY record;
+    record.path = launcher.GetQuickLaunchTarget().Left(260);
+    if (record.path.IsEmpty()) return;
+    const int slash = record.path.ReverseFind(L'\\');
+    record.nameOffset = slash + 1;
+    const int mode = m_pSettings->m_nQuickLaunchAutoRun == 1 && !m_pSettings->m_bNoFreeTvScreen ? kAppManLauncherOnTv
+                                                                                                  : kAppManLauncher;
+    auto* entry = new CPalmoItemAppMan(L"", -1, 0, mode, 1, -1, &record, this);
+    entry->AddRef();
+    TdTrace("quick launch of %ls", record.path.GetString());
+    IUnknown* released = nullptr;
+    int result = 0;
+    entry->OnActivate(&released, &result);
+    if (released) released->Release();
+    entry->Release();
 }
 
 void CTapdeckDlg::ResetBatteryCurve() {
@@ -371,12 +443,13 @@ void CTapdeckDlg::OnBatteryNotify(WPARAM kind, LPARAM value) {
     if (!m_pSettings) return;
     const bool changed = level != m_pSettings->m_nBatteryPercent;
     m_pSettings->m_nBatteryPercent = level;
-    if (m_pFloatBar) m_pFloatBar->SetIndicatorValue(1, level);
-    if (m_pSubMenuBar) m_pSubMenuBar->SetIndicatorValue(1, level);
-    if (m_pPage && m_nPageMenuId == 1009) m_pPage->SetIndicatorValue(1, level);
+    SetBarsIndicator(1, level);
+    SetRemoteIndicators();
     if (m_companion) m_companion->PostToClaimant(TD_LUMBRA_BATTERY, level);
     TdTrace("battery %d%%", level);
-    if (changed && m_pSubMenuBar) m_pSubMenuBar->RefreshTexts();
+    if (!changed) return;
+    if (m_nSettingCenterItemType == kSettingWireless) RefreshSubMenuBarTexts();
+    if (m_nMenuState == 1105 && m_pSettingCenter) m_pSettingCenter->SetRange(100, level);
 }
 
 void CTapdeckDlg::OnTimer(UINT_PTR id) {
@@ -403,6 +476,17 @@ void CTapdeckDlg::OnTimer(UINT_PTR id) {
         else if (m_pTouchApi->m_pfnRequestBrandelPosition) m_pTouchApi->m_pfnRequestBrandelPosition(SelectedId());
         break;
     case TIMER_KEY_REPEAT: StartKeyRepeat(1, m_nRepeatKey); break;
+    case TIMER_QUIT_WAIT:
+        KillTimer(id);
+        TdTrace("the touch library never allowed the unload: quitting anyway");
+        DirectDestroy();
+        ::PostQuitMessage(1);
+        break;
+    case TIMER_DISPLAY_SELECTION:
+        if (m_bDisplaySelectionHeld) ReleaseDisplaySelection();
+        else KillTimer(id);
+        break;
+    case TIMER_PASTE: PasteTextInput(); break;
     default: break;
     }
     CDialog::OnTimer(id);
@@ -424,11 +508,32 @@ void CTapdeckDlg::OnRelayoutTimer() {
     GiveMouseGeometry();
 }
 
+namespace {
+
+// A page centred in the monitor at its own size.
+void CentreInMonitor(CLayerBaseSetting* page, const RECT& r, bool centred) {
+    if (!page || !page->m_hWnd) return;
+    page->m_rcLayer = r;
+    page->m_rcClip = r;
+    RECT window = {};
+    page->GetWindowRect(&window);
+    const int w = window.right - window.left, h = window.bottom - window.top;
+    RECT placed = {0, 0, w, h};
+    if (centred) OffsetRect(&placed, ((r.right - r.left) - w) / 2, ((r.bottom - r.top) - h) / 2);
+    page->PlaceInParent(&placed, TRUE);
+    page->PlaceInParent(&placed, FALSE);
+}
+
+}  // namespace
+
 void CTapdeckDlg::LayoutLayers() {
     const RECT r = m_selection.GetSelectedMonitorRect();
-    if (m_pFloatBar) m_pFloatBar->MoveTo(r);
-    if (m_pSubMenuBar) m_pSubMenuBar->MoveTo(r);
-    if (m_pPage) m_pPage->MoveTo(r);
+    MoveBars(r);
+    if (m_pTouchPad) m_pTouchPad->SetLayoutRect(r);
+    if (m_pRemoteControl) m_pRemoteControl->SetLayoutRect(r);
+    CentreInMonitor(m_pSettingCenter, r, true);
+    CentreInMonitor(m_pInfoPage, r, true);
+    CentreInMonitor(m_pTextInputLayer, r, false);
 }
 
 void CTapdeckDlg::ApplyFontName(LPCWSTR face) {
@@ -445,7 +550,3 @@ void CTapdeckDlg::ApplyLanguageCode(LPCWSTR nativeName) {
     RefreshBarTexts();
 }
 
-void CTapdeckDlg::RefreshBarTexts() {
-    if (m_pSubMenuBar) m_pSubMenuBar->RefreshTexts();
-    if (m_pFloatBar) m_pFloatBar->RefreshTexts();
-}

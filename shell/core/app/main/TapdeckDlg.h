@@ -3,8 +3,8 @@
 // library, the battery curve, the layers and items, the companion program and the
 // other instances. Its parts live in several files: start-up and quit, the message
 // hub and timers (TapdeckDlg.cpp), the touch road (TapdeckDlgTouch.cpp), the
-// commands of items and pages (TapdeckDlgCommands.cpp) and the menu states
-// (TapdeckDlgMenu.cpp).
+// commands of items and pages (TapdeckDlgCommands.cpp), the menu states and pages
+// (TapdeckDlgMenu.cpp) and the bars (TapdeckDlgBars.cpp).
 #pragma once
 
 #include <windows.h>
@@ -12,7 +12,9 @@
 #include <memory>
 #include <vector>
 
-#include "MenuLayers.h"
+#include "HeldItems.h"
+#include "MouseEmulation.h"
+#include "PostedMessageGuard.h"
 #include "battery/BatteryCurve.h"
 #include "calibration/TouchCalibration.h"
 #include "classlib/Dialog.h"
@@ -24,15 +26,25 @@
 #include "comobj/SettingEventHandler.h"
 #include "screennumber/LayerScreenNumber.h"
 #include "selection/PmrSelection.h"
+#include "surface/DragMoveHelper.h"
 #include "touchapiloader/TouchApiLoader.h"
 #include "touchroad/TouchRoad.h"
+#include "wheelsetting/WheelDescriptor.h"
 
 class CFontCache;
-
 class CImageCache;
 class CLanguageSet;
 class CTdSetting;
 class CThemeColors;
+class CLayerBarSetting;
+class CLayerBaseSetting;
+class CLayerBaseMessage;
+class CLayerRemoteControl;
+class CLayerTextInputSetting;
+class CLayerTouchPad;
+class CLayerWheelSetting2;
+class ITextInputCtrl;
+class ITextInputMgr;
 
 // Private messages of the main dialog; the commands of items and pages are in
 // itemserver/ItemCommands.h.
@@ -50,11 +62,22 @@ enum : UINT_PTR {
     TIMER_MONITOR_GONE = 1005,
     TIMER_POSITION_POLL = 1006,
     TIMER_KEY_REPEAT = 1007,
+    // A quit that waits for the touch library gives up waiting after a while.
+    TIMER_QUIT_WAIT = 1008,
+    // The start mutex taken at a display change is let go if the touch library
+    // never reports the change.
+    TIMER_DISPLAY_SELECTION = 1009,
+    // The confirmed text is pasted once the keyboard program has gone.
+    TIMER_PASTE = 1010,
 };
 
 class CTapdeckDlg : public CDialog, public CPalmoItemServerBase, private ICompanionHost, private ISettingDialogOwner {
 public:
     static constexpr UINT IDD = 102;
+    static constexpr UINT kQuitWaitMs = 15000;
+    static constexpr UINT kDisplaySelectionWaitMs = 10000;
+    static constexpr UINT kPasteDelayMs = 1000;
+
     CTapdeckDlg();
     ~CTapdeckDlg() override;
 
@@ -88,17 +111,23 @@ public:
     bool STDMETHODCALLTYPE DrawOutlineText(LPCWSTR text, HDC dc, int width, int height) override;
     LCID STDMETHODCALLTYPE GetLanguageId() override;
     int STDMETHODCALLTYPE SendCommand(IUnknown* sender, UINT message, WPARAM wParam, LPARAM lParam, bool post) override;
-    // A command of an item or page; caller: the item that gave it, or 0. Always 1.
-    int DoCommand(UINT message, WPARAM wParam, LPARAM lParam, bool post, LPARAM caller = 0);
+    // A command of an item or page; caller: the item that gave it, or null. Always 1.
+    int DoCommand(UINT message, WPARAM wParam, LPARAM lParam, bool post, IUnknown* caller = nullptr);
 
     // --- menu states ---
-    void LaunchMenu(LPARAM item, int id);
+    void LaunchMenu(IPalmoItemClient* item, int id);
     BOOL CreateMainMenu();
+    BOOL OpenItemMenu(IPalmoItemClient* item, int id);
     void CloseAllLayers();
     void SelectDefaultTvScreen();
     // One number on each free TV screen, while the user picks one; TRUE when shown.
     BOOL ShowScreenNumbers();
     void DestroyScreenNumbers();
+    BOOL ShowSettingCenter(const WHEEL_DESCRIPTOR& description, LPCWSTR title, int id);
+    BOOL ShowInfoPage();
+    BOOL ShowRemoteControlLayer();
+    BOOL ShowTouchPad();
+    BOOL ShowTextInputLayer();
 
     // Read by tests and the trace.
     int MenuState() const { return m_nMenuState; }
@@ -127,30 +156,77 @@ private:
     int OnSettingCenterClicked(int index, int secondaryIndex, void** outDescription, int barOffset) override;
     void OnTextInput(int code, LPCWSTR text) override;
 
+    // --- start-up, hub and timers (TapdeckDlg.cpp) ---
     void OnWindowPosChanging(WINDOWPOS* pos);
     void OnMove();
     void OnDisplayChanged();
+    void ReleaseDisplaySelection();
     void OnBatteryNotify(WPARAM kind, LPARAM value);
     void OnLayerEvent(WPARAM code, LPARAM value);
-    void OpenCalibrationView(LPARAM item);
-    void SetCurrentMenuRoot(IPalmoItemClient* item);
-    void RemoveMenuItem(IPalmoItemClient* item);
-    void StoreTvScreenRect(const RECT& r);
+    void OnLayerItem(WPARAM root);
+    void OnCreateAppManBar();
     void HideDialog();
     void OnCompanionWatchTick();
     void OnRelayoutTimer();
     void LayoutLayers();
-    void OnDeviceListChanged();
-    void OnTouchEvent(WPARAM code, const PMR_TOUCH_EVENT* event);
-    void ActOnKey(WORD key);
     void RebuildTvScreens();
     void CreateMouseEmulation();
     void GiveMouseGeometry();
     void RefreshBarTexts();
-    void SetBarIndicators(IMenuLayer* layer);
     void MoveOntoMonitor(const RECT& r, bool keepZOrder);
     BOOL GetTouchDevice(int index, PMR_TOUCH_DEVICE_INFO& info);
     int TouchDeviceCountNow();
+    // The posted messages that would carry a pointer to the dialog.
+    static bool IsPointerMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+    // --- touch (TapdeckDlgTouch.cpp) ---
+    void OnDeviceListChanged();
+    void OnTouchEvent(WPARAM code, const PMR_TOUCH_EVENT* event);
+    void ActOnKey(WORD key);
+    void LayerTouch(CLayerBaseSetting* page, int phase, int gesture);
+
+    // --- menu states and pages (TapdeckDlgMenu.cpp) ---
+    void OpenCalibrationView(IPalmoItemClient* item);
+    void SetCurrentMenuRoot(IPalmoItemClient* item);
+    void RemoveMenuItem(IPalmoItemClient* item);
+    void StoreTvScreenRect(const RECT& r);
+    void CentreCursorOnTvScreen();
+    void CloseTextInputLayer();
+    void CloseSettingCenter();
+    void CloseInfoPage();
+    void PasteTextInput();
+    void OnSettingCenterEntry(int index, void** outDescription);
+    void SetRemoteIndicators();
+    int BrightnessIndicator() const;
+    int BatteryIndicator() const;
+    RECT LayerRect();
+    double LayerScale();
+
+    // --- bars (TapdeckDlgBars.cpp) ---
+    static CLayerBaseSetting* BarLayer(CLayerBarSetting* bar);
+    void DestroyFloatBar();
+    void CloseSubMenuBar();
+    void DestroyDeferredBars(bool all);
+    void ShowFloatBarFolded();
+    void ShowFloatBarOpen();
+    void HideFloatBar(bool fade);
+    int FloatBarMode() const;
+    void OnFloatBarTouch(int phase, int gesture);
+    void SetBarIndicators(CLayerBarSetting* bar);
+    void SetBarsIndicator(int index, int value);
+    void RefreshSubMenuBarTexts();
+    void ResetFloatBarSubBars();
+    void HideSubMenuBar();
+    void ShowSubMenuBar();
+    void MoveBars(const RECT& r);
+    void RemoveEntryFromSubMenuBar(IPalmoItemClient* item);
+    // The next level of the setting-center bar for a setting with choices: a block
+    // the bar frees.
+    void* MakeSettingLevel(IPalmoItemClient* setting, int settingType);
+    // The roots the setting-center bar was given; it may hand back only those.
+    void HoldSettingRoot(IPalmoItemClient* root);
+    IPalmoItemClient* FindSettingRoot(WPARAM value) const;
+    void ForgetSettingRoots();
 
     CPmrSelection m_selection;
     CTouchApiLoader* m_pTouchApi = nullptr;
@@ -163,8 +239,13 @@ private:
     int m_nTextInputPart = 0;
     int m_nMenuState = 1000;
     int m_nPrevMenuState = 1001;
+    // The selection has chosen the monitor: touches may pick the device from now on.
+    BOOL m_bMonitorChosen = FALSE;
+    BOOL m_bDisplaySelectionHeld = FALSE;
+    CPostedMessageGuard m_postedGuard;
+    CHeldItems m_heldItems;
 
-    IMouseEmulation* m_pMouse = nullptr;
+    CMouseEmulation* m_pMouse = nullptr;
     CImageCache* m_pImageCache = nullptr;
     CFontCache* m_pFontCache = nullptr;
     CThemeColors* m_pThemeColors = nullptr;
@@ -175,15 +256,29 @@ private:
     CSettingEventHandler* m_pValueListener = nullptr;
     CSettingEventHandler* m_pTextInputListener = nullptr;
 
-    IMenuBar* m_pFloatBar = nullptr;
-    IMenuBar* m_pSubMenuBar = nullptr;
-    IMenuLayer* m_pPage = nullptr;  // the text-input, touch-pad, remote-control, value or info page
-    int m_nPageMenuId = 0;
-    std::vector<std::unique_ptr<CLayerScreenNumber>> m_screenNumbers;
-
     // The main menu's root item and the root of the bar shown now (references held).
     IPalmoItemClient* m_pMainMenuRoot = nullptr;
     IPalmoItemClient* m_pCurrentMenuRoot = nullptr;
+    // The roots the setting-center bar was given (held), the only ones it may hand back.
+    std::vector<IPalmoItemClient*> m_settingRoots;
+
+    CLayerBarSetting* m_pFloatBar = nullptr;
+    CDragMoveHelper m_floatBarDrag;
+    CLayerBarSetting* m_pSubMenuBar = nullptr;
+    // Closed sub-menu bars, destroyed once their closing animation has ended.
+    std::vector<CLayerBarSetting*> m_deferredBars;
+    CLayerTouchPad* m_pTouchPad = nullptr;
+    CLayerRemoteControl* m_pRemoteControl = nullptr;
+    CLayerWheelSetting2* m_pSettingCenter = nullptr;
+    CLayerBaseMessage* m_pInfoPage = nullptr;
+    int m_nSettingCenterItemType = 0;
+    std::vector<std::unique_ptr<CLayerScreenNumber>> m_screenNumbers;
+    ITextInputMgr* m_pTextInputMgr = nullptr;
+    ITextInputCtrl* m_pTextInputCtrl = nullptr;
+    HWND m_hTextInputProgram = nullptr;
+    CLayerTextInputSetting* m_pTextInputLayer = nullptr;
+    int m_nPendingPasteCode = 0;
+
     CDetailViewRegistry m_detailViews;
     IPalmoItemDetail* m_pOpenDetailView = nullptr;
 

@@ -8,7 +8,18 @@
 #include "language/LanguageSet.h"
 #include "settings/TdSetting.h"
 
-int CTapdeckDlg::DoCommand(UINT message, WPARAM wParam, LPARAM lParam, bool post, LPARAM caller) {
+namespace {
+
+// The item behind a command's sender, reference added; null for a sender that is none.
+IPalmoItemClient* ItemOf(IUnknown* sender) {
+    IPalmoItemClient* item = nullptr;
+    if (sender && FAILED(sender->QueryInterface(IID_IPalmoItemClient, reinterpret_cast<void**>(&item)))) item = nullptr;
+    return item;
+}
+
+}  // namespace
+
+int CTapdeckDlg::DoCommand(UINT message, WPARAM wParam, LPARAM lParam, bool post, IUnknown* caller) {
     auto forward = [&](LPARAM value) {
         if (post) PostMessage(message, wParam, value);
         else SendMessage(message, wParam, value);
@@ -16,10 +27,14 @@ int CTapdeckDlg::DoCommand(UINT message, WPARAM wParam, LPARAM lParam, bool post
     CXmlProfile& profile = TapdeckApp()->m_profile;
     switch (message) {
     case WM_INT_LAUNCH_MENU:
-    case WM_INT_REMOVE_MENU_ITEM:
-    case WM_INT_TASK_MOVED_TO_TV:
-        forward(caller);
+    case WM_INT_REMOVE_MENU_ITEM: {
+        // The message carries the item as a value the dialog holds, never as a
+        // pointer its handler would trust.
+        IPalmoItemClient* item = ItemOf(caller);
+        forward(m_heldItems.Hold(item));
+        if (item) item->Release();
         break;
+    }
     case WM_INT_REQ_SCREEN_RECT: {
         RECT r = {};
         if (wParam == 0) r = m_selection.GetSelectedMonitorRect();
@@ -99,9 +114,8 @@ int CTapdeckDlg::DoCommand(UINT message, WPARAM wParam, LPARAM lParam, bool post
             break;
         }
         m_pSettings->m_nBrightnessPercent = static_cast<int>(wParam);
-        if (m_pFloatBar) m_pFloatBar->SetIndicatorValue(0, static_cast<int>(wParam));
-        if (m_pSubMenuBar) m_pSubMenuBar->SetIndicatorValue(0, static_cast<int>(wParam));
-        if (m_pPage && m_nPageMenuId == 1009) m_pPage->SetIndicatorValue(0, static_cast<int>(wParam));
+        SetBarsIndicator(0, static_cast<int>(wParam));
+        SetRemoteIndicators();
         if (m_companion) m_companion->PostToClaimant(TD_LUMBRA_BRIGHTNESS, static_cast<int>(wParam));
         TdTrace("brightness %d%%", static_cast<int>(wParam));
         if (m_pTouchApi && m_pTouchApi->m_pfnSetBr) m_pTouchApi->m_pfnSetBr(SelectedId(), m_pSettings->GetBrightnessDeviceValue());

@@ -1,38 +1,106 @@
-// The menu states of the main dialog: which bar or page is shown, and the moves
-// between them.
+// The menu states of the main dialog: which bar or page is shown, the moves between
+// them, and the pages themselves (text input, touch pad, remote control, the value
+// and information pages, the screen numbers). The bars are in TapdeckDlgBars.cpp.
 #include "TapdeckDlg.h"
 
+#include "LayerMaker.h"
 #include "TapdeckApp.h"
 #include "Trace.h"
 #include "fontcache/FontCache.h"
+#include "texthelper/GdipTextHelper2.h"
+#include "imagecache/ImageCache.h"
+#include "layers/LayerBaseMessage.h"
+#include "menu/MainMenuItems.h"
 #include "monitors/MonitorList.h"
-#include "screennumber/LayerScreenNumber.h"
+#include "remote/LayerRemoteControl.h"
+#include "volume/VolumeDevice.h"
 #include "selection/SelectionRules.h"
 #include "settings/TdSetting.h"
+#include "sysutil/Folders.h"
+#include "sysutil/RegistryRead.h"
+#include "textinput/LayerTextInputSetting.h"
+#include "textinput/SharedTextInput.h"
+#include "textinput/TextInputMgr.h"
+#include "touchpad/LayerTouchPad.h"
+#include "wheelsetting/LayerWheelSetting2.h"
 
 namespace {
 
 bool IsSubMenuId(int id) { return id == 1004 || id == 1005 || id == 1006 || id == 1010 || id == 1011; }
 
-}  // namespace
-
-BOOL CTapdeckDlg::CreateMainMenu() {
-    delete m_pFloatBar;
-    m_pFloatBar = GetLayerMaker()->MakeFloatBar(m_hWnd);
-    if (!m_pFloatBar) {
-        TdTrace("no main-menu bar in this build");
-        return FALSE;
+// The child at a zero-based index of a container, reference added; null when the
+// container is null or has fewer children.
+IPalmoItemClient* ChildAt(IPalmoItemClient* container, int index) {
+    if (!container || index < 0) return nullptr;
+    POSITION pos = container->GetHeadChildPosition();
+    for (int i = 0; pos; ++i) {
+        IPalmoItemClient* child = nullptr;
+        if (!container->GetNextChild(&pos, &child)) break;
+        if (i == index) return child;
+        if (child) child->Release();
     }
-    m_pFloatBar->Hide();
-    SetBarIndicators(m_pFloatBar);
-    return TRUE;
+    return nullptr;
 }
 
-void CTapdeckDlg::SetBarIndicators(IMenuLayer* layer) {
-    if (!layer || !m_pSettings) return;
-    layer->SetIndicatorValue(0, m_pSettings->m_bBrightnessSupported ? m_pSettings->m_nBrightnessPercent : -1);
-    layer->SetIndicatorValue(1, m_pSettings->m_bWirelessFeatureSupported ? m_pSettings->m_nBatteryPercent : -1);
-    layer->SetIndicatorValue(2, -1);
+// Runs an entry; true when it acted.
+bool Activate(IPalmoItemClient* entry) {
+    if (!entry) return false;
+    IUnknown* released = nullptr;
+    int result = 0;
+    const bool acted = entry->OnActivate(&released, &result);
+    if (released) released->Release();
+    return acted;
+}
+
+// The setting type of a settings entry (0 for every other item).
+int SettingTypeOf(IPalmoItemClient* item) {
+    auto* setting = dynamic_cast<CPalmoItemTdSetting*>(item);
+    return setting ? setting->GetSettingType() : 0;
+}
+
+// Puts the text on the clipboard; false when any step failed (nothing is pasted then).
+bool PutOnClipboard(HWND owner, LPCWSTR text) {
+    if (!text) text = L"";
+    const size_t bytes = (wcslen(text) + 1) * sizeof(wchar_t);
+    HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, bytes);
+    if (!memory) return false;
+    void* target = ::GlobalLock(memory);
+    if (!target) {
+        ::GlobalFree(memory);
+        return false;
+    }
+    memcpy(target, text, bytes);
+    ::GlobalUnlock(memory);
+    if (!::OpenClipboard(owner)) {
+        ::GlobalFree(memory);
+        return false;
+    }
+    bool set = ::EmptyClipboard() && ::SetClipboardData(CF_UNICODETEXT, memory);
+    if (!set) ::GlobalFree(memory);  // the clipboard took it only on success
+    if (!::CloseClipboard()) set = false;
+    return set;
+}
+
+}  // namespace
+
+RECT CTapdeckDlg::LayerRect() {
+    RECT r = {};
+    GetWindowRect(&r);
+    return r;
+}
+
+double CTapdeckDlg::LayerScale() { return m_pImageCache ? m_pImageCache->GetHdScale() : 1.0; }
+
+int CTapdeckDlg::BrightnessIndicator() const {
+    return m_pSettings && m_pSettings->m_bBrightnessSupported ? m_pSettings->m_nBrightnessPercent : -1;
+}
+
+int CTapdeckDlg::BatteryIndicator() const {
+    return m_pSettings && m_pSettings->m_bWirelessFeatureSupported ? m_pSettings->m_nBatteryPercent : -1;
+}
+
+void CTapdeckDlg::SetRemoteIndicators() {
+    if (m_pRemoteControl) m_pRemoteControl->SetIndicatorValues(BrightnessIndicator(), BatteryIndicator(), -1);
 }
 
 BOOL CTapdeckDlg::ShowScreenNumbers() {
@@ -45,10 +113,7 @@ BOOL CTapdeckDlg::ShowScreenNumbers() {
         if (screen.m_bTouchMonitor) continue;
         auto layer = std::make_unique<CLayerScreenNumber>(screen.m_rect, number, face);
         if (!layer->Create()) continue;
-        layer->ShowWindow(SW_SHOWNA);
-        layer->EnableWindow(FALSE);  // it never takes input
-        layer->SetZOrderMode(1);
-        layer->Redraw(FALSE, TRUE, 0);
+        PresentLayer(layer.get(), true);
         m_screenNumbers.push_back(std::move(layer));
         ++number;
     }
@@ -70,125 +135,117 @@ void CTapdeckDlg::StoreTvScreenRect(const RECT& r) {
     profile.WriteInt(L"TvScreen", L"bottom", r.bottom);
 }
 
-void CTapdeckDlg::CloseAllLayers() {
-    if (m_pPage) {
-        if (m_nPageMenuId == 1009 && m_companion) m_companion->SetRemoteControlWindow(nullptr, FALSE);
-        delete m_pPage;
-        m_pPage = nullptr;
-        m_nPageMenuId = 0;
-    }
-    DestroyScreenNumbers();
-    if (m_pSubMenuBar) {
-        delete m_pSubMenuBar;
-        m_pSubMenuBar = nullptr;
-    }
+void CTapdeckDlg::CloseTextInputLayer() {
+    if (m_pTextInputCtrl) m_pTextInputCtrl->Release();
+    m_pTextInputCtrl = nullptr;
+    if (m_pTextInputMgr) m_pTextInputMgr->Release();
+    m_pTextInputMgr = nullptr;
+    CloseLayer(m_pTextInputLayer);  // its own reference goes with it, and the keyboard program with that
+    m_hTextInputProgram = nullptr;
 }
 
-void CTapdeckDlg::LaunchMenu(LPARAM item, int id) {
+void CTapdeckDlg::CloseSettingCenter() { CloseLayer(m_pSettingCenter); }
+
+void CTapdeckDlg::CloseInfoPage() { CloseLayer(m_pInfoPage); }
+
+void CTapdeckDlg::CloseAllLayers() {
+    CloseTextInputLayer();
+    CloseLayer(m_pTouchPad);
+    CloseSettingCenter();
+    CloseLayer(m_pRemoteControl);
+    DestroyScreenNumbers();
+    CloseInfoPage();
+    CloseSubMenuBar();
+}
+
+void CTapdeckDlg::LaunchMenu(IPalmoItemClient* item, int id) {
     if (id == m_nMenuState) return;
     if (id == 1101) {
         OpenCalibrationView(item);
         return;
     }
-    if (id == 1105 || id == 1106 || id == 1107) {
-        IMenuLayer* page = GetLayerMaker()->MakePage(m_hWnd, id);
-        if (!page) return;  // the state stays where it was
-        CloseAllLayers();
-        m_pPage = page;
-        m_nPageMenuId = id;
-        m_pPage->Show();
+    if (id == 1105 || id == 1106) {
+        // Over whatever is open: the setting-center bar stays beneath the value page.
+        const int value = id == 1105 && m_pSettings ? m_pSettings->m_nBatteryPercent : 0;
+        const WHEEL_DESCRIPTOR description = {20, 1, 0, 0, 100, 1, value, 0, 0};
+        if (!ShowSettingCenter(description, GetLanguageString(id == 1105 ? 25 : 26), id)) return;
         m_nPrevMenuState = m_nMenuState;
         m_nMenuState = id;
+        TdTrace("menu state %d", m_nMenuState);
         return;
     }
-    if (m_pFloatBar) {
-        if (m_pFloatBar->Mode() != 0 || id != 1000) m_pFloatBar->Hide();
-        else m_pFloatBar->StartFadeOut();
+    if (id == 1107) {
+        if (!ShowInfoPage()) return;
+        m_nPrevMenuState = m_nMenuState;
+        m_nMenuState = id;
+        TdTrace("menu state %d", m_nMenuState);
+        return;
     }
+
+    // A folded float bar fades out when everything is hidden; otherwise it goes at once.
+    HideFloatBar(FloatBarMode() == 0 && id == 1000);
     CloseAllLayers();
     if (id == 1100) {
         if (m_pMouse) {
             m_pMouse->SetMode(m_pMouse->Mode() == 3 ? 4 : 3);
             m_pMouse->ReloadSettings();
         }
-        if (m_pFloatBar) m_pFloatBar->RefreshTexts();
+        RefreshBarTexts();
         id = 1001;
     }
     if (id == 1003) id = 1001;
     if (id < 1001 || id > 1011) id = 1000;
 
-    bool shown = true;
-    IPalmoItemClient* const callingItem = reinterpret_cast<IPalmoItemClient*>(item);
+    BOOL shown = TRUE;
     switch (id) {
     case 1000: break;
     case 1001:
         SetCurrentMenuRoot(m_pMainMenuRoot);
-        if (m_pFloatBar) {
-            if (m_pFloatBar->Mode() != 0) m_pFloatBar->SetBarMode(0);
-            m_pFloatBar->StartShowAnimation();
-        } else {
-            shown = false;
-        }
+        if (m_pFloatBar) ShowFloatBarFolded();
+        else shown = FALSE;
         break;
     case 1002:
-        if (m_pMainMenuRoot) {
-            // The first entry builds its children anew each time the menu opens.
-            POSITION pos = m_pMainMenuRoot->GetHeadChildPosition();
-            IPalmoItemClient* first = nullptr;
-            if (pos && m_pMainMenuRoot->GetNextChild(&pos, &first) && first) {
-                if (first->PopulateChildren(1) && m_pFloatBar) m_pFloatBar->ResetSubBars();
-                first->Release();
-            }
+        // The first entry (the quick launch) builds its children anew each time the menu opens.
+        if (IPalmoItemClient* first = ChildAt(m_pMainMenuRoot, 0)) {
+            if (first->PopulateChildren(1)) ResetFloatBarSubBars();
+            first->Release();
         }
         SetCurrentMenuRoot(m_pMainMenuRoot);
-        if (m_pFloatBar) {
-            if (m_pFloatBar->Mode() == 0) m_pFloatBar->SetBarMode(1);
-            m_pFloatBar->Show();
-        } else {
-            shown = false;
-        }
+        if (m_pFloatBar) ShowFloatBarOpen();
+        else shown = FALSE;
         break;
-    case 1007: case 1008: case 1009:
-        m_pPage = GetLayerMaker()->MakePage(m_hWnd, id);
-        shown = m_pPage != nullptr;
-        if (shown) {
-            m_nPageMenuId = id;
-            m_pPage->Show();
-            SetBarIndicators(m_pPage);
-            if (id == 1009 && m_companion) m_companion->SetRemoteControlWindow(m_pPage->Window(), TRUE);
-        }
+    case 1007: shown = ShowTextInputLayer(); break;
+    case 1008:
+        shown = ShowTouchPad();
+        if (shown) CentreCursorOnTvScreen();
         break;
+    case 1009: shown = ShowRemoteControlLayer(); break;
     default:
-        if (IsSubMenuId(id) && callingItem) {
-            callingItem->PopulateChildren(1);
-            if (id == 1005) {
-                for (POSITION pos = callingItem->GetHeadChildPosition(); pos;) {
-                    IPalmoItemClient* child = nullptr;
-                    if (!callingItem->GetNextChild(&pos, &child)) break;
-                    if (child) {
-                        child->PopulateChildren(1);
-                        child->Release();
-                    }
+        if (!IsSubMenuId(id) || !item) {
+            shown = FALSE;
+            break;
+        }
+        item->PopulateChildren(1);
+        if (id == 1005) {
+            for (POSITION pos = item->GetHeadChildPosition(); pos;) {
+                IPalmoItemClient* child = nullptr;
+                if (!item->GetNextChild(&pos, &child)) break;
+                if (child) {
+                    child->PopulateChildren(1);
+                    child->Release();
                 }
             }
-            SetCurrentMenuRoot(callingItem);
-            m_pSubMenuBar = GetLayerMaker()->MakeSubMenuBar(m_hWnd, id);
-            shown = m_pSubMenuBar != nullptr;
-            if (shown) {
-                m_pSubMenuBar->Show();
-                SetBarIndicators(m_pSubMenuBar);
-            }
-        } else {
-            shown = false;
         }
+        shown = OpenItemMenu(item, id);
         break;
     }
     m_nMenuState = shown ? id : 1000;
+    TdTrace("menu state %d", m_nMenuState);
     if (m_nMenuState == 1001) SetTimer(TIMER_HIDE_FLOAT_BAR, 3000);
     else KillTimer(TIMER_HIDE_FLOAT_BAR);
 }
 
-void CTapdeckDlg::OpenCalibrationView(LPARAM item) {
+void CTapdeckDlg::OpenCalibrationView(IPalmoItemClient* item) {
     IPalmoItemDetail* view = nullptr;
     if (!GetDetailView(VIEWID_Calibration, &view)) {
         TdTrace("no calibration view in this build");
@@ -202,9 +259,9 @@ void CTapdeckDlg::OpenCalibrationView(LPARAM item) {
     m_pOpenDetailView = view;
     RECT client = {};
     GetClientRect(&client);
-    const HWND window = view->Open(m_hWnd, client.right, client.bottom, reinterpret_cast<IPalmoItemClient*>(item));
+    const HWND window = view->Open(m_hWnd, client.right, client.bottom, item);
     if (!window) return;
-    if (m_pSubMenuBar) m_pSubMenuBar->Hide();
+    HideSubMenuBar();
     ::EnableWindow(window, FALSE);  // touches reach it through the dialog only
     ::ShowWindow(window, SW_SHOWNA);
     m_bShowingAllowed = TRUE;
@@ -229,6 +286,7 @@ void CTapdeckDlg::RemoveMenuItem(IPalmoItemClient* item) {
         const bool found = child == item;
         if (child) child->Release();
         if (found) {
+            RemoveEntryFromSubMenuBar(item);
             edit->RemoveChildAt(at);
             break;
         }
@@ -257,26 +315,171 @@ void CTapdeckDlg::SelectDefaultTvScreen() {
     TapdeckApp()->SaveProfile();
 }
 
-int CTapdeckDlg::OnSettingCenterClicked(int, int, void** outDescription, int) {
-    // The bars that send these events are not part of this build yet.
-    if (outDescription) *outDescription = nullptr;
+BOOL CTapdeckDlg::ShowSettingCenter(const WHEEL_DESCRIPTOR& description, LPCWSTR title, int id) {
+    CloseSettingCenter();
+    CStringArray titles;
+    titles.Add(title ? title : L"");
+    auto* page = new CLayerWheelSetting2(LayerRect(), m_pValueListener, description, &titles, this, id);
+    if (!OpenLayer(page, this, LayerRect())) {
+        delete page;
+        return FALSE;
+    }
+    m_pSettingCenter = page;
+    return TRUE;
+}
+
+BOOL CTapdeckDlg::ShowInfoPage() {
+    CloseInfoPage();
+    const LPCWSTR key = L"SOFTWARE\\OSTREL\\Tapdeck";
+    const CString software = ReadRegistryString(key, L"Ver") + L"." + ReadRegistryString(key, L"Bld");
+    CXmlProfile& profile = TapdeckApp()->m_profile;
+    CString firmware;
+    firmware.Format(L"%d.%.2d.%.4d", profile.GetInt(L"FwVersion", L"major", 0), profile.GetInt(L"FwVersion", L"minor", 0),
+                    profile.GetInt(L"FwVersion", L"build", 0));
+    auto* page = new CLayerBaseMessage(this, LayerRect(), GetLanguageString(29));
+    page->SetMessageText(m_selection.GetTargetPmrType(m_selection.m_device.deviceType), software, firmware);
+    if (!OpenLayer(page, this, LayerRect())) {
+        delete page;
+        return FALSE;
+    }
+    m_pInfoPage = page;
+    return TRUE;
+}
+
+BOOL CTapdeckDlg::ShowRemoteControlLayer() {
+    CloseLayer(m_pRemoteControl);
+    auto* page = new CLayerRemoteControl(this, LayerRect(), this, LayerScale());
+    if (!OpenLayer(page, this, LayerRect())) {
+        delete page;
+        return FALSE;
+    }
+    m_pRemoteControl = page;
+    SetRemoteIndicators();
+    return TRUE;
+}
+
+BOOL CTapdeckDlg::ShowTouchPad() {
+    CloseLayer(m_pTouchPad);
+    MouseProfiles profiles;
+    profiles.common = &TapdeckApp()->m_commonProfile;
+    profiles.device = &TapdeckApp()->m_profile;
+    auto* page = new CLayerTouchPad(this, LayerRect(), this, LayerScale(), profiles);
+    if (!OpenLayer(page, this, LayerRect())) {
+        delete page;
+        return FALSE;
+    }
+    m_pTouchPad = page;
+    return TRUE;
+}
+
+void CTapdeckDlg::CentreCursorOnTvScreen() {
+    if (!m_pSettings) return;
+    CMonitorList monitors;
+    monitors.Refresh();
+    const RECT primary = monitors.GetMonitorRect(monitors.GetPrimaryIndex());
+    const int w = primary.right - primary.left, h = primary.bottom - primary.top;
+    if (w == 0 || h == 0) return;
+    const RECT tv = m_pSettings->GetTvScreenRect();
+    INPUT move = {};
+    move.type = INPUT_MOUSE;
+    move.mi.dx = (tv.left + (tv.right - tv.left) / 2) * 65536 / w;
+    move.mi.dy = (tv.top + (tv.bottom - tv.top) / 2) * 65536 / h;
+    move.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    ::SendInput(1, &move, sizeof(INPUT));
+}
+
+BOOL CTapdeckDlg::ShowTextInputLayer() {
+    CloseTextInputLayer();
+    auto* manager = new CTextInputMgr();
+    manager->AddRef();
+    m_pTextInputMgr = manager;
+    manager->QueryInterface(IID_ITextInputCtrl, reinterpret_cast<void**>(&m_pTextInputCtrl));
+    const RECT monitor = m_selection.GetSelectedMonitorRect();
+    const CString suggestions = CTapdeckApp::ProfileFolder() + L"VirtualKeyboard\\suggest_text.dat";
+    if (m_pTextInputCtrl) {
+        m_pTextInputCtrl->Open(reinterpret_cast<UINT_PTR>(m_hWnd), monitor.left, monitor.top, monitor.right,
+                               monitor.bottom, suggestions, 0, 1);
+    }
+    m_hTextInputProgram = manager->GetProgramWindow();
+    TdTrace("keyboard program %s", m_hTextInputProgram ? "started" : "missing");
+    manager->SetText(CGdipTextHelper2::GetDefaultFaceName());
+    auto* page = new CLayerTextInputSetting(monitor, m_pTextInputListener, this);
+    if (!OpenLayer(page, this, monitor)) {
+        delete page;
+        return TRUE;  // the keyboard program serves without its page
+    }
+    m_pTextInputLayer = page;
+    page->SetTextInputMgr(m_pTextInputMgr);
+    page->Initialize();
+    TdTrace("text-input page %p", static_cast<void*>(page->m_hWnd));
+    return TRUE;
+}
+
+int CTapdeckDlg::OnSettingCenterClicked(int index, int secondaryIndex, void** outDescription, int barOffset) {
+    switch (barOffset + 1002) {
+    case 1002: case 1004: case 1006: case 1011:
+        if (IPalmoItemClient* child = ChildAt(m_pCurrentMenuRoot, index)) {
+            Activate(child);
+            child->Release();
+        }
+        break;
+    case 1005:
+        if (IPalmoItemClient* group = ChildAt(m_pCurrentMenuRoot, secondaryIndex)) {
+            if (IPalmoItemClient* child = ChildAt(group, index)) {
+                Activate(child);
+                child->Release();
+            }
+            group->Release();
+        }
+        break;
+    case 1010:
+        // The bar asks which entry a tap chose and what comes next with an out
+        // description; a choice it only reports (counted with its back entry) comes
+        // again as that question.
+        if (m_pSubMenuBar && outDescription) OnSettingCenterEntry(index, outDescription);
+        break;
+    default: break;
+    }
     return 0;
+}
+
+void CTapdeckDlg::OnSettingCenterEntry(int index, void** outDescription) {
+    IPalmoItemClient* child = ChildAt(m_pCurrentMenuRoot, index);
+    if (!child) return;
+    const int type = SettingTypeOf(child);
+    if (child->IsActionEntry()) {
+        if (Activate(child) && type == kSettingMouseMode) RefreshSubMenuBarTexts();
+        child->Release();
+        return;
+    }
+    // A setting with choices: the bar opens them as its next level.
+    SetCurrentMenuRoot(child);
+    HoldSettingRoot(child);
+    child->PopulateChildren(1);
+    m_nSettingCenterItemType = type;
+    *outDescription = MakeSettingLevel(child, type);
+    if (type == kSettingDisplay) ShowScreenNumbers();
+    child->Release();
 }
 
 void CTapdeckDlg::OnTextInput(int code, LPCWSTR text) {
     if (code != 100 && code != 1) return;
-    // The confirmed text goes to the program under the pointer by the clipboard.
-    if (::OpenClipboard(m_hWnd)) {
-        ::EmptyClipboard();
-        const size_t bytes = (wcslen(text ? text : L"") + 1) * sizeof(wchar_t);
-        if (HGLOBAL memory = ::GlobalAlloc(GMEM_MOVEABLE, bytes)) {
-            memcpy(::GlobalLock(memory), text ? text : L"", bytes);
-            ::GlobalUnlock(memory);
-            if (!::SetClipboardData(CF_UNICODETEXT, memory)) ::GlobalFree(memory);
-        }
-        ::CloseClipboard();
-    }
+    // The confirmed text goes to the program under the pointer by the clipboard, once
+    // the keyboard program has gone and that program is in front again.
+    const bool onClipboard = PutOnClipboard(m_hWnd, text);
+    if (m_hTextInputProgram) ::PostMessageW(m_hTextInputProgram, WM_TI_CLOSE, 0, 0);
+    m_hTextInputProgram = nullptr;
     PostMessage(WM_INT_LAUNCH_MENU, 1001, 0);
+    if (!onClipboard) {
+        TdTrace("text not on the clipboard: nothing pasted");
+        return;
+    }
+    m_nPendingPasteCode = code;
+    SetTimer(TIMER_PASTE, kPasteDelayMs);
+}
+
+void CTapdeckDlg::PasteTextInput() {
+    KillTimer(TIMER_PASTE);
     INPUT keys[4] = {};
     const WORD order[4][2] = {{VK_CONTROL, 0}, {'V', 0}, {VK_CONTROL, KEYEVENTF_KEYUP}, {'V', KEYEVENTF_KEYUP}};
     for (int i = 0; i < 4; ++i) {
@@ -284,6 +487,8 @@ void CTapdeckDlg::OnTextInput(int code, LPCWSTR text) {
         keys[i].ki.wVk = order[i][0];
         keys[i].ki.dwFlags = order[i][1];
     }
-    ::SendInput(4, keys, sizeof(INPUT));
-    if (code == 100) PostMessage(WM_INT_SEND_KEY, VK_RETURN, 0);
+    const UINT sent = ::SendInput(4, keys, sizeof(INPUT));
+    TdTrace("text pasted (%u keys)", sent);
+    if (sent == 4 && m_nPendingPasteCode == 100) PostMessage(WM_INT_SEND_KEY, VK_RETURN, 0);
+    m_nPendingPasteCode = 0;
 }

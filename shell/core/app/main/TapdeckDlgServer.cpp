@@ -14,17 +14,10 @@
 #include "sysutil/Folders.h"
 #include "sysutil/RegistryRead.h"
 
-BOOL STDMETHODCALLTYPE CTapdeckDlg::CloseDetailView(IUnknown* sender, LPCWSTR text, BOOL withItem, INT_PTR, INT_PTR) {
-    // The hide handler frees the copy; it does not read it.
-    wchar_t* copy = nullptr;
-    if (text) {
-        const size_t length = wcslen(text) + 1;
-        copy = new wchar_t[length];
-        wcscpy_s(copy, length, text);
-    }
-    const BOOL posted = PostMessage(WM_INT_HIDE, reinterpret_cast<WPARAM>(copy), withItem ? reinterpret_cast<LPARAM>(sender) : 0);
-    if (!posted) delete[] copy;
-    return posted;
+BOOL STDMETHODCALLTYPE CTapdeckDlg::CloseDetailView(IUnknown*, LPCWSTR, BOOL, INT_PTR, INT_PTR) {
+    // The closing view's text and item are not needed to hide it; a window message
+    // carries no pointer the dialog would have to trust.
+    return PostMessage(WM_INT_HIDE, 0, 0);
 }
 
 void STDMETHODCALLTYPE CTapdeckDlg::RegisterDetailView(REFGUID id, IPalmoItemDetail* view) {
@@ -100,5 +93,5 @@ bool STDMETHODCALLTYPE CTapdeckDlg::DrawOutlineText(LPCWSTR text, HDC dc, int wi
 }
 
 int STDMETHODCALLTYPE CTapdeckDlg::SendCommand(IUnknown* sender, UINT message, WPARAM wParam, LPARAM lParam, bool post) {
-    return DoCommand(message, wParam, lParam, post, reinterpret_cast<LPARAM>(sender));
+    return DoCommand(message, wParam, lParam, post, sender);
 }

@@ -2,10 +2,18 @@
 // library's notifications and the road of one touch to the layer it landed on.
 #include "TapdeckDlg.h"
 
+#include "LayerMaker.h"
 #include "TapdeckApp.h"
 #include "Trace.h"
+#include "layers/LayerBaseMessage.h"
+#include "remote/LayerRemoteControl.h"
+#include "volume/VolumeDevice.h"
 #include "selection/SelectionRules.h"
 #include "settings/TdSetting.h"
+#include "textinput/LayerTextInputSetting.h"
+#include "textinput/TextInputMgr.h"
+#include "touchpad/LayerTouchPad.h"
+#include "wheelsetting/LayerWheelSetting2.h"
 
 namespace {
 
@@ -93,6 +101,9 @@ void CTapdeckDlg::OnTouchApiNotify(WPARAM code, LPARAM lParam) {
     case PMRNOTI_TOUCH_START:
     case PMRNOTI_TOUCH_END:
     case PMRNOTI_TOUCH_MOVE:
+        // The event block is the touch library's, sent from this thread; the same code
+        // sent from elsewhere points at nothing of ours (posted ones never get here).
+        if (SentFromAnotherThread()) break;
         OnTouchEvent(code, reinterpret_cast<const PMR_TOUCH_EVENT*>(lParam));
         break;
     case PMRNOTI_SAFE_TO_UNLOAD_API:
@@ -116,7 +127,7 @@ void CTapdeckDlg::OnTouchApiNotify(WPARAM code, LPARAM lParam) {
             if (!found) break;
         }
         SetTimer(TIMER_RELAYOUT, 30);
-        m_selection.SetEndDisplayDeviceSelection();
+        ReleaseDisplaySelection();
         break;
     case PMRNOTI_FLIP_STATE_DETECTED:
         if (!matching) break;
@@ -186,7 +197,7 @@ void CTapdeckDlg::OnDeviceListChanged() {
         if (m_pTouchApi->m_pfnStartHandle) m_pTouchApi->m_pfnStartHandle();
         m_pTouchApi->SelectDevice(info.deviceId);
         if (!SameRect(before, m_selection.GetSelectedMonitorRect())) SetTimer(TIMER_RELAYOUT, 30);
-        m_selection.SetEndDisplayDeviceSelection();
+        ReleaseDisplaySelection();
         TdTrace("touch device found again as %u", info.deviceId);
         return;
     }
@@ -242,8 +253,9 @@ void CTapdeckDlg::ClearProfileFlagAndSave() {
 void CTapdeckDlg::OnTouchEvent(WPARAM code, const PMR_TOUCH_EVENT* event) {
     if (!m_selection.m_bBacklightOn || !event || !m_pTouchApi) return;
     if (!m_selection.m_bInitDone) {
-        // Before the monitor is settled, the touch of a device tells which one is ours.
-        if (code == PMRNOTI_TOUCH_END) SelectTouchDevice(event->deviceId);
+        // Once the monitor is chosen but no device was found for it, the touch of a
+        // device tells which one is ours; before the choice nothing is decided.
+        if (code == PMRNOTI_TOUCH_END && m_bMonitorChosen) SelectTouchDevice(event->deviceId);
         return;
     }
     if ((m_companion && m_companion->ClaimsDisplay()) || event->deviceId != SelectedId()) return;
@@ -278,22 +290,26 @@ void CTapdeckDlg::OnTouchEvent(WPARAM code, const PMR_TOUCH_EVENT* event) {
 int CTapdeckDlg::HitTest(POINT pt) {
     TouchScene scene;
     scene.menuState = m_nMenuState;
-    auto describe = [this](IMenuLayer* layer, HitLayer& out) {
-        if (!layer || !layer->Window()) return;
-        out.shown = layer->IsShown();
-        ::GetWindowRect(layer->Window(), &out.rect);
-        ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&out.rect), 2);
+    auto describe = [this](const CWnd* layer, HitLayer& out) {
+        out.shown = IsLayerShown(layer);
+        out.rect = LayerRectInDialog(layer, m_hWnd);
     };
-    describe(m_pFloatBar, scene.floatBar);
-    describe(m_pSubMenuBar, scene.subMenuBar);
-    switch (m_nPageMenuId) {
-    case 1007: describe(m_pPage, scene.textInputLayer); break;
-    case 1008: describe(m_pPage, scene.touchPad); break;
-    case 1009: describe(m_pPage, scene.remoteControl); break;
-    case 1105: case 1106: describe(m_pPage, scene.settingCenter); break;
-    case 1107: describe(m_pPage, scene.infoPage); break;
-    default: break;
+    if (m_pTextInputCtrl) {
+        // The keyboard program's areas, in its coordinates: the monitor's.
+        scene.hasTextInputControl = true;
+        for (int i = 0, n = m_pTextInputCtrl->GetKeyCount(); i < n; ++i) {
+            scene.textInputAreas.push_back(m_pTextInputCtrl->GetKeyRect(i));
+        }
+        scene.textInputFixedAreas[0] = m_pTextInputCtrl->GetResultRect();
+        scene.textInputFixedAreas[1] = m_pTextInputCtrl->GetInputArea();
     }
+    describe(m_pTextInputLayer, scene.textInputLayer);
+    describe(m_pSettingCenter, scene.settingCenter);
+    describe(m_pInfoPage, scene.infoPage);
+    describe(BarLayer(m_pFloatBar), scene.floatBar);
+    describe(BarLayer(m_pSubMenuBar), scene.subMenuBar);
+    describe(m_pTouchPad, scene.touchPad);
+    describe(m_pRemoteControl, scene.remoteControl);
     return HitTestTouch(scene, pt, &m_nTextInputPart);
 }
 
@@ -305,14 +321,15 @@ int CTapdeckDlg::ClassifyGesture(int phase, const PMR_MOTION_RECORD* motion) {
     return GestureAtEnd(longPress, moved, swipe);
 }
 
+void CTapdeckDlg::LayerTouch(CLayerBaseSetting* page, int phase, int gesture) {
+    if (page) page->OnTouch(m_motion.x, m_motion.y, phase, gesture, m_motion.dx, m_motion.dy, m_motion.vx, m_motion.vy);
+}
+
 void CTapdeckDlg::DispatchTouch(int phase) {
     if (phase == 0) m_nHitCode = HitTest({m_motion.x, m_motion.y});
     if (m_nHitCode == HIT_NONE) return;
     const int gesture = ClassifyGesture(phase, &m_motion);
     if (phase == 2) TdTrace("gesture %d on hit %d in menu state %d", gesture, m_nHitCode, m_nMenuState);
-    auto layerTouch = [&](IMenuLayer* layer) {
-        if (layer) layer->OnTouch(m_motion.x, m_motion.y, phase, gesture, m_motion.dx, m_motion.dy, m_motion.vx, m_motion.vy);
-    };
     switch (m_nHitCode) {
     case HIT_BACKGROUND:
         if (m_nMenuState == 1001) {
@@ -323,23 +340,24 @@ void CTapdeckDlg::DispatchTouch(int phase) {
             PostMessage(WM_INT_LAUNCH_MENU, 1001, 0);
         }
         break;
-    case HIT_FLOAT_BAR:
-        if (m_nMenuState == 1001 && m_pFloatBar && m_pFloatBar->Mode() == 0) {
-            if (phase == 0) KillTimer(TIMER_HIDE_FLOAT_BAR);
-            if (phase == 2) {
-                if (gesture == GESTURE_TAP) m_pFloatBar->PrepareCloseAnimation();
-                SetTimer(TIMER_HIDE_FLOAT_BAR, 3000);
-            }
-        } else if (m_nMenuState == 1002 && m_pFloatBar && m_pFloatBar->Mode() != 0) {
-            layerTouch(m_pFloatBar);
+    case HIT_FLOAT_BAR: OnFloatBarTouch(phase, gesture); break;
+    case HIT_TEXT_INPUT_CONTROL:
+        // The keyboard program takes its keys as the mouse clicks them.
+        if (m_nMenuState == 1007 && m_pMouse) m_pMouse->OnTouch(m_motion, phase == 2);
+        break;
+    case HIT_TEXT_INPUT_LAYER:
+        if (m_nMenuState == 1007) LayerTouch(m_pTextInputLayer, phase, gesture);
+        break;
+    case HIT_SUB_MENU_BAR: LayerTouch(BarLayer(m_pSubMenuBar), phase, gesture); break;
+    case HIT_TOUCH_PAD:
+        if (m_pTouchPad) {
+            const MouseTouchRecord record = TouchRecordOf(m_motion);
+            m_pTouchPad->OnTouch(m_motion.x, m_motion.y, phase, &record);
         }
         break;
-    case HIT_SUB_MENU_BAR: layerTouch(m_pSubMenuBar); break;
-    case HIT_TEXT_INPUT_LAYER:
-    case HIT_TOUCH_PAD:
-    case HIT_REMOTE_CONTROL:
-    case HIT_SETTING_CENTER:
-    case HIT_INFO_PAGE: layerTouch(m_pPage); break;
+    case HIT_REMOTE_CONTROL: LayerTouch(m_pRemoteControl, phase, gesture); break;
+    case HIT_SETTING_CENTER: LayerTouch(m_pSettingCenter, phase, gesture); break;
+    case HIT_INFO_PAGE: LayerTouch(m_pInfoPage, phase, gesture); break;
     default: break;
     }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "selection/SelectionRules.h"
+#include "taskmgr/ProcessImagePath.h"
 
 namespace {
 
@@ -11,6 +12,9 @@ constexpr wchar_t kDisplayLinkAdapterLong[] = L"DisplayLink Graphics Adapter";
 // An instance that does not answer within this time counts as not running: a hung
 // instance must not stop every later one from starting.
 constexpr UINT kAskTimeoutMs = 5000;
+// Once this instance created the start mutex, nobody else may own it; a process that
+// opened it by name and holds it is not waited for longer than this.
+constexpr DWORD kMutexOwnWaitMs = 10000;
 
 BOOL CALLBACK CollectTapdeckWindow(HWND window, LPARAM out) {
     wchar_t title[261] = {};
@@ -52,12 +56,16 @@ void CPmrSelection::SetStartDisplayDeviceSelection() {
     ReleaseStartMutex();
     // Only the instance that creates the mutex goes ahead; while another holds a
     // handle to it we keep answering the others' questions, one message at a time.
+    // An instance that hangs with the mutex must not stop this one for ever: after
+    // the limit it goes ahead without the mutex.
+    const DWORD start = ::GetTickCount();
     for (;;) {
         m_hStartMutex = ::CreateMutexW(nullptr, FALSE, kTapdeckStartMutexName);
         const DWORD error = ::GetLastError();
         if (error != ERROR_ALREADY_EXISTS && error != ERROR_ACCESS_DENIED) break;
         if (m_hStartMutex) ::CloseHandle(m_hStartMutex);
         m_hStartMutex = nullptr;
+        if (::GetTickCount() - start >= m_nStartWaitLimitMs) break;
         ::Sleep(200);
         MSG msg;
         if (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -65,7 +73,10 @@ void CPmrSelection::SetStartDisplayDeviceSelection() {
             ::DispatchMessageW(&msg);
         }
     }
-    if (m_hStartMutex) ::WaitForSingleObject(m_hStartMutex, INFINITE);
+    if (m_hStartMutex && ::WaitForSingleObject(m_hStartMutex, kMutexOwnWaitMs) == WAIT_TIMEOUT) {
+        ::CloseHandle(m_hStartMutex);
+        m_hStartMutex = nullptr;
+    }
     ++m_nSelectionDepth;
 }
 
@@ -76,6 +87,7 @@ void CPmrSelection::SetEndDisplayDeviceSelection() {
 
 void CPmrSelection::CheckSafeToStart(const CStringArray* touchDisplayNames) {
     SetStartDisplayDeviceSelection();
+    m_bHoldsStartSelection = TRUE;
     if (touchDisplayNames) m_touchDisplayNames.Copy(*touchDisplayNames);
     m_awaited.clear();
     m_monitorsInUse.RemoveAll();
@@ -104,16 +116,16 @@ LRESULT CPmrSelection::OnIpcMessage(WPARAM code, LPARAM lParam) {
     const LPARAM self = reinterpret_cast<LPARAM>(m_hOwner);
     switch (code) {
     case TD_IPC_REQ_RU_PALMOUI:
-        return m_bInitDone ? LRESULT{TD_IPC_RESULT_RUNNING} : 0;
+        return m_bMonitorSettled ? LRESULT{TD_IPC_RESULT_RUNNING} : 0;
     case TD_IPC_REQ_ISINIT:
-        if (m_bInitDone) ::PostMessageW(sender, message, TD_IPC_ANS_ISINIT, self);
+        if (m_bMonitorSettled) ::PostMessageW(sender, message, TD_IPC_ANS_ISINIT, self);
         else m_waitingAskers.push_back(sender);
         return 1;
     case TD_IPC_REQ_RUNNING_WHERE:
         AnswerRunningWhere(sender);
         return 1;
     case TD_IPC_ANS_ISINIT:
-        ::SendMessageW(sender, message, TD_IPC_REQ_RUNNING_WHERE, self);
+        SendToInstance(sender, TD_IPC_REQ_RUNNING_WHERE);
         return 1;
     case TD_IPC_ANS_RUNNING_WHERE:
         TakeRunningWhere(sender);
@@ -124,6 +136,8 @@ LRESULT CPmrSelection::OnIpcMessage(WPARAM code, LPARAM lParam) {
         return m_hStartMutex ? 100 : model + 100;
     }
     case AGENT_TD_CLOSE_TD:
+        // Only the manager that started us, or another instance, may end us.
+        if (sender != m_hManager && !IsWindowOfThisProgram(sender)) return 0;
         PostOwner(PMRSEL_WPARAM_NEED_TO_EXIT);
         return 1;
     case AGENT_TD_REQ_GO_INTO_IDLE:
@@ -140,7 +154,25 @@ void CPmrSelection::AnswerRunningWhere(HWND asker) {
     WriteFixedText(block->monitorDevice, monitor);
     WriteFixedText(block->hidInstance, m_device.hidInstance);
     // The asker reads the block inside this send, so nobody else writes it meanwhile.
-    ::SendMessageW(asker, TapdeckIpcMessage(), TD_IPC_ANS_RUNNING_WHERE, reinterpret_cast<LPARAM>(m_hOwner));
+    SendToInstance(asker, TD_IPC_ANS_RUNNING_WHERE);
+}
+
+void CPmrSelection::SendToInstance(HWND instance, UINT code) {
+    // Nested between two instances; a hung one must not hang this one.
+    DWORD_PTR answer = 0;
+    ::SendMessageTimeoutW(instance, TapdeckIpcMessage(), code, reinterpret_cast<LPARAM>(m_hOwner),
+                          SMTO_NORMAL | SMTO_ABORTIFHUNG, kAskTimeoutMs, &answer);
+}
+
+BOOL CPmrSelection::IsWindowOfThisProgram(HWND window) {
+    if (!window || !::IsWindow(window)) return FALSE;
+    DWORD process = 0;
+    ::GetWindowThreadProcessId(window, &process);
+    if (process == ::GetCurrentProcessId()) return TRUE;
+    wchar_t own[MAX_PATH] = {};
+    if (!::GetModuleFileNameW(nullptr, own, MAX_PATH)) return FALSE;
+    CString image;
+    return GetProcessImagePath(process, image) && image.CompareNoCase(own) == 0;
 }
 
 void CPmrSelection::TakeRunningWhere(HWND answerer) {
@@ -232,13 +264,21 @@ void CPmrSelection::SetInitDone(const PMR_TOUCH_DEVICE_INFO* device) {
     if (m_bInitDone || !device) return;
     m_device = *device;
     m_bInitDone = TRUE;
+    SettleMonitor();
+    TellManager(TD_AGENT_DONE_INIT);
+}
+
+void CPmrSelection::SettleMonitor() {
+    m_bMonitorSettled = TRUE;
     const UINT message = TapdeckIpcMessage();
     for (HWND asker : m_waitingAskers) {
         ::PostMessageW(asker, message, TD_IPC_ANS_ISINIT, reinterpret_cast<LPARAM>(m_hOwner));
     }
     m_waitingAskers.clear();
-    SetEndDisplayDeviceSelection();
-    TellManager(TD_AGENT_DONE_INIT);
+    if (m_bHoldsStartSelection) {
+        m_bHoldsStartSelection = FALSE;
+        SetEndDisplayDeviceSelection();
+    }
 }
 
 void CPmrSelection::UpdateDeviceInfo(const PMR_TOUCH_DEVICE_INFO* device) {

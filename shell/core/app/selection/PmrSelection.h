@@ -48,6 +48,10 @@ public:
     // The device is chosen: answers waiting instances, releases the mutex, tells the
     // manager. Only the first call acts.
     void SetInitDone(const PMR_TOUCH_DEVICE_INFO* device);
+    // The monitor is this instance's, with or without a touch device yet: the
+    // instance counts as running for the others, the ones waiting are answered and
+    // the start mutex of this selection pass is released (once).
+    void SettleMonitor();
     // The touch library refreshed its list: the record (with its new id) replaces the
     // selected one and the monitor is found again by its name.
     void UpdateDeviceInfo(const PMR_TOUCH_DEVICE_INFO* device);
@@ -64,12 +68,18 @@ public:
     BOOL OnMove(BOOL* changed);
 
     bool IsStartMutexHeld() const { return m_hStartMutex != nullptr; }
+    // A window of another instance of this program (same executable) or of this process.
+    static BOOL IsWindowOfThisProgram(HWND window);
 
     // --- fields the main dialog reads and writes ---
     int m_nSelectionDepth = 0;
     HWND m_hOwner = nullptr;
     UINT m_nOwnerMessage = 0;
     BOOL m_bInitDone = FALSE;
+    // Set once the monitor is chosen and settled (SettleMonitor).
+    BOOL m_bMonitorSettled = FALSE;
+    // How long the start mutex is waited for while another instance holds it.
+    DWORD m_nStartWaitLimitMs = 30000;
     HWND m_hManager = nullptr;
     int m_nTargetModel = 0;
     std::vector<HWND> m_awaited;
@@ -93,8 +103,11 @@ private:
     void TakeRunningWhere(HWND answerer);
     void TellManager(UINT code);
     void ReleaseStartMutex();
+    void SendToInstance(HWND instance, UINT code);
 
     HANDLE m_hStartMutex = nullptr;
+    // This selection pass took the start mutex and has not released it yet.
+    BOOL m_bHoldsStartSelection = FALSE;
     CCriticalSection m_monitorLock;
     CNamedSharedBlock m_block;
 };

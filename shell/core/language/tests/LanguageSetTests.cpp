@@ -96,6 +96,22 @@ TEST_F(LanguageSetTest, ChoosingByNativeName) {
     EXPECT_EQ(0, set.GetIndex());
 }
 
+TEST_F(LanguageSetTest, AStoredNameOfNoLanguageFallsBackToTheInstallers) {
+    environment.installerCode = 105;  // German
+    const struct { const wchar_t* stored; BOOL taken; int index; } cases[] = {
+        {L"", FALSE, 4}, {L"Klingon", FALSE, 4}, {L"english", FALSE, 4}, {L"English", TRUE, 2},
+    };
+    for (const auto& c : cases) {
+        CLanguageSet set(&environment, &table);
+        EXPECT_EQ(c.taken, set.SelectStored(c.stored)) << c.stored;
+        EXPECT_EQ(c.index, set.GetIndex()) << c.stored;
+        EXPECT_TRUE(set.LoadLanguageFile()) << "a language is always chosen";
+    }
+    CLanguageSet set(&environment, &table);
+    set.SetIndex(2);
+    EXPECT_TRUE(set.SelectStored(Native(2))) << "the current language is taken as well";
+}
+
 TEST_F(LanguageSetTest, InstallerLanguage) {
     CLanguageSet set(&environment, &table);
     environment.installerCode = 105;

@@ -4,10 +4,12 @@
 #include <functional>
 
 #include "FakeItem.h"
+#include "GuardedAllocation.h"
 #include "MessagePump.h"
 #include "SkinFixture.h"
 #include "TempFolder.h"
 #include "ToolkitTestSupport.h"
+#include "listitem/PictureLoadJob.h"
 #include "listitem/WndlessIconCtrl.h"
 
 namespace {
@@ -188,6 +190,60 @@ TEST_F(IconCtrl, StoppingALoaderThatWaitsForThisThreadAnswersItInsteadOfCuttingI
     EXPECT_LT(GetTickCount() - stopStart, 3000u);  // far below the 5 s cut-off
     EXPECT_EQ(1, notify.changes);                  // the message was answered
     EXPECT_FALSE(tile->IsLoaderRunning());
+}
+
+// An item whose picture path takes as long as the test wants on a loader's thread,
+// as a large file on a slow disk would.
+class SlowItem : public FakeItem {
+public:
+    LPCWSTR STDMETHODCALLTYPE GetImagePath(BYTE* keepAspect, int reserved) override {
+        if (GetCurrentThreadId() != uiThread) {
+            InterlockedExchange(&loaderInside, 1);
+            WaitForSingleObject(release, 10000);
+        }
+        return FakeItem::GetImagePath(keepAspect, reserved);
+    }
+    DWORD uiThread = GetCurrentThreadId();
+    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    volatile LONG loaderInside = 0;
+};
+
+TEST_F(IconCtrl, SlowLoaderIsCutLooseAndFinishesAloneInsteadOfBeingKilled) {
+    CTempFolder folder;
+    const CString path = folder / L"slow.png";
+    ASSERT_TRUE(SolidPng(path, 300, 300, 0xFF0000FF));
+    SlowItem slow;
+    slow.stateFlag = 1;
+    slow.hasImageFile = TRUE;
+    slow.imagePath = path;
+    const LONG loadersBefore = CPictureLoadJob::RunningCount();
+    auto* tile = new Guarded<CWndlessIconCtrl>(notify.m_hWnd, CWndlessIconCtrl::kThemeBackground);
+    tile->AddRef();
+    const RECT r = {0, 0, 280, 260};
+    tile->Create(nullptr, 1, &manager, &r);
+    tile->SetScale(1.0, 1.0, 1.0);
+    tile->SetItem(&slow, 0);
+    ASSERT_TRUE(PumpUntil([&] { return slow.loaderInside != 0; }));
+
+    // The tile goes while its loader is stuck inside the item: it does not wait long.
+    manager.RemoveAll();
+    const DWORD start = GetTickCount();
+    tile->Release();
+    EXPECT_LT(GetTickCount() - start, 1500u);
+    EXPECT_TRUE(GuardedHeap::IsFreed(tile));
+    EXPECT_EQ(1, slow.refs);  // the loader still holds its own reference
+    EXPECT_EQ(loadersBefore + 1, CPictureLoadJob::RunningCount());
+
+    // Let go, the loader ends by itself: its reference and the gate come back, and
+    // it never reaches the deleted tile.
+    SetEvent(slow.release);
+    ASSERT_TRUE(PumpUntil([&] { return CPictureLoadJob::RunningCount() == loadersBefore; }));
+    EXPECT_EQ(0, slow.refs);
+    EXPECT_EQ(0, notify.changes);
+    EXPECT_EQ(0, GuardedHeap::UseAfterFreeCount());
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(CWndlessListCtrlItem::LoaderGate(), 5000));
+    SetEvent(CWndlessListCtrlItem::LoaderGate());
+    CloseHandle(slow.release);
 }
 
 TEST_F(IconCtrl, AllFacesShareOneReferenceCount) {

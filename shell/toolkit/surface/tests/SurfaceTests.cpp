@@ -47,21 +47,25 @@ TEST_F(Surfaces, MemBitmapDCKeepsItsDCAndMakesBitmapsOnlyForNewSizes) {
 }
 
 // A layered dialog resets its surface before every frame: the new frame starts
-// transparent and the old bitmap is gone, however many frames are drawn.
-TEST_F(Surfaces, ResetThenResizeGivesAFreshTransparentBitmap) {
+// transparent, on the same bitmap while the size stays (no bitmap made or leaked per
+// frame), on a new one once the size changes.
+TEST_F(Surfaces, ResetThenResizeGivesATransparentFrame) {
     CMemBitmapDC surface;
     RECT all = {0, 0, 16, 16};
-    HBITMAP previous = nullptr;
+    ASSERT_TRUE(surface.Resize(16, 16));
+    const HBITMAP first = surface.Surface().GetBitmap();
     for (int frame = 0; frame < 200; ++frame) {
         surface.Reset();
-        if (previous) {
-            EXPECT_FALSE(IsGdiObject(previous));
-        }
         ASSERT_TRUE(surface.Resize(16, 16));
+        ASSERT_EQ(first, surface.Surface().GetBitmap());
         ASSERT_EQ(0u, surface.Surface().PixelAt(3, 3)) << "frame " << frame;
         FillRectOpaque(surface.GetDC(), RGB(1, 2, 3), &all);
-        previous = surface.Surface().GetBitmap();
     }
+    surface.Reset();
+    ASSERT_TRUE(surface.Resize(20, 16));
+    EXPECT_FALSE(IsGdiObject(first));
+    EXPECT_EQ(0u, surface.Surface().PixelAt(3, 3));
+    EXPECT_EQ(20, surface.Width());
 }
 
 TEST_F(Surfaces, FillRectOpaqueGivesFullAlphaInsideOnly) {

@@ -181,30 +181,41 @@ TEST_F(CompanionLinkTest, ReadsProfileSettingsIntoTheBlock) {
     EXPECT_EQ(link.OnCompanionIpc(LUMBRA_READ_SETTING, 0), 0);
 }
 
-TEST_F(CompanionLinkTest, WritesProfileSettingsAndAppliesFontAndLanguage) {
+TEST_F(CompanionLinkTest, WritesProfileSettingsOnlyForTheCompanionAndAppliesFontAndLanguage) {
     SettingBlock block;
     block.Set(L"gui", L"Fontname", 1);
     WriteFixedText(block->textValue, L"Tahoma");
-    block->save = 0;
+    block->save = 1;
+    // A window that never announced itself as the companion writes nothing.
+    CCompanionWindow stranger;
+    link.OnCompanionIpc(LUMBRA_WRITE_SETTING, stranger.Self());
     link.OnCompanionIpc(LUMBRA_WRITE_SETTING, 0);
+    EXPECT_EQ(host.profile.GetString(L"gui", L"Fontname", L""), CString(L""));
+    EXPECT_EQ(host.saves, 0);
+
+    CCompanionWindow companion;
+    link.OnCompanionIpc(LUMBRA_ANNOUNCE, companion.Self());
+    const LPARAM sender = companion.Self();
+    block->save = 0;
+    link.OnCompanionIpc(LUMBRA_WRITE_SETTING, sender);
     EXPECT_EQ(host.profile.GetString(L"gui", L"Fontname", L""), CString(L"Tahoma"));
     EXPECT_TRUE(host.fonts.empty());  // the section is compared exactly
     EXPECT_EQ(host.saves, 0);
 
     block.Set(L"GUI", L"Fontname", 1);
     block->save = 1;
-    link.OnCompanionIpc(LUMBRA_WRITE_SETTING, 0);
+    link.OnCompanionIpc(LUMBRA_WRITE_SETTING, sender);
     EXPECT_EQ(host.fonts, std::vector<std::wstring>({L"Tahoma"}));
     EXPECT_EQ(host.saves, 1);
 
     block.Set(L"GUI", L"Lang", 1);
     WriteFixedText(block->textValue, L"English");
-    link.OnCompanionIpc(LUMBRA_WRITE_SETTING, 0);
+    link.OnCompanionIpc(LUMBRA_WRITE_SETTING, sender);
     EXPECT_EQ(host.languages, std::vector<std::wstring>({L"English"}));
 
     block.Set(L"Option", L"QuickLaunchAutoRun", 0);
     block->intValue = 1;
-    link.OnCompanionIpc(LUMBRA_WRITE_SETTING, 0);
+    link.OnCompanionIpc(LUMBRA_WRITE_SETTING, sender);
     EXPECT_EQ(host.profile.GetInt(L"Option", L"QuickLaunchAutoRun", 2), 1);
 }
 

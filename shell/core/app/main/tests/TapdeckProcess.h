@@ -33,12 +33,15 @@ public:
         HANDLE readEnd = nullptr, writeEnd = nullptr;
         if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return false;
         SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-        std::wstring command = L"\"" + BesideThisProgram(program.c_str()) + L"\" " + arguments;
+        const std::wstring path = BesideThisProgram(program.c_str());
+        std::wstring command = L"\"" + path + L"\" " + arguments;
+        // As the manager starts it: in its own folder, where its pictures lie.
+        const std::wstring folder = path.substr(0, path.find_last_of(L'\\'));
         STARTUPINFOW startup = {sizeof(startup)};
         startup.dwFlags = STARTF_USESTDHANDLES;
         startup.hStdOutput = writeEnd;
         startup.hStdError = writeEnd;
-        const bool started = CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+        const bool started = CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(),
                                             &startup, &m_process) != 0;
         CloseHandle(writeEnd);
         if (!started) {

@@ -8,9 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "SimTouchMonitor.h"
-#include "ManagerWindow.h"
-#include "TapdeckProcess.h"
+#include "SimulatedMonitor.h"
 #include "classlib/Window.h"
 #include "ipc/LumbraIpc.h"
 #include "ipc/SharedBlock.h"
@@ -18,13 +16,6 @@
 #include "profile/XmlProfile.h"
 
 namespace {
-
-// The program's trace so far, for failure messages.
-std::string Trace(CTapdeckProcess& program) {
-    std::string all;
-    for (const std::string& line : program.Lines()) all += line + "\n";
-    return all;
-}
 
 TEST(TapdeckProgram, WithoutTheDeviceSwitchItEndsAtOnce) {
     CTapdeckProcess program;
@@ -42,45 +33,6 @@ TEST(TapdeckProgram, ATargetOfNoModelFindsNoMonitorAndTellsTheManager) {
     EXPECT_NE(program.WaitForExit(30000), -1);
     EXPECT_TRUE(program.HasLine("no free monitor"));
 }
-
-class TapdeckOnSimulatedMonitor : public ::testing::Test {
-protected:
-    void SetUp() override {
-        SetEnvironmentVariableW(L"PALMORA_ADDONAPI_STANDIN",
-                                (L"Local\\TapdeckTestAddOn" + std::to_wstring(GetCurrentProcessId())).c_str());
-        ASSERT_TRUE(addonapi_standin::AddOnApiStandin::Install());
-        addOn = std::make_unique<addonapi_standin::AddOnApiStandin>();
-        touchmonitor::Setup setup;
-        setup.touchProductId = 0x30C0;  // device type 103: model 102, an 800x480 monitor
-        setup.adapterProductId = 0x4021;
-        std::string error;
-        monitor = touchmonitor::SimTouchMonitor::Plug(setup, *addOn, &error);
-        ASSERT_TRUE(monitor) << error;
-        touchmonitor::PublishTopology({monitor.get()});
-    }
-    void TearDown() override {
-        if (monitor) monitor->Unplug();
-        touchmonitor::PublishTopology({});
-    }
-    void Tap(int x, int y) {
-        std::vector<devicesim::Bytes> samples(12, touchmonitor::TouchReport(x, y));
-        ASSERT_TRUE(monitor->Controller().InjectBurst(samples, 8));
-        ASSERT_TRUE(monitor->Controller().WaitInputDelivered(5000));
-    }
-    // Taps until the program's trace shows text: on a machine this loaded the
-    // controller's samples may come so far apart that the touch library's filters
-    // take them for the starts of separate touches and drop them.
-    bool TapUntil(CTapdeckProcess& program, int x, int y, const std::string& text) {
-        for (int attempt = 0; attempt < 4; ++attempt) {
-            Tap(x, y);
-            if (program.WaitForLine(text, 4000)) return true;
-        }
-        return false;
-    }
-
-    std::unique_ptr<addonapi_standin::AddOnApiStandin> addOn;
-    std::unique_ptr<touchmonitor::SimTouchMonitor> monitor;
-};
 
 TEST_F(TapdeckOnSimulatedMonitor, RunsTouchesAndQuitsInOrder) {
     CManagerWindow manager;

@@ -194,6 +194,62 @@ TEST(PmrSelection, ManagerCloseAsksTheOwnerToExit) {
     EXPECT_EQ(Ask(instance, 4242, manager.m_hWnd), 0);
 }
 
+TEST(PmrSelection, OnlyTheManagerOrAnInstanceMayClose) {
+    CManagerWindow manager;
+    CInstanceWindow instance(manager.m_hWnd, 100);
+    // The desktop window belongs to another program; a null sender is nobody.
+    EXPECT_EQ(Ask(instance, AGENT_TD_CLOSE_TD, GetDesktopWindow()), 0);
+    EXPECT_EQ(Ask(instance, AGENT_TD_CLOSE_TD, nullptr), 0);
+    PumpUntil([] { return false; }, 200);
+    EXPECT_TRUE(instance.results.empty());
+    CInstanceWindow other(nullptr, 100);  // a window of this program
+    EXPECT_EQ(Ask(instance, AGENT_TD_CLOSE_TD, other.m_hWnd), 1);
+    ASSERT_TRUE(PumpUntil([&] { return !instance.results.empty(); }));
+    EXPECT_EQ(instance.results[0], PMRSEL_WPARAM_NEED_TO_EXIT);
+}
+
+TEST(PmrSelection, ASettledMonitorWithoutDeviceReleasesTheMutexAndAnswersTheWaiting) {
+    CManagerWindow manager;
+    CInstanceWindow first(manager.m_hWnd, 100);
+    first.selection.CheckSafeToStart(nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return !first.results.empty(); }));
+    ASSERT_EQ(first.results[0], PMRSEL_WPARAM_SAFE_TO_RUN);
+    EXPECT_TRUE(first.selection.IsStartMutexHeld());
+
+    CInstanceWindow second(manager.m_hWnd, 100);
+    EXPECT_EQ(Ask(first, TD_IPC_REQ_ISINIT, second.m_hWnd), 1);  // kept until settled
+    second.selection.m_awaited.push_back(first.m_hWnd);
+    second.selection.m_nOwnerMessage = 0;
+
+    first.selection.SettleMonitor();  // no touch device serves the monitor (yet)
+    EXPECT_FALSE(first.selection.IsStartMutexHeld());
+    EXPECT_EQ(first.selection.m_nSelectionDepth, 0);
+    EXPECT_EQ(Ask(first, TD_IPC_REQ_RU_PALMOUI, second.m_hWnd), TD_IPC_RESULT_RUNNING);
+    ASSERT_TRUE(PumpUntil([&] { return second.selection.m_monitorsInUse.GetSize() == 1; }));
+    EXPECT_EQ(CString(second.selection.m_monitorsInUse[0]).CompareNoCase(L"\\\\.\\DISPLAY2"), 0);
+    EXPECT_TRUE(manager.codes.empty());  // the manager hears only of a chosen device
+
+    // The device found later releases nothing a second time.
+    const PMR_TOUCH_DEVICE_INFO device = Device(101, L"hid#first#1", L"\\\\.\\DISPLAY2");
+    first.selection.SetInitDone(&device);
+    EXPECT_EQ(first.selection.m_nSelectionDepth, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !manager.codes.empty(); }));
+    EXPECT_EQ(manager.codes[0], TD_AGENT_DONE_INIT);
+}
+
+TEST(PmrSelection, AMutexHeldElsewhereIsWaitedForOnlyUpToTheLimit) {
+    HANDLE held = CreateMutexW(nullptr, TRUE, kTapdeckStartMutexName);
+    ASSERT_NE(held, nullptr);
+    CPmrSelection selection;
+    selection.m_nStartWaitLimitMs = 600;
+    const DWORD start = GetTickCount();
+    selection.SetStartDisplayDeviceSelection();
+    EXPECT_LT(GetTickCount() - start, 3000u);
+    EXPECT_FALSE(selection.IsStartMutexHeld());
+    ReleaseMutex(held);
+    CloseHandle(held);
+}
+
 TEST(PmrSelection, DepthLetsAnUnmatchedReleasePassTheNextAcquisition) {
     CPmrSelection selection;
     selection.SetEndDisplayDeviceSelection();  // released without holding

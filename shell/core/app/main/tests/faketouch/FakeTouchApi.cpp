@@ -87,6 +87,8 @@ FAKE_EXPORT int PMR_Touch_GetNumDevice(int* count) {
 }
 FAKE_EXPORT int PMR_Touch_GetDeviceInfo(int index, PMR_TOUCH_DEVICE_INFO* info) {
     if (!g_block || index < 0 || index >= g_block->deviceCount || !info) return 1;
+    const LONG call = InterlockedIncrement(&g_block->deviceInfoCalls);
+    if (g_block->deviceInfoAnswers > 0 && call > g_block->deviceInfoAnswers) return 1;
     info->deviceId = kFakeDeviceId;
     info->deviceType = 101;
     wcscpy(info->adapterText, L"fakeadapter");

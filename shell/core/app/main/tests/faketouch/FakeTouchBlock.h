@@ -13,7 +13,9 @@ constexpr wchar_t kFakeTouchBlockVariable[] = L"PALMORA_FAKE_TOUCHAPI";
 constexpr wchar_t kFakeTouchWindowTitle[] = L"PalmoraFakeTouchApi";
 // wParam a client code, lParam its value: the fake posts it to the client with the device id.
 constexpr UINT WM_FAKE_POST_CODE = WM_APP + 1;
-// wParam x | y << 16 (event coordinates), lParam the client code 2, 3 or 4: sent as a touch.
+// wParam x | y << 16 (event coordinates), lParam the client code 2, 3 or 4: sent as a
+// touch. Tests post it: the fake then sends the touch from its own thread's queue, as
+// the real library does.
 constexpr UINT WM_FAKE_SEND_TOUCH = WM_APP + 2;
 
 constexpr WORD kFakeDeviceId = 5;
@@ -28,6 +30,8 @@ struct FAKE_TOUCH_BLOCK {
     int32_t deviceCount;            // what GetNumDevice answers (1 by default, set by the test)
     int32_t prepareUnloadResult;    // what RequestPrepareUnload answers
     int32_t brightness;             // what GetBr answers
+    int32_t deviceInfoAnswers;      // GetDeviceInfo fails after this many calls (0: never)
+    volatile LONG deviceInfoCalls;
     volatile LONG callCount;
     FAKE_TOUCH_CALL calls[kFakeMaxCalls];
 };

@@ -28,9 +28,12 @@ protected:
     }
     FAKE_TOUCH_BLOCK* Fake() { return block.As<FAKE_TOUCH_BLOCK>(); }
 
-    void Start() {
+    // Starts the program; report: the code the manager waits for (0: none, the
+    // program is taken as started once the touch library is).
+    void Start(UINT report = TD_AGENT_DONE_INIT) {
         ASSERT_TRUE(program.Start(L"faketouch\\Tapdeck.exe", manager.CommandLine(100), false));
-        window = manager.WaitForCode(TD_AGENT_DONE_INIT, 30000);
+        if (report) window = manager.WaitForCode(report, 30000);
+        else if (program.WaitForLine("touch library initialised", 30000)) window = program.MainWindow();
         ASSERT_NE(window, nullptr) << Trace();
         for (HWND w = FindWindowExW(HWND_MESSAGE, nullptr, nullptr, kFakeTouchWindowTitle); w;
              w = FindWindowExW(HWND_MESSAGE, w, nullptr, kFakeTouchWindowTitle)) {
@@ -42,8 +45,22 @@ protected:
     }
     void PostCode(UINT code, int value) { PostMessageW(fake, WM_FAKE_POST_CODE, code, value); }
     void Touch(int x, int y) {
-        SendMessageW(fake, WM_FAKE_SEND_TOUCH, static_cast<WPARAM>(x | (y << 16)), PMRNOTI_TOUCH_START);
-        SendMessageW(fake, WM_FAKE_SEND_TOUCH, static_cast<WPARAM>(x | (y << 16)), PMRNOTI_TOUCH_END);
+        PostMessageW(fake, WM_FAKE_SEND_TOUCH, static_cast<WPARAM>(x | (y << 16)), PMRNOTI_TOUCH_START);
+        PostMessageW(fake, WM_FAKE_SEND_TOUCH, static_cast<WPARAM>(x | (y << 16)), PMRNOTI_TOUCH_END);
+    }
+    // The program still answers the manager and has not ended.
+    bool Answers() {
+        DWORD_PTR answer = 0;
+        return !program.HasEnded() &&
+               SendMessageTimeoutW(window, TapdeckIpcMessage(), AGENT_TD_RU_TD, reinterpret_cast<LPARAM>(manager.m_hWnd),
+                                   SMTO_ABORTIFHUNG, 5000, &answer) != 0 &&
+               answer == 200;
+    }
+    static bool StartMutexExists() {
+        HANDLE mutex = CreateMutexW(nullptr, FALSE, L"TapdeckInitializeMutex");
+        const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
+        if (mutex) CloseHandle(mutex);
+        return existed;
     }
     std::vector<std::string> Calls() {
         std::vector<std::string> calls;
@@ -164,6 +181,61 @@ TEST_F(TapdeckOnFakeTouchLibrary, DeviceMissingForTenSecondsEndsTheProgram) {
     PostCode(PMRNOTI_DEVICELIST_CHANGED, 0);
     EXPECT_NE(program.WaitForExit(30000), -1) << Trace();
     EXPECT_TRUE(program.HasLine("touch device gone for 10 s"));
+}
+
+TEST_F(TapdeckOnFakeTouchLibrary, ForeignMessagesCarryingPointersLeaveTheProgramRunning) {
+    Start();
+    const LPARAM bogus = 0x1234;
+    // Touch events of the library, posted or sent from another process.
+    for (UINT code : {PMRNOTI_TOUCH_START, PMRNOTI_TOUCH_MOVE, PMRNOTI_TOUCH_END}) {
+        PostMessageW(window, WM_APP + 1001, code, bogus);
+        DWORD_PTR result = 0;
+        SendMessageTimeoutW(window, WM_APP + 1001, code, bogus, SMTO_ABORTIFHUNG, 5000, &result);
+    }
+    // Menus with a calling item, the hide with a text, an entry to remove, a settings root.
+    for (WPARAM menu : {1004, 1005, 1006, 1010, 1011, 1101, 1002}) PostMessageW(window, WM_APP + 1002, menu, bogus);
+    PostMessageW(window, WM_APP + 1011, bogus, bogus);
+    PostMessageW(window, WM_APP + 1007, bogus, bogus);
+    PostMessageW(window, WM_APP + 5275, bogus, 0);
+    PostMessageW(window, WM_APP + 5270, 6, bogus);
+    Sleep(500);
+    EXPECT_TRUE(Answers()) << Trace();
+    EXPECT_FALSE(program.HasLine("touch start")) << Trace();
+    // The library's own touches still arrive.
+    Touch(2048, 2048);
+    EXPECT_TRUE(program.WaitForLine("touch start at raw 2048,2048", 5000)) << Trace();
+    Close();
+    EXPECT_NE(program.WaitForExit(15000), -1);
+}
+
+TEST_F(TapdeckOnFakeTouchLibrary, AMonitorWithoutItsDeviceLetsOtherInstancesStart) {
+    Fake()->deviceInfoAnswers = 1;  // the device is listed once, then no longer found
+    Start(0);
+    ASSERT_TRUE(program.WaitForLine("no touch device for", 20000)) << Trace();
+    EXPECT_FALSE(StartMutexExists()) << "the start mutex is released";
+    // A touch of the device, once it answers again, makes it this instance's.
+    Fake()->deviceInfoAnswers = 0;
+    Touch(2048, 2048);
+    EXPECT_NE(manager.WaitForCode(TD_AGENT_DONE_INIT, 10000), nullptr) << Trace();
+    EXPECT_TRUE(program.WaitForLine("touch device 5 selected", 5000)) << Trace();
+    Close();
+    EXPECT_NE(program.WaitForExit(15000), -1);
+}
+
+TEST_F(TapdeckOnFakeTouchLibrary, DisplayChangeAndQuitWaitsAreBounded) {
+    Fake()->prepareUnloadResult = 1;  // the library never allows the unload
+    Start();
+    // A display change takes the start mutex until the library reports the change;
+    // it never does here.
+    SendMessageW(window, WM_DISPLAYCHANGE, 32, MAKELPARAM(800, 480));
+    EXPECT_TRUE(StartMutexExists());
+    Close();
+    ASSERT_TRUE(program.WaitForLine("quit waits", 10000));
+    Sleep(12000);
+    EXPECT_FALSE(StartMutexExists()) << "let go while the program still runs";
+    EXPECT_FALSE(program.HasEnded());
+    EXPECT_NE(program.WaitForExit(30000), -1) << Trace();
+    EXPECT_TRUE(program.HasLine("quitting anyway"));
 }
 
 }  // namespace

@@ -1,0 +1,104 @@
+#include "BarFixture.h"
+
+#include "layers/LayerIconCtrl.h"
+
+namespace bartest {
+namespace {
+
+class BarDrag : public BarTest {
+protected:
+    void SetUp() override {
+        BarTest::SetUp();
+        tv = tree.Add(tree.root, L"TV", 0);
+        monitor = tree.Add(tree.root, L"Monitor", 1);
+        onTv = tree.Fill(tv, 3, L"T");
+        onMonitor = tree.Fill(monitor, 2, L"M");
+        ASSERT_TRUE(Open(Items(tree.root, kBarKindReport, 4), kBarModeTwoRows, 1, 1005));
+    }
+    std::vector<std::wstring> Captions(IPalmoItemClient* parent) {
+        std::vector<std::wstring> captions;
+        POSITION pos = parent->GetHeadChildPosition();
+        IPalmoItemClient* child = nullptr;
+        while (pos && parent->GetNextChild(&pos, &child)) {
+            captions.push_back(child->GetCaption());
+            child->Release();
+        }
+        return captions;
+    }
+    // Presses tile i of row 0 and moves the touch below the row: the drag starts.
+    void StartDragFromTv(int i) {
+        from = TileCentre(0, i);
+        const RECT row0 = Offset(BarRowRect(0, kScale), bar->GetBarRect().left, bar->GetBarRect().top);
+        Touch(from.x, from.y, 0);
+        Touch(from.x, row0.bottom + 10, 1, 4);
+    }
+    CPalmoItemBarUi* tv = nullptr;
+    CPalmoItemBarUi* monitor = nullptr;
+    std::vector<CPalmoItemBarUi*> onTv, onMonitor;
+    POINT from = {};
+};
+
+TEST_F(BarDrag, EntryDraggedFromOneRowIntoTheOtherMovesInTheTree) {
+    CLayerBarSettingIV* row0 = bar->GetRow(0);
+    CLayerBarSettingIV* row1 = bar->GetRow(1);
+    ASSERT_EQ(3, row0->GetIconCount());
+    ASSERT_EQ(2, row1->GetIconCount());
+    StartDragFromTv(1);
+    EXPECT_EQ(CLayerBarSetting::kTargetDragging, bar->GetTouchTarget());
+    CLayerIconCtrl* floating = bar->GetDragIcon();
+    ASSERT_TRUE(floating);
+    EXPECT_TRUE(floating->IsWindowVisible());
+    EXPECT_EQ((std::vector<std::wstring>{L"T0", L"T2"}), Captions(tv));  // out of the tree at once
+    EXPECT_EQ(static_cast<IPalmoItemClient*>(onTv[1]), row0->GetPendingRemoval());
+
+    // Over the first tile of the second row: a gap opens there, and the copy follows.
+    const RECT before = WindowRect(*floating);
+    const POINT target = TileCentre(1, 0);
+    Touch(target.x, target.y, 1, 4);
+    EXPECT_NE(before.top, WindowRect(*floating).top);
+    ASSERT_EQ(3, row1->GetIconCount());
+    EXPECT_EQ(nullptr, row1->GetIconItem(0));
+    EXPECT_TRUE(row1->IsSliding());
+
+    Touch(target.x, target.y, 2, 9);
+    EXPECT_EQ(nullptr, bar->GetDragIcon());
+    EXPECT_EQ((std::vector<std::wstring>{L"T1", L"M0", L"M1"}), Captions(monitor));
+    EXPECT_EQ(static_cast<IPalmoItemClient*>(onTv[1]), row1->GetIconItem(0));
+    EXPECT_EQ(1, bar->GetHighlightRow());
+    EXPECT_EQ(0, bar->GetHighlightEntry());
+    // The first row lets the tile go once its movement has stopped.
+    ASSERT_TRUE(PumpUntil([&] { return row0->GetIconCount() == 2 && !row0->IsSliding(); }));
+    EXPECT_EQ(static_cast<IPalmoItemClient*>(onTv[2]), row0->GetIconItem(1));
+    ASSERT_TRUE(PumpUntil([&] { return !row1->IsSliding(); }));
+    EXPECT_EQ((std::vector<int>{10, 131, 252}),
+              (std::vector<int>{row1->GetIcon(0)->Rect().left, row1->GetIcon(1)->Rect().left,
+                                row1->GetIcon(2)->Rect().left}));
+    SaveScreen(L"bar_mode2.png", kMonitor);
+}
+
+TEST_F(BarDrag, EntryDroppedBackIntoItsOwnRowStays) {
+    CLayerBarSettingIV* row0 = bar->GetRow(0);
+    StartDragFromTv(1);
+    ASSERT_TRUE(bar->GetDragIcon());
+    Touch(from.x, from.y, 2, 9);  // back where it came from, before the row let it go
+    EXPECT_EQ((std::vector<std::wstring>{L"T0", L"T1", L"T2"}), Captions(tv));
+    EXPECT_EQ(nullptr, row0->GetPendingRemoval());
+    Settle(400);
+    ASSERT_EQ(3, row0->GetIconCount());
+    EXPECT_EQ(static_cast<IPalmoItemClient*>(onTv[1]), row0->GetIconItem(1));
+    EXPECT_EQ(2u, Captions(monitor).size());
+}
+
+TEST_F(BarDrag, TouchLeavingTheFirstRowUpwardsStartsNoDrag) {
+    const POINT at = TileCentre(0, 0);
+    const RECT row0 = Offset(BarRowRect(0, kScale), bar->GetBarRect().left, bar->GetBarRect().top);
+    Touch(at.x, at.y, 0);
+    Touch(at.x, row0.top - 10, 1, 3);
+    EXPECT_EQ(CLayerBarSetting::kTargetRow0, bar->GetTouchTarget());
+    EXPECT_EQ(nullptr, bar->GetDragIcon());
+    Touch(at.x, row0.top - 10, 2, 9);
+    EXPECT_EQ(3u, Captions(tv).size());
+}
+
+}  // namespace
+}  // namespace bartest

@@ -1,0 +1,333 @@
+#include "BarFixture.h"
+
+#include "bars/FoldedButtonFrames.h"
+#include "controls/WndlessBtnCtrl.h"
+#include "controls/WndlessSmallIndicator.h"
+
+namespace bartest {
+namespace {
+
+const DWORD kSchemeViolet = 0xB14BF5;  // 0xF54BB1 as the screen shows it
+const DWORD kInactiveGrey = 0xB3B3B3;
+
+// A point of a tile's background left of its icon, in tile coordinates.
+const POINT kTileBackground = {20, 50};
+// A point of the tile's mark strip, where the highlight frame shows.
+const POINT kTileMark = {12, 50};
+
+DWORD Rgb(DWORD argb) { return argb & 0xFFFFFF; }
+
+class BarLayer : public BarTest {
+protected:
+    // The screen point of a bar point.
+    POINT OnScreen(POINT inBar) const {
+        const RECT& b = bar->GetBarRect();
+        return {kMonitor.left + b.left + inBar.x, kMonitor.top + b.top + inBar.y};
+    }
+    DWORD TilePixel(int row, int tile, POINT at) {
+        const RECT r = WindowRect(*bar->GetRow(row));
+        const RECT t = bar->GetRow(row)->GetIcon(tile)->Rect();
+        return ScreenPixel(r.left + t.left + at.x, r.top + t.top + at.y);
+    }
+};
+
+TEST_F(BarLayer, ModesPlaceTheBarAndItsRowsAtTheScaledDesignRectangles) {
+    tree.Fill(tree.root, 3);
+    ASSERT_TRUE(Open(Items(tree.root, kBarKindKeep), kBarModeFolded));
+    CLayerBarSettingIV* row0 = bar->GetRow(0);
+    CLayerBarSettingIV* row1 = bar->GetRow(1);
+    ASSERT_TRUE(row0 && row1);
+    // Folded: 120 x 102 at 480 / 600, centred on the monitor; no row shows.
+    EXPECT_EQ((RECT{1376, 199, 1472, 281}), WindowRect(*bar));
+    EXPECT_FALSE(row0->IsWindowVisible());
+    EXPECT_FALSE(row1->IsWindowVisible());
+
+    struct Case {
+        int mode;
+        RECT bar;
+        bool secondRow;
+    } cases[] = {
+        {kBarModeOneRow, {1100, 218, 1747, 442}, false},
+        {kBarModeTwoRows, {1100, 67, 1747, 477}, true},
+        {kBarModeTopRow, {1100, 27, 1747, 251}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        bar->SetBarMode(c.mode);
+        EXPECT_EQ(c.bar, WindowRect(*bar));
+        EXPECT_EQ(Offset(RECT{10, 76, 637, 184}, c.bar.left, c.bar.top), WindowRect(*row0));
+        EXPECT_EQ(Offset(RECT{10, 227, 637, 335}, c.bar.left, c.bar.top), WindowRect(*row1));
+        EXPECT_TRUE(row0->IsWindowVisible());
+        EXPECT_EQ(c.secondRow, row1->IsWindowVisible() != FALSE);
+    }
+
+    // Back to the folded button: it returns to where it was; the rows hide.
+    bar->SetBarMode(kBarModeFolded);
+    EXPECT_EQ((RECT{1376, 199, 1472, 281}), WindowRect(*bar));
+    EXPECT_FALSE(row0->IsWindowVisible());
+    // The owner's rectangle moves: the folded button moves with it.
+    bar->MoveTo(Offset(kMonitor, 0, 10));
+    EXPECT_EQ((RECT{1376, 209, 1472, 291}), WindowRect(*bar));
+}
+
+TEST_F(BarLayer, OpenBarShowsTheStripTheRowAndTheFocusedFirstEntry) {
+    tree.Fill(tree.root, 3);
+    ASSERT_TRUE(Open(Items(tree.root, kBarKindReport, 0, 1), kBarModeOneRow, 2));
+    CLayerBarSettingIV* row = bar->GetRow(0);
+    ASSERT_EQ(3, row->GetIconCount());
+    EXPECT_EQ((RECT{10, 0, 126, 108}), row->GetIcon(0)->Rect());
+    EXPECT_EQ((RECT{131, 0, 247, 108}), row->GetIcon(1)->Rect());  // one pitch (116 + 5) on
+    Settle();
+
+    // Two choices take the two right-hand slots; the current one is disabled and
+    // shows no picture, the other its normal picture.
+    ASSERT_EQ(2, bar->GetTabCount());
+    EXPECT_EQ(BarTabButtonRect(2, kScale), bar->GetTabButton(0)->Rect());
+    EXPECT_EQ(BarTabButtonRect(3, kScale), bar->GetTabButton(1)->Rect());
+    EXPECT_FALSE(bar->GetTabButton(0)->IsEnabled());
+    const RECT other = bar->GetTabButton(1)->Rect();
+    EXPECT_EQ(Rgb(kTabColour), ScreenPixel(OnScreen({other.left + 3, other.bottom - 3}).x,
+                                           OnScreen({other.left + 3, other.bottom - 3}).y));
+    // The scheme's third tab picture (two choices) along the top, the shadow below.
+    EXPECT_EQ(Rgb(TabStripColour(0, 2)), ScreenPixel(OnScreen({300, 2}).x, OnScreen({300, 2}).y));
+    EXPECT_EQ(Rgb(kShadowColour), ScreenPixel(OnScreen({300, 60}).x, OnScreen({300, 60}).y));
+
+    // Tile 0 has the focus (the scheme's colour), the others are grey; the start
+    // entry 1 carries the highlight frame.
+    EXPECT_EQ(kSchemeViolet, TilePixel(0, 0, kTileBackground));
+    EXPECT_EQ(kInactiveGrey, TilePixel(0, 1, kTileBackground));
+    EXPECT_EQ(0xFF00FFu, TilePixel(0, 1, kTileMark));
+    EXPECT_NE(0xFF00FFu, TilePixel(0, 0, kTileMark));
+    EXPECT_EQ(Rgb(IconColour(1)), TilePixel(0, 1, {30, 20}));  // the entry's icon
+    SaveScreen(L"bar_mode1.png", kMonitor);
+}
+
+TEST_F(BarLayer, OneChoiceSitsInTheRightmostSlotWithTheSchemesFourthStrip) {
+    tree.Fill(tree.root, 1);
+    ASSERT_TRUE(Open(Items(tree.root, kBarKindReport, 3), kBarModeOneRow, 1));
+    Settle();
+    ASSERT_EQ(1, bar->GetTabCount());
+    EXPECT_EQ(BarTabButtonRect(3, kScale), bar->GetTabButton(0)->Rect());
+    EXPECT_EQ(Rgb(TabStripColour(3, 3)), ScreenPixel(OnScreen({300, 2}).x, OnScreen({300, 2}).y));
+    EXPECT_EQ(0x6186FFu, TilePixel(0, 0, kTileBackground));  // blue, COLORREF 0xFF8661
+}
+
+TEST_F(BarLayer, TapReportsTheChoiceWithItsSelectionRecordAfterThePress) {
+    tree.Fill(tree.root, 4);
+    ASSERT_TRUE(Open(Items(tree.root, kBarKindReport), kBarModeOneRow, 1, 1004));
+    Settle();
+    const DWORD start = GetTickCount();
+    Tap(TileCentre(0, 2));
+    // The pressed look first; the report only once it has ended.
+    EXPECT_TRUE(bar->GetRow(0)->GetIcon(2)->m_bHighlight);
+    std::vector<MSG> choices;
+    ASSERT_TRUE(PumpUntil([&] {
+        choices = owner.Take(WM_INT_BAR_CHOICE);
+        return !choices.empty();
+    }));
+    EXPECT_GE(GetTickCount() - start, 280u);
+    EXPECT_FALSE(bar->GetRow(0)->GetIcon(2)->m_bHighlight);
+    ASSERT_EQ(1u, choices.size());
+    EXPECT_EQ(static_cast<WPARAM>(kBarChoiceBar), choices[0].wParam);
+    const auto* selection = reinterpret_cast<const BAR_SELECTION*>(choices[0].lParam);
+    ASSERT_EQ(&bar->GetSelection(), selection);
+    EXPECT_EQ(static_cast<void*>(static_cast<IValueSettingChangeEvent*>(&sink)), selection->sink);
+    EXPECT_EQ(1004, selection->barId);
+    EXPECT_EQ(0, selection->choice);
+    EXPECT_EQ(2, selection->entryIndex);
+    EXPECT_TRUE(sink.selections.empty());  // kind 1 reports to the owner only
+    EXPECT_EQ(0, bar->GetHighlightRow());
+    EXPECT_EQ(2, bar->GetHighlightEntry());
+}
+
+TEST_F(BarLayer, GreyEntryTakesTheFocusButIsNeitherPressedNorReported) {
+    class GreyEntry : public CPalmoItemBarUi {
+    public:
+        using CPalmoItemBarUi::CPalmoItemBarUi;
+        bool STDMETHODCALLTYPE UseGrayImage() override { return true; }
+    };
+    auto* grey = new GreyEntry(MakeBarUiInit(&server, kFirstIconImage, 0, L"Grey", 1, 0));
+    tree.root->AddChild(grey);
+    ASSERT_TRUE(Open(Items(tree.root, kBarKindReport), kBarModeOneRow));
+    Tap(TileCentre(0, 0));
+    EXPECT_FALSE(bar->GetRow(0)->GetIcon(0)->m_bHighlight);
+    Settle(450);
+    EXPECT_TRUE(owner.Take(WM_INT_BAR_CHOICE).empty());
+    int index = -1;
+    EXPECT_EQ(static_cast<IPalmoItemClient*>(grey), bar->GetRow(0)->QueryFocusedItem(&index));
+    EXPECT_EQ(0, index);
+}
+
+TEST_F(BarLayer, LevelIsEnteredWithABackEntryAndLeftThroughIt) {
+    std::vector<CPalmoItemBarUi*> top = tree.Fill(tree.root, 3);
+    tree.Fill(top[1], 2, L"Sub");
+    ASSERT_TRUE(Open(Items(tree.root, kBarKindKeep), kBarModeOneRow));
+    CLayerBarSettingIV* row = bar->GetRow(0);
+    EXPECT_EQ(1, bar->GetLevelCount());
+    EXPECT_FALSE(IsBarBackItem(row->GetIconItem(0)));  // the first level shows no back entry
+
+    // Entry 1 chosen: the sink answers its children as the next level.
+    sink.answer.reset(new BAR_DESCRIPTOR{kBarTypeItems, kBarKindKeep, 5, static_cast<IPalmoItemClient*>(top[1]), -1, -1});
+    Tap(TileCentre(0, 1));
+    ASSERT_TRUE(PumpUntil([&] { return bar->GetLevelCount() == 2; }));
+    ASSERT_EQ(1u, sink.selections.size());
+    EXPECT_EQ(1002, sink.selections[0].a);
+    EXPECT_EQ(1, sink.selections[0].c);
+    EXPECT_TRUE(sink.asked[0]);
+    EXPECT_EQ(static_cast<IPalmoItemClient*>(top[1]), bar->GetRoot());
+    EXPECT_EQ(0, bar->GetColourScheme());  // the bar keeps its scheme
+    ASSERT_EQ(3, row->GetIconCount());
+    EXPECT_TRUE(IsBarBackItem(row->GetIconItem(0)));
+    EXPECT_STREQ(L"Back", row->GetIconItem(0)->GetCaption());
+    EXPECT_STREQ(L"Sub0", row->GetIconItem(1)->GetCaption());
+    EXPECT_EQ(0, bar->GetEntryIndex());  // start -1 plus the back entry
+    EXPECT_EQ(CString(L"E1"), bar->GetTabButton(0)->GetText());  // the title follows the root
+
+    // Entries of the level count from after the back entry.
+    Tap(TileCentre(0, 2));
+    ASSERT_TRUE(PumpUntil([&] { return sink.selections.size() == 2; }));
+    EXPECT_EQ(1, sink.selections[1].c);
+
+    // The back entry returns to the first level and tells the owner.
+    Tap(TileCentre(0, 0));
+    ASSERT_TRUE(PumpUntil([&] { return bar->GetLevelCount() == 1; }));
+    const std::vector<MSG> changed = owner.Take(WM_INT_BAR_LEVEL_CHANGED);
+    ASSERT_EQ(1u, changed.size());
+    EXPECT_EQ(reinterpret_cast<WPARAM>(static_cast<IPalmoItemClient*>(tree.root)), changed[0].wParam);
+    ASSERT_EQ(3, row->GetIconCount());
+    EXPECT_STREQ(L"E0", row->GetIconItem(0)->GetCaption());
+    EXPECT_EQ(CString(L"Root"), bar->GetTabButton(0)->GetText());
+    EXPECT_EQ(2u, sink.selections.size());  // the back entry is not reported
+}
+
+TEST_F(BarLayer, OnlyATouchStartingOutsideTheBarDismissesIt) {
+    tree.Fill(tree.root, 2);
+    ASSERT_TRUE(Open(Items(tree.root, kBarKindKeep), kBarModeOneRow));
+    // Starts in the row, ends outside: stays with the row.
+    const POINT tile = TileCentre(0, 0);
+    Touch(tile.x, tile.y, 0);
+    EXPECT_EQ(CLayerBarSetting::kTargetRow0, bar->GetTouchTarget());
+    Touch(tile.x, 5, 1);
+    Touch(tile.x, 5, 2, 9);
+    EXPECT_TRUE(owner.Take(WM_INT_BAR_CHOICE).empty());
+    // Starts outside: released, the owner and the sink hear it once each.
+    Touch(20, 20, 0);
+    Touch(400, 300, 2, 9);
+    const std::vector<MSG> choices = owner.Take(WM_INT_BAR_CHOICE);
+    ASSERT_EQ(1u, choices.size());
+    EXPECT_EQ(static_cast<WPARAM>(kBarChoiceBar), choices[0].wParam);
+    EXPECT_EQ(0, choices[0].lParam);
+    ASSERT_EQ(1u, sink.selections.size());
+    EXPECT_EQ(kSettingEventDismissed, sink.selections[0].a);
+    EXPECT_EQ(CLayerBarSetting::kTargetNone, bar->GetTouchTarget());
+}
+
+TEST_F(BarLayer, IndicatorsAreDisabledUntilValuedAndDisabledAgainByANegativeValue) {
+    ASSERT_TRUE(Open(Items(tree.root, kBarKindKeep), kBarModeOneRow));
+    CWndlessSmallIndicator* battery = bar->GetIndicator(1);
+    ASSERT_TRUE(battery);
+    const RECT r = battery->Rect();
+    const POINT body = OnScreen({r.left + 2, r.top + 7});
+    const POINT digit = OnScreen({r.left + 20, r.top + 7});  // inside the hundreds cell
+    Settle();
+    EXPECT_FALSE(battery->IsEnabled());
+    EXPECT_EQ(Rgb(kBatteryGrey), ScreenPixel(digit.x, digit.y));  // no digits while disabled
+
+    bar->SetIndicatorValue(1, 157);
+    bar->SetIndicatorValue(3, 20);  // no fourth indicator: ignored
+    Settle();
+    EXPECT_TRUE(battery->IsEnabled());
+    EXPECT_EQ(157, battery->GetValue());
+    EXPECT_EQ(Rgb(kBatteryColour), ScreenPixel(body.x, body.y));
+    EXPECT_EQ(Rgb(kDigitColour), ScreenPixel(digit.x, digit.y));
+    EXPECT_FALSE(bar->GetIndicator(0)->IsEnabled());
+
+    bar->SetIndicatorValue(1, -1);
+    Settle();
+    EXPECT_FALSE(battery->IsEnabled());
+    EXPECT_EQ(Rgb(kBatteryGrey), ScreenPixel(body.x, body.y));
+}
+
+TEST_F(BarLayer, FoldedButtonAnimationsEndInTheirFrameAndMessage) {
+    ASSERT_TRUE(Open(Items(tree.root, kBarKindKeep), kBarModeFolded));
+    bar->ShowWindow(SW_HIDE);
+    // Opening: shown first, frames 0..9, resting on the disc of frame 0.
+    bar->StartShowAnimation();
+    EXPECT_TRUE(bar->IsWindowVisible());
+    EXPECT_EQ(kFoldedShow, bar->GetAnimationKind());
+    ASSERT_TRUE(PumpUntil([&] { return bar->GetAnimationKind() == kFoldedNoAnimation; }));
+    EXPECT_EQ(0, bar->GetAnimationFrame());
+    Settle(60);
+    const RECT button = WindowRect(*bar);
+    const RECT disc = FoldedDiscRect(0, kUiScale);
+    EXPECT_EQ(Rgb(kDiscColour), ScreenPixel(button.left + disc.left + 10, button.top + disc.top + 10));
+    SaveScreen(L"bar_folded.png", Offset(button, -20, -20));
+
+    // Closing (a tap on the button): the case fades in, then the owner is told.
+    bar->PrepareCloseAnimation();
+    ASSERT_TRUE(PumpUntil([&] { return !owner.Take(WM_INT_HIDE_AND_RESET_MENU).empty(); }));
+    EXPECT_EQ(0, bar->GetAnimationFrame());
+    EXPECT_EQ(kFoldedNoAnimation, bar->GetAnimationKind());
+
+    // Hiding: frames 9..15, then the empty frame and a hidden window.
+    bar->StartHideAnimation();
+    ASSERT_TRUE(PumpUntil([&] { return !bar->IsWindowVisible(); }));
+    EXPECT_EQ(kFoldedEmptyFrame, bar->GetAnimationFrame());
+    EXPECT_TRUE(owner.Take(WM_INT_HIDE_AND_RESET_MENU).empty());
+}
+
+// The owner closes the bar from inside the sink's call while the bar still handles
+// the row's notification: the bar must not touch itself afterwards.
+TEST_F(BarLayer, OwnerDeletingTheBarFromInsideTheSinkCausesNoUseAfterFree) {
+    tree.Fill(tree.root, 2);
+    ASSERT_TRUE(Open(Items(tree.root, kBarKindKeep), kBarModeOneRow));
+    CLayerBarSetting* doomed = bar;
+    int busyInside = 0;
+    sink.hook = [&] {
+        busyInside = doomed->GetBusyCount();
+        doomed->DestroyWindow();  // the plain closing order, from inside the call
+        delete doomed;
+        bar = nullptr;
+    };
+    Tap(TileCentre(0, 1));
+    ASSERT_TRUE(PumpUntil([&] { return GuardedHeap::IsFreed(doomed); }));
+    EXPECT_GT(busyInside, 0);
+    Settle(100);
+    EXPECT_EQ(0, GuardedHeap::UseAfterFreeCount());
+    EXPECT_EQ(0, sink.refs);
+}
+
+TEST_F(BarLayer, DestroyWhenIdleFromInsideTheSinkWaitsForTheHandlingToReturn) {
+    tree.Fill(tree.root, 2);
+    ASSERT_TRUE(Open(Items(tree.root, kBarKindKeep), kBarModeOneRow));
+    CLayerBarSetting* closing = bar;
+    bool freedInside = true, hiddenInside = false;
+    sink.hook = [&] {
+        closing->DestroyWhenIdle();
+        freedInside = GuardedHeap::IsFreed(closing);
+        hiddenInside = !closing->IsWindowVisible();
+        bar = nullptr;
+    };
+    Tap(TileCentre(0, 1));
+    ASSERT_TRUE(PumpUntil([&] { return GuardedHeap::IsFreed(closing); }));
+    EXPECT_FALSE(freedInside);
+    EXPECT_TRUE(hiddenInside);
+    EXPECT_EQ(0, GuardedHeap::UseAfterFreeCount());
+    EXPECT_EQ(0, sink.refs);
+}
+
+TEST_F(BarLayer, DismissalDeletingTheBarFromInsideTheSinkCausesNoUseAfterFree) {
+    ASSERT_TRUE(Open(Items(tree.root, kBarKindKeep), kBarModeOneRow));
+    CLayerBarSetting* doomed = bar;
+    sink.hook = [&] {
+        delete doomed;
+        bar = nullptr;
+    };
+    Touch(5, 5, 0);
+    Touch(5, 5, 2, 10);
+    EXPECT_TRUE(GuardedHeap::IsFreed(doomed));
+    EXPECT_EQ(0, GuardedHeap::UseAfterFreeCount());
+}
+
+}  // namespace
+}  // namespace bartest

@@ -1,0 +1,119 @@
+#include "listitem/PictureLoadJob.h"
+
+#include <process.h>
+
+#include "imagecache/ImageCache.h"
+#include "itemserver/PalmoItemClient.h"
+#include "listitem/WndlessListCtrlItem.h"
+
+namespace {
+
+const DWORD kGateStepMs = 100;
+
+// Removes and dispatches every pending message of the calling thread.
+void DispatchThreadMessages() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+}  // namespace
+
+volatile LONG CPictureLoadJob::s_running = 0;
+
+CPictureLoadJob::CPictureLoadJob(CWndlessListCtrlItem* owner, IPalmoItemClient* item, CImageCache* cache,
+                                 const int sizes[2])
+    : m_ownerLock(CreateMutexW(nullptr, FALSE, nullptr)),
+      m_pOwner(owner),
+      m_pItem(item),
+      m_pCache(cache),
+      m_sizes{sizes[0], sizes[1]} {
+    if (m_pItem) m_pItem->AddRef();
+}
+
+CPictureLoadJob::~CPictureLoadJob() {
+    if (m_pItem) m_pItem->Release();
+    if (m_ownerLock) CloseHandle(m_ownerLock);
+}
+
+ULONG CPictureLoadJob::Release() {
+    const LONG left = InterlockedDecrement(&m_refs);
+    if (left == 0) delete this;
+    return static_cast<ULONG>(left);
+}
+
+HANDLE CPictureLoadJob::Gate() {
+    static HANDLE gate = CreateEventW(nullptr, FALSE, TRUE, nullptr);  // lives with the process
+    return gate;
+}
+
+HANDLE CPictureLoadJob::Start() {
+    AddRef();  // the thread's
+    InterlockedIncrement(&s_running);
+    HANDLE thread = reinterpret_cast<HANDLE>(
+        _beginthreadex(nullptr, 0, &CPictureLoadJob::ThreadMain, this, CREATE_SUSPENDED, nullptr));
+    if (!thread) {
+        InterlockedDecrement(&s_running);
+        Release();
+        return nullptr;
+    }
+    SetThreadPriority(thread, THREAD_PRIORITY_IDLE);
+    ResumeThread(thread);
+    return thread;
+}
+
+void CPictureLoadJob::Detach() {
+    // The job may hold the lock while it sends its change message to this thread:
+    // answer sent messages until the lock is ours.
+    for (;;) {
+        const DWORD r = MsgWaitForMultipleObjects(1, &m_ownerLock, FALSE, INFINITE, QS_SENDMESSAGE);
+        if (r == WAIT_OBJECT_0 || r == WAIT_ABANDONED_0) break;
+        if (r != WAIT_OBJECT_0 + 1) return;  // cannot wait: the owner stays reachable, never freed first
+        MSG msg;
+        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+    m_pOwner = nullptr;
+    ReleaseMutex(m_ownerLock);
+}
+
+unsigned __stdcall CPictureLoadJob::ThreadMain(void* job) {
+    auto* self = static_cast<CPictureLoadJob*>(job);
+    self->Run();
+    InterlockedDecrement(&s_running);
+    self->Release();
+    return 0;
+}
+
+void CPictureLoadJob::Run() {
+    bool tookGate = false;
+    while (!IsCancelled()) {
+        if (WaitForSingleObject(Gate(), kGateStepMs) == WAIT_OBJECT_0) {
+            tookGate = true;
+            break;
+        }
+        DispatchThreadMessages();
+    }
+    if (tookGate && !IsCancelled() && LoadPictures()) TellOwner();
+    // Only a job that took the gate gives it back.
+    if (tookGate) SetEvent(Gate());
+}
+
+bool CPictureLoadJob::LoadPictures() {
+    if (!m_pItem || !m_pCache) return false;
+    BYTE keep = 0;
+    const CString path(m_pItem->GetImagePath(&keep, 0));
+    for (int size : m_sizes) {
+        if (IsCancelled()) return false;
+        CWndlessListCtrlItem::ScaledPicture(m_pCache, path, size, size, keep);
+        PumpOneMessage();
+    }
+    return !IsCancelled();
+}
+
+void CPictureLoadJob::TellOwner() {
+    if (WaitForSingleObject(m_ownerLock, INFINITE) != WAIT_OBJECT_0) return;
+    if (m_pOwner && !IsCancelled()) m_pOwner->OnPicturesLoaded();
+    ReleaseMutex(m_ownerLock);
+}
