@@ -60,7 +60,8 @@ CLayerRemoteControl::CLayerRemoteControl(CWnd* parent, const RECT& layerRect, IP
       m_dScale(scale),
       m_nKelvoMessage(RegisterWindowMessageW(kKelvoMessageName)),
       m_pVolumeDevice(std::move(volume)),
-      m_input(LayoutRemoteKeypad(scale)) {
+      m_input(LayoutRemoteKeypad(scale)),
+      m_pBars(new CRemotePageBars(this, this, scale)) {
     if (m_pServer) m_pServer->AddRef();
     const CString folder =
         ReadRegistryString(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Lumbra.exe",
@@ -87,6 +88,7 @@ BOOL CLayerRemoteControl::OnInitDialog() {
     if (m_pVolumeDevice) m_pVolume->UseDevice(std::move(m_pVolumeDevice));
     else m_pVolume->Init();
 
+    m_pBars->Create();
     m_peer.own = m_hWnd;
     ::PostMessageW(HWND_BROADCAST, m_nKelvoMessage, RCP_HELLO, reinterpret_cast<LPARAM>(m_hWnd));
     if (m_pServer) m_pServer->SendCommand(nullptr, WM_INT_SET_RC_WINDOW, reinterpret_cast<WPARAM>(m_hWnd), 1, false);
@@ -99,6 +101,12 @@ void CLayerRemoteControl::SetIndicatorValues(int first, int second, int third) {
     m_indicators[0] = first;
     m_indicators[1] = second;
     m_indicators[2] = third;
+    m_pBars->SetIndicatorValues(m_indicators);
+}
+
+void CLayerRemoteControl::SetLayoutRect(const RECT& layerRect) {
+    CLayerBottomPage::SetLayoutRect(layerRect);
+    m_pBars->MoveTo(layerRect);
 }
 
 BOOL CLayerRemoteControl::DestroyWindow() {
@@ -108,12 +116,14 @@ BOOL CLayerRemoteControl::DestroyWindow() {
         KillTimer(kRepeatTimer);
     }
     m_nRepeatTimer = 0;
+    m_pBars->DestroyAll();
     if (m_pVolume) m_pVolume->DestroyWindow();
     return CLayerBottomPage::DestroyWindow();
 }
 
 void CLayerRemoteControl::OnTouch(int x, int y, int phase, int gesture, int dx, int dy, double vx, double vy) {
     CLayerBottomPage::OnTouch(x, y, phase, gesture, dx, dy, vx, vy);
+    if (m_pBars->OnTouch(x, y, phase, gesture, dx, dy, vx, vy)) return;
     m_input.OnTouch({x - m_ptPage.x, y - m_ptPage.y}, {x, y}, phase, *this);
 }
 
@@ -137,9 +147,14 @@ void CLayerRemoteControl::StepVolume(int delta) {
 void CLayerRemoteControl::OnButton(int id, bool pressed) {
     switch (id) {
     case 1:
+        if (!pressed) m_pBars->Open(CRemotePageBars::kLauncher, m_rcLayer);
+        break;
     case 2:
+        if (!pressed) m_pBars->Open(CRemotePageBars::kTasks, m_rcLayer);
+        break;
     case 5:
-        break;  // the launcher, task and power bars are not part of this page yet
+        if (!pressed) m_pBars->Open(CRemotePageBars::kPower, m_rcLayer);
+        break;
     case 24:
     case 26:
         if (m_nRepeatTimer) KillTimer(kRepeatTimer);
@@ -232,8 +247,14 @@ LRESULT CLayerRemoteControl::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
     case WM_INT_RC_BUTTON:
         OnButton(static_cast<int>(wParam), lParam != 0);
         return 0;
-    case WM_INT_BAR_CHOICE:
-        return 0;  // no bars are opened by this page yet
+    case WM_INT_BAR_CHOICE: {
+        // A bar's choice (its own selection record) or a request to close the bars.
+        BAR_SELECTION selection = {};
+        const bool chosen = (wParam == 1 || wParam == 6) && m_pBars->FindSelection(lParam, &selection);
+        m_pBars->CloseAll();
+        if (chosen) m_pBars->RunChoice(selection);
+        return 0;
+    }
     default:
         return CLayerBottomPage::WindowProc(message, wParam, lParam);
     }

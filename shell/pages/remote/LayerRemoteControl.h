@@ -17,6 +17,7 @@
 #include "bottompage/LayerBottomPage.h"
 #include "rcstatus/RcCommandStatus.h"
 #include "remote/RemoteKeypad.h"
+#include "remote/RemotePageBars.h"
 
 class CSystemVolumeControl;
 class IVolumeDevice;
@@ -46,8 +47,13 @@ public:
     void DrawContent(CDC* pDC) override;
     BOOL DestroyWindow() override;
     void OnTouch(int x, int y, int phase, int gesture, int dx, int dy, double vx, double vy) override;
-    // The values the bars' small indicators would show (negative hides one).
+    // The values the bars' small indicators show (negative hides one).
     void SetIndicatorValues(int first, int second, int third);
+    // The main dialog's monitor layout changed: the page and its bars are placed again.
+    void SetLayoutRect(const RECT& layerRect);
+    // A bar of the launcher, task or power button is open: it takes the page's touches.
+    bool HasOpenBars() const { return m_pBars && m_pBars->HasOpenBar(); }
+    CRemotePageBars* GetBars() const { return m_pBars.get(); }
 
     // IPalmoItemServer: what the items get, mostly the main dialog's answers.
     double STDMETHODCALLTYPE GetUiScale(bool large) override;
@@ -103,4 +109,5 @@ private:
     bool m_bStatesFresh = false;
     bool m_bCompanionInFront = false;
     int m_indicators[3] = {0, 0, 0};
+    std::unique_ptr<CRemotePageBars> m_pBars;
 };

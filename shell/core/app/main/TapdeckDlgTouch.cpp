@@ -310,6 +310,11 @@ int CTapdeckDlg::HitTest(POINT pt) {
     describe(BarLayer(m_pSubMenuBar), scene.subMenuBar);
     describe(m_pTouchPad, scene.touchPad);
     describe(m_pRemoteControl, scene.remoteControl);
+    if (m_pRemoteControl && m_pRemoteControl->HasOpenBars()) {
+        // Its bars lie outside the page: the page takes every touch while one is open.
+        scene.remoteHasSubPanels = true;
+        GetClientRect(&scene.remoteClientRect);
+    }
     return HitTestTouch(scene, pt, &m_nTextInputPart);
 }
 

@@ -7,6 +7,7 @@
 #include "SkinFixture.h"
 #include "itemserver/ItemCommands.h"
 #include "layers/LayerTemplate.h"
+#include "bars/LayerBarSetting.h"
 #include "remote/LayerRemoteControl.h"
 #include "volume/VolumeDevice.h"
 
@@ -174,6 +175,41 @@ TEST_F(LayerRemoteControlTest, StatusFromTheSoftwareGreysButtonsAndAppExitGoesTo
     EXPECT_EQ(page->SendCommand(nullptr, WM_INT_LAUNCH_MENU, kMenuMainBar, 0, true), 0);
     ASSERT_EQ(server.commands.size(), 2u);
     EXPECT_EQ(server.commands[1].message, WM_INT_REQ_SCREEN_RECT);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LayerRemoteControlTest, KeypadButtonsOpenTheirBarsAndAForeignRecordOnlyClosesThem) {
+    page->SetIndicatorValues(40, -1, -1);
+    // The power button (rectangle 0: (3, 107)-(185, 281) in design units) on release.
+    Touch(0, 47, 97);
+    Touch(2, 47, 97);
+    ASSERT_TRUE(PumpUntil([&] { return page->HasOpenBars(); }));
+    CLayerBarSetting* power = page->GetBars()->GetBar(CRemotePageBars::kPower);
+    ASSERT_NE(power, nullptr);
+    EXPECT_EQ(power->GetBarId(), CRemotePageBars::kPowerBarId);
+    EXPECT_EQ(power->GetBarMode(), kBarModeTopRow);
+    EXPECT_EQ(power->GetLevelKind(), kBarKindReport);
+    EXPECT_EQ(power->GetRoot(), page->GetBars()->GetRoot(CRemotePageBars::kPower));
+
+    // A record that is not one of the bars' own is never read; the bars close all the same.
+    BAR_SELECTION ignored = {};
+    EXPECT_FALSE(page->GetBars()->FindSelection(0x1234, &ignored));
+    EXPECT_TRUE(page->GetBars()->FindSelection(reinterpret_cast<LPARAM>(&power->GetSelection()), &ignored));
+    ::SendMessageW(page->m_hWnd, WM_INT_BAR_CHOICE, 6, 0x1234);
+    EXPECT_FALSE(page->HasOpenBars());
+
+    // The task button (rectangle 3); a touch on the keypad then goes to the open bar,
+    // which the touch outside it dismisses.
+    Touch(0, 278, 97);
+    Touch(2, 278, 97);
+    ASSERT_TRUE(PumpUntil([&] { return page->GetBars()->GetBar(CRemotePageBars::kTasks) != nullptr; }));
+    Touch(0, 200, 165);
+    EXPECT_EQ(page->GetInput().GetPressed(), 0);
+    Touch(2, 200, 165);
+    EXPECT_TRUE(PumpUntil([&] { return !page->HasOpenBars(); }));
 }
 
 }  // namespace
