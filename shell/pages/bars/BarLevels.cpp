@@ -171,7 +171,7 @@ void CLayerBarSetting::NavigateBack(int row) {
 void CLayerBarSetting::UpdateTitle() {
     if (m_pRoot && m_nCurrentChoice < static_cast<int>(m_tabs.size()))
         m_tabs[m_nCurrentChoice]->SetText(m_pRoot->GetCaption());
-    m_bRedrawNeeded = true;
+    LookChanged();
 }
 
 void CLayerBarSetting::MoveHighlight(int entry, int row, bool on) {

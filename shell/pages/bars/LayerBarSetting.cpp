@@ -122,9 +122,11 @@ void CLayerBarSetting::CreateControls() {
     }
     // The disabled button marks the current tab.
     if (m_nCurrentChoice < static_cast<int>(m_tabs.size())) m_tabs[m_nCurrentChoice]->EnableControl(FALSE);
+    LookChanged();
 }
 
 void CLayerBarSetting::DestroyControls() {
+    LookChanged();
     m_focus.RemoveAll();
     for (auto& tab : m_tabs) tab->OnDestroy();
     m_tabs.clear();
@@ -146,6 +148,7 @@ CWndlessSmallIndicator* CLayerBarSetting::GetIndicator(int index) const {
 
 void CLayerBarSetting::SetBarMode(int mode) {
     m_nBarMode = mode;
+    LookChanged();
     const int layerWidth = m_rcLayer.right - m_rcLayer.left;
     if (mode == kBarModeFolded) {
         const POINT at = {m_ptFolded.x - m_rcLayer.left, m_ptFolded.y - m_rcLayer.top};
@@ -233,7 +236,7 @@ void CLayerBarSetting::SetIndicatorValue(int index, int value) {
         if (!indicator->IsEnabled()) indicator->EnableControl(TRUE);
         if (indicator->GetValue() != value) indicator->SetValue(value);
     }
-    m_bRedrawNeeded = true;
+    LookChanged();
 }
 
 void CLayerBarSetting::RemoveEntry(IPalmoItemClient* item) {
@@ -257,13 +260,16 @@ void CLayerBarSetting::ResetSubBars() {
 
 // ---- drawing --------------------------------------------------------------------------------
 
+// The cache holds the pictures already scaled to the monitor: they are drawn at (or
+// within a pixel of) their own size, where the default interpolation is exact and
+// many times cheaper than the bicubic one.
 void CLayerBarSetting::DrawImage(CDC* dc, int id, int x, int y) {
-    if (CGdipImgHelper* image = m_pImageCache ? m_pImageCache->GetImage(id) : nullptr) image->DrawAt(dc, x, y, TRUE);
+    if (CGdipImgHelper* image = m_pImageCache ? m_pImageCache->GetImage(id) : nullptr) image->DrawAt(dc, x, y);
 }
 
 void CLayerBarSetting::DrawImageIn(CDC* dc, int id, const RECT& r) {
     if (CGdipImgHelper* image = m_pImageCache ? m_pImageCache->GetImage(id) : nullptr)
-        image->Draw(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
+        image->Draw(dc, r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
 
 void CLayerBarSetting::DrawContent(CDC* dc) {
@@ -273,6 +279,25 @@ void CLayerBarSetting::DrawContent(CDC* dc) {
         DrawFolded(dc);
         return;
     }
+    if (m_composed.Width() != m_nWidth || m_composed.Height() != m_nHeight) {
+        m_composed.Destroy();
+        if (!m_composed.Create(m_nWidth, m_nHeight) || !m_composed.EnsureDC()) {
+            DrawOpenBar(dc);  // no memory for the copy: drawn directly
+            return;
+        }
+        m_nComposedLook = 0;
+    }
+    if (m_nComposedLook != m_nLook) {
+        m_composed.Clear();
+        CBorrowedDC composed(m_composed.GetDC());
+        DrawOpenBar(&composed);
+        m_nComposedLook = m_nLook;
+    }
+    const BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    ::AlphaBlend(dc->GetSafeHdc(), 0, 0, m_nWidth, m_nHeight, m_composed.GetDC(), 0, 0, m_nWidth, m_nHeight, blend);
+}
+
+void CLayerBarSetting::DrawOpenBar(CDC* dc) {
     const bool twoRows = m_nBarMode == kBarModeTwoRows;
     if (twoRows) {
         DrawImageIn(dc, kTvLabelImage, BarTvLabelRect(m_dScale));
@@ -382,7 +407,7 @@ void CLayerBarSetting::OnTimer(UINT_PTR id) {
 LRESULT CLayerBarSetting::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_INT_INDICATOR_CHANGED:
-        m_bRedrawNeeded = true;
+        LookChanged();
         return 0;
     case NOTIFY_BAR_SETTING_IV_FOCUS_CHANGED:
         OnRowFocusChanged(static_cast<int>(wParam));

@@ -25,6 +25,7 @@
 
 #include "bars/BarTypes.h"
 #include "classlib/Collections.h"
+#include "classlib/DibSurface.h"
 #include "classlib/String.h"
 #include "comobj/SettingEvents.h"
 #include "itemserver/PalmoItemClient.h"
@@ -164,6 +165,13 @@ private:
     void CreateControls();
     void DestroyControls();
     void DrawFolded(CDC* dc);
+    // The open bar's picture in the order the parts overlap.
+    void DrawOpenBar(CDC* dc);
+    // Something the open bar shows changed: it is composed again at its next drawing.
+    void LookChanged() {
+        m_bRedrawNeeded = true;
+        ++m_nLook;
+    }
     void DrawImage(CDC* dc, int id, int x, int y);
     void DrawImageIn(CDC* dc, int id, const RECT& r);
     void BeginAnimation(int kind);
@@ -221,6 +229,12 @@ private:
     CLayerIconCtrl* m_pDragIcon = nullptr;
     IPalmoItemClient* m_pDragItem = nullptr;
     CDragMoveHelper m_dragHelper;
+
+    // The open bar composed once and kept until its look changes: its large pictures
+    // cost far more to draw than to copy.
+    CDibSurface m_composed;
+    unsigned m_nLook = 1;
+    unsigned m_nComposedLook = 0;
 
     // State.
     CWindowlessControlFocusManager m_focus;

@@ -74,28 +74,13 @@ bool CRemotePageBars::Open(Bar bar, const RECT& layerRect) {
 }
 
 void CRemotePageBars::Close(Bar bar) {
-    DestroyIdleClosedBars(false);
-    CLayerBarSetting* layer = m_bars[bar];
-    if (!layer) return;
+    m_closed.DestroyIdle(false);
+    m_closed.Add(m_bars[bar]);
     m_bars[bar] = nullptr;
-    if (layer->IsWindow()) {
-        ::SetWindowPos(layer->m_hWnd, nullptr, 0, 0, 0, 0,
-                       SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE);
-    }
-    m_closed.push_back(layer);
 }
 
 void CRemotePageBars::CloseAll() {
     for (int i = 0; i < kBarCount; ++i) Close(static_cast<Bar>(i));
-}
-
-void CRemotePageBars::DestroyIdleClosedBars(bool all) {
-    std::vector<CLayerBarSetting*> keep;
-    for (CLayerBarSetting* layer : m_closed) {
-        if (all || layer->GetBusyCount() == 0) layer->DestroyWhenIdle();
-        else keep.push_back(layer);
-    }
-    m_closed.swap(keep);
 }
 
 void CRemotePageBars::DestroyAll() {
@@ -104,7 +89,7 @@ void CRemotePageBars::DestroyAll() {
         root = nullptr;
     }
     CloseAll();
-    DestroyIdleClosedBars(true);
+    m_closed.DestroyIdle(true);
     if (m_pSink) m_pSink->Release();
     m_pSink = nullptr;
 }

@@ -8,9 +8,8 @@
 
 #include <windows.h>
 
-#include <vector>
-
 #include "bars/BarTypes.h"
+#include "bars/ClosedBars.h"
 #include "comobj/SettingEventHandler.h"
 #include "itemserver/PalmoItemClient.h"
 #include "itemserver/PalmoItemServer.h"
@@ -60,7 +59,6 @@ private:
     void* OnQueryValue(int, int*) override { return nullptr; }
 
     void Close(Bar bar);
-    void DestroyIdleClosedBars(bool all);
 
     CWnd* m_pPage;
     IPalmoItemServer* m_pServer;
@@ -68,6 +66,6 @@ private:
     CSettingEventHandler* m_pSink = nullptr;
     IPalmoItemClient* m_roots[kBarCount] = {};
     CLayerBarSetting* m_bars[kBarCount] = {};
-    std::vector<CLayerBarSetting*> m_closed;
+    CClosedBars m_closed;
     int m_indicators[3] = {-1, -1, -1};
 };

@@ -16,6 +16,18 @@ class CWnd;
 // False when the window could not be made; the caller then deletes the layer.
 bool OpenLayer(CLayerBaseSetting* layer, CWnd* dialog, const RECT& layerRect, bool shown = true);
 
+// OpenLayer into the dialog's member; a layer whose window could not be made is
+// deleted and the member left as it was.
+template <class Layer>
+bool OpenLayerInto(Layer*& member, Layer* layer, CWnd* dialog, const RECT& layerRect, bool shown = true) {
+    if (!OpenLayer(layer, dialog, layerRect, shown)) {
+        delete layer;
+        return false;
+    }
+    member = layer;
+    return true;
+}
+
 // The tail of the same sequence for a layer whose window exists already.
 void PresentLayer(CQVWizetDlg* layer, bool shown);
 

@@ -287,7 +287,7 @@ void CTapdeckDlg::DirectDestroy() {
     if (m_pTextInputListener) m_pTextInputListener->Release();
     m_pTextInputListener = nullptr;
     CloseSubMenuBar();
-    DestroyDeferredBars(true);
+    m_deferredBars.DestroyIdle(true);
     DestroyScreenNumbers();
     CloseLayer(m_pTouchPad);
     CloseLayer(m_pRemoteControl);

@@ -15,6 +15,7 @@
 #include "HeldItems.h"
 #include "MouseEmulation.h"
 #include "PostedMessageGuard.h"
+#include "bars/ClosedBars.h"
 #include "battery/BatteryCurve.h"
 #include "calibration/CalibrationHost.h"
 #include "calibration/TouchCalibration.h"
@@ -222,7 +223,6 @@ private:
     static CLayerBaseSetting* BarLayer(CLayerBarSetting* bar);
     void DestroyFloatBar();
     void CloseSubMenuBar();
-    void DestroyDeferredBars(bool all);
     void ShowFloatBarFolded();
     void ShowFloatBarOpen();
     void HideFloatBar(bool fade);
@@ -281,8 +281,8 @@ private:
     CLayerBarSetting* m_pFloatBar = nullptr;
     CDragMoveHelper m_floatBarDrag;
     CLayerBarSetting* m_pSubMenuBar = nullptr;
-    // Closed sub-menu bars, destroyed once their closing animation has ended.
-    std::vector<CLayerBarSetting*> m_deferredBars;
+    // Closed sub-menu bars, destroyed once idle.
+    CClosedBars m_deferredBars;
     CLayerTouchPad* m_pTouchPad = nullptr;
     CLayerRemoteControl* m_pRemoteControl = nullptr;
     CLayerWheelSetting2* m_pSettingCenter = nullptr;

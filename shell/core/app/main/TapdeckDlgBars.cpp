@@ -55,14 +55,13 @@ BOOL CTapdeckDlg::CreateMainMenu() {
     const BAR_DESCRIPTOR description = {kBarTypeItems, kBarKindKeep, 0, static_cast<IPalmoItemClient*>(root), -1, -1};
     CStringArray titles;
     titles.Add(GetLanguageString(1));
-    auto* bar = new CLayerBarSetting(LayerRect(), m_pValueListener, IDD_LAYER_SETTING, &description, 1, &titles, this,
-                                     1002, kBarModeFolded, BarFolder(), this, LayerScale());
-    if (!OpenLayer(bar, this, LayerRect(), false)) {
-        delete bar;
+    auto* made = new CLayerBarSetting(LayerRect(), m_pValueListener, IDD_LAYER_SETTING, &description, 1, &titles, this,
+                                      1002, kBarModeFolded, BarFolder(), this, LayerScale());
+    if (!OpenLayerInto(m_pFloatBar, made, this, LayerRect(), false)) {
         TdTrace("main-menu bar not made");
         return FALSE;
     }
-    m_pFloatBar = bar;
+    CLayerBarSetting* bar = m_pFloatBar;
     SetBarIndicators(bar);
 
     // Where the user left it, or in the middle of the monitor.
@@ -98,11 +97,7 @@ BOOL CTapdeckDlg::OpenItemMenu(IPalmoItemClient* item, int id) {
     titles.Add(item->GetCaption());
     auto* bar = new CLayerBarSetting(LayerRect(), m_pValueListener, IDD_LAYER_SETTING, &description, 1, &titles, this,
                                      id, id == 1005 ? kBarModeTwoRows : kBarModeOneRow, BarFolder(), this, LayerScale());
-    if (!OpenLayer(bar, this, LayerRect(), true)) {
-        delete bar;
-        return FALSE;
-    }
-    m_pSubMenuBar = bar;
+    if (!OpenLayerInto(m_pSubMenuBar, bar, this, LayerRect())) return FALSE;
     SetBarIndicators(bar);
     if (id == 1010) {
         HoldSettingRoot(item);
@@ -112,22 +107,11 @@ BOOL CTapdeckDlg::OpenItemMenu(IPalmoItemClient* item, int id) {
 }
 
 void CTapdeckDlg::CloseSubMenuBar() {
-    DestroyDeferredBars(false);
+    m_deferredBars.DestroyIdle(false);
     ForgetSettingRoots();
-    if (!m_pSubMenuBar) return;
     // Hidden now, destroyed later: it may be in the middle of telling the dialog of a choice.
-    HideLayer(m_pSubMenuBar);
-    m_deferredBars.push_back(m_pSubMenuBar);
+    m_deferredBars.Add(m_pSubMenuBar);
     m_pSubMenuBar = nullptr;
-}
-
-void CTapdeckDlg::DestroyDeferredBars(bool all) {
-    std::vector<CLayerBarSetting*> keep;
-    for (CLayerBarSetting* bar : m_deferredBars) {
-        if (all || bar->GetBusyCount() == 0) bar->DestroyWhenIdle();
-        else keep.push_back(bar);
-    }
-    m_deferredBars.swap(keep);
 }
 
 int CTapdeckDlg::FloatBarMode() const { return m_pFloatBar ? m_pFloatBar->GetBarMode() : 0; }

@@ -323,11 +323,7 @@ BOOL CTapdeckDlg::ShowSettingCenter(const WHEEL_DESCRIPTOR& description, LPCWSTR
     CStringArray titles;
     titles.Add(title ? title : L"");
     auto* page = new CLayerWheelSetting2(LayerRect(), m_pValueListener, description, &titles, this, id);
-    if (!OpenLayer(page, this, LayerRect())) {
-        delete page;
-        return FALSE;
-    }
-    m_pSettingCenter = page;
+    if (!OpenLayerInto(m_pSettingCenter, page, this, LayerRect())) return FALSE;
     return TRUE;
 }
 
@@ -341,22 +337,14 @@ BOOL CTapdeckDlg::ShowInfoPage() {
                     profile.GetInt(L"FwVersion", L"build", 0));
     auto* page = new CLayerBaseMessage(this, LayerRect(), GetLanguageString(29));
     page->SetMessageText(m_selection.GetTargetPmrType(m_selection.m_device.deviceType), software, firmware);
-    if (!OpenLayer(page, this, LayerRect())) {
-        delete page;
-        return FALSE;
-    }
-    m_pInfoPage = page;
+    if (!OpenLayerInto(m_pInfoPage, page, this, LayerRect())) return FALSE;
     return TRUE;
 }
 
 BOOL CTapdeckDlg::ShowRemoteControlLayer() {
     CloseLayer(m_pRemoteControl);
     auto* page = new CLayerRemoteControl(this, LayerRect(), this, LayerScale());
-    if (!OpenLayer(page, this, LayerRect())) {
-        delete page;
-        return FALSE;
-    }
-    m_pRemoteControl = page;
+    if (!OpenLayerInto(m_pRemoteControl, page, this, LayerRect())) return FALSE;
     SetRemoteIndicators();
     return TRUE;
 }
@@ -367,11 +355,7 @@ BOOL CTapdeckDlg::ShowTouchPad() {
     profiles.common = &TapdeckApp()->m_commonProfile;
     profiles.device = &TapdeckApp()->m_profile;
     auto* page = new CLayerTouchPad(this, LayerRect(), this, LayerScale(), profiles);
-    if (!OpenLayer(page, this, LayerRect())) {
-        delete page;
-        return FALSE;
-    }
-    m_pTouchPad = page;
+    if (!OpenLayerInto(m_pTouchPad, page, this, LayerRect())) return FALSE;
     return TRUE;
 }
 
@@ -407,11 +391,7 @@ BOOL CTapdeckDlg::ShowTextInputLayer() {
     TdTrace("keyboard program %s", m_hTextInputProgram ? "started" : "missing");
     manager->SetText(CGdipTextHelper2::GetDefaultFaceName());
     auto* page = new CLayerTextInputSetting(monitor, m_pTextInputListener, this);
-    if (!OpenLayer(page, this, monitor)) {
-        delete page;
-        return TRUE;  // the keyboard program serves without its page
-    }
-    m_pTextInputLayer = page;
+    if (!OpenLayerInto(m_pTextInputLayer, page, this, monitor)) return TRUE;  // the keyboard program serves alone
     page->SetTextInputMgr(m_pTextInputMgr);
     page->Initialize();
     TdTrace("text-input page %p", static_cast<void*>(page->m_hWnd));

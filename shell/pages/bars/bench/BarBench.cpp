@@ -1,5 +1,7 @@
 // The cost of the open bar on the 800 x 480 monitor, run by hand with the display up:
-//   tools/wine-run.sh build/win64/bin/bars_bench.exe [frames]
+//   tools/wine-run.sh build/win64/bin/bars_bench.exe [frames [screenshot.png]]
+// It draws with the skin built beside it when there is one, else with plain test
+// pictures, and can save what the monitor shows once the bar is open.
 // 1. Composing and presenting the open bar (mode 1, a full row): the bar's and the
 //    row's surfaces drawn and handed to UpdateLayeredWindow.
 // 2. One touch-scroll step of the row: a drag delta applied by the scroll timer's
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "BarTestSkin.h"
@@ -53,6 +56,32 @@ std::vector<double> Measure(int frames, Frame frame) {
     return times;
 }
 
+// The skin the build writes beside the program, or null.
+bool HasBuiltSkin(CString* folder) {
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    CString program(path);
+    *folder = program.Left(program.ReverseFind(L'\\'));
+    return GetFileAttributesW(*folder + L"\\ImgHD\\Settings\\BarUI\\Bar_Shadow.png") != INVALID_FILE_ATTRIBUTES;
+}
+
+void SaveScreen(const char* file, const RECT& r) {
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    static const CLSID kPngEncoder = {0x557CF406, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
+    Gdiplus::Bitmap* image = Gdiplus::Bitmap::FromHBITMAP(bitmap, nullptr);
+    if (image) image->Save(CString(file), &kPngEncoder, nullptr);
+    delete image;
+    DeleteObject(bitmap);
+}
+
 void Report(const char* what, const std::vector<double>& sorted) {
     const size_t n = sorted.size();
     std::printf("%-28s median %6.2f ms   p99 %6.2f ms   max %6.2f ms   (%zu frames)\n", what, sorted[n / 2],
@@ -65,7 +94,18 @@ int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::max(10, std::atoi(argv[1])) : 1000;
     CGdiplusSession gdiplus;
     if (!gdiplus.IsOk()) return 1;
-    bartest::BarSkin skin;
+    CString skinFolder;
+    const bool builtSkin = HasBuiltSkin(&skinFolder);
+    std::unique_ptr<bartest::BarSkin> testSkin;
+    if (builtSkin) {
+        CImageCache::SetInstance(new CImageCache(skinFolder));
+        CImageCache::Instance()->SetScale(bartest::kUiScale, bartest::kScale);
+        CFontCache::SetInstance(new CFontCache);
+        CFontCache::Instance()->SetFaceName(L"DejaVu Sans");
+    } else {
+        testSkin = std::make_unique<bartest::BarSkin>();
+    }
+    std::printf("skin: %s\n", builtSkin ? "built beside the program" : "plain test pictures");
     bartest::TestServer server;
     bartest::MenuTree tree(&server);
     tree.Fill(tree.root, 12);
@@ -90,6 +130,7 @@ int main(int argc, char** argv) {
     bar->SetZOrderMode(CQVWizetDlg::kTopMost);
     bar->Redraw(FALSE, FALSE, 0);
     CLayerBarSettingIV* row = bar->GetRow(0);
+    bar->SetIndicatorValue(1, 85);
 
     // Warm the caches (pictures scaled, captions rendered) before measuring.
     for (int i = 0; i < 20; ++i) {
@@ -100,6 +141,7 @@ int main(int argc, char** argv) {
         bar->Redraw(FALSE, FALSE, 0);
         row->Redraw(FALSE, FALSE, 0);
     });
+    if (argc > 2) SaveScreen(argv[2], bartest::kMonitor);
     const std::vector<double> scroll = Measure(frames, [&](int i) {
         row->OnTouchMove((i / 40) % 2 ? 6 : -6);  // back and forth, never far from the start
         row->OnScrollTimer();
@@ -118,6 +160,8 @@ int main(int argc, char** argv) {
     Report("open bar compose+present", open);
     Report("touch-scroll step", scroll);
     Report("open bar drawing only", drawing);
+    Report("bar drawing", Measure(frames, [&](int) { barSurface.Clear(); bar->DrawContent(&barDC); }));
+    Report("row drawing", Measure(frames, [&](int) { rowSurface.Clear(); row->DrawContent(&rowDC); }));
 
     bar->DestroyWindow();
     delete bar;

@@ -23,6 +23,14 @@ protected:
                    !PeekMessageW(&msg, row->m_hWnd, WM_INT_IV_SNAP, WM_INT_IV_SNAP, PM_NOREMOVE);
         });
     }
+    // Drags the row by dx from a tile, lets go without velocity and waits until it rests.
+    bool DragAndRest(CLayerBarSettingIV* row, int dx) {
+        const POINT at = TileCentre(0, 1);
+        Touch(at.x, at.y, 0);
+        Touch(at.x + dx, at.y, 1, 0, dx);
+        Touch(at.x + dx, at.y, 2, 9, 0, 0.0);
+        return PumpUntil([&] { return row->GetIcon(0)->Rect().left != 10; }) && WaitUntilResting(row);
+    }
     std::vector<CPalmoItemBarUi*> children;
 };
 
@@ -60,12 +68,7 @@ TEST_F(IconRow, FlickedRowOfFiveGlidesBackInsideItsEdgesAndAligns) {
 TEST_F(IconRow, ReleaseWithoutVelocityStillAlignsToTheIconPitch) {
     CLayerBarSettingIV* row = OpenRow(8);
     ASSERT_TRUE(row);
-    const POINT at = TileCentre(0, 1);
-    Touch(at.x, at.y, 0);
-    Touch(at.x - 100, at.y, 1, 0, -100);
-    Touch(at.x - 100, at.y, 2, 9, 0, 0.0);
-    ASSERT_TRUE(PumpUntil([&] { return row->GetIcon(0)->Rect().left != 10; }));
-    ASSERT_TRUE(WaitUntilResting(row));
+    ASSERT_TRUE(DragAndRest(row, -100));
     EXPECT_EQ(10 - 121, row->GetIcon(0)->Rect().left);  // the nearer slot of the pitch grid
     EXPECT_EQ(10, row->GetIcon(1)->Rect().left);
 }
@@ -86,12 +89,7 @@ TEST_F(IconRow, ScrolledRowClosesAGapAtItsEndFromTheOtherSide) {
     CLayerBarSettingIV* row = OpenRow(7);
     ASSERT_TRUE(row);
     // Scrolled to the end: two slots to the left.
-    const POINT at = TileCentre(0, 3);
-    Touch(at.x, at.y, 0);
-    Touch(at.x - 242, at.y, 1, 0, -242);
-    Touch(at.x - 242, at.y, 2, 9, 0, 0.0);
-    ASSERT_TRUE(PumpUntil([&] { return row->GetIcon(0)->Rect().left != 10; }));
-    ASSERT_TRUE(WaitUntilResting(row));
+    ASSERT_TRUE(DragAndRest(row, -242));
     EXPECT_EQ(10 - 2 * 121, row->GetIcon(0)->Rect().left);
     // The last of seven goes: the six before it slide right into its place.
     bar->RemoveEntry(children[6]);

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "ScreenCapture.h"
-#include "SimulatedMonitor.h"
+#include "SimulatedMonitorFixture.h"
 #include "ipc/LumbraIpc.h"
 #include "ipc/SharedBlock.h"
 #include "ipc/TapdeckIpc.h"
@@ -26,6 +26,17 @@ namespace {
 const POINT kTargets[3] = {{80, 48}, {720, 240}, {400, 432}};
 const wchar_t* const kSections[2] = {L"Calibration", L"CalibrationFlip"};
 const wchar_t* const kKeys[7] = {L"Cal3PtDone", L"CalA", L"CalB", L"CalC", L"CalD", L"CalE", L"CalF"};
+
+// The share of the pixels of r that are dark ink (each channel below 0x60).
+double DarkShare(const CScreenCapture& shot, const RECT& r) {
+    int dark = 0;
+    for (LONG y = r.top; y < r.bottom; ++y)
+        for (LONG x = r.left; x < r.right; ++x) {
+            const uint32_t c = shot.At(x, y);
+            dark += ((c >> 16) & 0xFF) < 0x60 && ((c >> 8) & 0xFF) < 0x60 && (c & 0xFF) < 0x60;
+        }
+    return static_cast<double>(dark) / ((r.right - r.left) * (r.bottom - r.top));
+}
 
 class TapdeckCalibration : public TapdeckOnSimulatedMonitor {
 protected:
@@ -70,10 +81,7 @@ protected:
     }
     // A finger held on a pixel for reports x 8 ms.
     void Hold(POINT pixel, int reports) {
-        const POINT raw = Miscalibrated(pixel);
-        std::vector<devicesim::Bytes> samples(reports, touchmonitor::TouchReport(raw.x, raw.y));
-        ASSERT_TRUE(monitor->Controller().InjectBurst(samples, 8));
-        ASSERT_TRUE(monitor->Controller().WaitInputDelivered(5000));
+        ASSERT_TRUE(monitor.Tap(Miscalibrated(pixel), reports));
     }
 
     void Start() {
@@ -190,6 +198,12 @@ TEST_F(TapdeckCalibration, TargetsOnOneLineStartAgainAndAQuitMidwayStoresNothing
     EXPECT_GT(shot.ShareNotOf(RECT{330, 205, 490, 275}, 0), 0.5);
     EXPECT_EQ(0.0, shot.ShareNotOf(RECT{690, 210, 750, 270}, 0));
     EXPECT_EQ(0.0, shot.ShareNotOf(RECT{600, 20, 780, 120}, 0));
+    // Each digit has finished its flip to 0: its ink fills the upper half of its cell
+    // as well as the lower.
+    for (const LONG left : {333, 388, 443}) {
+        EXPECT_GT(DarkShare(shot, RECT{left, 210, left + 40, 236}), 0.1) << left;
+        EXPECT_GT(DarkShare(shot, RECT{left, 242, left + 40, 266}), 0.1) << left;
+    }
 
     // The second touch on the first target's line misses the second target's box.
     size_t before = program->Lines().size();

@@ -1,55 +1,297 @@
-// The pages of Tapdeck.exe on the simulated touch monitor, reached as a user reaches
-// them, each shown in a screenshot of the monitor under build/<preset>/screens/.
+// The touch interface of Tapdeck.exe on the simulated touch monitor, reached as a
+// user reaches it: taps on the float button, the bars' entries, the pages' tabs and
+// buttons. Each state is shown in a screenshot of the monitor under
+// build/<preset>/screens/, named after it, and checked where its layer must be.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "ScreenCapture.h"
-#include "SimulatedMonitor.h"
+#include "SimulatedMonitorFixture.h"
 #include "ipc/TapdeckIpc.h"
 
 namespace {
 
-class TapdeckPages : public TapdeckOnSimulatedMonitor {
+// The UI scale of the bars and pages on an 800x480 monitor (height / 1080).
+constexpr double kScale = 480.0 / 1080.0;
+// The monitor's background where no layer is (the test display's desktop).
+constexpr uint32_t kBackground = 0x000000;
+
+// A point of a layer in design units, in monitor pixels.
+POINT DesignPoint(const RECT& layer, double x, double y) {
+    return {layer.left + static_cast<LONG>(std::lround(x * kScale)), layer.top + static_cast<LONG>(std::lround(y * kScale))};
+}
+LONG Design(double v) { return static_cast<LONG>(std::lround(v * kScale)); }
+
+class TapdeckTouchInterface : public TapdeckOnSimulatedMonitor {
 protected:
     void StartProgram() {
         ASSERT_TRUE(program.Start(manager.CommandLine(102)));
         window = manager.WaitForCode(TD_AGENT_DONE_INIT, 60000);
         ASSERT_NE(window, nullptr) << "no start-up report";
+        ASSERT_TRUE(program.WaitForLine("menu state 1001", 10000)) << Trace(program);
     }
     void Quit() {
         SendMessageW(window, TapdeckIpcMessage(), AGENT_TD_CLOSE_TD, reinterpret_cast<LPARAM>(manager.m_hWnd));
         EXPECT_NE(program.WaitForExit(30000), -1);
     }
-    // A screenshot of the monitor once its layers have settled.
-    CScreenCapture Shot(const std::wstring& name) {
-        Sleep(600);
+    // True once a trace line holding text appears after line mark.
+    bool WaitAfter(size_t mark, const std::string& text, DWORD timeoutMs = 6000) {
+        for (const DWORD start = GetTickCount();; Sleep(20)) {
+            const auto lines = program.Lines();
+            for (size_t i = mark; i < lines.size(); ++i) {
+                if (lines[i].find(text) != std::string::npos) return true;
+            }
+            if (GetTickCount() - start > timeoutMs) return false;
+        }
+    }
+    // Taps a monitor pixel until the trace shows text (a loaded machine may drop a tap).
+    bool TapFor(POINT pixel, const std::string& text) {
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            const size_t mark = program.Lines().size();
+            const POINT raw = RawOf(pixel.x, pixel.y);
+            Tap(raw.x, raw.y);
+            if (WaitAfter(mark, text, 3000)) return true;
+        }
+        return false;
+    }
+    bool TapForState(POINT pixel, int state) { return TapFor(pixel, "menu state " + std::to_string(state)); }
+    // The visible layer of about this size (design units), or an empty rectangle.
+    RECT FindLayer(double width, double height) {
+        for (const RECT& r : VisibleLayers(program.ProcessId(), window, kMonitor)) {
+            if (std::abs((r.right - r.left) - Design(width)) <= 3 && std::abs((r.bottom - r.top) - Design(height)) <= 3)
+                return r;
+        }
+        std::string shown;
+        for (const RECT& r : VisibleLayers(program.ProcessId(), window, kMonitor))
+            shown += " " + std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top);
+        ADD_FAILURE() << "no layer of " << Design(width) << "x" << Design(height) << "; shown:" << shown;
+        return {};
+    }
+    // An open bar of one icon row (1456 x 503 design units).
+    RECT OpenBar() { return FindLayer(1456, 503); }
+    // The centre of tile i of a one-row bar.
+    static POINT Tile(const RECT& bar, int i) { return DesignPoint(bar, 185 + 272 * i, 293); }
+    // Drags a bar's row from its fifth tile to its first until it shows its last
+    // entries (the row stops at its end; a loaded machine may shorten a stroke).
+    void ScrollRow(const RECT& bar) {
+        for (int stroke = 0; stroke < 3; ++stroke) {
+            Swipe(Tile(bar, 4), Tile(bar, 0));
+            Sleep(900);
+        }
+    }
+    // A screenshot of the monitor once its layers have settled; area (monitor pixels)
+    // must be mostly drawn.
+    CScreenCapture Shot(const std::wstring& name, const RECT& area, double least = 0.6) {
+        Sleep(500);
         CScreenCapture shot(kMonitor);
         EXPECT_TRUE(shot.Save(name));
+        EXPECT_GT(shot.ShareNotOf(area, kBackground), least)
+            << "too little drawn where the layer is in " << std::string(name.begin(), name.end());
         return shot;
     }
-    std::vector<RECT> Layers() { return VisibleLayers(program.ProcessId(), window, kMonitor); }
+    void OpenMainMenu() {
+        const RECT button = FindLayer(120 * 1080.0 / 600, 102 * 1080.0 / 600);
+        ASSERT_GT(button.right, 0) << "no float button";
+        ASSERT_TRUE(TapForState({(button.left + button.right) / 2, (button.top + button.bottom) / 2}, 1002))
+            << Trace(program);
+    }
+    // Back to the float button by a tap where no layer is.
+    void TapBackground() { ASSERT_TRUE(TapForState({400, 30}, 1001)) << Trace(program); }
 
     CManagerWindow manager;
     CTapdeckProcess program;
     HWND window = nullptr;
 };
 
-TEST_F(TapdeckPages, Explore) {
+// A program's window on the TV screen, for the task bars to list.
+class CTaskWindow : public CWnd {
+public:
+    CTaskWindow() {
+        CreateEx(0, nullptr, L"Notes", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 400, 300, nullptr, nullptr);
+    }
+    ~CTaskWindow() override { DestroyWindow(); }
+};
+
+TEST_F(TapdeckTouchInterface, FloatButtonMainMenuAndTheTaskBars) {
+    CTaskWindow task;
     StartProgram();
-    ASSERT_TRUE(program.WaitForLine("menu state 1001", 10000)) << Trace(program);
-    Shot(L"float_button");
-    auto layers = Layers();
-    for (const RECT& r : layers) printf("layer %ld,%ld-%ld,%ld\n", r.left, r.top, r.right, r.bottom);
-    ASSERT_FALSE(layers.empty());
-    const RECT button = layers[0];
-    ASSERT_TRUE(TapPixelUntil(program, {(button.left + button.right) / 2, (button.top + button.bottom) / 2},
-                              "float button pressed")) << Trace(program);
-    ASSERT_TRUE(program.WaitForLine("menu state 1002", 10000)) << Trace(program);
-    Shot(L"main_menu");
-    for (const RECT& r : Layers()) printf("layer %ld,%ld-%ld,%ld\n", r.left, r.top, r.right, r.bottom);
-    Swipe({640, 348}, {160, 348});
-    Sleep(1500);
-    Shot(L"main_menu_scrolled");
-    printf("%s\n", Trace(program).c_str());
+    const RECT button = FindLayer(120 * 1080.0 / 600, 102 * 1080.0 / 600);
+    ASSERT_GT(button.right, 0) << "no float button";
+    Shot(L"1001_float_button", button, 0.2);  // a round button in its rectangle
+
+    OpenMainMenu();
+    const RECT menu = OpenBar();
+    ASSERT_GT(menu.right, 0);
+    Shot(L"1002_main_menu", menu);
+
+    const struct {
+        int tile, state;
+        const wchar_t* name;
+    } bars[] = {{1, 1004, L"1004_running_tasks"}, {2, 1005, L"1005_tasks_on_tv"}, {3, 1006, L"1006_window_list"}};
+    for (const auto& b : bars) {
+        ASSERT_TRUE(TapForState(Tile(menu, b.tile), b.state)) << Trace(program);
+        const RECT bar = b.state == 1005 ? FindLayer(1456, 924) : OpenBar();
+        ASSERT_GT(bar.right, 0) << b.state;
+        Shot(b.name, bar);
+        TapBackground();
+        OpenMainMenu();
+    }
+    TapBackground();
+
+    // Outside the menus a touch drives the mouse: the pointer goes where the finger was.
+    const size_t mark = program.Lines().size();
+    const POINT raw = RawOf(200, 400);
+    Tap(raw.x, raw.y);
+    ASSERT_TRUE(WaitAfter(mark, "gesture 10 on hit 1 in menu state 1001")) << Trace(program);
+    POINT cursor = {};
+    GetCursorPos(&cursor);
+    EXPECT_NEAR(cursor.x, kMonitor.left + 200, 8);
+    EXPECT_NEAR(cursor.y, 400, 8);
+
+    // Left alone, the float button folds away after three seconds.
+    ASSERT_TRUE(WaitAfter(mark, "menu state 1000", 6000)) << Trace(program);
+    Sleep(600);
+    CScreenCapture hidden(kMonitor);
+    EXPECT_TRUE(hidden.Save(L"1000_hidden"));
+    EXPECT_LT(hidden.ShareNotOf(button, kBackground), 0.05);
+    Quit();
+}
+
+TEST_F(TapdeckTouchInterface, PagesTheirTabsAndTheRemoteControlBars) {
+    StartProgram();
+    OpenMainMenu();
+    RECT menu = OpenBar();
+    ScrollRow(menu);
+    // The row now ends with: text input, cursor to TV, remote control, settings, power.
+    ASSERT_TRUE(TapForState(Tile(menu, 1), 1008)) << Trace(program);
+    const RECT pad = FindLayer(1179, 981);
+    ASSERT_GT(pad.right, 0);
+    Shot(L"1008_touch_pad", pad);
+    POINT cursor = {};
+    GetCursorPos(&cursor);  // centred on the TV screen, the primary monitor
+    EXPECT_NEAR(cursor.x, 512, 2);
+    EXPECT_NEAR(cursor.y, 384, 2);
+
+    ASSERT_TRUE(TapForState(DesignPoint(pad, 1105, 70), 1009)) << Trace(program);  // its remote tab
+    const RECT remote = FindLayer(1621, 716);
+    ASSERT_GT(remote.right, 0);
+    Shot(L"1009_remote_control", remote);
+
+    // The launcher, task and power buttons open their bars along the top; a touch
+    // outside the bar closes it again.
+    const RECT top = {40, Design(61) + 4, 760, Design(61 + 503) - 4};
+    const struct {
+        double x;
+        const wchar_t* name;
+    } buttons[] = {{402, L"1009_launcher_bar"}, {556, L"1009_task_bar"}, {94, L"1009_power_bar"}};
+    for (const auto& b : buttons) {
+        const POINT at = DesignPoint(remote, b.x, 194);
+        const RECT strip = {40, 20, 760, remote.top - 4};  // above the page: nothing but the bar
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            const POINT raw = RawOf(at.x, at.y);
+            Tap(raw.x, raw.y);
+            Sleep(700);
+            if (CScreenCapture(kMonitor).ShareNotOf(strip, kBackground) > 0.5) break;
+        }
+        Shot(b.name, top);
+        const POINT outside = DesignPoint(remote, 1200, 600);
+        const POINT raw = RawOf(outside.x, outside.y);
+        Tap(raw.x, raw.y);
+        Sleep(700);
+        EXPECT_LT(CScreenCapture(kMonitor).ShareNotOf(strip, kBackground), 0.05) << "bar closed";
+    }
+
+    ASSERT_TRUE(TapForState(DesignPoint(remote, 1357, 70), 1007)) << Trace(program);  // its keyboard tab
+    ASSERT_TRUE(program.WaitForLine("text-input page", 5000));
+    Shot(L"1007_text_input", {0, 0, 800, 50});
+    Quit();
+}
+
+TEST_F(TapdeckTouchInterface, SettingCenterItsLevelsAndItsPages) {
+    StartProgram();
+    OpenMainMenu();
+    RECT menu = OpenBar();
+    ScrollRow(menu);
+    ASSERT_TRUE(TapForState(Tile(menu, 3), 1010)) << Trace(program);
+    const RECT settings = OpenBar();
+    ASSERT_GT(settings.right, 0);
+    Shot(L"1010_setting_center", settings);
+
+    // Brightness: its levels, then one of them, through the touch library.
+    const size_t mark = program.Lines().size();
+    ASSERT_TRUE(TapFor(Tile(settings, 1), "gesture 10 on hit 5")) << Trace(program);
+    Sleep(500);
+    Shot(L"1010_brightness_levels", settings);
+    ASSERT_TRUE(TapFor(Tile(settings, 3), "brightness 50%")) << Trace(program);  // back, 0, 25, 50
+    EXPECT_TRUE(WaitAfter(mark, "brightness 50%"));
+    ASSERT_TRUE(TapFor(Tile(settings, 0), "gesture 10 on hit 5")) << Trace(program);  // back
+    Sleep(500);  // the bar tells the dialog of the level it went back to
+
+    // A gauge opens over the setting center and leaves it there when it closes.
+    PostMessageW(window, WM_APP + 1002, 1105, 0);
+    ASSERT_TRUE(program.WaitForLine("menu state 1105", 5000)) << Trace(program);
+    const RECT gauge = {Design(960 - 300), Design(540 - 300), Design(960 + 300), Design(540 + 300)};
+    Shot(L"1105_battery_gauge", gauge);
+    ASSERT_TRUE(TapForState({400, 240}, 1010)) << Trace(program);
+    Shot(L"1010_setting_center_again", settings);
+
+    // Information, the last entry.
+    ScrollRow(settings);
+    Shot(L"1010_setting_center_scrolled", settings);
+    ASSERT_TRUE(TapForState(Tile(settings, 4), 1107)) << Trace(program);
+    // The page covers the monitor with its panel (954 x 666 design units) in the middle.
+    ASSERT_GT(FindLayer(1800, 1080).right, 0);
+    const RECT panel = {400 - Design(477), 240 - Design(333), 400 + Design(477), 240 + Design(333)};
+    Shot(L"1107_info_page", panel);
+    ASSERT_TRUE(TapForState({400, 240}, 1010)) << Trace(program);
+
+    TapBackground();
+    OpenMainMenu();
+    menu = OpenBar();
+    ScrollRow(menu);
+    ASSERT_TRUE(TapForState(Tile(menu, 4), 1011)) << Trace(program);
+    const RECT power = OpenBar();
+    ASSERT_GT(power.right, 0);
+    Shot(L"1011_power", power);
+    TapBackground();
+    Quit();
+}
+
+// The page handle the program traces when its text-input page opens.
+HWND TextInputPage(CTapdeckProcess& program) {
+    HWND page = nullptr;
+    for (const std::string& line : program.Lines()) {
+        const size_t at = line.find("text-input page ");
+        if (at != std::string::npos) page = reinterpret_cast<HWND>(std::stoull(line.substr(at + 16), nullptr, 16));
+    }
+    return page;
+}
+
+TEST_F(TapdeckTouchInterface, ConfirmedTextIsPastedOnlyWhenItIsOnTheClipboard) {
+    StartProgram();
+    for (const bool clipboardTaken : {true, false}) {
+        OpenMainMenu();
+        const size_t mark = program.Lines().size();
+        ASSERT_TRUE(TapForState(Tile(OpenBar(), 4), 1007)) << Trace(program);
+        ASSERT_TRUE(WaitAfter(mark, "text-input page")) << Trace(program);
+        // Another program holds the clipboard open: the text cannot be put there.
+        if (clipboardTaken) ASSERT_TRUE(OpenClipboard(nullptr));
+        const size_t confirmed = program.Lines().size();
+        PostMessageW(TextInputPage(program), WM_USER + 1000, 0, 0);  // the keyboard program's confirmation
+        ASSERT_TRUE(WaitAfter(confirmed, "menu state 1001")) << Trace(program);
+        if (clipboardTaken) {
+            EXPECT_TRUE(WaitAfter(confirmed, "nothing pasted"));
+            Sleep(1500);
+            EXPECT_FALSE(WaitAfter(confirmed, "text pasted", 0)) << "no keys without the text";
+            CloseClipboard();
+        } else {
+            EXPECT_TRUE(WaitAfter(confirmed, "text pasted (4 keys)")) << Trace(program);
+            ASSERT_TRUE(OpenClipboard(nullptr));
+            EXPECT_NE(GetClipboardData(CF_UNICODETEXT), nullptr);
+            CloseClipboard();
+        }
+    }
     Quit();
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "SimulatedMonitor.h"
+#include "SimulatedMonitorFixture.h"
 #include "classlib/Window.h"
 #include "ipc/LumbraIpc.h"
 #include "ipc/SharedBlock.h"

@@ -1,0 +1,141 @@
+// Touch to visible answer of Tapdeck.exe on the simulated touch monitor: from the
+// moment a tap's last report has been handed to the simulated controller to the first
+// change of the screen that answers it (read from inside Wine, as a user would see
+// it): the float button's press, and the main menu's first frame. Each round taps
+// the float button, waits for the main menu, then taps where no layer is to fold it.
+//   tools/wine-run.sh build/win64/bin/tapdeck_touch_bench.exe [taps]
+// With BENCH_TRACE set in the environment it also prints the program's trace, whose
+// time stamps show where the time goes (touch end, press, menu state).
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "../ScreenCapture.h"
+#include "../SimulatedMonitor.h"
+#include "ipc/TapdeckIpc.h"
+
+namespace {
+
+double Now() {
+    static LARGE_INTEGER frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return static_cast<double>(t.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+}
+
+// The screen's colours of a rectangle (virtual-screen coordinates).
+std::vector<uint32_t> Read(const RECT& r) {
+    CScreenCapture capture(r);
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < capture.Height(); ++y)
+        for (int x = 0; x < capture.Width(); ++x) pixels.push_back(capture.At(x, y));
+    return pixels;
+}
+
+// Milliseconds from start until the rectangle differs from before; -1 after timeoutMs.
+double WaitForChange(const RECT& r, const std::vector<uint32_t>& before, double start, double timeoutMs) {
+    for (;;) {
+        const double now = Now();
+        if (Read(r) != before) return now - start;
+        if (now - start > timeoutMs) return -1;
+        Sleep(0);
+    }
+}
+
+bool WaitFor(CTapdeckProcess& program, const std::string& text, size_t mark, DWORD timeoutMs) {
+    for (const DWORD start = GetTickCount(); GetTickCount() - start < timeoutMs; Sleep(5)) {
+        const auto lines = program.Lines();
+        for (size_t i = mark; i < lines.size(); ++i)
+            if (lines[i].find(text) != std::string::npos) return true;
+    }
+    return false;
+}
+
+void Report(const char* what, std::vector<double> values) {
+    if (values.empty()) {
+        std::printf("%s: no samples\n", what);
+        return;
+    }
+    std::sort(values.begin(), values.end());
+    const double median = values[values.size() / 2];
+    const double p99 = values[std::min(values.size() - 1, static_cast<size_t>(values.size() * 0.99))];
+    std::printf("%s: %zu samples, median %.1f ms, p99 %.1f ms, max %.1f ms\n", what, values.size(), median, p99,
+                values.back());
+}
+
+RECT OnScreen(RECT r) {
+    OffsetRect(&r, CSimulatedTouchMonitor::kMonitor.left, CSimulatedTouchMonitor::kMonitor.top);
+    return r;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int taps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
+    CSimulatedTouchMonitor monitor;
+    std::string error;
+    if (!monitor.Plug(&error)) {
+        std::printf("no simulated monitor: %s\n", error.c_str());
+        return 1;
+    }
+    CManagerWindow manager;
+    CTapdeckProcess program;
+    if (!program.Start(manager.CommandLine(102)) || !manager.WaitForCode(TD_AGENT_DONE_INIT, 60000) ||
+        !WaitFor(program, "menu state 1001", 0, 10000)) {
+        std::printf("Tapdeck did not start\n");
+        return 1;
+    }
+    Sleep(1000);
+    const std::vector<RECT> layers = VisibleLayers(program.ProcessId(), program.MainWindow(), CSimulatedTouchMonitor::kMonitor);
+    if (layers.empty()) {
+        std::printf("no float button\n");
+        return 1;
+    }
+    const RECT button = layers[0];
+    const POINT buttonRaw = CSimulatedTouchMonitor::RawOf((button.left + button.right) / 2, (button.top + button.bottom) / 2);
+    const POINT backgroundRaw = CSimulatedTouchMonitor::RawOf(400, 30);
+    // A strip of the open main menu outside the float button's place.
+    const RECT menuStrip = OnScreen({100, 300, 300, 310});
+
+    std::vector<double> press, menu;
+    int missed = 0;
+    for (int i = 0; i < taps; ++i) {
+        const std::vector<uint32_t> buttonBefore = Read(OnScreen(button));
+        const std::vector<uint32_t> menuBefore = Read(menuStrip);
+        size_t mark = program.Lines().size();
+        monitor.Tap(buttonRaw, 6);
+        const double delivered = Now();
+        const double pressed = WaitForChange(OnScreen(button), buttonBefore, delivered, 1000);
+        const double opened = WaitForChange(menuStrip, menuBefore, delivered, 3000);
+        if (pressed < 0 || opened < 0 || !WaitFor(program, "menu state 1002", mark, 3000)) {
+            ++missed;  // a tap the touch filters dropped on a loaded machine
+        } else {
+            press.push_back(pressed);
+            menu.push_back(opened);
+        }
+        // Fold it again and let the button's show animation end.
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            mark = program.Lines().size();
+            monitor.Tap(backgroundRaw, 6);
+            if (WaitFor(program, "menu state 1001", mark, 2000)) break;
+        }
+        Sleep(500);
+    }
+    if (getenv("BENCH_TRACE")) {
+        for (const std::string& line : program.Lines()) std::printf("%s\n", line.c_str());
+    }
+    Report("float button press visible", press);
+    Report("main menu first frame", menu);
+    std::printf("taps %d, missed %d (the tap's own 6 samples take 40 ms before it)\n", taps, missed);
+    SendMessageW(program.MainWindow(), TapdeckIpcMessage(), AGENT_TD_CLOSE_TD, reinterpret_cast<LPARAM>(manager.m_hWnd));
+    program.WaitForExit(30000);
+    return 0;
+}
