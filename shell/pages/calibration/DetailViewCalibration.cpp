@@ -54,7 +54,9 @@ void CDetailViewCalibration::MakeControls() {
     m_pNumber.reset(new CWndlessNumFlipCtrl(3, m_layout.digits, kFirstDigitImage, this));
     m_pNumber->Create(this, kNumberId, &m_focus, &m_layout.number);
     m_pNumber->SetScale(m_dScale, 1.0, 1.0);
-    m_pNumber->SetNumberN(0, FALSE, TRUE);
+    // The digits flip to 000 on their own timer: each step must reach the page, or the
+    // page keeps whatever half-turned digit it painted first.
+    m_pNumber->SetNumberN(0, TRUE, TRUE);
 }
 
 void CDetailViewCalibration::DestroyControls() {
