@@ -30,6 +30,18 @@ POSITION FindChild(IPalmoItemClient* parent, IPalmoItemClient* child) {
     return nullptr;
 }
 
+// The index of the child in the parent's list, found by identity; -1 when absent.
+int ChildIndex(IPalmoItemClient* parent, IPalmoItemClient* child) {
+    POSITION pos = parent ? parent->GetHeadChildPosition() : nullptr;
+    for (int i = 0; pos; ++i) {
+        IPalmoItemClient* current = nullptr;
+        if (!parent->GetNextChild(&pos, &current)) break;
+        if (current) current->Release();
+        if (current == child) return i;
+    }
+    return -1;
+}
+
 // The position of the child at index, null past the end.
 POSITION ChildPositionAt(IPalmoItemClient* parent, int index) {
     POSITION pos = parent && index >= 0 ? parent->GetHeadChildPosition() : nullptr;
@@ -76,6 +88,7 @@ LRESULT CLayerBarSetting::StartDrag(int rowIndex, bool below) {
     if (!layer) return 0;
     IPalmoItemClient* item = layer->GetIconControl() ? layer->GetIconControl()->GetItem() : nullptr;
     if (item) item->AddRef();
+    const int origin = item ? ChildIndex(RowContainer(rowIndex), item) : -1;
     if (!item || !TakeOutOfModel(item)) {
         if (item) item->Release();
         row->DeleteDragIcon(layer);
@@ -83,6 +96,7 @@ LRESULT CLayerBarSetting::StartDrag(int rowIndex, bool below) {
     }
     m_pDragIcon = layer;
     m_pDragItem = item;
+    m_nDragOrigin = origin;
     m_nDragRow = m_nDropRow = rowIndex;
     MoveHighlight(m_nHighlightEntry, m_nHighlightRow, false);
     row->SetItemPendingRemoval(item);
@@ -138,10 +152,32 @@ void CLayerBarSetting::Drop(int rowIndex, POINT at) {
         row->FocusIconAt(index, FALSE, TRUE);
         MoveHighlight(index, rowIndex, true);
     }
+    // The entry now belongs to the row it was dropped on (or is gone when that row had
+    // no room): nothing is left to put back.
+    item->Release();
+    m_pDragItem = nullptr;
+    m_nTouchTarget = kTargetNone;
     EndDrag();
 }
 
+void CLayerBarSetting::PutDragItemBack() {
+    // The row may still show the entry (its gap never closed): stop that slide.
+    if (CLayerBarSettingIV* source = GetRow(m_nDragRow)) source->CancelPendingRemoval(nullptr);
+    IPalmoItemClient* container = RowContainer(m_nDragRow);
+    if (IPalmoItemEdit* edit = EditFace(container)) {
+        if (POSITION before = ChildPositionAt(container, m_nDragOrigin))
+            edit->InsertChildBefore(before, m_pDragItem);
+        else
+            edit->InsertChildAfter(nullptr, m_pDragItem);
+        edit->Release();
+    }
+}
+
 void CLayerBarSetting::EndDrag() {
+    // A drag that ends without a drop (the bar closes under it) puts the entry back
+    // where it was taken from, so it is not lost from the tree.
+    if (m_pDragItem) PutDragItemBack();
+    if (m_nTouchTarget == kTargetDragging) m_nTouchTarget = kTargetNone;
     if (m_pDragIcon) {
         if (CLayerBarSettingIV* source = GetRow(m_nDragRow)) {
             source->DeleteDragIcon(m_pDragIcon);

@@ -255,7 +255,10 @@ void CLayerBarSetting::ResetSubBars() {
             row->ClearItems();
             row->FocusIconAt(-1, FALSE, TRUE);
         }
-    PopulateSubBars();
+    // Inside a level the row shows its back entry again, or every entry after it
+    // would be reported one place off.
+    if (m_nBackEntry && m_nBarMode != kBarModeTwoRows && m_pRows[0]) ShowLevelInRow(0);
+    else PopulateSubBars();
 }
 
 // ---- drawing --------------------------------------------------------------------------------
@@ -367,7 +370,10 @@ void CLayerBarSetting::StartHideAnimation() {
 }
 
 void CLayerBarSetting::PrepareCloseAnimation() {
-    if (m_nBarMode == kBarModeFolded) BeginAnimation(kFoldedClose);
+    if (m_nBarMode != kBarModeFolded) return;
+    BeginAnimation(kFoldedClose);
+    // The tap's answer shows at once instead of a timer period later.
+    StepAnimation();
 }
 
 void CLayerBarSetting::StepAnimation() {
@@ -466,7 +472,7 @@ void CLayerBarSetting::OnTouch(int x, int y, int phase, int gesture, int dx, int
     BusyScope busy(this);
     const POINT at = {x - m_rcBar.left, y - m_rcBar.top};
     m_ptLastTouch = at;
-    if (phase == 0) {
+    if (phase == 0 && !m_pDragIcon) {  // a new touch-down while dragging keeps dragging
         const bool rows = m_nBarMode != kBarModeFolded;
         const RECT bar = {0, 0, m_nWidth, m_nHeight};
         const RECT row0 = BarRowRect(0, m_dScale), row1 = BarRowRect(1, m_dScale);

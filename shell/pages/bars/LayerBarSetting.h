@@ -73,7 +73,7 @@ public:
     void MoveTo(const RECT& layerRect);
     // Every tile rebuilds its picture; the title follows the root's caption.
     void RefreshSubBars();
-    // Both rows are filled again from the current root.
+    // Both rows are filled again from the current root (with the back entry inside a level).
     void ResetSubBars();
     // index 0..2; a negative value disables the indicator (grey, no digits).
     void SetIndicatorValue(int index, int value);
@@ -156,6 +156,7 @@ private:
     void DragTouch(POINT at, int phase);
     void Drop(int row, POINT at);
     void EndDrag();
+    void PutDragItemBack();
     bool TakeOutOfModel(IPalmoItemClient* item);
     bool AskSinkForNextLevel(int row, int entry);
 
@@ -225,6 +226,7 @@ private:
     int m_nTouchTarget = kTargetNone;
     int m_nDropRow = 0;
     int m_nDragRow = 0;
+    int m_nDragOrigin = -1;  // the dragged entry's index in its own row's list
     POINT m_ptLastTouch = {0, 0};
     CLayerIconCtrl* m_pDragIcon = nullptr;
     IPalmoItemClient* m_pDragItem = nullptr;

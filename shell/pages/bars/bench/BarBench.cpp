@@ -8,6 +8,7 @@
 //    step, the tiles moved and the row composed and presented.
 // 3. The drawing of step 1 alone (into surfaces of the same sizes, nothing presented),
 //    which tells the bar's own cost from the window system's.
+// 4. The same surfaces handed to UpdateLayeredWindow alone: the window system's floor.
 // Prints the median and the 99th percentile of each in milliseconds.
 #include <windows.h>
 
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "BarTestSkin.h"
+#include "ScreenShot.h"
 #include "bars/LayerBarSetting.h"
 #include "bars/LayerBarSettingIV.h"
 #include "layers/LayerTemplate.h"
@@ -56,6 +58,18 @@ std::vector<double> Measure(int frames, Frame frame) {
     return times;
 }
 
+// Hands a drawn surface to the layered window, as the layers' own redraw does.
+void Present(HWND window, HDC surface, int width, int height) {
+    RECT at = {};
+    GetWindowRect(window, &at);
+    POINT destination = {at.left, at.top}, source = {0, 0};
+    SIZE size = {width, height};
+    BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    HDC screen = GetDC(nullptr);
+    UpdateLayeredWindow(window, screen, &destination, &size, surface, &source, 0, &blend, ULW_ALPHA);
+    ReleaseDC(nullptr, screen);
+}
+
 // The skin the build writes beside the program, or null.
 bool HasBuiltSkin(CString* folder) {
     wchar_t path[MAX_PATH] = {};
@@ -65,22 +79,6 @@ bool HasBuiltSkin(CString* folder) {
     return GetFileAttributesW(*folder + L"\\ImgHD\\Settings\\BarUI\\Bar_Shadow.png") != INVALID_FILE_ATTRIBUTES;
 }
 
-void SaveScreen(const char* file, const RECT& r) {
-    const int width = r.right - r.left, height = r.bottom - r.top;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
-    SelectObject(memory, old);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    static const CLSID kPngEncoder = {0x557CF406, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
-    Gdiplus::Bitmap* image = Gdiplus::Bitmap::FromHBITMAP(bitmap, nullptr);
-    if (image) image->Save(CString(file), &kPngEncoder, nullptr);
-    delete image;
-    DeleteObject(bitmap);
-}
 
 void Report(const char* what, const std::vector<double>& sorted) {
     const size_t n = sorted.size();
@@ -141,7 +139,7 @@ int main(int argc, char** argv) {
         bar->Redraw(FALSE, FALSE, 0);
         row->Redraw(FALSE, FALSE, 0);
     });
-    if (argc > 2) SaveScreen(argv[2], bartest::kMonitor);
+    if (argc > 2) SaveScreenPng(CString(argv[2]), bartest::kMonitor);
     const std::vector<double> scroll = Measure(frames, [&](int i) {
         row->OnTouchMove((i / 40) % 2 ? 6 : -6);  // back and forth, never far from the start
         row->OnScrollTimer();
@@ -157,9 +155,16 @@ int main(int argc, char** argv) {
         bar->DrawContent(&barDC);
         row->DrawContent(&rowDC);
     });
+    // 4. The window system's floor: the same two surfaces, drawn once, handed to
+    //    UpdateLayeredWindow again and again.
+    const std::vector<double> presenting = Measure(frames, [&](int) {
+        Present(bar->m_hWnd, barSurface.GetDC(), bar->m_nWidth, bar->m_nHeight);
+        Present(row->m_hWnd, rowSurface.GetDC(), row->m_nWidth, row->m_nHeight);
+    });
     Report("open bar compose+present", open);
     Report("touch-scroll step", scroll);
     Report("open bar drawing only", drawing);
+    Report("presenting only", presenting);
     Report("bar drawing", Measure(frames, [&](int) { barSurface.Clear(); bar->DrawContent(&barDC); }));
     Report("row drawing", Measure(frames, [&](int) { rowSurface.Clear(); row->DrawContent(&rowDC); }));
 

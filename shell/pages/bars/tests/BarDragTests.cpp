@@ -89,6 +89,27 @@ TEST_F(BarDrag, EntryDroppedBackIntoItsOwnRowStays) {
     EXPECT_EQ(2u, Captions(monitor).size());
 }
 
+// Closed while the row still shows the entry, and after it has let it go and the
+// copy hovers over the other row: either way the entry returns to its place.
+class BarDragClosed : public BarDrag, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(BarDragClosed, BarClosedInTheMiddleOfADragPutsTheEntryBack) {
+    const bool rowLetGo = GetParam();
+    StartDragFromTv(1);
+    ASSERT_TRUE(bar->GetDragIcon());
+    EXPECT_EQ(2u, Captions(tv).size());
+    if (rowLetGo) {
+        const POINT target = TileCentre(1, 0);
+        Touch(target.x, target.y, 1, 4);
+        ASSERT_TRUE(PumpUntil([&] { return bar->GetRow(0)->GetIconCount() == 2; }));
+    }
+    Close();
+    EXPECT_EQ((std::vector<std::wstring>{L"T0", L"T1", L"T2"}), Captions(tv));
+    EXPECT_EQ((std::vector<std::wstring>{L"M0", L"M1"}), Captions(monitor));
+}
+
+INSTANTIATE_TEST_SUITE_P(Moment, BarDragClosed, ::testing::Bool());
+
 TEST_F(BarDrag, TouchLeavingTheFirstRowUpwardsStartsNoDrag) {
     const POINT at = TileCentre(0, 0);
     const RECT row0 = Offset(BarRowRect(0, kScale), bar->GetBarRect().left, bar->GetBarRect().top);

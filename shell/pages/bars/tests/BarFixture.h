@@ -15,6 +15,7 @@
 #include "GuardedAllocation.h"
 #include "MessagePump.h"
 #include "PageFakes.h"
+#include "ScreenShot.h"
 #include "ToolkitTestSupport.h"
 #include "TempFolder.h"
 #include "bars/BarGeometry.h"
@@ -86,11 +87,20 @@ inline RECT Offset(RECT r, int dx, int dy) {
     return r;
 }
 
-// What the screen shows at (x, y), 0x00RRGGBB.
-inline DWORD ScreenPixel(int x, int y) {
-    HDC screen = GetDC(nullptr);
-    const COLORREF c = GetPixel(screen, x, y);
-    ReleaseDC(nullptr, screen);
+// Reaches a layer's surface (a protected member) for reading its pixels.
+class SurfaceAccess : public CQVWizetDlg {
+public:
+    static std::unique_ptr<CMemBitmapDC> CQVWizetDlg::*Member() { return &SurfaceAccess::m_pSurface; }
+};
+
+// What the layer presents at the screen point (x, y), 0x00RRGGBB, read from its own
+// surface: other programs' windows on the monitor (tests run side by side) cannot
+// change it, as they can change what the screen shows.
+inline DWORD LayerPixel(CQVWizetDlg& layer, int x, int y) {
+    const std::unique_ptr<CMemBitmapDC>& surface = layer.*SurfaceAccess::Member();
+    if (!surface) return 0xFFFFFFFFu;
+    const RECT r = WindowRect(layer);
+    const COLORREF c = GetPixel(surface->GetSafeHdc(), x - r.left, y - r.top);
     return static_cast<DWORD>(GetRValue(c)) << 16 | GetGValue(c) << 8 | GetBValue(c);
 }
 
@@ -98,21 +108,7 @@ inline DWORD ScreenPixel(int x, int y) {
 inline bool SaveScreen(LPCWSTR name, const RECT& r) {
     const CString folder = CString(PALMORA_SCREENS_DIR);
     CreateDirectoryW(folder, nullptr);
-    const int width = r.right - r.left, height = r.bottom - r.top;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
-    SelectObject(memory, old);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    static const CLSID kPngEncoder = {0x557CF406, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
-    Gdiplus::Bitmap* image = Gdiplus::Bitmap::FromHBITMAP(bitmap, nullptr);
-    const bool saved = image && image->Save(folder + L"\\" + name, &kPngEncoder, nullptr) == Gdiplus::Ok;
-    delete image;
-    DeleteObject(bitmap);
-    return saved;
+    return SaveScreenPng(folder + L"\\" + name, r);
 }
 
 // The base of the bar tests: a skin, a tree, a sink and an owner.

@@ -27,7 +27,7 @@ protected:
     DWORD TilePixel(int row, int tile, POINT at) {
         const RECT r = WindowRect(*bar->GetRow(row));
         const RECT t = bar->GetRow(row)->GetIcon(tile)->Rect();
-        return ScreenPixel(r.left + t.left + at.x, r.top + t.top + at.y);
+        return LayerPixel(*bar->GetRow(row), r.left + t.left + at.x, r.top + t.top + at.y);
     }
 };
 
@@ -86,11 +86,11 @@ TEST_F(BarLayer, OpenBarShowsTheStripTheRowAndTheFocusedFirstEntry) {
     EXPECT_EQ(BarTabButtonRect(3, kScale), bar->GetTabButton(1)->Rect());
     EXPECT_FALSE(bar->GetTabButton(0)->IsEnabled());
     const RECT other = bar->GetTabButton(1)->Rect();
-    EXPECT_EQ(Rgb(kTabColour), ScreenPixel(OnScreen({other.left + 3, other.bottom - 3}).x,
+    EXPECT_EQ(Rgb(kTabColour), LayerPixel(*bar, OnScreen({other.left + 3, other.bottom - 3}).x,
                                            OnScreen({other.left + 3, other.bottom - 3}).y));
     // The scheme's third tab picture (two choices) along the top, the shadow below.
-    EXPECT_EQ(Rgb(TabStripColour(0, 2)), ScreenPixel(OnScreen({300, 2}).x, OnScreen({300, 2}).y));
-    EXPECT_EQ(Rgb(kShadowColour), ScreenPixel(OnScreen({300, 60}).x, OnScreen({300, 60}).y));
+    EXPECT_EQ(Rgb(TabStripColour(0, 2)), LayerPixel(*bar, OnScreen({300, 2}).x, OnScreen({300, 2}).y));
+    EXPECT_EQ(Rgb(kShadowColour), LayerPixel(*bar, OnScreen({300, 60}).x, OnScreen({300, 60}).y));
 
     // Tile 0 has the focus (the scheme's colour), the others are grey; the start
     // entry 1 carries the highlight frame.
@@ -108,7 +108,7 @@ TEST_F(BarLayer, OneChoiceSitsInTheRightmostSlotWithTheSchemesFourthStrip) {
     Settle();
     ASSERT_EQ(1, bar->GetTabCount());
     EXPECT_EQ(BarTabButtonRect(3, kScale), bar->GetTabButton(0)->Rect());
-    EXPECT_EQ(Rgb(TabStripColour(3, 3)), ScreenPixel(OnScreen({300, 2}).x, OnScreen({300, 2}).y));
+    EXPECT_EQ(Rgb(TabStripColour(3, 3)), LayerPixel(*bar, OnScreen({300, 2}).x, OnScreen({300, 2}).y));
     EXPECT_EQ(0x6186FFu, TilePixel(0, 0, kTileBackground));  // blue, COLORREF 0xFF8661
 }
 
@@ -200,6 +200,54 @@ TEST_F(BarLayer, LevelIsEnteredWithABackEntryAndLeftThroughIt) {
     EXPECT_EQ(2u, sink.selections.size());  // the back entry is not reported
 }
 
+TEST_F(BarLayer, ReportAndBackLevelTellsTheSinkThenReturnsAndAsksForTheNextLevel) {
+    std::vector<CPalmoItemBarUi*> top = tree.Fill(tree.root, 3);
+    tree.Fill(top[1], 2, L"Sub");
+    ASSERT_TRUE(Open(Items(tree.root, kBarKindKeep), kBarModeOneRow));
+    sink.answer.reset(
+        new BAR_DESCRIPTOR{kBarTypeItems, kBarKindReportAndBack, 5, static_cast<IPalmoItemClient*>(top[1]), -1, -1});
+    Tap(TileCentre(0, 1));
+    ASSERT_TRUE(PumpUntil([&] { return bar->GetLevelCount() == 2; }));
+    owner.Take(WM_INT_BAR_LEVEL_CHANGED);
+
+    // Sub1 (after the back entry): reported with its index on the row, then the bar
+    // returns to the first level and asks for a level under the entry (none given).
+    Tap(TileCentre(0, 2));
+    ASSERT_TRUE(PumpUntil([&] { return bar->GetLevelCount() == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return sink.selections.size() == 3; }));
+    EXPECT_EQ(1002, sink.selections[1].a);
+    EXPECT_EQ(0, sink.selections[1].b);
+    EXPECT_EQ(2, sink.selections[1].c);
+    EXPECT_FALSE(sink.asked[1]);
+    EXPECT_EQ(1, sink.selections[2].c);  // the entry within its level
+    EXPECT_TRUE(sink.asked[2]);
+    const std::vector<MSG> changed = owner.Take(WM_INT_BAR_LEVEL_CHANGED);
+    ASSERT_EQ(1u, changed.size());
+    EXPECT_EQ(reinterpret_cast<WPARAM>(static_cast<IPalmoItemClient*>(tree.root)), changed[0].wParam);
+    EXPECT_STREQ(L"E0", bar->GetRow(0)->GetIconItem(0)->GetCaption());
+    EXPECT_TRUE(owner.Take(WM_INT_BAR_CHOICE).empty());  // reported to the sink only
+}
+
+TEST_F(BarLayer, RowRefilledInsideALevelKeepsItsBackEntryAndReportsTheRightEntry) {
+    std::vector<CPalmoItemBarUi*> top = tree.Fill(tree.root, 3);
+    tree.Fill(top[1], 2, L"Sub");
+    ASSERT_TRUE(Open(Items(tree.root, kBarKindKeep), kBarModeOneRow));
+    sink.answer.reset(new BAR_DESCRIPTOR{kBarTypeItems, kBarKindKeep, 5, static_cast<IPalmoItemClient*>(top[1]), -1, -1});
+    Tap(TileCentre(0, 1));
+    ASSERT_TRUE(PumpUntil([&] { return bar->GetLevelCount() == 2; }));
+
+    tree.Add(top[1], L"New", 3);  // the level's list grew while it shows
+    bar->ResetSubBars();
+    CLayerBarSettingIV* row = bar->GetRow(0);
+    ASSERT_EQ(4, row->GetIconCount());
+    EXPECT_TRUE(IsBarBackItem(row->GetIconItem(0)));
+    EXPECT_STREQ(L"New", row->GetIconItem(3)->GetCaption());
+    Settle();
+    Tap(TileCentre(0, 3));
+    ASSERT_TRUE(PumpUntil([&] { return sink.selections.size() == 2; }));
+    EXPECT_EQ(2, sink.selections[1].c);  // "New" is entry 2 of its level
+}
+
 TEST_F(BarLayer, OnlyATouchStartingOutsideTheBarDismissesIt) {
     tree.Fill(tree.root, 2);
     ASSERT_TRUE(Open(Items(tree.root, kBarKindKeep), kBarModeOneRow));
@@ -231,21 +279,21 @@ TEST_F(BarLayer, IndicatorsAreDisabledUntilValuedAndDisabledAgainByANegativeValu
     const POINT digit = OnScreen({r.left + 20, r.top + 7});  // inside the hundreds cell
     Settle();
     EXPECT_FALSE(battery->IsEnabled());
-    EXPECT_EQ(Rgb(kBatteryGrey), ScreenPixel(digit.x, digit.y));  // no digits while disabled
+    EXPECT_EQ(Rgb(kBatteryGrey), LayerPixel(*bar, digit.x, digit.y));  // no digits while disabled
 
     bar->SetIndicatorValue(1, 157);
     bar->SetIndicatorValue(3, 20);  // no fourth indicator: ignored
     Settle();
     EXPECT_TRUE(battery->IsEnabled());
     EXPECT_EQ(157, battery->GetValue());
-    EXPECT_EQ(Rgb(kBatteryColour), ScreenPixel(body.x, body.y));
-    EXPECT_EQ(Rgb(kDigitColour), ScreenPixel(digit.x, digit.y));
+    EXPECT_EQ(Rgb(kBatteryColour), LayerPixel(*bar, body.x, body.y));
+    EXPECT_EQ(Rgb(kDigitColour), LayerPixel(*bar, digit.x, digit.y));
     EXPECT_FALSE(bar->GetIndicator(0)->IsEnabled());
 
     bar->SetIndicatorValue(1, -1);
     Settle();
     EXPECT_FALSE(battery->IsEnabled());
-    EXPECT_EQ(Rgb(kBatteryGrey), ScreenPixel(body.x, body.y));
+    EXPECT_EQ(Rgb(kBatteryGrey), LayerPixel(*bar, body.x, body.y));
 }
 
 TEST_F(BarLayer, FoldedButtonAnimationsEndInTheirFrameAndMessage) {
@@ -260,11 +308,12 @@ TEST_F(BarLayer, FoldedButtonAnimationsEndInTheirFrameAndMessage) {
     Settle(60);
     const RECT button = WindowRect(*bar);
     const RECT disc = FoldedDiscRect(0, kUiScale);
-    EXPECT_EQ(Rgb(kDiscColour), ScreenPixel(button.left + disc.left + 10, button.top + disc.top + 10));
+    EXPECT_EQ(Rgb(kDiscColour), LayerPixel(*bar, button.left + disc.left + 10, button.top + disc.top + 10));
     SaveScreen(L"bar_folded.png", Offset(button, -20, -20));
 
     // Closing (a tap on the button): the case fades in, then the owner is told.
     bar->PrepareCloseAnimation();
+    EXPECT_EQ(15, bar->GetAnimationFrame()) << "the press is drawn at once";
     ASSERT_TRUE(PumpUntil([&] { return !owner.Take(WM_INT_HIDE_AND_RESET_MENU).empty(); }));
     EXPECT_EQ(0, bar->GetAnimationFrame());
     EXPECT_EQ(kFoldedNoAnimation, bar->GetAnimationKind());

@@ -71,6 +71,34 @@ void Report(const char* what, std::vector<double> values) {
                 values.back());
 }
 
+// Milliseconds of the day, on the clock the program's trace uses.
+int WallClockMs() {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    return ((now.wHour * 60 + now.wMinute) * 60 + now.wSecond) * 1000 + now.wMilliseconds;
+}
+
+// The time of the first trace line from mark on that holds text, in milliseconds of
+// the day; -1 when there is none.
+int TracedAt(CTapdeckProcess& program, const std::string& text, size_t mark) {
+    const auto lines = program.Lines();
+    for (size_t i = mark; i < lines.size(); ++i) {
+        unsigned h = 0, m = 0, sec = 0, ms = 0;
+        if (lines[i].find(text) != std::string::npos &&
+            std::sscanf(lines[i].c_str(), "tapdeck: %u:%u:%u.%u", &h, &m, &sec, &ms) == 4)
+            return static_cast<int>(((h * 60 + m) * 60 + sec) * 1000 + ms);
+    }
+    return -1;
+}
+
+// The wall clock as the program's trace writes it, so both can be read side by side.
+void Stamp(const char* what) {
+    if (!getenv("BENCH_TRACE")) return;
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    std::printf("bench: %02u:%02u:%02u.%03u %s\n", now.wHour, now.wMinute, now.wSecond, now.wMilliseconds, what);
+}
+
 RECT OnScreen(RECT r) {
     OffsetRect(&r, CSimulatedTouchMonitor::kMonitor.left, CSimulatedTouchMonitor::kMonitor.top);
     return r;
@@ -105,7 +133,7 @@ int main(int argc, char** argv) {
     // A strip of the open main menu outside the float button's place.
     const RECT menuStrip = OnScreen({100, 300, 300, 310});
 
-    std::vector<double> press, menu;
+    std::vector<double> press, menu, afterTouchEnd;
     int missed = 0;
     for (int i = 0; i < taps; ++i) {
         const std::vector<uint32_t> buttonBefore = Read(OnScreen(button));
@@ -113,13 +141,19 @@ int main(int argc, char** argv) {
         size_t mark = program.Lines().size();
         monitor.Tap(buttonRaw, 6);
         const double delivered = Now();
+        Stamp("tap delivered");
         const double pressed = WaitForChange(OnScreen(button), buttonBefore, delivered, 1000);
+        const int pressSeenAt = WallClockMs();
+        Stamp("press seen");
         const double opened = WaitForChange(menuStrip, menuBefore, delivered, 3000);
+        Stamp("menu seen");
         if (pressed < 0 || opened < 0 || !WaitFor(program, "menu state 1002", mark, 3000)) {
             ++missed;  // a tap the touch filters dropped on a loaded machine
         } else {
             press.push_back(pressed);
             menu.push_back(opened);
+            const int touchEndAt = TracedAt(program, "touch end", mark);
+            if (touchEndAt >= 0) afterTouchEnd.push_back(pressSeenAt - touchEndAt);
         }
         // Fold it again and let the button's show animation end.
         for (int attempt = 0; attempt < 4; ++attempt) {
@@ -134,6 +168,9 @@ int main(int argc, char** argv) {
     }
     Report("float button press visible", press);
     Report("main menu first frame", menu);
+    // The touch ends only after the link's idle polls, so the part the program
+    // itself answers for starts at its touch end (millisecond clock).
+    Report("float button press visible after the program's touch end", afterTouchEnd);
     std::printf("taps %d, missed %d (the tap's own 6 samples take 40 ms before it)\n", taps, missed);
     SendMessageW(program.MainWindow(), TapdeckIpcMessage(), AGENT_TD_CLOSE_TD, reinterpret_cast<LPARAM>(manager.m_hWnd));
     program.WaitForExit(30000);

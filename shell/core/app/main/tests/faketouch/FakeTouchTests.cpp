@@ -222,6 +222,22 @@ TEST_F(TapdeckOnFakeTouchLibrary, AMonitorWithoutItsDeviceLetsOtherInstancesStar
     EXPECT_NE(program.WaitForExit(15000), -1);
 }
 
+TEST_F(TapdeckOnFakeTouchLibrary, ATouchWhileAnotherInstanceChoosesSelectsNothing) {
+    // Another instance is choosing its monitor: this one waits for the start mutex.
+    HANDLE other = CreateMutexW(nullptr, FALSE, L"TapdeckInitializeMutex");
+    ASSERT_NE(other, nullptr);
+    Start(0);
+    Touch(2048, 2048);
+    Sleep(1500);  // several of the waiting instance's message turns
+    EXPECT_EQ(CountCalls("SelectDevice"), 0) << Trace();
+    EXPECT_FALSE(program.HasLine("selected")) << Trace();
+    CloseHandle(other);
+    EXPECT_NE(manager.WaitForCode(TD_AGENT_DONE_INIT, 15000), nullptr) << Trace();
+    EXPECT_TRUE(program.WaitForLine("touch device 5 selected", 5000)) << Trace();
+    Close();
+    EXPECT_NE(program.WaitForExit(15000), -1);
+}
+
 TEST_F(TapdeckOnFakeTouchLibrary, DisplayChangeAndQuitWaitsAreBounded) {
     Fake()->prepareUnloadResult = 1;  // the library never allows the unload
     Start();
