@@ -88,6 +88,36 @@ function(palmora_add_gtest name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES ${props})
 endfunction()
 
+# palmora_add_drawn_resources(<name> SCRIPT <script.py> RC <file.rc>)
+# The compiled resource script <file.rc>, whose pictures and icons <script.py> draws at
+# build time into <binary dir>/skin (it gets that folder as its argument). The pictures
+# are the files the script names (PNG and ICON lines), so that a changed picture
+# compiles the resources again. Programs and tests link <name> to get the resources;
+# no picture is kept in the sources.
+function(palmora_add_drawn_resources name)
+  cmake_parse_arguments(R "" "SCRIPT;RC" "" ${ARGN})
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  set(skin_dir ${CMAKE_CURRENT_BINARY_DIR}/skin)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${R_RC})
+  file(STRINGS ${R_RC} picture_lines REGEX "^[A-Z_0-9]+[ \t]+(PNG|ICON)[ \t]+\"")
+  set(pictures "")
+  foreach(line IN LISTS picture_lines)
+    string(REGEX REPLACE "^.*\"([^\"]+)\".*$" "${skin_dir}/\\1" path "${line}")
+    list(APPEND pictures ${path})
+  endforeach()
+  if(NOT pictures)
+    message(FATAL_ERROR "${R_RC} names no PNG or ICON for ${R_SCRIPT} to draw")
+  endif()
+  add_custom_command(OUTPUT ${pictures}
+    COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/${R_SCRIPT} ${skin_dir}
+    DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${R_SCRIPT}
+    COMMENT "${name}: drawing the pictures"
+    VERBATIM)
+  add_library(${name} OBJECT ${R_RC})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} PRIVATE ${skin_dir})
+  set_source_files_properties(${R_RC} PROPERTIES OBJECT_DEPENDS "${pictures}")
+endfunction()
+
 include(${CMAKE_CURRENT_LIST_DIR}/LanguageFiles.cmake)
 
 # Adds every sub-folder of the current folder that has a build description, so a

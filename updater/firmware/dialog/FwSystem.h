@@ -11,6 +11,11 @@ struct FwWindowsVersion {
 };
 FwWindowsVersion GetFwWindowsVersion();
 
-// On the NT family: the process token holds the built-in Administrators group.
-// Older Windows always passes.
+// Whether the user's account is an administrator's, elevated or not: on the NT family
+// the process token holds the built-in Administrators group, enabled, or for deny only
+// as User Account Control gives an administrator who has not elevated. Nothing the
+// updater does needs the elevated token, so it runs as its starter (the manager)
+// started it: its manifest asks for no elevation. Older Windows always passes.
 bool IsAdministratorAccount();
+// The same test on a token's groups.
+bool GroupsHoldAdministrators(const TOKEN_GROUPS& groups);

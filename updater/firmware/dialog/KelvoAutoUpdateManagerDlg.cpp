@@ -60,6 +60,7 @@ BOOL CKelvoAutoUpdateManagerDlg::OnInitDialog() {
                  SWP_NOZORDER | SWP_NOACTIVATE);
 
     m_notifications.RegisterAll(m_hWnd);
+    m_update = std::make_unique<CFwUpdateService>(m_hWnd);
     ::PostMessageW(m_hWnd, kStartFlowMessage, 0, 0);
     return TRUE;
 }
@@ -203,6 +204,7 @@ void CKelvoAutoUpdateManagerDlg::OnDestroy() {
     CleanTempFolder();
     ::KillTimer(m_hWnd, kFwTimerTrayRetry);
     RemoveTrayIcon();
+    m_update.reset();  // stops the engine and any worker, and drops the model
     m_strings.reset();
     Broadcast(kFwCodeCheckOver, 0);
     m_flasher.reset();
@@ -243,20 +245,66 @@ bool CKelvoAutoUpdateManagerDlg::PrepareTempFolder() {
     const FwWindowsVersion version = GetFwWindowsVersion();
     m_tempFolder = FwTempFolderPath(version.ntFamily, GetAppDataFolder(), ReadTapdeckInstallFolder());
     CreateFolderLevels(m_tempFolder, kTempFolderRetries, 1000);
+    if (m_update) m_update->SetTempFolder(m_tempFolder);
     return version.IsWindows7();
 }
 
-void CKelvoAutoUpdateManagerDlg::CleanTempFolder() { ::CleanTempFolder(m_tempFolder); }
+void CKelvoAutoUpdateManagerDlg::CleanTempFolder() {
+    if (m_update) m_update->ReleaseImage();
+    ::CleanTempFolder(m_tempFolder);
+}
 
 void CKelvoAutoUpdateManagerDlg::DeleteFile(const CString& path) {
+    if (m_update) m_update->ReleaseImage();
     if (GetPathKind(path) == kPathFile) ::DeleteFileW(path);
 }
 
-int CKelvoAutoUpdateManagerDlg::RunVersionCheck(const CString&, const CString&, const CString&) {
-    // The updater framework's version-check worker is not bound to this program yet:
-    // every check counts as failed, so no device is offered an update.
-    return -1;
+// --- the update framework ---
+
+void CKelvoAutoUpdateManagerDlg::ClearItems() {
+    if (m_update) m_update->ClearItems();
 }
+
+int CKelvoAutoUpdateManagerDlg::RunVersionCheck(const CString& productKey, const CString& language,
+                                                const CString& currentVersion) {
+    return m_update ? m_update->CheckVersion(productKey, language, currentVersion) : -1;
+}
+
+LONGLONG CKelvoAutoUpdateManagerDlg::MeasureItems() { return m_update ? m_update->MeasureItems() : -1; }
+
+int CKelvoAutoUpdateManagerDlg::ItemCount() { return m_update ? m_update->ItemCount() : 0; }
+
+CString CKelvoAutoUpdateManagerDlg::ItemVersion(int index) {
+    return m_update ? m_update->ItemVersion(index) : CString();
+}
+
+CString CKelvoAutoUpdateManagerDlg::ItemImageFile(int index) {
+    return m_update ? m_update->ItemImageFile(index) : CString();
+}
+
+CString CKelvoAutoUpdateManagerDlg::ProductDisplayText() {
+    return m_update ? m_update->ProductDisplayText() : CString();
+}
+
+LONGLONG CKelvoAutoUpdateManagerDlg::ItemSize(int index) { return m_update ? m_update->ItemSize(index) : 0; }
+
+void CKelvoAutoUpdateManagerDlg::StartDownload() {
+    if (m_update) m_update->StartDownload();
+}
+
+void CKelvoAutoUpdateManagerDlg::StopDownload() {
+    if (m_update) m_update->CancelWorker();
+}
+
+void CKelvoAutoUpdateManagerDlg::StartUnpack() {
+    if (m_update) m_update->StartUnpack();
+}
+
+void CKelvoAutoUpdateManagerDlg::StopUnpack() {
+    if (m_update) m_update->CancelWorker();
+}
+
+FwWorkerEnd CKelvoAutoUpdateManagerDlg::PollWorker() { return m_update ? m_update->PollWorker() : FwWorkerEnd{}; }
 
 // --- touch library ---
 
@@ -312,6 +360,8 @@ void CKelvoAutoUpdateManagerDlg::CloseOtherPrograms(bool* managerClosed, bool* k
 }
 
 bool CKelvoAutoUpdateManagerDlg::StartFlash(const CString& imageFile, WORD target) {
+    // Only the image unpacking left, unchanged, goes to the device.
+    if (m_update && !m_update->HoldImage(imageFile)) return false;
     if (!m_flasher) m_flasher = std::make_unique<CFwUpdateHelper>(m_hWnd, kFwFlashMessage);
     return m_flasher->Start(imageFile, target) == 1;
 }
@@ -342,6 +392,7 @@ CString CKelvoAutoUpdateManagerDlg::Text(int id) { return m_strings ? m_strings-
 
 void CKelvoAutoUpdateManagerDlg::ShowPage(const FwPageView& view) {
     m_start.SetText(Text(view.startCaption));
+    KeepAsWindowText(m_start, Text(view.startCaption));
     m_start.SetEnabledLook(view.startEnabled);
     m_cancel.SetEnabledLook(view.cancelEnabled);
     m_finish.SetEnabledLook(view.finishEnabled);
@@ -349,12 +400,18 @@ void CKelvoAutoUpdateManagerDlg::ShowPage(const FwPageView& view) {
     SetLayerState(view.picture == IDC_FW_STAGE_FLASH, &m_stageFlash);
     SetLayerState(view.picture == IDC_FW_STAGE_DONE, &m_stageDone);
     if (view.labelChanged) {
-        m_message.SetText(view.label);
+        // The texts break their lines with CR LF; the drawing breaks at LF and would
+        // show the CR as a box.
+        CString drawn = view.label;
+        drawn.Replace(L"\r\n", L"\n");
+        m_message.SetText(drawn);
+        KeepAsWindowText(m_message, view.label);
         for (INT_PTR i = 0; i < m_layers.GetSize(); ++i)
             if (m_layers[i]->m_pOwner == &m_message) m_layers[i]->SetRect(72, view.labelY, 356, view.labelHeight);
     }
     if (view.totalChanged) {
         m_total.SetText(view.totalText);
+        KeepAsWindowText(m_total, view.totalText);
         SetLayerState(view.totalShown ? 1 : 0, &m_total);
     }
     if (view.barsChanged) {
@@ -368,7 +425,14 @@ void CKelvoAutoUpdateManagerDlg::ShowPage(const FwPageView& view) {
 
 void CKelvoAutoUpdateManagerDlg::SetProductLabel(const CString& text) {
     m_product.SetText(text);
+    KeepAsWindowText(m_product, text);
     PresentIfAllowed();
+}
+
+void CKelvoAutoUpdateManagerDlg::KeepAsWindowText(CWnd& widget, const CString& text) {
+    // The layered window draws the texts itself; the widgets keep them as their window
+    // texts too, where screen readers and other programs read a dialog's texts.
+    if (widget.m_hWnd) ::SetWindowTextW(widget.m_hWnd, text);
 }
 
 bool CKelvoAutoUpdateManagerDlg::PresentIfAllowed() {
@@ -394,7 +458,9 @@ bool CKelvoAutoUpdateManagerDlg::AddTrayIcon() {
     m_tray.m_answerTarget = m_hWnd;
     m_tray.SetBalloonMessage(kFwTrayAnswerMessage);
     m_tray.SetTargetWnd(m_hWnd);
-    m_trayAdded = m_tray.Create(this, kFwTrayCallback, "FW Update Manager", large ? m_icon : m_smallIcon,
+    // The icon's own window takes the shell's callbacks and turns clicks and balloon
+    // events into the answers the dialog waits for.
+    m_trayAdded = m_tray.Create(nullptr, kFwTrayCallback, "FW Update Manager", large ? m_icon : m_smallIcon,
                                 kTrayIconId) != FALSE &&
                   !m_tray.IsPending();
     return m_trayAdded;

@@ -25,6 +25,7 @@
 #include "monitors/MonitorList.h"
 #include "strings/FwStrings.h"
 #include "touchapiloader/TouchApiLoader.h"
+#include "update/FwUpdateService.h"
 #include "watcher/DeviceNotifyList.h"
 
 // Messages the dialog receives.
@@ -62,6 +63,8 @@ public:
     const CString& ProductText() const { return m_product.GetText(); }
     CString StartCaption() { return m_start.Caption().GetText(); }
     bool IsTrayIconAdded() const { return m_trayAdded; }
+    // Where the shell delivers the icon's events (tests deliver them the same way).
+    const NOTIFYICONDATAA& TrayIconData() const { return m_tray.IconData(); }
 
 protected:
     void OnTimer(UINT_PTR id) override;
@@ -73,6 +76,7 @@ private:
     void PlaceWidget(CWnd& widget, UINT id, UINT kind, int x, int y, int width, int height, int visible);
     void StartFlow();
     bool PresentIfAllowed();
+    static void KeepAsWindowText(CWnd& widget, const CString& text);
     void RemoveTrayIcon();
 
     // --- IFwUpdateHost ---
@@ -86,14 +90,15 @@ private:
     void Sleep(DWORD ms) override { ::Sleep(ms); }
     bool PrepareTempFolder() override;
     void CleanTempFolder() override;
-    void ClearItems() override {}
+    void ClearItems() override;
     int RunVersionCheck(const CString& productKey, const CString& language, const CString& currentVersion) override;
-    LONGLONG MeasureItems() override { return -1; }
-    int ItemCount() override { return 0; }
-    CString ItemVersion(int) override { return CString(); }
-    CString ItemImageFile(int) override { return CString(); }
-    CString ProductDisplayText() override { return CString(); }
-    LONGLONG ItemSize(int) override { return 0; }
+    LONGLONG MeasureItems() override;
+    int ItemCount() override;
+    CString ItemVersion(int index) override;
+    CString ItemImageFile(int index) override;
+    CString ProductDisplayText() override;
+    LONGLONG ItemSize(int index) override;
+    // The download worker reports percentages itself (WM_APP+10).
     int CurrentDownloadItem() override { return 0; }
     void DeleteFile(const CString& path) override;
     void WaitForBanner() override;
@@ -107,11 +112,11 @@ private:
     int StartTouchHandling() override;
     int RequestConnectionType(int touchDeviceId) override;
     void UnloadTouch(bool stopHandling) override;
-    void StartDownload() override {}
-    void StopDownload() override {}
-    void StartUnpack() override {}
-    void StopUnpack() override {}
-    FwWorkerEnd PollWorker() override { return FwWorkerEnd{false, -1, 0}; }
+    void StartDownload() override;
+    void StopDownload() override;
+    void StartUnpack() override;
+    void StopUnpack() override;
+    FwWorkerEnd PollWorker() override;
     void CloseOtherPrograms(bool* managerClosed, bool* kelvoClosed) override;
     bool StartFlash(const CString& imageFile, WORD target) override;
     void CancelFlash() override;
@@ -147,6 +152,7 @@ private:
     std::unique_ptr<CTouchApiLoader> m_touch;
     std::unique_ptr<CFwUpdateHelper> m_flasher;
     std::unique_ptr<fw::CStringRSCHelper> m_strings;
+    std::unique_ptr<CFwUpdateService> m_update;
     CString m_tempFolder;
     bool m_managerClosed = false, m_kelvoClosed = false;
     CFwTrayIcon m_tray;

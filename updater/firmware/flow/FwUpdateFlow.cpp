@@ -310,6 +310,10 @@ void CFwUpdateFlow::OnCancel() {
 }
 
 void CFwUpdateFlow::OnFinish() {
+    // On the error page Finish ends the run: listing the chosen device again would
+    // start the failed update once more (Retry is there for that), and the user could
+    // never leave.
+    if (m_phase == kFwPhaseError) m_reenumerateOnFinish = false;
     if (!m_reenumerateOnFinish) {
         CheckDeviceFirmware(false);
         return;
@@ -375,6 +379,7 @@ void CFwUpdateFlow::PollWorker(bool unpacking) {
     m_host.KillTimer(unpacking ? kFwTimerPollUnpack : kFwTimerPollDownload);
     m_checkResult = end.exitCode;
     m_errorCode = end.error;
+    m_imageRefused = end.imageRefused;
     if (m_cancelled || m_checkResult == 3) {
         ClosePage();
         return;
@@ -460,6 +465,7 @@ void CFwUpdateFlow::OnImageDone(WPARAM, LPARAM value) {
 
 void CFwUpdateFlow::OnError(int code) {
     m_errorCode = code;
+    m_imageRefused = false;
     m_checkResult = -1;
     m_host.KillTimer(kFwTimerFlashWatchdog);
     // A run given up on must not go on writing to the device.
@@ -633,7 +639,8 @@ FwPageView CFwUpdateFlow::PageView() {
         CString text;
         text.Format(L"%s (%s : %d).", m_host.Text(kFwTextFailed).GetString(), m_host.Text(kFwTextError).GetString(),
                     m_errorCode);
-        setLabel(text + L"\n" + m_host.Text(kFwTextReconnect), 170, 120);
+        setLabel(text + L"\n" + m_host.Text(m_imageRefused ? kFwTextImageRefused : kFwTextReconnect),
+                 170, 120);
         break;
     }
     case kFwPhaseOneMonitor:

@@ -63,6 +63,8 @@ enum FwErrorCode {
     kFwErrorImageRefused = 201,
     kFwErrorBootVersionTimeout = 202,
     kFwErrorFlashSilent = 203,
+    // The unpacked image is none the device can take (empty, or beyond its 34 blocks).
+    kFwErrorImageUnusable = 204,
     kFwErrorNoTouchDevice = 210,
     kFwErrorTouchRefused = 211,
     kFwErrorConnectionRequest = 212,
@@ -160,6 +162,7 @@ private:
     bool m_mayShow = false;
     bool m_cancelled = false;
     bool m_errorPageShown = false;
+    bool m_imageRefused = false;  // the error page's error refused the downloaded image
     bool m_rebootNeeded = false;
     bool m_windows7 = false;
     bool m_restartManager = false;

@@ -41,6 +41,9 @@ struct FwWorkerEnd {
     bool running = false;
     int exitCode = -1;  // 0 done, 3 cancelled, -1 failed
     int error = 0;
+    // The downloaded image was refused: not the one the signed version information
+    // names, not checkable on this system, or none the device can take.
+    bool imageRefused = false;
 };
 
 class IFwUpdateHost {

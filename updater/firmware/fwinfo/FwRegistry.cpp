@@ -2,17 +2,11 @@
 
 #include "sysutil/RegistryRead.h"
 
-namespace {
-
-const wchar_t kSettingsKey[] = L"Software\\OSTREL\\Tapdeck";
-
-}  // namespace
-
-FwVersionInfoLocation ReadFwVersionInfoLocation() {
+FwVersionInfoLocation ReadFwVersionInfoLocation(LPCWSTR subKey) {
     FwVersionInfoLocation location;
-    location.url = ReadRegistryString(kSettingsKey, L"FU_UrlVerInfo");
+    location.url = ReadRegistryString(subKey, L"FU_UrlVerInfo");
     if (location.url.IsEmpty()) location.url = CString(kFwUpdateServer) + L"/Tapdeck/verinfo_hw.xml";
-    location.fileName = ReadRegistryString(kSettingsKey, L"FU_Tempfile");
+    location.fileName = ReadRegistryString(subKey, L"FU_Tempfile");
     if (location.fileName.IsEmpty()) location.fileName = L"verinfo_hw_tf.xml";
     return location;
 }

@@ -13,9 +13,11 @@ struct FwVersionInfoLocation {
     CString url;       // "FU_UrlVerInfo", or the server's "/Tapdeck/verinfo_hw.xml"
     CString fileName;  // "FU_Tempfile", or "verinfo_hw_tf.xml"
 };
-// Reads HKEY_LOCAL_MACHINE "Software\OSTREL\Tapdeck"; a missing or empty value gives
-// its default.
-FwVersionInfoLocation ReadFwVersionInfoLocation();
+// The product's settings key under HKEY_LOCAL_MACHINE.
+inline constexpr wchar_t kFwSettingsKey[] = L"Software\\OSTREL\\Tapdeck";
+
+// Reads HKEY_LOCAL_MACHINE\subKey; a missing or empty value gives its default.
+FwVersionInfoLocation ReadFwVersionInfoLocation(LPCWSTR subKey = kFwSettingsKey);
 
 // The main program's install folder (App Paths "Path" of "Tapdeck.exe"), or empty.
 CString ReadTapdeckInstallFolder();

@@ -28,6 +28,20 @@ BOOL CALLBACK PostToTitled(HWND window, LPARAM data) {
     return TRUE;
 }
 
+struct ProcessWindows {
+    DWORD processId;
+    UINT message;
+    WPARAM code;
+};
+
+BOOL CALLBACK PostToProcessWindows(HWND window, LPARAM data) {
+    const auto* search = reinterpret_cast<const ProcessWindows*>(data);
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    if (processId == search->processId) PostMessageW(window, search->message, search->code, 0);
+    return TRUE;
+}
+
 void StartQuietly(CString folder, LPCWSTR fileName) {
     folder.TrimRight(L'\\');
     if (folder.IsEmpty()) return;
@@ -76,8 +90,11 @@ FwClosedPrograms CloseOtherPrograms(const FwQuitRequests& requests, const std::f
         WaitForProgramEnd(lumbra, kCheckMs, kMaxChecks, wait);
     }
     const CString kelvo = RegisteredProgramPath(L"Kelvo.exe");
-    if (FindProcessByPath(kelvo)) {
-        PostMessageW(HWND_BROADCAST, kKelvoMessage, kKelvoQuitCode, 0);
+    if (const DWORD kelvoProcess = FindProcessByPath(kelvo)) {
+        // 0xF001 is no registered message: another program may give it a meaning of its
+        // own, so only the remote-control program's windows get it.
+        ProcessWindows search = {kelvoProcess, kKelvoMessage, kKelvoQuitCode};
+        EnumWindows(PostToProcessWindows, reinterpret_cast<LPARAM>(&search));
         closed.kelvo = true;
         WaitForProgramEnd(kelvo, kCheckMs, kMaxChecks, wait);
     }

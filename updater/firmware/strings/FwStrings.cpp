@@ -40,6 +40,8 @@ const wchar_t* const kBuiltInTexts[] = {
     L"Currently Palmora is the Primary Monitor (Main Display). Firmware update may not work properly when Palmora "
     L"is the Primary Monitor.",
     L"Please try again after changing the Primary monitor (Main Display).",
+    L"The downloaded firmware could not be verified as the publisher's, so it was not installed. The device keeps "
+    L"its current firmware.",
 };
 static_assert(sizeof(kBuiltInTexts) / sizeof(kBuiltInTexts[0]) == kFwLastTextId - kFwFirstTextId + 1,
               "one built-in text per id");

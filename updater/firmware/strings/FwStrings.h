@@ -8,7 +8,7 @@
 #include "classlib/String.h"
 #include "language/StringRSCTable.h"
 
-// Ids of the texts the dialog shows (150..178).
+// Ids of the texts the dialog shows (150..179).
 enum FwTextId {
     kFwTextCurrent = 150,
     kFwTextTotal = 151,
@@ -39,11 +39,14 @@ enum FwTextId {
     kFwTextBlinking = 176,
     kFwTextPrimary = 177,
     kFwTextPrimaryHint = 178,
+    // The error page's hint when a downloaded image was refused (not the publisher's,
+    // damaged, or too large for the device).
+    kFwTextImageRefused = 179,
 };
 inline constexpr int kFwFirstTextId = 150;
-inline constexpr int kFwLastTextId = 178;
+inline constexpr int kFwLastTextId = 179;
 
-// The built-in English text of an id in 150..178 (166 already formatted); empty for
+// The built-in English text of an id in 150..179 (166 already formatted); empty for
 // any other id.
 CString FwBuiltInText(int id);
 

@@ -133,6 +133,7 @@ int CUpdateInfo::ParseVersionInfo(const char* path, CStringA& chainedFile) {
     auto item = std::make_unique<CUpdateItem>();
     ParseItem(doc, section, *item);
     item->m_nState = kItemParsed;
+    item->m_strSection = section;
     const bool newer = IsValidVersion(item->m_strVersion) && CompareVersion(item->m_strVersion, m_currentVersion) == 1;
 
     if (item->m_nIsInstall) {

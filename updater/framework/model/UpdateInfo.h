@@ -96,7 +96,9 @@ public:
     // ".dll" whose name stays inside the folder. Sets the items' entry counts and
     // unpacked sizes and their total. (Whether an archive is the one the signed version
     // information names is checked before, by the unpack worker.)
-    BOOL ScanArchives();
+    // entryExtension (without the dot) is what the one file must end in; null takes
+    // any file (the firmware updater's archives hold one image).
+    BOOL ScanArchives(const char* entryExtension = "dll");
 
     // --- defined with the patch libraries (framework/patch) ---
     // Measures every item's patch library (its own total size) and the total; a library

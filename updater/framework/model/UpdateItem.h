@@ -21,6 +21,7 @@ public:
     CStringA m_strUrl;
     CStringA m_strMinVersion;   // the lowest installed version it applies to
     CStringA m_strChainedFile;  // the version information of the step before
+    CStringA m_strSection;      // the section that holds it (the firmware's product name)
     int m_nIsBeta = 0;
     int m_nUpdateDownloadManager = 0;
     int m_nUpdateCopyManager = 0;

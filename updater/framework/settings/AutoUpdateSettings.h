@@ -41,6 +41,11 @@ public:
     bool GetPublisherKey(PublisherKey& key) const { return PublisherKeyFromSetting(m_publicKey, key); }
 
     void SetTempFolder(const char* folder) { m_tempFolder = folder; }
+    // For a program whose values have defaults of its own (the firmware updater).
+    void SetVersionInfoLocation(const char* url, const char* fileName) {
+        m_versionInfoUrl = url;
+        m_versionInfoFileName = fileName;
+    }
 
 private:
     CStringA m_proxyUserName;

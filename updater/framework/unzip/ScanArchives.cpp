@@ -6,14 +6,15 @@
 
 namespace {
 
-bool IsDllName(const char* name) {
+bool HasExtension(const char* name, const char* extension) {
+    if (!extension) return true;
     const char* dot = strrchr(name, '.');
-    return dot && _stricmp(dot + 1, "dll") == 0;
+    return dot && _stricmp(dot + 1, extension) == 0;
 }
 
 // Examines one archive: exactly one entry, a library whose name stays inside the
 // folder.
-bool ScanArchive(CUnzipper& unzipper, CUpdateItem& item) {
+bool ScanArchive(CUnzipper& unzipper, CUpdateItem& item, const char* entryExtension) {
     if (!unzipper.Open(item.m_strArchivePath)) return false;
     item.m_nEntryCount = unzipper.GetEntryCount();
     if (item.m_nEntryCount != 1 || !unzipper.GotoFirstEntry()) return false;
@@ -24,7 +25,7 @@ bool ScanArchive(CUnzipper& unzipper, CUpdateItem& item) {
         if (!unzipper.ReadEntryInfo(entry) || !CUnzipper::IsSafeEntryName(entry.name)) return false;
         if (entry.info.uncompressed_size > static_cast<uLong>(INT_MAX - item.m_nUnpackedSize)) return false;
         item.m_nUnpackedSize += static_cast<int>(entry.info.uncompressed_size);
-        if (!entry.isFolder && IsDllName(entry.name)) {
+        if (!entry.isFolder && HasExtension(entry.name, entryExtension)) {
             item.m_strPatchLibraryName = entry.name;
             hasLibrary = true;
         }
@@ -34,12 +35,12 @@ bool ScanArchive(CUnzipper& unzipper, CUpdateItem& item) {
 
 }  // namespace
 
-BOOL CUpdateInfo::ScanArchives() {
+BOOL CUpdateInfo::ScanArchives(const char* entryExtension) {
     if (m_items.empty()) return FALSE;
     m_totalUnpackedSize = 0;
     CUnzipper unzipper;
     for (const auto& item : m_items) {
-        const bool usable = ScanArchive(unzipper, *item);
+        const bool usable = ScanArchive(unzipper, *item, entryExtension);
         unzipper.Close();
         if (!usable || item->m_nUnpackedSize > INT_MAX - m_totalUnpackedSize) return FALSE;
         item->m_nState = kItemExamined;

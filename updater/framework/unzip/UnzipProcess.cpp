@@ -12,11 +12,17 @@ CUnzipProcess::CUnzipProcess(CAutoUpdateSettings* settings, CUpdateInfo* model)
 
 CUnzipProcess::~CUnzipProcess() = default;
 
-CStringA CUnzipProcess::LibraryPathFor(const CStringA& archivePath) {
-    const int dot = archivePath.ReverseFind('.');
-    const CStringA stem = dot > archivePath.ReverseFind('\\') ? archivePath.Left(dot) : archivePath;
-    return stem + ".dll";
+namespace {
+
+CStringA WithExtension(const CStringA& path, const char* extension) {
+    const int dot = path.ReverseFind('.');
+    const CStringA stem = dot > path.ReverseFind('\\') ? path.Left(dot) : path;
+    return stem + extension;
 }
+
+}  // namespace
+
+CStringA CUnzipProcess::LibraryPathFor(const CStringA& archivePath) { return WithExtension(archivePath, ".dll"); }
 
 BOOL CUnzipProcess::InitInstance() {
     m_nIndex = 0;
@@ -78,7 +84,7 @@ int CUnzipProcess::CheckArchives() const {
 void CUnzipProcess::StartUnzip() {
     if (m_model->GetItemCount() == 0) return PostSelf(WM_AU_ERROR, kStopNoItems, 0);
     if (const int refused = CheckArchives()) return PostSelf(WM_AU_ERROR, static_cast<WPARAM>(refused), 0);
-    if (!m_model->ScanArchives()) return PostSelf(WM_AU_ERROR, kStopArchiveUnusable, 0);
+    if (!m_model->ScanArchives(m_entryExtension)) return PostSelf(WM_AU_ERROR, kStopArchiveUnusable, 0);
     const int total = m_model->GetTotalUnpackedSize();
     if (!HasFreeSpace(m_settings->GetTempFolder(), total > 0 ? static_cast<ULONGLONG>(total) : 0))
         return PostSelf(WM_AU_ERROR, kStopNoDiskSpace, 0);
@@ -94,7 +100,7 @@ void CUnzipProcess::UnzipItem() {
     m_destination = slash >= 0 ? archive.Left(slash) : CStringA();
     // Whatever an earlier run left under the library's names goes first.
     DeleteFileQuietly(m_destination + "\\" + m_pItem->m_strPatchLibraryName);
-    DeleteFileQuietly(LibraryPathFor(archive));
+    DeleteFileQuietly(WithExtension(archive, m_unpackedExtension));
     if (!m_unzipper->Start(archive, m_destination)) PostSelf(WM_AU_ERROR, kStopArchiveNotOpened, 0);
 }
 
@@ -110,7 +116,7 @@ void CUnzipProcess::OnArchiveDone(bool allWritten) {
 
     CStringA source;
     source.Format("%s\\%s", m_destination.GetString(), m_pItem->m_strPatchLibraryName.GetString());
-    const CStringA target = LibraryPathFor(m_pItem->m_strArchivePath);
+    const CStringA target = WithExtension(m_pItem->m_strArchivePath, m_unpackedExtension);
     // The unpacked library already has its final name when the archive named it so.
     if (source.CompareNoCase(target) != 0) {
         DeleteFileQuietly(target);

@@ -33,6 +33,13 @@ public:
 
     // The patch library's final path: the archive's path with ".dll" for its extension.
     static CStringA LibraryPathFor(const CStringA& archivePath);
+    // What the archives hold, before the thread starts: the one file's extension
+    // (without the dot; null for any file) and the extension of the name it gets (the
+    // firmware updater unpacks images: any file, named ".bin"). A patch library by default.
+    void SetUnpackedKind(const char* entryExtension, const char* unpackedExtension) {
+        m_entryExtension = entryExtension;
+        m_unpackedExtension = unpackedExtension;
+    }
 
 protected:
     BOOL OnThreadMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -53,5 +60,7 @@ private:
     int m_nIndex = 0;
     CUpdateItem* m_pItem = nullptr;
     CStringA m_destination;
+    const char* m_entryExtension = "dll";
+    const char* m_unpackedExtension = ".dll";
     volatile LONG m_bCancel = FALSE;
 };

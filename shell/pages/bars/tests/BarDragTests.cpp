@@ -110,6 +110,17 @@ TEST_P(BarDragClosed, BarClosedInTheMiddleOfADragPutsTheEntryBack) {
 
 INSTANTIATE_TEST_SUITE_P(Moment, BarDragClosed, ::testing::Bool());
 
+TEST_F(BarDrag, NewTouchDownDuringADragKeepsDraggingToTheDrop) {
+    StartDragFromTv(1);
+    ASSERT_TRUE(bar->GetDragIcon());
+    const POINT target = TileCentre(1, 0);
+    Touch(target.x, target.y, 0);  // a touch-down whose predecessor's release was lost
+    EXPECT_EQ(CLayerBarSetting::kTargetDragging, bar->GetTouchTarget());
+    Touch(target.x, target.y, 2, 9);
+    EXPECT_EQ(nullptr, bar->GetDragIcon());
+    EXPECT_EQ((std::vector<std::wstring>{L"T1", L"M0", L"M1"}), Captions(monitor));
+}
+
 TEST_F(BarDrag, TouchLeavingTheFirstRowUpwardsStartsNoDrag) {
     const POINT at = TileCentre(0, 0);
     const RECT row0 = Offset(BarRowRect(0, kScale), bar->GetBarRect().left, bar->GetBarRect().top);

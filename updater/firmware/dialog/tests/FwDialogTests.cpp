@@ -6,8 +6,7 @@
 
 #include <windows.h>
 
-#include <functional>
-
+#include "ShellTrayIcons.h"
 #include "ToolkitTestSupport.h"
 #include "dialog/FwDialogIds.h"
 #include "dialog/KelvoAutoUpdateManagerDlg.h"
@@ -33,20 +32,6 @@ private:
     CString ProductDisplayText() override { return L"Palmora_IvyW_EVALUATION"; }
     void CloseOtherPrograms(bool* manager, bool* kelvo) override { *manager = *kelvo = false; }
 };
-
-bool PumpUntil(const std::function<bool()>& condition, DWORD deadlineMs) {
-    const DWORD start = GetTickCount();
-    for (;;) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        if (condition()) return true;
-        if (GetTickCount() - start > deadlineMs) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    }
-}
 
 // Sends this process's HKEY_CURRENT_USER to a key of the test's own while it lives
 // (the machine's keys stay: the simulated devices are found through them).
@@ -79,11 +64,14 @@ TEST_F(FwDialogTest, OffersHiddenShowsOnAcceptAndShowsAFailedDownload) {
     auto controller = devicesim::SimDevice::Plug(devicesim::SecondGenTouchController(0x3480, 0x0120), &error);
     ASSERT_TRUE(controller) << error;
 
+    const std::vector<HWND> iconsBefore = ShellTrayIconWindows();
     ScriptedWorkersDlg dlg;
     ASSERT_TRUE(dlg.Create(IDD_FW_UPDATE_DIALOG));
     const HWND window = dlg.m_hWnd;
     // Checked, and offered in the tray, without being shown.
     ASSERT_TRUE(PumpUntil([&] { return dlg.IsTrayIconAdded(); }, 30000));
+    // The icon's events go to the tray's own window, not to the dialog.
+    EXPECT_NE(dlg.TrayIconData().hWnd, window);
     EXPECT_EQ(dlg.checks, 1);
     EXPECT_FALSE(IsWindowVisible(window));
     EXPECT_FALSE(dlg.Flow().MayShow());
@@ -95,11 +83,15 @@ TEST_F(FwDialogTest, OffersHiddenShowsOnAcceptAndShowsAFailedDownload) {
               ERROR_SUCCESS);
     EXPECT_EQ(skip, 1u);
 
-    // A click on the balloon: the dialog shows its start page.
-    SendMessageW(window, kFwTrayAnswerMessage, 100, 1);
+    // The user clicks the icon in the shell's notification area: the dialog shows its
+    // start page.
+    const HWND icon = WaitForNewShellTrayIcon(iconsBefore, 10000);
+    ASSERT_TRUE(icon);
+    ClickShellTrayIcon(icon);
     ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(window) != FALSE; }, 10000));
     EXPECT_TRUE(dlg.Flow().MayShow());
-    EXPECT_EQ(dlg.MessageText(), FwBuiltInText(155) + L"\r\n" + FwBuiltInText(170));
+    // The page breaks its lines at LF for drawing.
+    EXPECT_EQ(dlg.MessageText(), FwBuiltInText(155) + L"\n" + FwBuiltInText(170));
 
     // Start checks the chosen device again and downloads; the download fails.
     SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDC_FW_START, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(window, IDC_FW_START)));
@@ -109,10 +101,35 @@ TEST_F(FwDialogTest, OffersHiddenShowsOnAcceptAndShowsAFailedDownload) {
     EXPECT_EQ(dlg.MessageText().Find(L"Fail to update. (Error : "), 0);
     EXPECT_TRUE(IsWindowVisible(window));
 
-    // Finish lists the devices again; nothing is newer now, and the dialog closes.
+    // Finish on the error page ends the run without another attempt.
     SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDC_FW_FINISH, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(window, IDC_FW_FINISH)));
-    EXPECT_EQ(dlg.checks, 3);
+    EXPECT_EQ(dlg.checks, 2);
     EXPECT_TRUE(PumpUntil([&] { return !IsWindow(window); }, 15000));
+}
+
+TEST_F(FwDialogTest, ClosesUnseenWhenTheOffersBalloonTimesOut) {
+    UserKeyRedirect userKeys;
+    ASSERT_TRUE(userKeys.IsActive());
+    std::string error;
+    auto controller = devicesim::SimDevice::Plug(devicesim::SecondGenTouchController(0x3480, 0x0120), &error);
+    ASSERT_TRUE(controller) << error;
+
+    ScriptedWorkersDlg dlg;
+    ASSERT_TRUE(dlg.Create(IDD_FW_UPDATE_DIALOG));
+    const HWND window = dlg.m_hWnd;
+    ASSERT_TRUE(PumpUntil([&] { return dlg.IsTrayIconAdded(); }, 30000));
+    // The shell tells the icon's window that the balloon timed out.
+    const NOTIFYICONDATAA& icon = dlg.TrayIconData();
+    PostMessageW(icon.hWnd, icon.uCallbackMessage, icon.uID, NIN_BALLOONTIMEOUT);
+    bool everShown = false;
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            everShown = everShown || (IsWindow(window) && IsWindowVisible(window));
+            return !IsWindow(window);
+        },
+        15000));
+    EXPECT_FALSE(everShown);
+    EXPECT_EQ(dlg.checks, 1);
 }
 
 }  // namespace

@@ -15,17 +15,15 @@ extern "C" {
 }
 
 #include <algorithm>
-#include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include "TestImage.h"
 #include "devicelink/KelvoRC.h"
 #include "devicesim/DeviceKinds.h"
 #include "devicesim/DeviceSim.h"
+#include "devicesim/FlashableController.h"
 #include "flash/FwUpdateHelper.h"
 
 namespace {
@@ -39,6 +37,8 @@ const WORD kOldVersion = 0x6401;
 const WORD kTarget = 0x6485;
 const WORD kBootVersion = 0x0C80;
 const WORD kNormalProduct = 0x2C80;
+
+static_assert(devicesim::kEnterUpdateConfirmation == kFwEnterUpdateConfirmation, "the firmware's confirmation byte");
 
 // The simulated device answers and re-enumerates far faster than a real one, so the
 // time-outs are shorter; the quiet time still leaves seconds for a slow plug.
@@ -61,170 +61,19 @@ bool PumpUntil(const std::function<bool()>& condition, DWORD deadlineMs) {
     }
 }
 
-// --- the simulated firmware ---
-
-Bytes Joined(std::initializer_list<BYTE> bytes) { return devicesim::SecondGenReport(Bytes(bytes)); }
-Bytes Acknowledgement() { return Joined({0xF8, 0x02}); }
-Bytes WrittenReply() { return Joined({0x18, 0x01}); }
-Bytes VersionReply(WORD version) { return Joined({0xF9, 0x01, 0, 0, LOBYTE(version), HIBYTE(version)}); }
-Bytes StatusReply(BYTE flags) { return Joined({0xF9, 0x00, flags}); }
+using devicesim::FlashableController;
+using devicesim::FlashingBehaviour;
 
 bool Starts(const Bytes& report, std::initializer_list<BYTE> leading) {
     return report.size() >= leading.size() && std::equal(leading.begin(), leading.end(), report.begin());
 }
 
-struct FirmwareBehaviour {
-    int blocks = 2;                  // of the image the boot loader expects
-    bool acknowledgesData = true;
-    bool answersDataWrongly = false; // an IR acknowledgement (F8 01) in place of F8 02
-    int unplugAfterPackets = -1;     // the boot loader leaves the bus after this many data packets
-    WORD versionAfterFlash = kTarget;
-    BYTE flagsAfterFlash = 0x1F;     // in the answer to leave-update mode
-};
-
-class SimulatedFirmware {
-public:
-    explicit SimulatedFirmware(const FirmwareBehaviour& behaviour) : m_behaviour(behaviour) {}
-    ~SimulatedFirmware() {
-        m_stop = true;
-        if (m_thread.joinable()) m_thread.join();
-    }
-
-    bool PlugNormal(WORD version) { return Replace(NormalIdentity(version), false, version); }
-    bool PlugBootLoader() { return Replace(BootIdentity(), true, 0); }
-
-    // From now on the firmware follows the protocol's mode changes on its own thread.
-    void Run() {
-        m_thread = std::thread([this] {
-            while (!m_stop) {
-                Follow();
-                Sleep(20);
-            }
-        });
-    }
-
-    // Data packets the boot loader took: (block, packet) -> the 61 or 48 bytes.
-    std::vector<BYTE> FlashedImage() {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_flashed;
-    }
-    std::vector<Bytes> BootLoaderReports() {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_bootReports;
-    }
-    size_t Swaps() const { return m_swaps; }
-
-private:
-    static devicesim::HidIdentity NormalIdentity(WORD version) {
-        return devicesim::SecondGenTouchController(kNormalProduct, version);
-    }
-    // The boot loader: product id 0xFFFF, no interface number.
-    static devicesim::HidIdentity BootIdentity() {
-        devicesim::HidIdentity identity = devicesim::MakerHidDevice(0xFFFF, kBootVersion, 0xFFCC, 64, 64, -1);
-        identity.productName = L"Palmora boot loader (simulated)";
-        return identity;
-    }
-
-    bool Replace(const devicesim::HidIdentity& identity, bool boot, WORD version) {
-        if (m_device && !m_device->Unplug()) return false;
-        m_device.reset();
-        std::string error;
-        auto device = SimDevice::Plug(identity, &error);
-        EXPECT_TRUE(device) << error;
-        if (!device) return false;
-        m_boot = boot;
-        m_device = std::move(device);
-        if (boot) AddBootRules();
-        else AddNormalRules(version);
-        return true;
-    }
-
-    void AddRule(std::initializer_list<BYTE> prefix, std::vector<Bytes> replies, uint32_t delayMs = 0) {
-        devicesim::ReplyRule rule;
-        rule.prefix = Bytes(prefix);
-        rule.replies = std::move(replies);
-        rule.delayMs = delayMs;
-        EXPECT_GE(m_device->AddReplyRule(rule), 0);
-    }
-
-    // Bytes start with the report id (0).
-    void AddNormalRules(WORD version) {
-        const bool flashed = version == m_behaviour.versionAfterFlash && m_swaps > 0;
-        AddRule({0x00, 0x58, 0x01, 0x40}, {StatusReply(0x1F)});
-        AddRule({0x00, 0x01, 0x04, 0x02}, {VersionReply(version)});
-        AddRule({0x00, 0x01, 0x04, 0x01}, {StatusReply(flashed ? m_behaviour.flagsAfterFlash : 0x1F)});
-    }
-
-    void AddBootRules() {
-        const int lastBlock = m_behaviour.blocks - 1;
-        const BYTE lastP0 = static_cast<BYTE>(0x10 | (lastBlock >> 3));
-        const BYTE lastP1 = static_cast<BYTE>((lastBlock & 7) << 5 | 16);
-        const Bytes dataAnswer = m_behaviour.answersDataWrongly ? Joined({0xF8, 0x01}) : Acknowledgement();
-        if (m_behaviour.acknowledgesData) {
-            // The last packet of the last block: taken, then the image is written.
-            AddRule({0x00, lastP0, lastP1}, {dataAnswer, WrittenReply()}, 30);
-            for (BYTE p0 = 0x10; p0 <= lastP0; ++p0) AddRule({0x00, p0}, {dataAnswer});
-        }
-        AddRule({0x00, 0x18, 0x03}, {Acknowledgement()});
-        AddRule({0x00, static_cast<BYTE>(0x08 | (lastBlock >> 3))}, {Acknowledgement()});
-    }
-
-    // Watches what the product sent and changes identity when the protocol asks.
-    void Follow() {
-        if (!m_device) return;
-        const auto captured = m_device->Captured();
-        if (!m_boot) {
-            for (const auto& c : captured)
-                if (Starts(c.bytes, {0x00, 0x01, 0x01, kFwEnterUpdateConfirmation})) return Swap(true);
-            return;
-        }
-        size_t dataPackets = 0;
-        bool restart = false;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_bootReports.clear();
-            for (const auto& c : captured) {
-                m_bootReports.push_back(c.bytes);
-                if (c.bytes.size() == 65 && (c.bytes[1] & 0xF8) == 0x10) {
-                    ++dataPackets;
-                    TakeDataPacket(c.bytes);
-                }
-                restart = restart || Starts(c.bytes, {0x00, 0x18, 0x01});
-            }
-        }
-        if (m_behaviour.unplugAfterPackets >= 0 && dataPackets >= static_cast<size_t>(m_behaviour.unplugAfterPackets)) {
-            m_device->Unplug();
-            m_device.reset();
-            return;
-        }
-        if (restart) Swap(false);
-    }
-
-    void TakeDataPacket(const Bytes& report) {
-        const int block = (report[1] & 7) << 3 | report[2] >> 5, packet = report[2] & 0x1F;
-        const size_t offset = static_cast<size_t>(block * kFwBlockSize + packet * kFwPacketDataBytes);
-        const size_t length = packet == 16 ? kFwLastPacketDataBytes : kFwPacketDataBytes;
-        if (m_flashed.size() < static_cast<size_t>(m_behaviour.blocks) * kFwBlockSize)
-            m_flashed.assign(static_cast<size_t>(m_behaviour.blocks) * kFwBlockSize, 0);
-        if (offset + length <= m_flashed.size()) std::copy_n(report.begin() + 3, length, m_flashed.begin() + offset);
-    }
-
-    void Swap(bool toBootLoader) {
-        ++m_swaps;
-        if (toBootLoader) PlugBootLoader();
-        else PlugNormal(m_behaviour.versionAfterFlash);
-    }
-
-    FirmwareBehaviour m_behaviour;
-    std::unique_ptr<SimDevice> m_device;
-    bool m_boot = false;
-    std::atomic<size_t> m_swaps{0};
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-    std::mutex m_mutex;
-    std::vector<BYTE> m_flashed;
-    std::vector<Bytes> m_bootReports;
-};
+FlashingBehaviour Behaviour() {
+    FlashingBehaviour behaviour;
+    behaviour.productId = kNormalProduct;
+    behaviour.bootLoaderVersion = kBootVersion;
+    return behaviour;
+}
 
 // --- the owner ---
 
@@ -331,7 +180,7 @@ protected:
 };
 
 TEST_F(FwUpdateHelperDeviceTest, FlashesADeviceRunningNormalFirmware) {
-    SimulatedFirmware firmware(FirmwareBehaviour{});
+    FlashableController firmware(Behaviour());
     ASSERT_TRUE(firmware.PlugNormal(kOldVersion));
     Owner owner;
     ASSERT_EQ(KELVORC_INIT_OK, owner.OpenLink());
@@ -355,9 +204,7 @@ TEST_F(FwUpdateHelperDeviceTest, FlashesADeviceRunningNormalFirmware) {
 }
 
 TEST_F(FwUpdateHelperDeviceTest, FlashesADeviceAlreadyInItsBootLoader) {
-    FirmwareBehaviour behaviour;
-    behaviour.blocks = 3;
-    SimulatedFirmware firmware(behaviour);
+    FlashableController firmware(Behaviour());
     ASSERT_TRUE(firmware.PlugBootLoader());
     Owner owner;
     ASSERT_EQ(KELVORC_INIT_OK, owner.OpenLink());
@@ -383,7 +230,7 @@ TEST_F(FwUpdateHelperDeviceTest, FlashesADeviceAlreadyInItsBootLoader) {
 
 struct DeviceFailure {
     const char* name;
-    void (*misbehave)(FirmwareBehaviour&);
+    void (*misbehave)(FlashingBehaviour&);
     LPARAM reason;
 };
 
@@ -392,9 +239,9 @@ void PrintTo(const DeviceFailure& c, std::ostream* os) { *os << c.name; }
 class FwUpdateHelperFailureTest : public FwUpdateHelperDeviceTest, public ::testing::WithParamInterface<DeviceFailure> {};
 
 TEST_P(FwUpdateHelperFailureTest, FailsWithItsReason) {
-    FirmwareBehaviour behaviour;
+    FlashingBehaviour behaviour = Behaviour();
     GetParam().misbehave(behaviour);
-    SimulatedFirmware firmware(behaviour);
+    FlashableController firmware(behaviour);
     ASSERT_TRUE(firmware.PlugBootLoader());
     Owner owner;
     ASSERT_EQ(KELVORC_INIT_OK, owner.OpenLink());
@@ -414,11 +261,11 @@ TEST_P(FwUpdateHelperFailureTest, FailsWithItsReason) {
 }
 
 const DeviceFailure kDeviceFailures[] = {
-    {"NoAnswer", [](FirmwareBehaviour& b) { b.acknowledgesData = false; }, kFwFailNoAcknowledgement},
-    {"WrongAnswer", [](FirmwareBehaviour& b) { b.answersDataWrongly = true; }, kFwFailNoAcknowledgement},
-    {"DeviceGoneMidFlash", [](FirmwareBehaviour& b) { b.unplugAfterPackets = 20; }, kFwFailNoAcknowledgement},
-    {"WrongVersionAfter", [](FirmwareBehaviour& b) { b.versionAfterFlash = kTarget - 1; }, kFwFailVersionMismatch},
-    {"BadStatusAfter", [](FirmwareBehaviour& b) { b.flagsAfterFlash = 0x3F; }, kFwFailBadStatus},
+    {"NoAnswer", [](FlashingBehaviour& b) { b.acknowledgesData = false; }, kFwFailNoAcknowledgement},
+    {"WrongAnswer", [](FlashingBehaviour& b) { b.answersDataWrongly = true; }, kFwFailNoAcknowledgement},
+    {"DeviceGoneMidFlash", [](FlashingBehaviour& b) { b.unplugAfterPackets = 20; }, kFwFailNoAcknowledgement},
+    {"WrongVersionAfter", [](FlashingBehaviour& b) { b.versionAfterFlash = kTarget - 1; }, kFwFailVersionMismatch},
+    {"BadStatusAfter", [](FlashingBehaviour& b) { b.flagsAfterFlash = 0x3F; }, kFwFailBadStatus},
 };
 
 INSTANTIATE_TEST_SUITE_P(Failures, FwUpdateHelperFailureTest, ::testing::ValuesIn(kDeviceFailures),

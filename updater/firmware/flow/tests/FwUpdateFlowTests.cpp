@@ -440,6 +440,26 @@ TEST_F(FwUpdateFlowTest, FailedDownloadShowsItsErrorAndRetryChecksTheDeviceAgain
     EXPECT_EQ(flow.Phase(), kFwPhaseDownloading);
 }
 
+TEST_F(FwUpdateFlowTest, FinishOnTheErrorPageEndsTheRunInsteadOfTryingAgain) {
+    StartWithNewerFirmware();
+    AcceptOffer();
+    flow.OnStart();
+    host.workerEnds = {{false, 0, 0}, {false, -1, 31, true}};
+    ASSERT_TRUE(host.Fire(flow, kFwTimerStartDownload));
+    ASSERT_TRUE(host.Fire(flow, kFwTimerPollDownload));
+    ASSERT_TRUE(host.Fire(flow, kFwTimerPollUnpack));
+    ASSERT_EQ(flow.Phase(), kFwPhaseError);
+    // An image refused for its origin says so rather than blame the cable.
+    EXPECT_NE(host.Page().label.Find(L"could not be verified"), -1);
+
+    const size_t checks = host.checks.size();
+    flow.OnFinish();
+    EXPECT_EQ(host.checks.size(), checks);
+    EXPECT_EQ(host.Count("start download"), 1);
+    EXPECT_EQ(flow.Phase(), kFwPhaseClosing);
+    EXPECT_TRUE(host.Called("close with fade"));
+}
+
 TEST_F(FwUpdateFlowTest, RetryWhenTheDeviceHasGoneSaysSo) {
     StartWithNewerFirmware();
     AcceptOffer();

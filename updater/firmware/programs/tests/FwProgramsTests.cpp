@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include "FwStubPrograms.h"
 #include "RegistryRedirect.h"
 #include "TempFolder.h"
 #include "programs/FwPrograms.h"
@@ -83,6 +84,81 @@ TEST(FwPrograms, ARemoteControlProgramThatStaysIsEndedAtTheTenthCheck) {
     EXPECT_EQ(waits, 10);
     EXPECT_EQ(FindProcessByPath(kelvo.Path()), 0u);
     EXPECT_NE(FindProcessByPath(stranger.Path()), 0u);
+}
+
+UINT g_kelvoHeard = 0;
+
+LRESULT CALLBACK BystanderProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == 0xF001) ++g_kelvoHeard;
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// A top-level window of another program, which gives 0xF001 a meaning of its own.
+class Bystander {
+public:
+    Bystander() {
+        g_kelvoHeard = 0;
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = BystanderProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"FwProgramsBystander";
+        RegisterClassW(&wc);
+        m_window = CreateWindowW(wc.lpszClassName, L"bystander", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, wc.hInstance,
+                                 nullptr);
+    }
+    ~Bystander() { DestroyWindow(m_window); }
+
+private:
+    HWND m_window = nullptr;
+};
+
+bool EndedByItself(HANDLE process) {
+    DWORD code = 1;
+    return WaitForSingleObject(process, 0) == WAIT_OBJECT_0 && GetExitCodeProcess(process, &code) && code == 0;
+}
+
+TEST(FwPrograms, EachProgramQuitsOnItsOwnRequestAndIsStartedAgain) {
+    CRegistryRedirect registry;
+    ASSERT_TRUE(registry.IsActive());
+    CTempFolder folder;
+    const CString mainFolder = folder / L"Tapdeck", lumbraFolder = folder / L"Lumbra", kelvoFolder = folder / L"Kelvo";
+    CRegistryRedirect::SetText(HKEY_LOCAL_MACHINE, CString(kAppPaths) + L"Tapdeck.exe", L"Path", mainFolder);
+    CRegistryRedirect::SetText(HKEY_LOCAL_MACHINE, CString(kAppPaths) + L"Lumbra.exe", L"Path", lumbraFolder);
+    CRegistryRedirect::SetText(HKEY_LOCAL_MACHINE, CString(kAppPaths) + L"Kelvo.exe", L"Path", kelvoFolder);
+    ASSERT_TRUE(CFwStubPrograms::Install(mainFolder, L"Tapdeck.exe"));
+    ASSERT_TRUE(CFwStubPrograms::Install(mainFolder, L"Tapdeck Manager.exe"));
+    ASSERT_TRUE(CFwStubPrograms::Install(lumbraFolder, L"Lumbra.exe"));
+    ASSERT_TRUE(CFwStubPrograms::Install(kelvoFolder, L"Kelvo.exe"));
+    CFwStubPrograms programs(folder / L"log.txt");
+    const HANDLE tapdeck = programs.Start(mainFolder, L"Tapdeck.exe");
+    const HANDLE lumbra = programs.Start(lumbraFolder, L"Lumbra.exe");
+    const HANDLE kelvo = programs.Start(kelvoFolder, L"Kelvo.exe");
+    ASSERT_TRUE(tapdeck && lumbra && kelvo);
+    Bystander bystander;
+
+    int waits = 0;
+    const FwClosedPrograms closed = CloseOtherPrograms(
+        {RegisterWindowMessageW(L"Tapdeck AUTOUPDATE Apps IPC Msg"), RegisterWindowMessageW(L"Ostrel, Inc. PalmoUI IPC")},
+        [&](DWORD ms) {
+            ++waits;
+            PumpUntil([] { return false; }, ms);
+        });
+    EXPECT_TRUE(closed.manager);
+    EXPECT_TRUE(closed.kelvo);
+    // Each one heard its request and ended by itself, long before the first termination.
+    EXPECT_TRUE(EndedByItself(tapdeck));
+    EXPECT_TRUE(EndedByItself(lumbra));
+    EXPECT_TRUE(EndedByItself(kelvo));
+    EXPECT_LT(waits, 10);
+    EXPECT_TRUE(programs.Has("Kelvo.exe: heard f001 8888"));
+    // The remote-control program's request reached its windows only.
+    PumpUntil([] { return false; }, 200);
+    EXPECT_EQ(g_kelvoHeard, 0u);
+    EXPECT_EQ(programs.Log().find("Tapdeck.exe: heard f001"), std::string::npos);
+
+    RestartClosedPrograms(closed);
+    EXPECT_TRUE(programs.WaitForLine("Tapdeck Manager.exe: started ", 30000)) << programs.Log();
+    EXPECT_TRUE(programs.WaitForLine("Kelvo.exe: ready", 30000));
 }
 
 TEST(FwPrograms, KillReportsWhatHappened) {

@@ -49,7 +49,7 @@ TEST(FwStrings, FileTextsWinAndMissingOnesFallBack) {
     EXPECT_EQ(table.GetString(300), L"autre texte");       // ids outside the built-in range come from the file
     EXPECT_TRUE(table.GetString(301).IsEmpty());           // or are empty
     EXPECT_TRUE(table.GetString(149).IsEmpty());
-    EXPECT_TRUE(table.GetString(179).IsEmpty());
+    EXPECT_TRUE(table.GetString(180).IsEmpty());
 }
 
 TEST(FwLanguageFile, NameFollowsTheLanguageCode) {

@@ -1,8 +1,10 @@
-"""Writes the firmware updater's skin pictures: plain PNGs and the program icon.
-
-Run once by hand when the look changes; the pictures are kept in the repository.
+"""Writes the firmware updater's skin pictures, plain PNGs and the program icon, into
+the folder given on the command line. The build runs it; the resource script takes
+the pictures from there.
 """
+import os
 import struct
+import sys
 import zlib
 
 
@@ -15,8 +17,9 @@ def png(path, width, height, pixel):
 
     data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
     data += chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(data)
+    if path:
+        with open(os.path.join(OUT, path), "wb") as f:
+            f.write(data)
     return data
 
 
@@ -51,6 +54,8 @@ def stage(colour):
     return pixel
 
 
+OUT = sys.argv[1]
+os.makedirs(OUT, exist_ok=True)
 png("background.png", 500, 450, background)
 png("close_normal.png", 16, 16, rounded(16, 16, (70, 100, 150, 255), (230, 230, 240, 255), 3))
 png("close_hover.png", 16, 16, rounded(16, 16, (200, 60, 60, 255), (230, 230, 240, 255), 3))
@@ -64,9 +69,9 @@ png("button_normal.png", 73, 21, rounded(73, 21, (60, 100, 160, 255), (40, 70, 1
 png("button_hover.png", 73, 21, rounded(73, 21, (80, 130, 200, 255), (40, 70, 120, 255)))
 png("button_pressed.png", 73, 21, rounded(73, 21, (40, 70, 120, 255), (30, 50, 90, 255)))
 png("button_disabled.png", 73, 21, rounded(73, 21, (190, 195, 205, 255), (160, 165, 175, 255)))
-icon = png("icon32.png", 32, 32, rounded(32, 32, (40, 70, 120, 255), (230, 150, 40, 255), 6))
+icon = png(None, 32, 32, rounded(32, 32, (40, 70, 120, 255), (230, 150, 40, 255), 6))
 # An icon file holding the 32 x 32 PNG.
-with open("QvVerMng.ico", "wb") as f:
+with open(os.path.join(OUT, "QvVerMng.ico"), "wb") as f:
     f.write(struct.pack("<HHH", 0, 1, 1))
     f.write(struct.pack("<BBBBHHII", 32, 32, 0, 0, 1, 32, len(icon), 6 + 16))
     f.write(icon)

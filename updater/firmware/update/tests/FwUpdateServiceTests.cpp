@@ -1,0 +1,162 @@
+// The firmware updater's use of the update framework against the update server
+// stand-in: its "FU_" settings and their defaults, a check per device that names the
+// product after its section, a second check in the same run, and the download and
+// unpacking of a signed image, which stays locked against change until it is flashed.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "InternetSettingsScope.h"
+#include "MessagePump.h"
+#include "TempFolder.h"
+#include "TestPublisherKey.h"
+#include "TestSigner.h"
+#include "TestZip.h"
+#include "flow/FwUpdateFlow.h"
+#include "update/FwUpdateService.h"
+#include "updateserver/UpdateServerStandin.h"
+
+namespace {
+
+const char kArchivePath[] = "/fw/PalmoraTouch_3010204.zip";
+
+// Settings under a key of the test's own (HKEY_LOCAL_MACHINE), removed afterwards.
+class SettingsKey {
+public:
+    SettingsKey() { m_path.Format(L"Software\\PalmoraTests\\FwUpdateService-%lu", GetCurrentProcessId()); }
+    ~SettingsKey() { RegDeleteTreeW(HKEY_LOCAL_MACHINE, m_path); }
+    const CString& Path() const { return m_path; }
+    void SetText(LPCWSTR name, const CString& text) const {
+        HKEY key = nullptr;
+        RegCreateKeyExW(HKEY_LOCAL_MACHINE, m_path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+        RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.GetString()),
+                       static_cast<DWORD>((text.GetLength() + 1) * sizeof(wchar_t)));
+        RegCloseKey(key);
+    }
+
+private:
+    CString m_path;
+};
+
+std::string Sha256Hex(const std::string& bytes) {
+    Sha256Digest digest;
+    ComputeSha256(bytes.data(), bytes.size(), digest);
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    for (BYTE b : digest.bytes) {
+        text.push_back(digits[b >> 4]);
+        text.push_back(digits[b & 15]);
+    }
+    return text;
+}
+
+class FwUpdateServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        internet.Direct();
+        CreateDirectoryW(m_served.Path(), nullptr);
+        ASSERT_TRUE(server.Start());
+        registry.SetText(L"FU_UrlVerInfo", CString(server.HttpUrl("/verinfo_hw.xml").c_str()));
+        registry.SetText(L"AU_PublicKey", CString(kTestPublicKey));
+    }
+
+    // The publisher's release: the image in an archive that the signed version
+    // information names with its digest and size.
+    void Serve(const std::string& image) {
+        const std::string archive = BuildTestZip({{"PalmoraTouch.img", image}});
+        const std::string info = "<VERINFO><SE><RELEASE_2C80><LANG_COM>Palmora_Touch_TEST</LANG_COM></RELEASE_2C80>"
+                                 "</SE><Palmora_Touch_TEST><DOWNLOAD2><VERSION>3.010204</VERSION><URL>" +
+                                 server.HttpUrl(kArchivePath) + "</URL><SHA256>" + Sha256Hex(archive) +
+                                 "</SHA256><SIZE>" + std::to_string(archive.size()) +
+                                 "</SIZE></DOWNLOAD2></Palmora_Touch_TEST></VERINFO>";
+        server.PutFile("/verinfo_hw.xml", info);
+        server.PutFile("/verinfo_hw.xml.sig", TestSignature(info).GetString());
+        server.PutFile(kArchivePath, archive);
+    }
+
+    FwWorkerEnd WaitForWorker(CFwUpdateService& service) {
+        FwWorkerEnd end;
+        PumpUntil([&] { return !(end = service.PollWorker()).running; }, 60000);
+        return end;
+    }
+
+    std::unique_ptr<CFwUpdateService> Service() {
+        auto service = std::make_unique<CFwUpdateService>(nullptr, MakeFwUpdateSettings(registry.Path()));
+        service->SetTempFolder(m_temp.Path());
+        return service;
+    }
+
+    SettingsKey registry;
+    InternetSettingsScope internet;
+    CTempFolder m_served, m_temp;
+    updserver::UpdateServer server{std::wstring(m_served.Path())};
+};
+
+TEST(FwUpdateSettings, DefaultsWhenTheValuesAreMissing) {
+    SettingsKey registry;
+    auto settings = MakeFwUpdateSettings(registry.Path());
+    EXPECT_EQ(settings->GetVersionInfoUrl(), "http://update.ostrel.com/Tapdeck/verinfo_hw.xml");
+    EXPECT_EQ(settings->GetVersionInfoFileName(), "verinfo_hw_tf.xml");
+    registry.SetText(L"FU_UrlVerInfo", L"https://example.test/fw.xml");
+    registry.SetText(L"FU_Tempfile", L"fw_info.xml");
+    settings = MakeFwUpdateSettings(registry.Path());
+    EXPECT_EQ(settings->GetVersionInfoUrl(), "https://example.test/fw.xml");
+    EXPECT_EQ(settings->GetVersionInfoFileName(), "fw_info.xml");
+}
+
+TEST_F(FwUpdateServiceTest, ChecksEachDeviceDownloadsAndUnpacksTheImage) {
+    const std::string image(3000, '\x5A');
+    Serve(image);
+    auto owned = Service();
+    CFwUpdateService& service = *owned;
+
+    // Up to date, then newer: one run checks device after device.
+    EXPECT_EQ(service.CheckVersion(L"RELEASE_2C80", L"ENG", L"3.010204"), 2);
+    EXPECT_EQ(service.ItemCount(), 0);
+    ASSERT_EQ(service.CheckVersion(L"RELEASE_2C80", L"ENG", L"3.010203"), 1);
+    ASSERT_EQ(service.ItemCount(), 1);
+    EXPECT_EQ(service.ItemVersion(0), L"3.010204");
+    EXPECT_EQ(service.ProductDisplayText(), L"Palmora_Touch_TEST");
+    EXPECT_GT(service.MeasureItems(), 0);
+
+    ASSERT_TRUE(service.StartDownload());
+    FwWorkerEnd end = WaitForWorker(service);
+    ASSERT_EQ(end.exitCode, 0) << end.error;
+    ASSERT_TRUE(service.StartUnpack());
+    end = WaitForWorker(service);
+    ASSERT_EQ(end.exitCode, 0) << end.error;
+    const CString imageFile = service.ItemImageFile(0);
+    EXPECT_EQ(imageFile, m_temp / L"PalmoraTouch_3010204.bin");
+    const std::vector<BYTE> unpacked = CTempFolder::ReadBytes(imageFile);
+    EXPECT_EQ(std::string(unpacked.begin(), unpacked.end()), image);
+
+    // Held for flashing: nothing can change or delete it meanwhile.
+    ASSERT_TRUE(service.HoldImage(imageFile));
+    EXPECT_FALSE(DeleteFileW(imageFile));
+    EXPECT_EQ(CreateFileW(imageFile, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr),
+              INVALID_HANDLE_VALUE);
+    service.ReleaseImage();
+    // An image changed after unpacking is not flashed.
+    CTempFolder::WriteBytes(imageFile, "changed", 7);
+    EXPECT_FALSE(service.HoldImage(imageFile));
+    EXPECT_FALSE(service.HoldImage(m_temp / L"other.bin"));
+}
+
+TEST_F(FwUpdateServiceTest, AnImageTooLargeForTheDeviceIsRefused) {
+    Serve(std::string(34 * 1024 + 1, '\x01'));
+    auto owned = Service();
+    CFwUpdateService& service = *owned;
+    ASSERT_EQ(service.CheckVersion(L"RELEASE_2C80", L"ENG", L"0.000000"), 1);
+    ASSERT_TRUE(service.StartDownload());
+    ASSERT_EQ(WaitForWorker(service).exitCode, 0);
+    ASSERT_TRUE(service.StartUnpack());
+    const FwWorkerEnd end = WaitForWorker(service);
+    EXPECT_EQ(end.exitCode, -1);
+    EXPECT_EQ(end.error, kFwErrorImageUnusable);
+    EXPECT_TRUE(end.imageRefused);
+}
+
+}  // namespace
