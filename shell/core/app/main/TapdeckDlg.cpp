@@ -52,11 +52,7 @@ bool CTapdeckDlg::IsPointerMessage(UINT message, WPARAM wParam, LPARAM) {
 }
 
 void CTapdeckDlg::HideDialog() {
-    if (m_pOpenDetailView) {
-        m_pOpenDetailView->Close(1);
-        m_pOpenDetailView->Release();
-        m_pOpenDetailView = nullptr;
-    }
+    CloseOpenDetailView();
     m_bShowingAllowed = FALSE;
     SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
     ShowSubMenuBar();
@@ -146,6 +142,7 @@ BOOL CTapdeckDlg::OnInitDialog() {
     m_pValueListener->AddRef();
     m_pTextInputListener = new CSettingEventHandler(static_cast<ISettingDialogOwner*>(this));
     m_pTextInputListener->AddRef();
+    CreateCalibrationView();
 
     m_companion->BroadcastStarted();
     SetTimer(TIMER_MOUSE_TICK, 10);
@@ -267,6 +264,8 @@ void CTapdeckDlg::OnQuit() {
 }
 
 void CTapdeckDlg::DirectDestroy() {
+    // A page that is sampling stops before anything it uses goes.
+    CloseOpenDetailView();
     if (m_pTouchApi) {
         if (m_pTouchApi->m_pfnUninit) m_pTouchApi->m_pfnUninit();
         delete m_pTouchApi;

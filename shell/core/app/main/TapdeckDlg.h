@@ -17,6 +17,7 @@
 #include "PostedMessageGuard.h"
 #include "bars/ClosedBars.h"
 #include "battery/BatteryCurve.h"
+#include "calibration/CalibrationHost.h"
 #include "calibration/TouchCalibration.h"
 #include "classlib/Dialog.h"
 #include "companion/CompanionLink.h"
@@ -72,7 +73,11 @@ enum : UINT_PTR {
     TIMER_PASTE = 1010,
 };
 
-class CTapdeckDlg : public CDialog, public CPalmoItemServerBase, private ICompanionHost, private ISettingDialogOwner {
+class CTapdeckDlg : public CDialog,
+                    public CPalmoItemServerBase,
+                    private ICompanionHost,
+                    private ISettingDialogOwner,
+                    private ICalibrationHost {
 public:
     static constexpr UINT IDD = 102;
     static constexpr UINT kQuitWaitMs = 15000;
@@ -99,7 +104,8 @@ public:
     int HitTest(POINT pt);
     int ClassifyGesture(int phase, const PMR_MOTION_RECORD* motion);
     void DispatchTouch(int phase);
-    void ClearProfileFlagAndSave();
+    // Ends the calibration mode; saves the device profile when it changed.
+    void ClearProfileFlagAndSave() override;
 
     // --- the item server of items, pages and detail views ---
     BOOL STDMETHODCALLTYPE CloseDetailView(IUnknown* sender, LPCWSTR text, BOOL withItem, INT_PTR, INT_PTR) override;
@@ -156,6 +162,16 @@ private:
     // ISettingDialogOwner
     int OnSettingCenterClicked(int index, int secondaryIndex, void** outDescription, int barOffset) override;
     void OnTextInput(int code, LPCWSTR text) override;
+    // ICalibrationHost (TapdeckDlgCalibration.cpp)
+    CTouchCalibration* GetCalibration() override { return &m_calibration; }
+    BOOL IsScreenFlipped() override { return m_selection.m_nFlipState == 1; }
+    void SetCalibrationMode() override;
+    void OnCalibrationEvent(CalibrationEvent event, int target) override;
+
+    // --- the calibration page (TapdeckDlgCalibration.cpp) ---
+    void CreateCalibrationView();
+    // Closes the open detail view and lets it go.
+    void CloseOpenDetailView();
 
     // --- start-up, hub and timers (TapdeckDlg.cpp) ---
     void OnWindowPosChanging(WINDOWPOS* pos);

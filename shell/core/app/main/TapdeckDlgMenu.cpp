@@ -159,6 +159,9 @@ void CTapdeckDlg::CloseAllLayers() {
 }
 
 void CTapdeckDlg::LaunchMenu(IPalmoItemClient* item, int id) {
+    // The companion takes the screen: a detail view must not keep it, nor keep the
+    // touches that come back when the companion lets go.
+    if (id == 1000 && m_pOpenDetailView && m_companion && m_companion->ClaimsDisplay()) HideDialog();
     if (id == m_nMenuState) return;
     if (id == 1101) {
         OpenCalibrationView(item);

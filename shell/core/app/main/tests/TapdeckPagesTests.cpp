@@ -295,4 +295,33 @@ TEST_F(TapdeckTouchInterface, ConfirmedTextIsPastedOnlyWhenItIsOnTheClipboard) {
     Quit();
 }
 
+TEST_F(TapdeckTouchInterface, TheCalibrationEntryOpensTheCalibrationPageOverTheSettings) {
+    StartProgram();
+    OpenMainMenu();
+    const RECT menu = OpenBar();
+    ScrollRow(menu);
+    ASSERT_TRUE(TapForState(Tile(menu, 3), 1010)) << Trace(program);
+    const RECT settings = OpenBar();
+    ASSERT_GT(settings.right, 0);
+
+    // Its first entry: the page takes the whole monitor and every touch, no bar above it.
+    ASSERT_TRUE(TapFor(Tile(settings, 0), "calibration: target 0")) << Trace(program);
+    const RECT digits = {330, 205, 490, 275};
+    Sleep(500);  // the progress digits flip to 000
+    const CScreenCapture page = Shot(L"1101_calibration", digits);
+    EXPECT_GT(page.ShareNotOf(RECT{60, 28, 100, 68}, kBackground), 0.05) << "the first target";
+    EXPECT_EQ(0.0, page.ShareNotOf(RECT{90, 300, 700, 420}, kBackground)) << "the settings bar went";
+    EXPECT_TRUE(VisibleLayers(program.ProcessId(), window, kMonitor).empty());
+    EXPECT_TRUE(IsWindowVisible(window)) << Trace(program);
+
+    // The page closes as it does when it is done: the setting center is back and takes
+    // touches again.
+    PostMessageW(window, WM_APP + 1011, 0, 0);  // what the page's close request posts
+    for (const DWORD start = GetTickCount(); IsWindowVisible(window) && GetTickCount() - start < 3000;) Sleep(20);
+    EXPECT_FALSE(IsWindowVisible(window));
+    EXPECT_EQ(settings.left, OpenBar().left);
+    ASSERT_TRUE(TapFor(Tile(settings, 1), "gesture 10 on hit 5")) << Trace(program);
+    Quit();
+}
+
 }  // namespace

@@ -1,0 +1,239 @@
+// The calibration page of Tapdeck.exe on the simulated touch monitor, with a
+// controller that reports every touch shifted and stretched (a mis-calibrated one):
+// the user touches the three targets, the new coefficients go into the device
+// profile, and touches land where the user pointed, also after a restart. A set of
+// targets touched on one line starts again, and a quit in the middle of sampling
+// leaves the profile as it was.
+#include <gtest/gtest.h>
+#include <shlobj.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "ScreenCapture.h"
+#include "SimulatedMonitorFixture.h"
+#include "ipc/LumbraIpc.h"
+#include "ipc/SharedBlock.h"
+#include "ipc/TapdeckIpc.h"
+#include "itemserver/ItemCommands.h"
+#include "profile/XmlProfile.h"
+
+namespace {
+
+// The monitor's targets for an 800x480 screen, in the order the page shows them.
+const POINT kTargets[3] = {{80, 48}, {720, 240}, {400, 432}};
+const wchar_t* const kSections[2] = {L"Calibration", L"CalibrationFlip"};
+const wchar_t* const kKeys[7] = {L"Cal3PtDone", L"CalA", L"CalB", L"CalC", L"CalD", L"CalE", L"CalF"};
+
+// The share of the pixels of r that are dark ink (each channel below 0x60).
+double DarkShare(const CScreenCapture& shot, const RECT& r) {
+    int dark = 0;
+    for (LONG y = r.top; y < r.bottom; ++y)
+        for (LONG x = r.left; x < r.right; ++x) {
+            const uint32_t c = shot.At(x, y);
+            dark += ((c >> 16) & 0xFF) < 0x60 && ((c >> 8) & 0xFF) < 0x60 && (c & 0xFF) < 0x60;
+        }
+    return static_cast<double>(dark) / ((r.right - r.left) * (r.bottom - r.top));
+}
+
+class TapdeckCalibration : public TapdeckOnSimulatedMonitor {
+protected:
+    void SetUp() override {
+        TapdeckOnSimulatedMonitor::SetUp();
+        ForgetCalibration();
+    }
+    void TearDown() override {
+        if (program && !program->HasEnded()) Quit();
+        program.reset();
+        // The other tests on this monitor tap through the model's built-in set.
+        ForgetCalibration();
+        TapdeckOnSimulatedMonitor::TearDown();
+    }
+
+    // The device profile of the simulated monitor (named after its adapter's text).
+    static std::wstring ProfilePath() {
+        wchar_t folder[MAX_PATH] = {};
+        SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, folder);
+        return std::wstring(folder) + L"\\OSTREL\\Tapdeck\\pmrsim0001.xml";
+    }
+    static void ForgetCalibration() {
+        CXmlProfile profile;
+        profile.Load(ProfilePath().c_str());
+        for (const wchar_t* section : kSections) profile.WriteString(section, nullptr, nullptr);
+        profile.Save();
+    }
+    static std::vector<CString> CalibrationKeys() {
+        CXmlProfile profile;
+        profile.Load(ProfilePath().c_str());
+        std::vector<CString> values;
+        for (const wchar_t* section : kSections)
+            for (const wchar_t* key : kKeys) values.push_back(profile.GetString(section, key, L"(none)"));
+        return values;
+    }
+
+    // Where the controller reports a touch at a monitor pixel: 4% too far from the
+    // middle and shifted by (120, -90) raw units.
+    static POINT Miscalibrated(POINT pixel) {
+        const POINT raw = RawOf(pixel.x, pixel.y);
+        return {std::lround(2048 + 1.04 * (raw.x - 2048) + 120), std::lround(2048 + 1.04 * (raw.y - 2048) - 90)};
+    }
+    // A finger held on a pixel for reports x 8 ms.
+    void Hold(POINT pixel, int reports) {
+        ASSERT_TRUE(monitor.Tap(Miscalibrated(pixel), reports));
+    }
+
+    void Start() {
+        program = std::make_unique<CTapdeckProcess>();
+        manager.codes.clear();  // a program started before has reported already
+        ASSERT_TRUE(program->Start(manager.CommandLine(102)));
+        window = manager.WaitForCode(TD_AGENT_DONE_INIT, 60000);
+        ASSERT_NE(window, nullptr) << "no start-up report";
+        ASSERT_TRUE(program->WaitForLine("adapter pmrsim0001", 10000)) << Trace(*program);
+        ASSERT_TRUE(program->WaitForLine("menu state 1001", 10000)) << Trace(*program);
+    }
+    void Quit() {
+        SendMessageW(window, TapdeckIpcMessage(), AGENT_TD_CLOSE_TD, reinterpret_cast<LPARAM>(manager.m_hWnd));
+        EXPECT_NE(program->WaitForExit(30000), -1) << Trace(*program);
+    }
+    // What the calibration setting of the menu sends the dialog.
+    void OpenCalibration() {
+        const size_t before = program->Lines().size();
+        PostMessageW(window, WM_INT_LAUNCH_MENU, 1101, 0);
+        ASSERT_TRUE(WaitForLineAfter(before, "calibration: target 0", 5000)) << Trace(*program);
+    }
+    bool WaitForLineAfter(size_t from, const std::string& text, DWORD timeoutMs) {
+        for (const DWORD start = GetTickCount(); GetTickCount() - start < timeoutMs; Sleep(20)) {
+            const auto lines = program->Lines();
+            for (size_t i = from; i < lines.size(); ++i)
+                if (lines[i].find(text) != std::string::npos) return true;
+        }
+        return false;
+    }
+    // Touches the three targets until the page stores its result; the load of the
+    // machine may break a round (the page then starts again at the first target).
+    bool CalibrateAllTargets() {
+        for (int round = 0; round < 4; ++round) {
+            const size_t roundStart = program->Lines().size();
+            bool broken = false;
+            for (int t = 0; t < 3 && !broken; ++t) {
+                const size_t before = program->Lines().size();
+                Hold(kTargets[t], 60);
+                const std::string next = t < 2 ? "calibration: target " + std::to_string(t + 1) : "coefficients stored";
+                broken = !WaitForLineAfter(before, next, 3000);
+            }
+            if (!broken) return true;
+            WaitForLineAfter(roundStart, "restarted", 1000);
+        }
+        return false;
+    }
+    // Where the dialog put a touch at the pixel: the position of its next touch start.
+    POINT Landing(POINT pixel) {
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            const size_t before = program->Lines().size();
+            Hold(pixel, 12);
+            if (!WaitForLineAfter(before, "touch start", 4000)) continue;
+            const auto lines = program->Lines();
+            for (size_t i = before; i < lines.size(); ++i) {
+                const size_t at = lines[i].find("touch start at raw ");
+                long rx = 0, ry = 0, x = 0, y = 0;
+                if (at != std::string::npos &&
+                    std::sscanf(lines[i].c_str() + at, "touch start at raw %ld,%ld -> %ld,%ld", &rx, &ry, &x, &y) == 4)
+                    return {x, y};
+            }
+        }
+        return {-1000, -1000};
+    }
+
+    CManagerWindow manager;
+    std::unique_ptr<CTapdeckProcess> program;
+    HWND window = nullptr;
+};
+
+TEST_F(TapdeckCalibration, TheFingerCalibratesTheMonitorAndTheResultOutlivesTheProgram) {
+    Start();
+    // Before: the controller's error shows.
+    const POINT probe = {560, 300};
+    const POINT before = Landing(probe);
+    EXPECT_GT(std::abs(before.x - probe.x) + std::abs(before.y - probe.y), 10) << Trace(*program);
+
+    OpenCalibration();
+    ASSERT_TRUE(CalibrateAllTargets()) << Trace(*program);
+    // The page closes itself and the dialog hides.
+    for (const DWORD start = GetTickCount(); IsWindowVisible(window) && GetTickCount() - start < 3000;) Sleep(20);
+    EXPECT_FALSE(IsWindowVisible(window));
+    CXmlProfile stored;
+    ASSERT_TRUE(stored.Load(ProfilePath().c_str()));
+    EXPECT_EQ(1, stored.GetInt(L"Calibration", L"Cal3PtDone", 0));
+    EXPECT_EQ(1, stored.GetInt(L"CalibrationFlip", L"Cal3PtDone", 0));
+
+    // The next touch already lands where the finger is.
+    const POINT probes[] = {{560, 300}, {150, 400}};
+    for (const POINT& p : probes) {
+        const POINT landed = Landing(p);
+        EXPECT_LE(std::abs(landed.x - p.x), 2) << p.x << "," << p.y << "\n" << Trace(*program);
+        EXPECT_LE(std::abs(landed.y - p.y), 2) << p.x << "," << p.y;
+    }
+    Quit();
+
+    // And after a restart of the program.
+    Start();
+    const POINT landed = Landing(probe);
+    EXPECT_LE(std::abs(landed.x - probe.x), 2) << Trace(*program);
+    EXPECT_LE(std::abs(landed.y - probe.y), 2);
+}
+
+TEST_F(TapdeckCalibration, TargetsOnOneLineStartAgainAndAQuitMidwayStoresNothing) {
+    Start();
+    // As from the settings bar: no bar left on the screen (the folded button hides).
+    ASSERT_TRUE(program->WaitForLine("menu state 1000", 10000)) << Trace(*program);
+    OpenCalibration();
+    Sleep(800);
+    CScreenCapture shot(kMonitor);
+    EXPECT_TRUE(shot.Save(L"calibration_first_target"));
+    // The first target on a black page, the progress 000 in the middle; the other
+    // targets wait unseen.
+    EXPECT_GT(shot.ShareNotOf(RECT{60, 28, 100, 68}, 0), 0.05);
+    EXPECT_GT(shot.ShareNotOf(RECT{330, 205, 490, 275}, 0), 0.5);
+    EXPECT_EQ(0.0, shot.ShareNotOf(RECT{690, 210, 750, 270}, 0));
+    EXPECT_EQ(0.0, shot.ShareNotOf(RECT{600, 20, 780, 120}, 0));
+    // Each digit has finished its flip to 0: its ink fills the upper half of its cell
+    // as well as the lower.
+    for (const LONG left : {333, 388, 443}) {
+        EXPECT_GT(DarkShare(shot, RECT{left, 210, left + 40, 236}), 0.1) << left;
+        EXPECT_GT(DarkShare(shot, RECT{left, 242, left + 40, 266}), 0.1) << left;
+    }
+
+    // The second touch on the first target's line misses the second target's box.
+    size_t before = program->Lines().size();
+    Hold(kTargets[0], 60);
+    ASSERT_TRUE(WaitForLineAfter(before, "calibration: target 1", 3000)) << Trace(*program);
+    before = program->Lines().size();
+    Hold({kTargets[1].x, kTargets[0].y}, 12);
+    ASSERT_TRUE(WaitForLineAfter(before, "calibration: restarted at target 0", 3000)) << Trace(*program);
+
+    // A companion that takes the screen mid-round closes the page: once it lets go,
+    // touches are the dialog's own again.
+    Hold(kTargets[0], 20);
+    CManagerWindow companion;
+    CNamedSharedBlock claim;
+    ASSERT_TRUE(claim.Open(kLumbraIpcBlockName, sizeof(LUMBRA_IPC_BLOCK)));
+    WriteFixedText(claim.As<LUMBRA_IPC_BLOCK>()->displayName, L"\\\\.\\DISPLAY2");
+    SendMessageW(window, LumbraIpcMessage(), LUMBRA_CLAIM_DISPLAY, reinterpret_cast<LPARAM>(companion.m_hWnd));
+    for (const DWORD start = GetTickCount(); IsWindowVisible(window) && GetTickCount() - start < 3000;) Sleep(20);
+    EXPECT_FALSE(IsWindowVisible(window));
+    SendMessageW(window, LumbraIpcMessage(), LUMBRA_RELEASE_DISPLAY, reinterpret_cast<LPARAM>(companion.m_hWnd));
+    EXPECT_NE(-1000, Landing({400, 240}).x) << Trace(*program);
+
+    // Quit while a target collects its samples.
+    OpenCalibration();
+    const std::vector<CString> keys = CalibrationKeys();
+    Hold(kTargets[0], 20);
+    Quit();
+    EXPECT_TRUE(program->HasLine("ended;"));
+    EXPECT_FALSE(program->HasLine("coefficients stored"));
+    EXPECT_EQ(keys, CalibrationKeys());
+}
+
+}  // namespace
