@@ -134,12 +134,16 @@ public:
         waits.push_back(ms);
         now += ms;
     }
-    void StartTicks(UINT periodMs, std::function<void()>) override { period = periodMs; ++starts; }
+    void StartTicks(UINT periodMs, UINT resolutionMs, std::function<void()>) override {
+        period = periodMs;
+        resolution = resolutionMs;
+        ++starts;
+    }
     void StopTicks() override { ++stops; }
 
     DWORD now = 1000000;
     std::vector<DWORD> waits;
-    UINT period = 0;
+    UINT period = 0, resolution = 0;
     int starts = 0, stops = 0;
 };
 

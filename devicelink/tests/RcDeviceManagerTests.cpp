@@ -78,15 +78,18 @@ TEST_F(RcDeviceManagerTest, ClientKeyIsCheckedBeforeAnyDeviceIsTouched) {
     EXPECT_EQ(0, time.starts);
 }
 
-TEST_F(RcDeviceManagerTest, PollPeriodDependsOnTheClientKey) {
+TEST_F(RcDeviceManagerTest, PollPeriodAndResolutionDependOnTheClientKey) {
     AddHid(L"a", Hid(0x3CC0));
     EXPECT_EQ(KELVORC_INIT_OK, Init(KELVORC_TOUCH_CLIENT_KEY));
     EXPECT_EQ(8u, time.period);
+    EXPECT_EQ(1u, time.resolution);
     EXPECT_TRUE(manager.FastPoll());
 
+    // Other clients do not raise the system timer resolution below 10 ms.
     AddHid(L"a", Hid(0x3CC0));
     EXPECT_EQ(KELVORC_INIT_OK, Init(KELVORC_STANDARD_CLIENT_KEY));
     EXPECT_EQ(10u, time.period);
+    EXPECT_EQ(10u, time.resolution);
     EXPECT_FALSE(manager.FastPoll());
 }
 

@@ -85,6 +85,10 @@ struct Block {
     Notification queue[kMaxQueued];
     uint32_t callCount;  // may exceed kMaxCalls; the first kMaxCalls are kept
     CallRecord calls[kMaxCalls];
+    // Slow calls: dlPumpMessages and dlGetRotation take this long (after they are
+    // recorded), as a busy adapter software's might.
+    uint32_t pumpDelayMs;
+    uint32_t rotationDelayMs;
 };
 
 // The names of the block, its mutex and its event for a process: the environment
