@@ -6,6 +6,8 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include "ButtonNameFile.h"
 #include "IrCallRecorder.h"
@@ -153,6 +155,54 @@ TEST(KelvoRcHid, SendsReachTheDeviceByteForByte) {
     Sleep(50);
     ASSERT_EQ(1u, monitor->Captured().size());
     EXPECT_EQ(Bytes({0, 1, 2, 3, 4, 5, 6, 7, 0x8E}), monitor->Captured()[0].bytes);
+}
+
+// Two threads send to one device at once: each report reaches it whole.
+TEST(KelvoRcHid, SendsOfSeveralThreadsDoNotMix) {
+    auto controller = Plug(devicesim::SecondGenTouchController());
+    ASSERT_TRUE(controller);
+    Library library;
+    ASSERT_EQ(KELVORC_INIT_OK, library.Init());
+    const int kReports = 150;
+    auto sender = [](BYTE fill) {
+        const Bytes report(64, fill);
+        for (int i = 0; i < kReports; ++i) KelvoRC_Hid_SendData(report.data(), 1, 0);
+    };
+    std::thread first(sender, 0x11), second(sender, 0x22);
+    first.join();
+    second.join();
+    ASSERT_TRUE(controller->WaitForCaptured(2 * kReports, kWaitMs));
+    int mixed = 0;
+    for (const auto& report : controller->Captured()) {
+        const Bytes& bytes = report.bytes;
+        if (std::count(bytes.begin() + 1, bytes.end(), bytes[1]) != 64) ++mixed;
+    }
+    EXPECT_EQ(0, mixed);
+}
+
+// A client callback that ends the library in the middle of a poll cycle that has
+// more to tell (two key packets in one poll: the older one set aside, the newer one
+// current): nothing more is told, and the library can be initialised again.
+TEST(KelvoRcHid, AClientCallbackMayEndTheLibrary) {
+    auto monitor = Plug(devicesim::FirstGenTouchMonitor());
+    ASSERT_TRUE(monitor);
+    static std::atomic<int> s_keys;
+    s_keys = 0;
+    ASSERT_EQ(KELVORC_INIT_OK, KelvoRC_InitPlugin(
+                                   [](WPARAM code, LPARAM, LPARAM) {
+                                       if (code == 0x82 && ++s_keys == 1) KelvoRC_Uninit();
+                                   },
+                                   KELVORC_TOUCH_CLIENT_KEY));
+    PumpFor(200);  // past the first, late poll
+    const Bytes key = devicesim::FirstGenReport({0x11, 0x22, 0x33, 0x44, 1, 0, 0, 0x82});
+    ASSERT_TRUE(monitor->InjectBurst({key, key}, 0));
+    ASSERT_TRUE(PumpUntil([] { return s_keys > 0; }));
+    PumpFor(300);
+    EXPECT_EQ(1, s_keys);
+    EXPECT_EQ(0, KelvoRC_GetOpendedHWNum());
+    Library library;
+    EXPECT_EQ(KELVORC_INIT_OK, library.Init());
+    EXPECT_TRUE(library.WaitUntilPolled());
 }
 
 TEST(KelvoRcHid, ChannelDeviceOpensItsChannelsBehindOneListedObject) {
