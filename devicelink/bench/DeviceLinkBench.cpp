@@ -11,9 +11,12 @@
 // 2. Poll cycle: the time one poll cycle of the manager takes on the calling thread
 //    (it takes no waits on these paths), with a touch queued and with nothing new,
 //    for a client window and for a client callback.
+// 3. Poll tick: how late the poll thread's ticks come against their grid (what the
+//    machine's scheduling adds to the poll, whatever the library does in a tick).
 #include <windows.h>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +24,7 @@
 #include <vector>
 
 #include "HWComHid1.h"
+#include "PollTicker.h"
 #include "RcDeviceManager.h"
 #include "devicelink/KelvoRC.h"
 #include "devicesim/DeviceKinds.h"
@@ -232,6 +236,35 @@ bool MeasurePollCycle(devicesim::SimDevice& monitor, int cycles, bool window) {
     return true;
 }
 
+// --- 3. tick lateness ---
+
+bool MeasureTickLateness(int ticks) {
+    std::vector<double> at;
+    at.reserve(static_cast<size_t>(ticks));
+    HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    const double start = NowMs();
+    {
+        CPollTicker ticker(8, 1, [&] {
+            at.push_back(NowMs());
+            if (at.size() == static_cast<size_t>(ticks)) SetEvent(done);
+        });
+        WaitForSingleObject(done, static_cast<DWORD>(ticks) * 8 * 4 + 5000);
+    }
+    CloseHandle(done);
+    // Tick k is due at start + 8 (k + 1) ms; a tick that overran moves the grid on.
+    std::vector<double> late;
+    double slot = 1;
+    for (double t : at) {
+        const double due = start + slot * 8.0;
+        late.push_back(t - due);
+        slot = std::max(slot + 1, std::floor((t - start) / 8.0) + 1);
+    }
+    const Stats s = Summarise(late);
+    std::printf("Poll tick lateness against its 8 ms grid, %zu ticks: median %.2f ms, 99th percentile %.2f ms, "
+                "maximum %.2f ms\n", at.size(), s.median, s.p99, s.max);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -244,6 +277,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     const bool ok = MeasureLatency(*monitor, reports, periodMs) && MeasurePollCycle(*monitor, reports, true) &&
-                    MeasurePollCycle(*monitor, reports, false);
+                    MeasurePollCycle(*monitor, reports, false) && MeasureTickLateness(reports);
     return ok ? 0 : 1;
 }
