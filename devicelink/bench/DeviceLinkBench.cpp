@@ -242,7 +242,6 @@ bool MeasureTickLateness(int ticks) {
     std::vector<double> at;
     at.reserve(static_cast<size_t>(ticks));
     HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    const double start = NowMs();
     {
         CPollTicker ticker(8, 1, [&] {
             at.push_back(NowMs());
@@ -251,13 +250,15 @@ bool MeasureTickLateness(int ticks) {
         WaitForSingleObject(done, static_cast<DWORD>(ticks) * 8 * 4 + 5000);
     }
     CloseHandle(done);
-    // Tick k is due at start + 8 (k + 1) ms; a tick that overran moves the grid on.
+    // The grid starts with the thread, which the first tick shows: taken as on time.
+    // A tick that overran moves the grid on.
     std::vector<double> late;
+    const double origin = at.empty() ? 0 : at.front() - 8.0;
     double slot = 1;
     for (double t : at) {
-        const double due = start + slot * 8.0;
+        const double due = origin + slot * 8.0;
         late.push_back(t - due);
-        slot = std::max(slot + 1, std::floor((t - start) / 8.0) + 1);
+        slot = std::max(slot + 1, std::floor((t - origin) / 8.0) + 1);
     }
     const Stats s = Summarise(late);
     std::printf("Poll tick lateness against its 8 ms grid, %zu ticks: median %.2f ms, 99th percentile %.2f ms, "
