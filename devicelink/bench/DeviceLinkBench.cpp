@@ -11,12 +11,11 @@
 // 2. Poll cycle: the time one poll cycle of the manager takes on the calling thread
 //    (it takes no waits on these paths), with a touch queued and with nothing new,
 //    for a client window and for a client callback.
-// 3. Poll tick: how late the poll thread's ticks come against their grid (what the
-//    machine's scheduling adds to the poll, whatever the library does in a tick).
+// 3. Poll tick: how much longer than 8 ms the gaps between the poll thread's ticks
+//    are (what the machine's scheduling adds to the poll, whatever a tick does).
 #include <windows.h>
 
 #include <algorithm>
-#include <cmath>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -250,18 +249,11 @@ bool MeasureTickLateness(int ticks) {
         WaitForSingleObject(done, static_cast<DWORD>(ticks) * 8 * 4 + 5000);
     }
     CloseHandle(done);
-    // The grid starts with the thread, which the first tick shows: taken as on time.
-    // A tick that overran moves the grid on.
+    // A late tick shows as a long gap before it (and a short one after it).
     std::vector<double> late;
-    const double origin = at.empty() ? 0 : at.front() - 8.0;
-    double slot = 1;
-    for (double t : at) {
-        const double due = origin + slot * 8.0;
-        late.push_back(t - due);
-        slot = std::max(slot + 1, std::floor((t - origin) / 8.0) + 1);
-    }
+    for (size_t k = 1; k < at.size(); ++k) late.push_back(std::max(0.0, at[k] - at[k - 1] - 8.0));
     const Stats s = Summarise(late);
-    std::printf("Poll tick lateness against its 8 ms grid, %zu ticks: median %.2f ms, 99th percentile %.2f ms, "
+    std::printf("Poll ticks, 8 ms apart, %zu ticks: gap beyond 8 ms median %.2f ms, 99th percentile %.2f ms, "
                 "maximum %.2f ms\n", at.size(), s.median, s.p99, s.max);
     return true;
 }
