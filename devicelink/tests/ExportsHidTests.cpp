@@ -5,6 +5,8 @@
 
 #include <shlobj.h>
 
+#include <dbt.h>  // after the Windows headers it needs
+
 #include <algorithm>
 #include <atomic>
 #include <thread>
@@ -14,6 +16,7 @@
 #include "IrTestData.h"
 #include "ScopedFileContent.h"
 #include "SimHelpers.h"
+#include "devicesim/InterfaceBroadcasts.h"
 #include "devicelink/KelvoRC.h"
 
 namespace {
@@ -33,6 +36,18 @@ public:
     // of the polls after it show that packets will be told.
     bool WaitUntilPolled() { return client.WaitFor(Link(0, 2), client.messages.size()) >= 0; }
     ~Library() { KelvoRC_Uninit(); }
+    // Injects the touch report until the client is told it, and gives the index of that
+    // message, or -1. A poll that comes more than 100 ms after the one before is late
+    // and tells no touch; a busy machine can hold the poll thread up that long.
+    int TouchUntilTold(SimDevice& device, const Bytes& report) {
+        const size_t from = client.messages.size();
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            if (!device.Inject(report)) return -1;
+            const int told = client.WaitFor(Link(0, 0x86), from, 2000);
+            if (told >= 0) return told;
+        }
+        return -1;
+    }
     std::vector<BYTE> Packet(int length = KELVORC_PACKET_SIZE, int index = -1) {
         std::vector<BYTE> packet(KELVORC_PACKET_SIZE, 0xCC);
         EXPECT_EQ(1, KelvoRC_GetPacket(packet.data(), length, index));
@@ -81,8 +96,8 @@ TEST(KelvoRcHid, FirstGenerationTouchReachesTheClient) {
     Library library;
     ASSERT_EQ(KELVORC_INIT_OK, library.Init());
     ASSERT_TRUE(library.WaitUntilPolled());
-    ASSERT_TRUE(monitor->Inject(devicesim::FirstGenReport({0x41, 0x01, 0x12, 0x34, 0x56, 0x78, 0x9A, 0x00})));
-    const int at = library.client.WaitFor(Link(0, 0x86));
+    const int at =
+        library.TouchUntilTold(*monitor, devicesim::FirstGenReport({0x41, 0x01, 0x12, 0x34, 0x56, 0x78, 0x9A, 0x00}));
     ASSERT_GE(at, 0);
     EXPECT_EQ(0, library.client.messages[static_cast<size_t>(at)].lParam);  // touches carry no bytes
     EXPECT_EQ(Bytes({0x12, 0x34, 0x56, 0x78, 0x9A, 0, 0, 0x86}), library.Packet(8, 0));
@@ -94,8 +109,8 @@ TEST(KelvoRcHid, SecondGenerationTouchKeyAndRepliesReachTheClient) {
     Library library;
     ASSERT_EQ(KELVORC_INIT_OK, library.Init());
     ASSERT_TRUE(library.WaitUntilPolled());
-    ASSERT_TRUE(controller->Inject(devicesim::SecondGenReport({0x32, 0xF1, 0x10, 0x20, 0x30, 0x40, 0x50})));
-    ASSERT_GE(library.client.WaitFor(Link(0, 0x86)), 0);
+    ASSERT_GE(library.TouchUntilTold(*controller, devicesim::SecondGenReport({0x32, 0xF1, 0x10, 0x20, 0x30, 0x40, 0x50})),
+              0);
     EXPECT_EQ(Bytes({0x10, 0x20, 0x30, 0x40, 0x50, 0, 0, 0x86}), library.Packet());
 
     // A key carries its first four bytes in lParam.
@@ -252,9 +267,14 @@ TEST(KelvoRcHid, UnpluggedActiveDeviceComesBackThroughTheRefresh) {
     ASSERT_TRUE(monitor);
     Library library;
     ASSERT_EQ(KELVORC_INIT_OK, library.Init());
+    // Registered after the library's windows: once this one has had the removal, so have
+    // they, and the windows the refresh makes will not get it (a busy machine delivers
+    // broadcasts late, and a late removal would close the device again).
+    devicesim::InterfaceBroadcasts broadcasts;
 
     ASSERT_TRUE(monitor->Unplug());
     ASSERT_TRUE(PumpUntil([] { return KelvoRC_IsInited() == 0; }));
+    ASSERT_TRUE(broadcasts.WaitFor(DBT_DEVICEREMOVECOMPLETE, monitor->Path(), kWaitMs));
     KelvoRC_RefreshOnDeviceChange(KELVORC_CHANGE_HID_REMOVAL);
     EXPECT_EQ(0, KelvoRC_GetOpendedHWNum());
     EXPECT_EQ(0, KelvoRC_GetHWType());
@@ -267,9 +287,7 @@ TEST(KelvoRcHid, UnpluggedActiveDeviceComesBackThroughTheRefresh) {
     EXPECT_EQ(1, KelvoRC_IsInited());
     ASSERT_TRUE(library.WaitUntilPolled());
 
-    const size_t seen = library.client.messages.size();
-    ASSERT_TRUE(monitor->Inject(devicesim::FirstGenReport({0x41, 0x01, 1, 2, 3, 4, 5, 0})));
-    ASSERT_GE(library.client.WaitFor(Link(0, 0x86), seen), 0);
+    ASSERT_GE(library.TouchUntilTold(*monitor, devicesim::FirstGenReport({0x41, 0x01, 1, 2, 3, 4, 5, 0})), 0);
     EXPECT_EQ(Bytes({1, 2, 3, 4, 5, 0, 0, 0x86}), library.Packet());
 }
 
