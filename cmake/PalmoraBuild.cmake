@@ -40,12 +40,15 @@ set(CMAKE_IMPORT_LIBRARY_PREFIX "")
 
 # zlib for MinGW (libz-mingw-w64-dev) and minizip's unzip interface, built from
 # Debian's zlib source package that tools/setup.sh fetches.
+# zlib is linked into the programs (Windows has no zlib1.dll of its own; Wine has one,
+# which would hide a program that needs it).
 find_package(ZLIB REQUIRED)
+find_library(PALMORA_ZLIB_STATIC NAMES libz.a REQUIRED)
 set(MINIZIP_DIR "${PALMORA_DEPS_DIR}/zlib-src/contrib/minizip")
 if(EXISTS "${MINIZIP_DIR}/unzip.c")
   add_library(minizip STATIC ${MINIZIP_DIR}/unzip.c ${MINIZIP_DIR}/ioapi.c ${MINIZIP_DIR}/iowin32.c)
-  target_include_directories(minizip SYSTEM PUBLIC ${MINIZIP_DIR})
-  target_link_libraries(minizip PUBLIC ZLIB::ZLIB)
+  target_include_directories(minizip SYSTEM PUBLIC ${MINIZIP_DIR} ${ZLIB_INCLUDE_DIRS})
+  target_link_libraries(minizip PUBLIC ${PALMORA_ZLIB_STATIC})
   target_compile_options(minizip PRIVATE -w)
 else()
   message(WARNING "minizip sources not found in ${MINIZIP_DIR}: run tools/setup.sh")
@@ -60,14 +63,16 @@ if(PALMORA_TESTS)
   include(GoogleTest)
 endif()
 
-# palmora_add_gtest(<name> SOURCES ... [LIBS ...] [RESOURCE_LOCK <name>] [TIMEOUT <s>])
+# palmora_add_gtest(<name> SOURCES ... [LIBS ...] [RESOURCE_LOCK <name>] [TIMEOUT <s>]
+#                   [PROPERTIES <CTest test property> <value> ...])
 # A GoogleTest program run under Wine; every case becomes a CTest test.
-# RESOURCE_LOCK serialises tests that share machine-wide state (simulated devices).
+# RESOURCE_LOCK serialises tests that share machine-wide state (simulated devices);
+# PROPERTIES gives every case further properties (fixtures, environment).
 function(palmora_add_gtest name)
   if(NOT PALMORA_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "RESOURCE_LOCK;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "RESOURCE_LOCK;TIMEOUT" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 60)
   endif()
@@ -76,6 +81,9 @@ function(palmora_add_gtest name)
   set(props TIMEOUT ${T_TIMEOUT})
   if(T_RESOURCE_LOCK)
     list(APPEND props RESOURCE_LOCK ${T_RESOURCE_LOCK})
+  endif()
+  if(T_PROPERTIES)
+    list(APPEND props ${T_PROPERTIES})
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES ${props})
 endfunction()

@@ -3,7 +3,9 @@
 #  - Debian packages: MinGW-w64 cross compilers, zlib for MinGW, Wine, CMake, Ninja,
 #    GoogleTest sources, the Xorg dummy driver;
 #  - Debian's zlib source package, whose contrib/minizip the build compiles;
-#  - the Wine prefix of this checkout, with the fonts GDI+ needs.
+#  - nginx, an FTP server (python3-pyftpdlib) and openssl for the update tests, which
+#    start their own servers (tools/update-servers.py) and sign with keys of their own;
+#  - the Wine prefix of this checkout, with the fonts GDI+ needs (tools/wine-prefix.sh).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 
@@ -14,6 +16,7 @@ PACKAGES=(
   wine wine64 fonts-wine fonts-dejavu-core
   cmake ninja-build googletest dpkg-dev
   python3  # turns the language texts into language files
+  nginx python3-pyftpdlib openssl  # the update servers and signatures of the update tests
   python3-pil fonts-material-design-icons-iconfont iso-flags-png-320x240 fonts-dejavu-extra  # the skin
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
 )
@@ -57,40 +60,6 @@ fetch_zlib_source() {
   rm -rf "$dir" && mv "$src" "$dir" && rm -rf "$tmp"
 }
 
-# Bump when the prefix preparation changes, so existing prefixes are brought up to date.
-PREFIX_VERSION=1
-
-prepare_wine_prefix() {
-  local marker="$WINEPREFIX/.palmora-prefix"
-  if [ -f "$marker" ] && [ "$(cat "$marker")" = "$PREFIX_VERSION" ]; then return 0; fi
-  "$(dirname "${BASH_SOURCE[0]}")/display.sh" start
-  mkdir -p "$WINEPREFIX"
-  echo "setup: preparing the Wine prefix $WINEPREFIX on $DISPLAY"
-  "$WINE64" wineboot -i >/dev/null 2>&1 || true
-  "$WINESERVER" -w
-  local fonts="$WINEPREFIX/drive_c/windows/Fonts"
-  mkdir -p "$fonts"
-  cp /usr/share/wine/fonts/tahoma*.ttf "$fonts/"
-  cp /usr/share/fonts/truetype/dejavu/DejaVuSans*.ttf "$fonts/" 2>/dev/null || true
-  local reg="$PALMORA_STATE/fonts.reg"
-  cat > "$reg" <<'REG'
-Windows Registry Editor Version 5.00
-
-[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes]
-"MS Shell Dlg"="Tahoma"
-"MS Shell Dlg 2"="Tahoma"
-"Arial"="DejaVu Sans"
-"Segoe UI"="DejaVu Sans"
-"Microsoft Sans Serif"="Tahoma"
-"Verdana"="DejaVu Sans"
-REG
-  "$WINE64" regedit /S "$(winepath_of "$reg")" >/dev/null 2>&1
-  "$WINESERVER" -w
-  echo "$PREFIX_VERSION" > "$marker"
-}
-
-winepath_of() { echo "Z:${1//\//\\}"; }
-
 install_packages
 fetch_zlib_source
-prepare_wine_prefix
+"$(dirname "${BASH_SOURCE[0]}")/wine-prefix.sh"

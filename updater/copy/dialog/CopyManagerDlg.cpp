@@ -1,9 +1,12 @@
 #include "dialog/CopyManagerDlg.h"
 
 #include "cmdline/CmdLineParser.h"
+#include "framework/files/PathConfinement.h"
+#include "framework/files/UpdateFiles.h"
+#include "framework/model/UpdateInfo.h"
+#include "framework/settings/AutoUpdateSettings.h"
 #include "dialog/UpdateDialogRules.h"
 #include "registry/RegistryHelpers.h"
-#include "sysutil/Folders.h"
 
 namespace wizet {
 
@@ -37,6 +40,47 @@ void CCopyManagerDlg::FailWithoutList() {
     PostMessage(WM_AU_ERROR_CODE, kErrorNoUpdateList, 0);
 }
 
+bool CCopyManagerDlg::IsAcceptedSource(const CStringA& folder) {
+    char full[MAX_PATH] = {};
+    const DWORD length = ::GetFullPathNameA(folder, MAX_PATH, full, nullptr);
+    if (length == 0 || length >= MAX_PATH) return false;
+    CStringA given(full), own(UserUpdateFolder());
+    given.TrimRight('\\');
+    own.TrimRight('\\');
+    const DWORD kind = ::GetFileAttributesA(given);
+    return !own.IsEmpty() && given.CompareNoCase(own) == 0 && kind != INVALID_FILE_ATTRIBUTES &&
+           (kind & FILE_ATTRIBUTE_DIRECTORY) && !(kind & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+bool CCopyManagerDlg::ReadLocalUpdateList(const CString& path) {
+    if (!m_pModel->ReadLocalUpdateInfo(CStringA(path))) return false;
+    for (int i = 0; i < m_pModel->GetItemCount(); ++i) {
+        const CStringA& library = m_pModel->GetItem(i)->m_strPatchLibraryPath;
+        if (!library.IsEmpty()) m_usedFiles.push_back(library);
+    }
+    return true;
+}
+
+bool CCopyManagerDlg::PatchTrustFor(PatchTrust& trust) {
+    // Checked and loaded from a folder of the installation, which only administrators
+    // may change: the user whose folder the libraries came from cannot swap them.
+    const CStringA folder = InstallFolder();
+    if (folder.IsEmpty() || !m_pSettings->GetPublisherKey(trust.key)) return false;
+    trust.stagingFolder = folder + "\\UpdateStaging";
+    return true;
+}
+
+void CCopyManagerDlg::CleanTempFolder() {
+    if (m_strTempFolder.IsEmpty()) return;
+    for (const CStringA& file : m_usedFiles) DeleteFileQuietly(file);
+    m_usedFiles.clear();
+    DeleteFileQuietly(CStringA(m_strListFile));
+    const CStringA installFolder = InstallFolder();
+    if (!installFolder.IsEmpty()) ::RemoveDirectoryA(installFolder + "\\UpdateStaging");
+    // The folder goes only when nothing else is left in it.
+    ::RemoveDirectoryA(m_strTempFolder);
+}
+
 void CCopyManagerDlg::StartRun() {
     m_start.SetEnabledLook(FALSE);
     m_cancel.SetEnabledLook(FALSE);
@@ -45,12 +89,17 @@ void CCopyManagerDlg::StartRun() {
     CCmdLineParserA parser(m_strCommandLine);
     if (const char* automode = parser.GetVal("automode")) m_nAutoMode = atoi(automode);
     const char* source = parser.GetVal("source");
-    if (source && *source) m_strListFile = CString(source) + L"\\" + UpdateListName();
-    if (!source || !*source || GetPathKind(m_strListFile) != kPathFile) {
+    CStringA listPath;
+    const bool usable = source && *source && IsAcceptedSource(source) &&
+                        JoinInsideFolder(source, CStringA(UpdateListName()), listPath) &&
+                        GetPathKind(listPath) == kPathFile;
+    if (usable) m_strListFile = CString(listPath);
+    if (!usable) {
         FailWithoutList();
         return;
     }
-    m_strTempFolder = source;  // deleted when the run ends
+    m_strTempFolder = source;
+    m_pSettings->SetTempFolder(m_strTempFolder);
     m_pBanner->StartDownload("");
     for (int round = 0; round < kBannerWaitRounds && m_pBanner->IsDownloading(); ++round) {
         PumpWaitingMessages();
@@ -112,6 +161,8 @@ void CCopyManagerDlg::StartInstall() {
     Install();
 }
 
+void CCopyManagerDlg::Install() { InstallPatchLibraries(); }
+
 void CCopyManagerDlg::OnFinish() {
     SetState(kStateFinishing);
     CleanTempFolder();
@@ -119,7 +170,8 @@ void CCopyManagerDlg::OnFinish() {
         RestartWindows();  // the download manager's wait stays: Windows restarts
         return;
     }
-    if (ReadUserFlag(L"UP_AU_DNLD") || ReadUserFlag(L"UP_AU_COPY")) {
+    // The further updater only after an installation that went through.
+    if (!m_bError && (ReadUserFlag(L"UP_AU_DNLD") || ReadUserFlag(L"UP_AU_COPY"))) {
         const CStringA folder = InstallFolder();
         ShellOpen(folder + "\\QvAuMng.exe", folder);
     }

@@ -3,7 +3,15 @@
 // manager's update dialog with another start (the prepared folder and its local
 // update list instead of a version check), another run (installation only; Start is
 // never enabled) and another finish (the download manager's wait is released).
+//
+// It runs elevated on what a user prepared, so it trusts nothing of it: the source
+// must be that user's own update folder, the list's paths plain names in it, each
+// patch library is copied into a folder only administrators may change and checked
+// against the publisher's signature there before it is loaded, and at the end only
+// the files it used are removed (never the folder with whatever else is in it).
 #pragma once
+
+#include <vector>
 
 #include "dialog/AutoUpdateDlg.h"
 
@@ -25,8 +33,14 @@ protected:
     void OnFinish() override;
 
     // Reads the local update list into the update model; false when it is missing or
-    // unreadable. Not available in this build: false.
-    virtual bool ReadLocalUpdateList(const CString& /*path*/) { return false; }
+    // unreadable.
+    virtual bool ReadLocalUpdateList(const CString& path);
+    // Whether a source folder is the user's own update folder (and no link elsewhere).
+    virtual bool IsAcceptedSource(const CStringA& folder);
+    bool PatchTrustFor(PatchTrust& trust) override;
+    // The patch libraries of the list, each checked in the installation's own folder.
+    void Install() override;
+    void CleanTempFolder() override;
     // The list's file name ("AU_PatchInfofile", HKEY_LOCAL_MACHINE).
     virtual CString UpdateListName();
     // The user's flags under HKEY_CURRENT_USER "Software\OSTREL\Tapdeck".
@@ -38,6 +52,8 @@ private:
     void StartInstall();
 
     CString m_strListFile;
+    // The patch libraries the list named, removed at the end with the list.
+    std::vector<CStringA> m_usedFiles;
 };
 
 }  // namespace wizet

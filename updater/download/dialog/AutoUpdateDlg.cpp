@@ -1,5 +1,8 @@
 #include "dialog/AutoUpdateDlg.h"
 
+#include "framework/unzip/UnzipProcess.h"
+#include "framework/workers/DownloadProcess.h"
+
 #include "UpdaterResourceIds.h"
 #include "dialog/UpdateDialogRules.h"
 #include "framework/strings/UpdaterLanguageFile.h"
@@ -128,6 +131,7 @@ BOOL CKelvoAutoUpdateManagerDlg::OnInitDialog() {
     const int y = (::GetSystemMetrics(SM_CYSCREEN) - kDesignHeight) / 2;
     SetWindowPos(nullptr, x, y, m_nWidth, m_nHeight, SWP_NOZORDER | SWP_NOACTIVATE);
     CreateControls();
+    AttachUpdateParts();
     StartRun();
     return TRUE;
 }

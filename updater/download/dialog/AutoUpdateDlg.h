@@ -4,9 +4,9 @@
 // its skinned controls, and ends by restarting Windows or the programs.
 //
 // The steps themselves (version check, download, unpacking, patch libraries, the
-// copy manager's hand-off) are the update framework's workers; the dialog reaches
-// them through the virtual step operations below, whose defaults report that the
-// step is not available in this build.
+// copy manager's hand-off) are the update framework's workers and protocol; the
+// dialog reaches them through the virtual step operations below
+// (AutoUpdateDlgSteps.cpp), which tests may script.
 #pragma once
 
 #include <windows.h>
@@ -15,6 +15,8 @@
 
 #include "classlib/String.h"
 #include "framework/app/UpdaterProcess.h"
+#include "framework/patch/PatchDll.h"
+#include "framework/protocol/UpdateProtocol.h"
 #include "framework/banner/QVWizetBanner.h"
 #include "framework/strings/StringRSCHelper.h"
 #include "framework/tray/SystemTray.h"
@@ -23,6 +25,12 @@
 #include "framework/widgets/QVWizetPicture.h"
 #include "framework/widgets/QVWizetProgress.h"
 #include "framework/wizetdlg/QVWizetDlg.h"
+
+class CAutoUpdateSettings;
+class CDownloadProcess;
+class CInternet;
+class CUnzipProcess;
+class CUpdateInfo;
 
 namespace wizet {
 
@@ -97,33 +105,39 @@ protected:
     void OnDestroy() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
 
-    // --- the steps, overridden where the framework's workers are bound ---
-    // The version check: 1 newer version, 4 new installation package, anything else
-    // ends the run. Not available here: -1.
-    virtual int RunVersionCheck() { return -1; }
+    // --- the steps (AutoUpdateDlgSteps.cpp) ---
+    // The version check, with a time limit: 1 newer version (the item sizes are known
+    // and the self-update flags set), 4 new installation package (its address and beta
+    // mark kept), anything else ends the run; -1 with m_nErrorDetail 30, 33 or 34 when
+    // the update was refused (a missing or wrong signature, a refused source).
+    virtual int RunVersionCheck();
     // Starts the download or unpack worker; false when it could not start.
-    virtual bool StartDownloadWorker() { return false; }
-    virtual bool StartUnpackWorker() { return false; }
+    virtual bool StartDownloadWorker();
+    virtual bool StartUnpackWorker();
     // Whether the running worker ended, with its exit code and error code.
-    virtual bool PollWorker(int& exitCode, int& errorCode) {
-        exitCode = -1;
-        errorCode = 2;
-        return true;
-    }
-    virtual void StopWorker() {}
-    // The installation after the unpacking (patch libraries or the copy manager):
-    // without items to install, error 8.
-    virtual void Install() { PostMessage(WM_AU_ERROR_CODE, 8, 0); }
-    // An item's patch library finished: the next one, or the end of the install.
-    virtual void OnItemInstalled() { InstallDone(); }
+    virtual bool PollWorker(int& exitCode, int& errorCode);
+    // Tells the running worker to stop (it reports as cancelled).
+    virtual void StopWorker();
+    // The installation after the unpacking: the manager closed and the flags written,
+    // then the copy manager's hand-off (from Windows Vista on) or the patch libraries.
+    virtual void Install();
+    // An item's patch library finished: its file goes, then the next one, or the end
+    // of the install.
+    virtual void OnItemInstalled();
     // The patch sizes of the items before the current one, and of all items; false
     // while they are not measured.
-    virtual bool PatchSizes(long long& sizesBefore, long long& total) {
-        sizesBefore = total = 0;
-        return false;
-    }
+    virtual bool PatchSizes(long long& sizesBefore, long long& total);
     // The version the server offers (the last item's, or the package's).
-    virtual CStringA NewVersion() { return CStringA(); }
+    virtual CStringA NewVersion();
+    // Hands the prepared update to the elevated copy manager and waits for it
+    // (Windows Vista and later).
+    virtual void RunCopyManager();
+    // Asks the manager and the main programs to close and writes the installation's
+    // flags (tests record it: the request reaches every program of the session).
+    virtual void PrepareInstallation(const updprotocol::InstallFlags& flags);
+    // What a patch library must show before it is loaded (the settings' key); false
+    // when the settings hold no valid key.
+    virtual bool PatchTrustFor(PatchTrust& trust);
     // The account check (administrator; the copy manager installs from Vista on).
     virtual UpdateAccountDecision CheckAccount() { return CheckUpdateAccount(); }
     // A new banner strip (tests give one with their own server).
@@ -148,11 +162,25 @@ protected:
     void ShowError();
     void EnterFinishState();
     void InstallDone();
-    void CleanTempFolder();
+    // Removes the temporary folder and what is in it (never a folder at a drive's top).
+    virtual void CleanTempFolder();
+    // Measures every item's patch library, then installs the first; errors are posted.
+    void InstallPatchLibraries();
+    // Installs the current item's patch library, or posts error 3 without one.
+    void InstallCurrentItem();
+    // Shows the error page for an update that was refused before it was offered.
+    void ShowRefusal(int errorDetail);
+    // Ends the running worker (waiting for its thread) and frees it.
+    void ReleaseWorker();
+    // Fetches the update framework's parts (the program's singletons).
+    void AttachUpdateParts();
     bool AddTrayIcon();
     void WaitForTrayIcon();
     void ShowFromOffer(LPARAM how);
     void PrepareTempFolder();
+    // The user's own folder for updates ("%APPDATA%\Ostrel\Tapdeck\Temp"), or the
+    // installation's "Temp" folder without an application-data folder; "" without either.
+    CStringA UserUpdateFolder() const;
     // Parses the switches; false when none of se, lang and automode was given.
     bool ReadCommandLine();
     CStringA Text(int number) const;
@@ -160,6 +188,15 @@ protected:
 
     UINT m_nUpdateMessage = 0;
     UINT m_nProbeMessage = 0;
+
+    // The update framework's parts (the program's singletons).
+    CInternet* m_pEngine = nullptr;
+    CUpdateInfo* m_pModel = nullptr;
+    CAutoUpdateSettings* m_pSettings = nullptr;
+    std::unique_ptr<CDownloadProcess> m_pDownload;
+    std::unique_ptr<CUnzipProcess> m_pUnzip;
+    CPatchDll m_patch;
+    int m_nItemIndex = 0;
 
 private:
     void CreateControls();

@@ -9,6 +9,8 @@
 #include "dialog/AutoUpdateDlg.h"
 #include "dialog/UpdateDialogRules.h"
 #include "framework/app/UpdaterProcess.h"
+#include "framework/model/UpdateInfo.h"
+#include "framework/transfer/Internet.h"
 #include "dll/Cdll.h"
 #include "sysutil/Folders.h"
 
@@ -51,12 +53,24 @@ bool CKelvoAutoUpdateManagerDlg::ReadCommandLine() {
     return missing < 3;
 }
 
-void CKelvoAutoUpdateManagerDlg::PrepareTempFolder() {
+CStringA CKelvoAutoUpdateManagerDlg::UserUpdateFolder() const {
     CString folder;
-    folder.Format(L"%s\\Temp", CString(InstallFolder()).GetString());
     const CString appData = GetSpecialFolderPath(CSIDL_APPDATA, FALSE);
+    const CStringA installFolder = InstallFolder();
     if (!appData.IsEmpty()) folder.Format(L"%s\\Ostrel\\%s\\Temp", appData.GetString(), L"Tapdeck");
+    else if (!installFolder.IsEmpty()) folder.Format(L"%s\\Temp", CString(installFolder).GetString());
+    return CStringA(folder);
+}
+
+void CKelvoAutoUpdateManagerDlg::PrepareTempFolder() {
+    const CString folder(UserUpdateFolder());
     m_bWindows7 = IsWindows7();
+    // Without either folder there is none to work in: never "\Temp" at a drive's top,
+    // which the run would delete at its end.
+    if (folder.IsEmpty() || !IsDeletableTempFolder(CStringA(folder))) {
+        m_strTempFolder.Empty();
+        return;
+    }
     for (int attempt = 0; attempt < kTempFolderAttempts; ++attempt) {
         CreateDirectories(folder);
         if (GetPathKind(folder) == kPathFolder) break;
@@ -67,7 +81,7 @@ void CKelvoAutoUpdateManagerDlg::PrepareTempFolder() {
 
 void CKelvoAutoUpdateManagerDlg::StartRun() {
     PrepareTempFolder();
-    if (!ReadCommandLine()) {
+    if (!ReadCommandLine() || m_strTempFolder.IsEmpty()) {
         EndDialog(IDCANCEL);
         return;
     }
@@ -95,6 +109,9 @@ void CKelvoAutoUpdateManagerDlg::StartRun() {
         m_version.SetText(label);
         m_bInstallPackage = TRUE;
         SetState(kStateInstallPackage);
+    } else if (m_nResult == -1 && m_nErrorDetail) {
+        ShowRefusal(m_nErrorDetail);
+        return;
     } else {
         EndDialog(IDCANCEL);
         return;
@@ -104,6 +121,20 @@ void CKelvoAutoUpdateManagerDlg::StartRun() {
         ShowWindow(SW_HIDE);
         UpdateLayered(TRUE, TRUE);
     }
+}
+
+void CKelvoAutoUpdateManagerDlg::ShowRefusal(int errorDetail) {
+    // An update that is not the publisher's is no reason to stay silent: the user sees
+    // why nothing is installed.
+    m_nResult = -1;
+    m_nErrorDetail = errorDetail;
+    m_bAllowShow = TRUE;
+    ShowError();
+    if (!UpdateLayered(FALSE, FALSE)) {
+        EndDialog(IDCANCEL);
+        return;
+    }
+    ShowWindow(SW_SHOW);
 }
 
 void CKelvoAutoUpdateManagerDlg::ShowBalloon(int titleText, int bodyText) {
@@ -206,6 +237,10 @@ void CKelvoAutoUpdateManagerDlg::OnUpdateMessage(WPARAM code, LPARAM value) {
 }
 
 void CKelvoAutoUpdateManagerDlg::OnProgress(int filePercent, int overallPercent) {
+    // Progress posted while a step ran can arrive after the run moved on (a patch
+    // library's last message after its item was done): it must not write over the
+    // done or error page.
+    if (m_nState < kStateDownloading || m_nState > kStateInstalling) return;
     const int total = TotalBarValue(m_nState, overallPercent);
     const int file = filePercent > 100 ? 100 : filePercent;
     if (m_fileProgress.GetPos() == file && m_totalProgress.GetPos() == total) return;
@@ -258,7 +293,10 @@ void CKelvoAutoUpdateManagerDlg::OnFinish() {
         return;
     }
     const CStringA folder = InstallFolder();
-    if (m_bSelfUpdateDownloader || m_bSelfUpdateCopier) ShellOpen(folder + "\\QvAuMng.exe", folder);
+    // The further updater replaces the updaters with what this run installed: only
+    // after a run that installed.
+    if (!m_bError && !m_bCancel && (m_bSelfUpdateDownloader || m_bSelfUpdateCopier))
+        ShellOpen(folder + "\\QvAuMng.exe", folder);
     ShellOpen(folder + "\\Tapdeck Manager.exe", folder);
     FadeOutAndClose(FALSE);
 }
@@ -286,7 +324,7 @@ void CKelvoAutoUpdateManagerDlg::InstallDone() {
 }
 
 void CKelvoAutoUpdateManagerDlg::CleanTempFolder() {
-    if (m_strTempFolder.IsEmpty()) return;
+    if (m_strTempFolder.IsEmpty() || !IsDeletableTempFolder(m_strTempFolder)) return;
     const CString folder(m_strTempFolder);
     if (GetPathKind(folder) != kPathFolder) return;
     wchar_t current[MAX_PATH] = {};
@@ -407,11 +445,17 @@ BOOL CKelvoAutoUpdateManagerDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 void CKelvoAutoUpdateManagerDlg::OnDestroy() {
+    StopWorker();
+    ReleaseWorker();
     if (!m_bCopierStarted) CleanTempFolder();
     if (m_bTrayRetry) KillTimer(kTimerTrayRetry);
     m_bTrayRetry = FALSE;
     if (m_pTray) m_pTray->RemoveIcon();
-    StopWorker();
+    if (m_pEngine) {
+        m_pEngine->Cancel();
+        m_pEngine->StopAll();
+    }
+    if (m_pModel) m_pModel->ClearItems();
     m_pStrings.reset();
     ::PostMessageA(HWND_BROADCAST, m_nUpdateMessage, kUpdaterClosed, 0);
     CQVWizetDlg::OnDestroy();

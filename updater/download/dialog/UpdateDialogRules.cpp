@@ -1,5 +1,7 @@
 #include "dialog/UpdateDialogRules.h"
 
+#include <cctype>
+
 namespace wizet {
 
 CStringA VersionDisplayForm(const CStringA& version) {
@@ -33,6 +35,17 @@ CancelAction CancelActionFor(int state) {
     case kStateError: return CancelAction::finish;
     default: return CancelAction::close;
     }
+}
+
+bool IsDeletableTempFolder(const CStringA& folder) {
+    CStringA path = folder;
+    path.TrimRight('\\');
+    const bool driveRooted = path.GetLength() > 3 && isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' &&
+                             path[2] == '\\';
+    if (!driveRooted || path.Find("\\\\", 2) >= 0 || path.Find("\\..") >= 0) return false;
+    int folders = 0;
+    for (int i = 2; i < path.GetLength(); ++i) folders += path[i] == '\\';
+    return folders >= 2 && path.Mid(path.ReverseFind('\\') + 1).CompareNoCase("Temp") == 0;
 }
 
 }  // namespace wizet

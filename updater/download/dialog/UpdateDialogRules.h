@@ -61,6 +61,11 @@ bool PatchProgress(long long bytesDone, long long itemSize, long long sizesBefor
 // Seconds of the done state's countdown: 15 before a restart, 5 otherwise.
 inline int CountdownLimit(bool reboot) { return reboot ? 15 : 5; }
 
+// Whether a run may delete the folder as its temporary folder: a full path that ends
+// in "\Temp" inside a folder of a drive ("C:\Temp", "\Temp" and relative paths
+// never).
+bool IsDeletableTempFolder(const CStringA& folder);
+
 enum class CancelAction { ignore, stopDownload, stopUnpack, finish, close };
 // What Cancel and the close button do in a state.
 CancelAction CancelActionFor(int state);

@@ -34,6 +34,7 @@ private:
 bool Cancelled(const volatile LONG* cancel) { return cancel && *cancel != 0; }
 
 bool ReadKnownLength(HINTERNET request, DWORD length, const volatile LONG* cancel, std::vector<BYTE>& bytes) {
+    if (length > kMaxBannerBytes) return false;
     bytes.assign(static_cast<size_t>(length) + 2, 0);
     DWORD received = 0;
     while (received < length) {
@@ -63,10 +64,12 @@ bool ReadUnknownLength(HINTERNET request, const volatile LONG* cancel, std::vect
             BYTE byte = 0;
             if (!::InternetReadFile(request, &byte, 1, &probe)) return false;
             if (probe == 0) break;  // the end
+            if (bytes.size() >= kMaxBannerBytes) return false;
             bytes.push_back(byte);
             continue;
         }
         const size_t at = bytes.size();
+        if (available > kMaxBannerBytes || at + available > kMaxBannerBytes) return false;
         bytes.resize(at + available);
         DWORD read = 0;
         if (!::InternetReadFile(request, bytes.data() + at, available, &read)) return false;

@@ -6,12 +6,18 @@
 //     <ITEM version="1.2">
 //       <URL>..</URL> <SEQ>min</SEQ> <SEQINFO>..</SEQINFO>          (URL, SEQINFO: full form)
 //       <STATE finalstate="5" size="123"/> <ZIP count="1" size="456" path="a.zip"/>
-//       <PCH size="789" path="a.dll"/>
+//       <PCH size="789" path="a.dll" sig="..."/>
 //     </ITEM>
 //   </LocalUpdateInfo>
+//
+// The list lies in the user's own folder, so the program that reads it (elevated)
+// trusts nothing in it: its paths must be plain names of files beside it, and each
+// patch library carries the publisher's signature ("sig"), which is checked before the
+// library is loaded.
 #include <cstdlib>
 #include <vector>
 
+#include "framework/files/PathConfinement.h"
 #include "framework/model/UpdateInfo.h"
 #include "framework/xml/XmlDoc.h"
 #include "profile/WholeFile.h"
@@ -57,10 +63,16 @@ BOOL CUpdateInfo::SaveLocalUpdateInfo(const char* path, BOOL shortForm) const {
         doc.AddElem("PCH");
         doc.SetAttrib("size", item->m_nPatchSize);
         doc.SetAttrib("path", StoredName(item->m_strPatchLibraryPath));
+        doc.SetAttrib("sig", item->m_strPatchSignature);
         doc.OutOfElem();
     }
     doc.OutOfElem();
     return doc.Save(CString(path ? path : "")) ? TRUE : FALSE;
+}
+
+int CUpdateInfo::RefuseList() {
+    ClearItems();
+    return 0;
 }
 
 int CUpdateInfo::ReadLocalUpdateInfo(const char* path) {
@@ -76,6 +88,10 @@ int CUpdateInfo::ReadLocalUpdateInfo(const char* path) {
     doc.SetDoc(VersionInfoText(bytes));
     if (!doc.FindElem("LocalUpdateInfo")) return 0;
     doc.IntoElem();
+    // A path that is not a plain name beside the list makes the whole list unusable.
+    auto joined = [&base](const CStringA& name, CStringA& path) {
+        return name.IsEmpty() || JoinInsideFolder(base, name, path);
+    };
     while (doc.FindElem("ITEM")) {
         auto item = std::make_unique<CUpdateItem>();
         item->m_strVersion = doc.GetAttrib("version");
@@ -91,11 +107,12 @@ int CUpdateInfo::ReadLocalUpdateInfo(const char* path) {
         if (FindNext(doc, "ZIP")) {
             item->m_nEntryCount = atoi(doc.GetAttrib("count"));
             item->m_nUnpackedSize = atoi(doc.GetAttrib("size"));
-            item->m_strArchivePath = base + doc.GetAttrib("path");
+            if (!joined(doc.GetAttrib("path"), item->m_strArchivePath)) return RefuseList();
         }
         if (FindNext(doc, "PCH")) {
             item->m_nPatchSize = atoi(doc.GetAttrib("size"));
-            item->m_strPatchLibraryPath = base + doc.GetAttrib("path");
+            if (!joined(doc.GetAttrib("path"), item->m_strPatchLibraryPath)) return RefuseList();
+            item->m_strPatchSignature = doc.GetAttrib("sig");
         }
         doc.OutOfElem();
         m_items.push_back(std::move(item));

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "framework/files/PathConfinement.h"
 #include "framework/log/TraceDispatcher.h"
 #include "framework/transfer/Internet.h"
 #include "framework/xml/XmlDoc.h"
@@ -95,6 +96,9 @@ void CUpdateInfo::ParseItem(CXmlDoc& doc, const CStringA& section, CUpdateItem& 
         item.m_nUpdateDownloadManager = atoi(ChildText(doc, "UPDATE_AUDNLD"));
         item.m_nUpdateCopyManager = atoi(ChildText(doc, "UPDATE_AUCOPY"));
         item.m_strSha256 = ChildText(doc, "SHA256");
+        const CStringA size = ChildText(doc, "SIZE");
+        item.m_nArchiveSize = size.IsEmpty() ? -1 : _atoi64(size);
+        item.m_strPatchSignature = ChildText(doc, "PATCHSIG");
         doc.OutOfElem();
     } else {
         doc.ResetMainPos();
@@ -140,6 +144,9 @@ int CUpdateInfo::ParseVersionInfo(const char* path, CStringA& chainedFile) {
 
     chainedFile.Empty();
     if (!newer || GetItemCount() >= kMaxItems) return kNothingNewer;
+    // Only the update servers' own protocols: a local or UNC path would reach into
+    // this machine or another one.
+    if (!IsAcceptedUpdateSource(item->m_strUrl)) return kNothingNewer;
     // Each file read describes the step before the last one read: the head of the
     // list is the oldest step.
     CUpdateItem* added = item.get();
@@ -148,6 +155,9 @@ int CUpdateInfo::ParseVersionInfo(const char* path, CStringA& chainedFile) {
     AU_TRACE("Cur Version.. (%s)  Sequence Ver(%s)\n", m_currentVersion.GetString(),
              added->m_strMinVersion.GetString());
     if (CompareVersion(added->m_strMinVersion, m_currentVersion) != 1) return kUpToDate;
+    // The step before cannot be fetched from anywhere else either: without it the
+    // update cannot be applied.
+    if (!IsAcceptedUpdateSource(added->m_strChainedFile)) return kNothingNewer;
     chainedFile = added->m_strChainedFile;
     return kReadChainedFile;
 }

@@ -6,12 +6,15 @@
 //   <VERINFO>
 //     <SE><edition><language>SECTION</language><LANG_COM>SECTION</LANG_COM></edition></SE>
 //     <SECTION>                       ("COMMON" when SE names none)
-//       <DOWNLOAD2><VERSION/><URL/><UPDATE_AUDNLD/><UPDATE_AUCOPY/><SHA256/></DOWNLOAD2>
+//       <DOWNLOAD2><VERSION/><URL/><UPDATE_AUDNLD/><UPDATE_AUCOPY/>
+//                  <SHA256/><SIZE/><PATCHSIG/></DOWNLOAD2>
 //         or <INSTALLFILE><VERSION/><URL/><ISBETA/></INSTALLFILE>
 //       <SEQUENCE2><MINVERSION/><INFOFILE/></SEQUENCE2>   (optional)
 //     </SECTION>
 //   </VERINFO>
 // Versions compare as decimal fractions ("1.10" equals "1.1" and is older than "1.9").
+// The file is signed by the publisher ("<file>.sig"), which the version check
+// verifies before it is read; URL and INFOFILE must be http, https or ftp sources.
 #pragma once
 
 #include <windows.h>
@@ -24,6 +27,7 @@
 
 class CInternet;
 class CXmlDoc;
+struct PatchTrust;
 
 class CUpdateInfo {
 public:
@@ -83,19 +87,22 @@ public:
     // manager needs (version, minimum version, patch library). Paths are stored
     // relative to the list's folder. TRUE when the file was replaced.
     BOOL SaveLocalUpdateInfo(const char* path, BOOL shortForm) const;
-    // Replaces the items by the list's; 1 when it was read, 0 otherwise (empty list).
+    // Replaces the items by the list's; 1 when it was read, 0 otherwise (empty list),
+    // also when a path in it is not a plain name of a file beside the list.
     int ReadLocalUpdateInfo(const char* path);
 
     // --- defined with the unpacking (framework/unzip) ---
-    // Examines every downloaded archive: it opens, holds exactly one entry that stays
-    // inside the folder, a ".dll" among them, and matches the digest the version
-    // information gave. Sets the items' entry counts and unpacked sizes and their total.
+    // Examines every downloaded archive: it opens and holds exactly one entry, a
+    // ".dll" whose name stays inside the folder. Sets the items' entry counts and
+    // unpacked sizes and their total. (Whether an archive is the one the signed version
+    // information names is checked before, by the unpack worker.)
     BOOL ScanArchives();
 
     // --- defined with the patch libraries (framework/patch) ---
-    // Measures every item's patch library (its own total size) and the total. FALSE
-    // only without items.
-    BOOL BindPatchDlls();
+    // Measures every item's patch library (its own total size) and the total; a library
+    // is loaded only when its signature holds (trust says with which key and where).
+    // FALSE only without items.
+    BOOL BindPatchDlls(const PatchTrust& trust);
 
     const CStringA& GetCurrentVersion() const { return m_currentVersion; }
     void SetCurrentVersion(const char* version) { m_currentVersion = version ? version : ""; }
@@ -111,6 +118,8 @@ public:
     void SetTotalPatchSize(int size) { m_totalPatchSize = size; }
 
 private:
+    int RefuseList();
+
     CStringA m_currentVersion;
     CStringA m_edition = kNotDefined;
     CStringA m_language = kNotDefined;

@@ -25,9 +25,13 @@ public:
     int m_nUpdateDownloadManager = 0;
     int m_nUpdateCopyManager = 0;
     int m_nIsInstall = 0;       // a full installation package
-    // The archive's SHA-256 digest (hexadecimal) when the version information gives
-    // one ("SHA256" beside "URL"); the archive is checked against it before unpacking.
+    // What the signed version information vouches for: the archive's SHA-256 digest
+    // (hexadecimal, "SHA256") and size in bytes ("SIZE", -1 when not given), checked
+    // before the archive is unpacked, and the publisher's signature of the patch
+    // library inside it ("PATCHSIG"), checked before the library is loaded.
     CStringA m_strSha256;
+    LONGLONG m_nArchiveSize = -1;
+    CStringA m_strPatchSignature;
 
     // What the run adds.
     int m_nSize = 0;            // remote size, -1 when the server does not tell

@@ -4,11 +4,31 @@
 // points, ask it for its size, let it apply the update with progress messages, and
 // unload it. At most one library is loaded at a time.
 //
+// A library is downloaded code: it is loaded only when it carries the publisher's
+// signature. The check is made on the very file that is loaded, held open against
+// changes until the library is unloaded; a program that runs elevated first copies the
+// library into a folder only administrators may change (PatchTrust), so that the user
+// whose folder it came from cannot swap it between the check and the load.
+//
 // The owner a library is given in PatchDll_Init is the window handle of the update
 // dialog (null during the size pass): the library posts its progress messages there.
 #pragma once
 
 #include <windows.h>
+
+#include "classlib/String.h"
+#include "framework/signature/PublisherKey.h"
+#include "framework/signature/UpdateSignature.h"
+
+class CUpdateItem;
+
+// What a patch library must show before it is loaded, and where it is checked.
+struct PatchTrust {
+    PublisherKey key = BuiltInPublisherKey();
+    // A folder only administrators may change, where an elevated program copies each
+    // library before it checks and loads it; empty: checked and loaded where it lies.
+    CStringA stagingFolder;
+};
 
 class CPatchDll {
 public:
@@ -28,14 +48,21 @@ public:
     CPatchDll(const CPatchDll&) = delete;
     CPatchDll& operator=(const CPatchDll&) = delete;
 
-    // Loads the library and binds all five entry points; not 0 when they are all
-    // there and PatchDll_Init(owner) answered not 0. A library that loaded stays
-    // loaded until Unbind, so its GetLastError can still be asked.
-    int Bind(const char* path, HWND owner);
-    // PatchDll_Uninit when it was found, then the library is freed.
+    void SetTrust(const PatchTrust& trust) { m_trust = trust; }
+
+    // Checks the library against its signature (128 hexadecimal digits), loads it and
+    // binds all five entry points; not 0 when they are all there and
+    // PatchDll_Init(owner) answered not 0. A library that loaded stays loaded until
+    // Unbind, so its GetLastError can still be asked. A library whose signature does
+    // not hold is never loaded: GetRefusal tells why.
+    int Bind(const char* path, const char* signature, HWND owner);
+    // PatchDll_Uninit when it was found, then the library is freed (and its checked
+    // copy removed).
     void Unbind();
 
     bool IsLoaded() const { return m_module != nullptr; }
+    // Why the last Bind did not load the library: valid when it was not refused.
+    SignatureCheck GetRefusal() const { return m_refusal; }
     // PatchDll_GetTotalFileSize, 0 without it.
     int GetTotalFileSize() const { return m_getTotalFileSize ? m_getTotalFileSize() : 0; }
     // PatchDll_GetLastError when the library is loaded and exports it, else -1.
@@ -44,6 +71,14 @@ public:
     int Patch(UINT progressMessage) const { return m_patch ? m_patch(progressMessage) : kPatchFailed; }
 
 private:
+    // The file to load, checked and held open; false when it is missing, cannot be
+    // staged or its signature does not hold (m_refusal says which).
+    bool PrepareCheckedFile(const char* path, const char* signature, CStringA& loadPath);
+
+    PatchTrust m_trust;
+    SignatureCheck m_refusal = SignatureCheck::valid;
+    HANDLE m_held = INVALID_HANDLE_VALUE;
+    CStringA m_stagedCopy;
     HMODULE m_module = nullptr;
     InitFn m_init = nullptr;
     UninitFn m_uninit = nullptr;
@@ -52,15 +87,22 @@ private:
     GetTotalFileSizeFn m_getTotalFileSize = nullptr;
 };
 
+// Makes a folder that only administrators and the system may change (or gives an
+// existing one that protection); false when it cannot be made.
+bool PrepareProtectedFolder(const char* folder);
+
 // The install step for one item: binds its library to the dialog, applies it and
 // posts the outcome to the dialog: WM_APP+4 (3, the library's answer) when applied,
-// WM_APP+2 (9, 0) when it failed, WM_APP+2 (100 + its error, 0) when it could not be
-// bound (99 when it did not load or cannot tell its error).
-void InstallPatchItem(CPatchDll& binding, const char* libraryPath, HWND dialog);
+// WM_APP+2 (9, 0) when it failed, WM_APP+2 (32, 0) when its signature does not hold
+// (33 when the system cannot check), WM_APP+2 (100 + its error, 0) when it could not
+// be bound (99 when it did not load or cannot tell its error).
+void InstallPatchItem(CPatchDll& binding, const CUpdateItem& item, HWND dialog);
 
 // The progress message a library posts while it works (WM_APP+18): wParam the bytes
 // done in this item, lParam this item's total bytes.
 constexpr UINT WM_AU_PATCH_PROGRESS_MSG = WM_APP + 18;
-// The error detail of a failed PatchDll_Patch, and the base of a binding failure.
+// The error detail of a failed PatchDll_Patch, of a library without the publisher's
+// signature, and the base of a binding failure.
 constexpr int kPatchErrorApplied = 9;
+constexpr int kPatchErrorNotAuthentic = 32;
 constexpr int kPatchErrorBindBase = 100;

@@ -93,29 +93,31 @@ void PrepareInstall(const InstallFlags& flags, DWORD limitMs) {
     WriteInstallFlags(HKEY_CURRENT_USER, kFlagsKey, flags);
 }
 
-BOOL StartCopyManager(HWND parent, const char* folder, int autoMode, const char* tempFolder) {
+BOOL StartCopyManager(HWND parent, const char* folder, int autoMode, const char* tempFolder, HANDLE& process) {
+    process = nullptr;
     const CStringA program = CStringA(folder ? folder : "") + "\\" + kCopyManagerProgram;
     const CStringA parameters = CopyManagerParameters(autoMode, tempFolder);
     SHELLEXECUTEINFOA info = {};
     info.cbSize = sizeof info;
-    info.fMask = SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
+    info.fMask = SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC | SEE_MASK_NOCLOSEPROCESS;
     info.hwnd = parent;
     info.lpVerb = "runas";
     info.lpFile = program;
     info.lpParameters = parameters;
     info.nShow = SW_SHOWNORMAL;
-    return ShellExecuteExA(&info);
+    if (!ShellExecuteExA(&info)) return FALSE;
+    process = info.hProcess;
+    return TRUE;
 }
 
-void WaitForCopyManager(HKEY root, LPCWSTR subKey, const char* copyManagerPath) {
-    while (ReadFlag(root, subKey, kWaitForCopyManager) != 0 && ProgramRuns(copyManagerPath)) {
+void WaitForCopyManager(HKEY root, LPCWSTR subKey, HANDLE process) {
+    auto running = [process] { return process && WaitForSingleObject(process, 0) == WAIT_TIMEOUT; };
+    auto waitRound = [process] {
         HandleOneMessage();
-        Sleep(kCopyManagerPollMs);
-    }
-    while (ProgramRuns(copyManagerPath)) {
-        HandleOneMessage();
-        Sleep(kCopyManagerPollMs);
-    }
+        MsgWaitForMultipleObjects(1, &process, FALSE, kCopyManagerPollMs, QS_ALLINPUT);
+    };
+    while (ReadFlag(root, subKey, kWaitForCopyManager) != 0 && running()) waitRound();
+    while (running()) waitRound();
 }
 
 UINT ExitFlagsFor(int mode, bool ntPlatform) {

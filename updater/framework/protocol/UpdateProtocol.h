@@ -70,14 +70,16 @@ BOOL WaitForProgramToEnd(const char* fullPath, DWORD pollMs, DWORD limitMs);
 void PrepareInstall(const InstallFlags& flags, DWORD limitMs = 5 * 60 * 1000);
 
 // Starts the copy manager of folder elevated ("runas") with its parameters; FALSE when
-// it could not be started (also when the user refused the elevation).
-BOOL StartCopyManager(HWND parent, const char* folder, int autoMode, const char* tempFolder);
+// it could not be started (also when the user refused the elevation). The process
+// handle comes back for the wait (an elevated process cannot be found by its modules
+// from an ordinary one); the caller closes it.
+BOOL StartCopyManager(HWND parent, const char* folder, int autoMode, const char* tempFolder, HANDLE& process);
 
-// Waits while AUWAITCOPYER (under root\subKey) is not 0 and then while the copy
-// manager's process runs, handling one waiting message of the thread and sleeping
-// 200 ms each round. The wait for the flag also ends when the copy manager's process
-// has ended (it restarted Windows, or failed before resetting the flag).
-void WaitForCopyManager(HKEY root, LPCWSTR subKey, const char* copyManagerPath);
+// Waits while AUWAITCOPYER (under root\subKey) is not 0 and then until the copy
+// manager's process has ended, handling one waiting message of the thread each round
+// of at most 200 ms. The wait for the flag also ends when the process has ended (it
+// restarted Windows, or failed before resetting the flag).
+void WaitForCopyManager(HKEY root, LPCWSTR subKey, HANDLE process);
 
 // The ExitWindowsEx flags of a mode: 0 shut down (power off on NT), 1 restart, 2 log off.
 UINT ExitFlagsFor(int mode, bool ntPlatform);

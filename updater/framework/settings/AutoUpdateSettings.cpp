@@ -7,6 +7,8 @@ CAutoUpdateSettings* CAutoUpdateSettings::GetInstance() {
     return instance;
 }
 
-CAutoUpdateSettings::CAutoUpdateSettings(LPCWSTR subKey, LPCWSTR urlValue, LPCWSTR fileNameValue)
+CAutoUpdateSettings::CAutoUpdateSettings(LPCWSTR subKey, LPCWSTR urlValue, LPCWSTR fileNameValue,
+                                         LPCWSTR publicKeyValue)
     : m_versionInfoUrl(ReadRegistryString(subKey, urlValue)),
-      m_versionInfoFileName(ReadRegistryString(subKey, fileNameValue)) {}
+      m_versionInfoFileName(ReadRegistryString(subKey, fileNameValue)),
+      m_publicKey(ReadRegistryString(subKey, publicKeyValue)) {}

@@ -35,18 +35,26 @@ CInternet* CInternet::GetInstance() {
     return instance;
 }
 
-CInternet::CInternet()
-    : m_http(StartTransferThread<CHttpFileObject>()),
-      m_ftp(StartTransferThread<CFtpFileObject>()),
-      m_file(StartTransferThread<CNetworkFileObject>()),
-      m_cancelEvent(CreateEventW(nullptr, FALSE, TRUE, nullptr)) {}
+CInternet::CInternet() : m_cancelEvent(CreateEventW(nullptr, FALSE, TRUE, nullptr)) { EnsureTransferObjects(); }
 
 CInternet::~CInternet() {
     StopAll();
     if (m_cancelEvent) CloseHandle(m_cancelEvent);
 }
 
+void CInternet::EnsureTransferObjects() {
+    CSingleLock lock(&m_lock, TRUE);
+    if (!m_http) m_http = StartTransferThread<CHttpFileObject>();
+    if (!m_ftp) m_ftp = StartTransferThread<CFtpFileObject>();
+    if (!m_file) m_file = StartTransferThread<CNetworkFileObject>();
+    m_http->SetOwner(m_owner);
+    m_ftp->SetOwner(m_owner);
+    m_file->SetOwner(m_owner);
+}
+
 void CInternet::SetOwnerThread(CWinThread* owner) {
+    CSingleLock lock(&m_lock, TRUE);
+    m_owner = owner;
     if (m_http) m_http->SetOwner(owner);
     if (m_ftp) m_ftp->SetOwner(owner);
     if (m_file) m_file->SetOwner(owner);
@@ -68,6 +76,8 @@ int CInternet::GetServiceType(const char* url) {
 bool CInternet::DownloadFile(const char* url, const char* destination, bool resume, int tag) {
     AU_TRACE("CInternet::DownloadFile\n");
     ResetEvent(m_cancelEvent);
+    EnsureTransferObjects();
+    CSingleLock lock(&m_lock, TRUE);
     switch (GetServiceType(url)) {
     case kServiceFtp:
         if (!m_ftp || !m_ftp->Open(url, m_proxyUserName, m_proxyPassword, m_ftpUserName, m_ftpPassword)) return false;
@@ -92,6 +102,8 @@ bool CInternet::DownloadFile(const char* url, const char* destination, bool resu
 }
 
 LONG CInternet::GetRemoteFileSize(const char* url) {
+    EnsureTransferObjects();
+    CSingleLock lock(&m_lock, TRUE);
     LONG size = -1;
     switch (GetServiceType(url)) {
     case kServiceFtp:
@@ -116,6 +128,7 @@ LONG CInternet::GetRemoteFileSize(const char* url) {
 }
 
 bool CInternet::IsTransferRunning() const {
+    CSingleLock lock(&m_lock, TRUE);
     return (m_http && m_http->IsTransferPending()) || (m_ftp && m_ftp->IsTransferPending()) ||
            (m_file && m_file->IsTransferPending());
 }
@@ -124,6 +137,7 @@ void CInternet::Cancel() { SetEvent(m_cancelEvent); }
 
 void CInternet::AbortAll() {
     Cancel();
+    CSingleLock lock(&m_lock, TRUE);
     if (m_http) m_http->Close();
     if (m_file) m_file->Close();
     if (m_ftp) m_ftp->Close();
@@ -131,6 +145,7 @@ void CInternet::AbortAll() {
 
 void CInternet::StopAll() {
     Cancel();
+    CSingleLock lock(&m_lock, TRUE);
     StopTransferThread(m_http);
     StopTransferThread(m_file);
     StopTransferThread(m_ftp);

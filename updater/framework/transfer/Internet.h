@@ -3,11 +3,16 @@
 // UNC file), each on its own thread, picks the one that suits a URL, opens it and
 // starts the transfer, answers the size of a remote file, and cancels transfers
 // through one event.
+//
+// The engine serves a program for its whole life: StopAll ends and frees the transfer
+// objects, and the next transfer or size query starts new ones, so a second check or
+// download in the same process works like the first.
 #pragma once
 
 #include <windows.h>
 
 #include "classlib/String.h"
+#include "classlib/Sync.h"
 #include "classlib/Thread.h"
 #include "framework/transfer/UrlParts.h"
 
@@ -46,7 +51,7 @@ public:
     void Cancel();
     // Cancel, then close every transfer object's source.
     void AbortAll();
-    // Cancel, then end and free every transfer object; later transfers fail.
+    // Cancel, then end and free every transfer object; the next transfer starts new ones.
     void StopAll();
 
     HANDLE GetCancelEvent() const { return m_cancelEvent; }
@@ -54,6 +59,12 @@ public:
     bool IsTransferRunning() const;
 
 private:
+    // Starts the transfer objects that are missing (after StopAll), with the owner.
+    void EnsureTransferObjects();
+
+    // Guards the object pointers against a StopAll from another thread.
+    mutable CCriticalSection m_lock;
+    CWinThread* m_owner = nullptr;
     CHttpFileObject* m_http = nullptr;
     CFtpFileObject* m_ftp = nullptr;
     CNetworkFileObject* m_file = nullptr;

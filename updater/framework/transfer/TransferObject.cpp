@@ -22,9 +22,20 @@ int CTransferObject::ExitInstance() {
 
 BOOL CTransferObject::PreTranslateMessage(MSG* msg) {
     if (msg->hwnd || msg->message != WM_AU_START_TRANSFER) return FALSE;
+    m_deferredReports.clear();
     OnStartTransfer(static_cast<int>(msg->wParam));
     FinishTransfer();
+    PostDeferredReports();
     return TRUE;
+}
+
+void CTransferObject::PostDeferredReports() {
+    std::vector<MSG> reports;
+    reports.swap(m_deferredReports);
+    const DWORD owner = m_ownerThreadId;
+    for (const MSG& report : reports)
+        if (owner) ::PostThreadMessageW(owner, report.message, report.wParam, report.lParam);
+    m_reporting = false;
 }
 
 bool CTransferObject::StopThread(DWORD timeoutMs) {
@@ -45,7 +56,7 @@ void CTransferObject::Close() {
 
 bool CTransferObject::IsTransferPending() const {
     CSingleLock lock(&m_lock, TRUE);
-    return m_transferPending;
+    return m_transferPending || m_reporting;
 }
 
 void CTransferObject::FinishTransfer() {
@@ -58,17 +69,29 @@ void CTransferObject::FinishTransfer() {
     }
 }
 
-void CTransferObject::PostToOwner(UINT message, WPARAM wParam, LPARAM lParam) const {
-    if (m_owner) ::PostThreadMessageW(m_owner->m_nThreadID, message, wParam, lParam);
+void CTransferObject::PostToOwner(UINT message, WPARAM wParam, LPARAM lParam) {
+    const DWORD owner = m_ownerThreadId;
+    if (!owner) return;
+    // On the object's thread during a copy, what ends the copy is held back until the
+    // object is idle (progress goes at once).
+    if (message != WM_AU_PROGRESS && m_reporting && GetCurrentThreadId() == m_nThreadID) {
+        MSG report = {};
+        report.message = message;
+        report.wParam = wParam;
+        report.lParam = lParam;
+        m_deferredReports.push_back(report);
+        return;
+    }
+    ::PostThreadMessageW(owner, message, wParam, lParam);
 }
 
-void CTransferObject::PostComplete(int tag) const {
+void CTransferObject::PostComplete(int tag) {
     PostToOwner(WM_AU_COMPLETE, reinterpret_cast<WPARAM>(m_destinationPath.GetString()), tag);
 }
 
 void CTransferObject::ReportProgress(LONG position, LONG total) {
     const int value = ProgressStepValue(position, total, m_stepCount);
-    if (!m_owner || value == m_lastStep) return;
+    if (!HasOwner() || value == m_lastStep) return;
     m_lastStep = value;
     PostToOwner(WM_AU_PROGRESS, static_cast<WPARAM>(value), m_stepCount);
 }
@@ -110,11 +133,13 @@ void CTransferObject::Download(const char* destination, bool resume, HANDLE canc
     {
         CSingleLock lock(&m_lock, TRUE);
         m_transferPending = true;
+        m_reporting = true;
         m_closeRequested = false;
     }
     if (!PostThreadMessage(WM_AU_START_TRANSFER, static_cast<WPARAM>(tag), 0)) {
         // The object's thread has ended: report instead of leaving the owner waiting.
         FinishTransfer();
+        m_reporting = false;
         CloseDestination();
         PostToOwner(WM_AU_ERROR, static_cast<WPARAM>(CopyError()), 0);
     }

@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 #include "classlib/File.h"
 #include "classlib/String.h"
@@ -32,8 +33,10 @@ public:
     CTransferObject();
     ~CTransferObject() override;
 
-    // The thread that receives the reports; nothing is posted while it is null.
-    void SetOwner(CWinThread* owner) { m_owner = owner; }
+    // The thread that receives the reports; nothing is posted while it is null. The
+    // owner is kept by its thread id, so a report that races with an owner that has
+    // just ended goes nowhere instead of touching a freed object.
+    void SetOwner(CWinThread* owner) { m_ownerThreadId = owner ? owner->m_nThreadID : 0; }
     // Prepares destination (folders made, attributes cleared, opened or continued)
     // and starts the copy on the object's thread. Failures are reported to the owner.
     void Download(const char* destination, bool resume, HANDLE cancelEvent, int tag);
@@ -47,6 +50,8 @@ public:
     const CStringA& GetDestinationPath() const { return m_destinationPath; }
     // From Download's start message until the copy has reported.
     bool IsTransferPending() const;
+    // Whether an owner thread is set.
+    bool HasOwner() const { return m_ownerThreadId != 0; }
 
 protected:
     // --- what a kind of source supplies ---
@@ -82,8 +87,8 @@ protected:
     // until the source ends). Reports errors; the destination is closed afterwards.
     CopyOutcome CopyData(LONG total);
     void ReportProgress(LONG position, LONG total);
-    void PostToOwner(UINT message, WPARAM wParam, LPARAM lParam) const;
-    void PostComplete(int tag) const;
+    void PostToOwner(UINT message, WPARAM wParam, LPARAM lParam);
+    void PostComplete(int tag);
     // Truncates the open destination and starts the transfer over (new stamp when
     // resuming).
     void RestartDestination();
@@ -95,7 +100,7 @@ protected:
     int ExitInstance() override;
     BOOL PreTranslateMessage(MSG* msg) override;
 
-    CWinThread* m_owner = nullptr;
+    std::atomic<DWORD> m_ownerThreadId{0};
     int m_lastStep = 0;
     int m_stepCount = 0;
     HANDLE m_cancelEvent = nullptr;
@@ -111,7 +116,14 @@ private:
     void ApplyTimes();
     void FinishTransfer();
 
+    void PostDeferredReports();
+
     mutable CCriticalSection m_lock;
     bool m_transferPending = false;
     bool m_closeRequested = false;
+    // The reports that end a copy (error, completion) wait until the object is idle
+    // again: an owner that answers one with its next Open must find the object free,
+    // not have its new source torn down by the end of the old copy.
+    std::vector<MSG> m_deferredReports;
+    std::atomic<bool> m_reporting{false};
 };

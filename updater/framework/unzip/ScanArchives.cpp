@@ -2,7 +2,6 @@
 #include <climits>
 
 #include "framework/model/UpdateInfo.h"
-#include "framework/unzip/FileHash.h"
 #include "framework/unzip/Unzipper.h"
 
 namespace {
@@ -13,9 +12,8 @@ bool IsDllName(const char* name) {
 }
 
 // Examines one archive: exactly one entry, a library whose name stays inside the
-// folder, and the digest the version information gave, when it gave one.
+// folder.
 bool ScanArchive(CUnzipper& unzipper, CUpdateItem& item) {
-    if (!item.m_strSha256.IsEmpty() && !FileMatchesSha256(item.m_strArchivePath, item.m_strSha256)) return false;
     if (!unzipper.Open(item.m_strArchivePath)) return false;
     item.m_nEntryCount = unzipper.GetEntryCount();
     if (item.m_nEntryCount != 1 || !unzipper.GotoFirstEntry()) return false;

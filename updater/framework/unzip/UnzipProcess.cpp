@@ -3,6 +3,7 @@
 #include "framework/files/UpdateFiles.h"
 #include "framework/model/UpdateInfo.h"
 #include "framework/settings/AutoUpdateSettings.h"
+#include "framework/signature/UpdateSignature.h"
 #include "framework/transfer/TransferMessages.h"
 #include "framework/unzip/Unzipper.h"
 
@@ -52,7 +53,7 @@ BOOL CUnzipProcess::OnThreadMessage(UINT message, WPARAM wParam, LPARAM lParam) 
         OnStop(wParam);
         return TRUE;
     case WM_AU_ARCHIVE_DONE:
-        OnArchiveDone();
+        OnArchiveDone(wParam != 0);
         return TRUE;
     case WM_AU_UNZIP_PROGRESS:
         OnProgress(static_cast<LONGLONG>(wParam), static_cast<LONGLONG>(lParam));
@@ -62,8 +63,21 @@ BOOL CUnzipProcess::OnThreadMessage(UINT message, WPARAM wParam, LPARAM lParam) 
     }
 }
 
+int CUnzipProcess::CheckArchives() const {
+    for (int i = 0; i < m_model->GetItemCount(); ++i) {
+        const CUpdateItem* item = m_model->GetItem(i);
+        switch (VerifyFileDigest(item->m_strArchivePath, item->m_strSha256, item->m_nArchiveSize)) {
+        case SignatureCheck::valid: break;
+        case SignatureCheck::unavailable: return kStopCannotCheckSignature;
+        default: return kStopArchiveNotAuthentic;
+        }
+    }
+    return 0;
+}
+
 void CUnzipProcess::StartUnzip() {
     if (m_model->GetItemCount() == 0) return PostSelf(WM_AU_ERROR, kStopNoItems, 0);
+    if (const int refused = CheckArchives()) return PostSelf(WM_AU_ERROR, static_cast<WPARAM>(refused), 0);
     if (!m_model->ScanArchives()) return PostSelf(WM_AU_ERROR, kStopArchiveUnusable, 0);
     const int total = m_model->GetTotalUnpackedSize();
     if (!HasFreeSpace(m_settings->GetTempFolder(), total > 0 ? static_cast<ULONGLONG>(total) : 0))
@@ -78,12 +92,19 @@ void CUnzipProcess::UnzipItem() {
     const CStringA& archive = m_pItem->m_strArchivePath;
     const int slash = archive.ReverseFind('\\');
     m_destination = slash >= 0 ? archive.Left(slash) : CStringA();
+    // Whatever an earlier run left under the library's names goes first.
+    DeleteFileQuietly(m_destination + "\\" + m_pItem->m_strPatchLibraryName);
+    DeleteFileQuietly(LibraryPathFor(archive));
     if (!m_unzipper->Start(archive, m_destination)) PostSelf(WM_AU_ERROR, kStopArchiveNotOpened, 0);
 }
 
-void CUnzipProcess::OnArchiveDone() {
+void CUnzipProcess::OnArchiveDone(bool allWritten) {
     if (m_bCancel) return PostSelf(WM_AU_ERROR, kStopCancelled, 0);
     if (!m_pItem) return;
+    if (!allWritten) {
+        DeleteFileQuietly(m_destination + "\\" + m_pItem->m_strPatchLibraryName);
+        return PostSelf(WM_AU_ERROR, kStopArchiveNotOpened, 0);
+    }
     m_pItem->m_nState = kItemUnpacked;
     DeleteFileQuietly(m_pItem->m_strArchivePath);
 

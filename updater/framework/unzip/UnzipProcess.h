@@ -3,6 +3,11 @@
 // thread. Each archive's library is renamed to the archive's name with ".dll", which
 // becomes the item's patch library path. Exit codes: 0 all unpacked, 3 cancelled,
 // -1 failed (GetErrorCode tells why).
+//
+// Before anything is unpacked, every archive must have the SHA-256 digest and size
+// that the signed version information gives it (stop code 31 otherwise, 33 when the
+// system cannot check). An archive that is not unpacked whole fails (18): a library
+// of the same name left from before is removed first, never taken for the new one.
 #pragma once
 
 #include <memory>
@@ -34,8 +39,10 @@ protected:
 
 private:
     void StartUnzip();
+    // 0 when every archive is the one the version information names, else the stop code.
+    int CheckArchives() const;
     void UnzipItem();
-    void OnArchiveDone();
+    void OnArchiveDone(bool allWritten);
     void OnStop(WPARAM code);
     void OnProgress(LONGLONG written, LONGLONG size);
     void Finish(int exitCode);

@@ -208,13 +208,14 @@ BOOL CUnzipper::PreTranslateMessage(MSG* msg) {
 }
 
 void CUnzipper::UnzipAll() {
-    if (GotoFirstEntry()) {
+    bool allWritten = GotoFirstEntry() != FALSE;
+    if (allWritten) {
         do {
-            UnzipCurrent(m_destination);
+            if (!UnzipCurrent(m_destination)) allWritten = false;
         } while (!StopRequested(m_archiveStop) && GotoNextEntry());
     }
     Close();
-    PostToOwner(WM_AU_ARCHIVE_DONE, 0, 0);
+    PostToOwner(WM_AU_ARCHIVE_DONE, allWritten ? 1 : 0, 0);
 }
 
 void CUnzipper::PostToOwner(UINT message, WPARAM wParam, LPARAM lParam) const {

@@ -46,7 +46,8 @@ public:
     BOOL UnzipCurrent(const char* destination, BOOL ignorePaths = FALSE);
 
     // The thread: opens the archive and unpacks every entry into destination, then
-    // posts WM_AU_ARCHIVE_DONE to the owner. FALSE when the archive cannot be opened.
+    // posts WM_AU_ARCHIVE_DONE to the owner, wParam 1 when every entry was written
+    // whole and 0 otherwise. FALSE when the archive cannot be opened.
     BOOL Start(const char* archivePath, const char* destination);
     void SetOwner(CWinThread* owner) { m_owner = owner; }
     // The current entry stops after its chunk, and no further entry is begun.

@@ -13,8 +13,16 @@ class CQVWizetLabel : public CWnd, public IWizetLayerDrawable {
 public:
     BOOL SubclassDlgItem(UINT id, CWnd* parent) { return SubclassWindow(::GetDlgItem(parent->m_hWnd, id)); }
 
-    void SetText(LPCSTR text) { m_caption.SetText(text); }
-    void SetText(LPCWSTR text) { m_caption.SetText(text); }
+    // The text is the control window's text as well, so that screen readers (and
+    // other programs) can read what the skinned dialog shows.
+    void SetText(LPCSTR text) {
+        m_caption.SetText(text);
+        ShareText();
+    }
+    void SetText(LPCWSTR text) {
+        m_caption.SetText(text);
+        ShareText();
+    }
     void SetFont(LPCSTR face, float size, BOOL bold, BOOL italic, BOOL underline, BOOL strikeout) {
         m_caption.SetFontAnsi(face, size, bold, italic, underline, strikeout);
     }
@@ -40,6 +48,10 @@ public:
     void SetTextMode(int mode) { m_caption.m_nTextMode = mode; }
 
 private:
+    void ShareText() {
+        if (m_hWnd) ::SetWindowTextW(m_hWnd, m_caption.GetText());
+    }
+
     CWizetCaption m_caption;
 };
 

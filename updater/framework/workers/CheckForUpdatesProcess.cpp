@@ -4,12 +4,16 @@
 #include "framework/log/TraceDispatcher.h"
 #include "framework/model/UpdateInfo.h"
 #include "framework/settings/AutoUpdateSettings.h"
+#include "framework/signature/UpdateSignature.h"
 #include "framework/transfer/Internet.h"
 #include "framework/transfer/TransferMessages.h"
 
 namespace {
 constexpr int kVersionInfoTag = 0;
-}
+constexpr int kSignatureTag = 2;
+
+bool IsTransferError(WPARAM code) { return code == 7 || (code >= 21 && code <= 25); }
+}  // namespace
 
 CCheckForUpdatesProcess::CCheckForUpdatesProcess(CInternet* engine, CAutoUpdateSettings* settings, CUpdateInfo* model)
     : CTransferWorker(engine, settings, model) {}
@@ -40,6 +44,8 @@ BOOL CCheckForUpdatesProcess::OnThreadMessage(UINT message, WPARAM wParam, LPARA
 }
 
 bool CCheckForUpdatesProcess::DownloadVersionInfo(const CStringA& source) {
+    m_source = source;
+    m_fetchingSignature = false;
     CStringA destination;
     destination.Format("%s\\%s", m_settings->GetTempFolder().GetString(),
                        m_settings->GetVersionInfoFileName().GetString());
@@ -63,13 +69,47 @@ void CCheckForUpdatesProcess::StartCheckVersion() {
 void CCheckForUpdatesProcess::OnDownloadComplete(const char* pathText, LPARAM tag) {
     // The text belongs to the transfer object: copy it before anything else happens.
     const CStringA path(pathText ? pathText : "");
+    if (tag == kSignatureTag && m_fetchingSignature) return OnSignatureComplete(path);
     if (tag != kVersionInfoTag) return;
     AU_TRACE("Complete Download Ver Info File..\n");
+    m_downloaded = path;
+    // Nothing of the file is read before its signature has been checked.
+    m_fetchingSignature = true;
+    if (!m_engine->DownloadFile(SignaturePathOf(m_source), SignaturePathOf(m_downloaded), false, kSignatureTag)) {
+        DeleteFileQuietly(m_downloaded);
+        PostSelf(WM_AU_ERROR, kStopBadSignature, 0);
+    }
+}
+
+int CCheckForUpdatesProcess::CheckSignature(const CStringA& signaturePath) const {
+    PublisherKey key;
+    if (!m_settings->GetPublisherKey(key)) return kStopCannotCheckSignature;
+    switch (VerifyDetachedSignature(m_downloaded, signaturePath, key)) {
+    case SignatureCheck::valid: return 0;
+    case SignatureCheck::unavailable: return kStopCannotCheckSignature;
+    default: return kStopBadSignature;
+    }
+}
+
+void CCheckForUpdatesProcess::OnSignatureComplete(const CStringA& signaturePath) {
+    m_fetchingSignature = false;
+    const int refused = CheckSignature(signaturePath);
+    DeleteFileQuietly(signaturePath);
+    if (refused) {
+        AU_TRACE(".... VERINFO SIGNATURE REFUSED (%d)\n", refused);
+        DeleteFileQuietly(m_downloaded);
+        PostSelf(WM_AU_ERROR, static_cast<WPARAM>(refused), 0);
+        return;
+    }
+    ReadVersionInfo();
+}
+
+void CCheckForUpdatesProcess::ReadVersionInfo() {
     AU_TRACE("Parse..\n");
     CStringA chainedFile;
-    const int result = m_model->ParseVersionInfo(path, chainedFile);
+    const int result = m_model->ParseVersionInfo(m_downloaded, chainedFile);
     AU_TRACE("Parse Rtn (%d)..\n", result);
-    DeleteFileQuietly(path);
+    DeleteFileQuietly(m_downloaded);
 
     switch (result) {
     case CUpdateInfo::kUpToDate:
@@ -101,5 +141,8 @@ void CCheckForUpdatesProcess::OnTaskComplete(WPARAM step, LPARAM value) {
 }
 
 void CCheckForUpdatesProcess::OnStop(WPARAM code) {
+    // A signature the server does not have is a missing signature, not a network fault.
+    if (m_fetchingSignature && IsTransferError(code)) code = kStopBadSignature;
+    if (m_fetchingSignature || code == kStopBadSignature) DeleteFileQuietly(m_downloaded);
     StopTransfers(code, code == kStopNothingNewer ? kResultNothingNewer : kResultFailed);
 }

@@ -1,5 +1,6 @@
 #include "framework/workers/DownloadProcess.h"
 
+#include "framework/files/PathConfinement.h"
 #include "framework/files/UpdateFiles.h"
 #include "framework/model/UpdateInfo.h"
 #include "framework/settings/AutoUpdateSettings.h"
@@ -8,16 +9,19 @@
 
 namespace {
 constexpr int kArchiveTag = 1;
-}
+// A broken transfer is taken up again this often.
+constexpr int kResumeAttempts = 2;
+// The transfer objects' errors of a copy that broke off on its way.
+bool IsBrokenCopy(WPARAM code) { return code == 22 || code == 7; }
+}  // namespace
 
 CDownloadProcess::CDownloadProcess(CInternet* engine, CAutoUpdateSettings* settings, CUpdateInfo* model)
     : CTransferWorker(engine, settings, model) {}
 
 BOOL CDownloadProcess::IsConnected() { return IsInternetConnected(); }
 
-CStringA CDownloadProcess::ArchiveName(const CStringA& url) {
-    const int slash = url.ReverseFind('/');
-    return slash < 0 ? url : url.Mid(slash + 1);
+CStringA CDownloadProcess::ArchiveName(const CStringA& url, const std::vector<CStringA>& taken) {
+    return LocalNameForUrl(url, taken, "update.zip");
 }
 
 BOOL CDownloadProcess::InitInstance() {
@@ -69,15 +73,33 @@ void CDownloadProcess::StartDownload() {
 }
 
 void CDownloadProcess::DownloadItem() {
-    m_pItem->m_strArchivePath.Format("%s\\%s", m_settings->GetTempFolder().GetString(),
-                                     ArchiveName(m_pItem->m_strUrl).GetString());
-    if (!m_engine->DownloadFile(m_pItem->m_strUrl, m_pItem->m_strArchivePath, false, kArchiveTag))
+    if (!IsAcceptedUpdateSource(m_pItem->m_strUrl)) return PostSelf(WM_AU_ERROR, kStopSourceRefused, 0);
+    // Two items whose URLs end in one name must not overwrite each other.
+    std::vector<CStringA> taken;
+    for (int i = 0; i < m_nIndex; ++i) {
+        const CStringA& earlier = m_model->GetItem(i)->m_strArchivePath;
+        taken.push_back(earlier.Mid(earlier.ReverseFind('\\') + 1));
+    }
+    if (!JoinInsideFolder(m_settings->GetTempFolder(), ArchiveName(m_pItem->m_strUrl, taken),
+                          m_pItem->m_strArchivePath))
+        return PostSelf(WM_AU_ERROR, kStopSourceRefused, 0);
+    m_nAttempt = 0;
+    m_nTag = kArchiveTag;
+    // With resume: the stamp beside the archive lets a broken transfer continue.
+    if (!m_engine->DownloadFile(m_pItem->m_strUrl, m_pItem->m_strArchivePath, true, m_nTag))
         PostSelf(WM_AU_ERROR, kStopTransferNotStarted, 0);
+}
+
+bool CDownloadProcess::ResumeItem(WPARAM code) {
+    if (!m_pItem || m_bCancel || !IsBrokenCopy(code) || m_nAttempt >= kResumeAttempts) return false;
+    ++m_nAttempt;
+    m_nTag = kArchiveTag + 100 * m_nAttempt;
+    return m_engine->DownloadFile(m_pItem->m_strUrl, m_pItem->m_strArchivePath, true, m_nTag);
 }
 
 void CDownloadProcess::OnDownloadComplete(LPARAM tag) {
     if (m_bCancel) return PostSelf(WM_AU_ERROR, kStopCancelled, 0);
-    if (tag != kArchiveTag || !m_pItem) return;
+    if (tag != m_nTag || !m_pItem) return;
     m_pItem->m_nState = kItemDownloaded;
     m_pItem = m_model->GetItem(++m_nIndex);
     if (m_pItem) return DownloadItem();
@@ -88,6 +110,7 @@ void CDownloadProcess::OnDownloadComplete(LPARAM tag) {
 }
 
 void CDownloadProcess::OnStop(WPARAM code) {
+    if (ResumeItem(code)) return;
     StopTransfers(code, code == kStopCancelled ? kResultCancelled : kResultFailed);
 }
 

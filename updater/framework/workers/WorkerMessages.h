@@ -49,4 +49,8 @@ enum WorkerStop : int {
     kStopArchiveUnusable = 17,
     kStopArchiveNotOpened = 18,
     kStopCancelled = 20,
+    kStopBadSignature = 30,          // the version information's signature is missing or wrong
+    kStopArchiveNotAuthentic = 31,   // an archive is not the one the signed information names
+    kStopCannotCheckSignature = 33,  // no CNG on this system, or no valid key in the settings
+    kStopSourceRefused = 34,         // a source that is not http, https or ftp
 };

@@ -23,12 +23,17 @@ public:
         m_strCommandLine = commandLine.c_str();
     }
     bool listReadable = true;
+    bool acceptSource = true;
     LPARAM patchResult = 0;
     std::map<std::wstring, DWORD> flags;
     int installs = 0;
 
 protected:
     bool ReadLocalUpdateList(const CString&) override { return listReadable; }
+    // The tests' folder stands for the user's own update folder.
+    bool IsAcceptedSource(const CStringA& folder) override {
+        return acceptSource || CCopyManagerDlg::IsAcceptedSource(folder);
+    }
     CString UpdateListName() override { return L"AUPatchInfo.xml"; }
     DWORD ReadUserFlag(LPCWSTR name) override { return flags[name]; }
     void WriteUserFlag(LPCWSTR name, DWORD value) override { flags[name] = value; }
@@ -51,9 +56,10 @@ protected:
         if (dlg && dlg->IsWindow()) dlg->DestroyWindow();
         dlg.reset();
     }
-    void Open(const std::string& commandLine, bool listReadable = true) {
+    void Open(const std::string& commandLine, bool listReadable = true, bool acceptSource = true) {
         dlg = std::make_unique<ScriptedCopyDlg>(folder.Path(), commandLine);
         dlg->listReadable = listReadable;
+        dlg->acceptSource = acceptSource;
         dlg->flags[L"AUWAITCOPYER"] = 1;
         ASSERT_TRUE(dlg->Create(IDD_UPDATER_DIALOG));
     }
@@ -109,6 +115,41 @@ TEST_F(CopyManagerTest, ARestartKeepsTheDownloadManagerWaiting) {
     Click(IDC_AU_FINISH);
     EXPECT_EQ(1, dlg->restarts);
     EXPECT_EQ(1u, dlg->flags[L"AUWAITCOPYER"]);
+}
+
+// Elevated, it takes only the user's own update folder as its source, and at the end
+// removes only what it used there.
+TEST_F(CopyManagerTest, ASourceElsewhereIsRefusedAndNothingIsDeleted) {
+    const CString canary = folder / L"Temp\\keep.txt";
+    CloseHandle(CreateFileW(canary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    Open("QvAUCpyMng.exe /automode:1 " + Source(), true, false);
+    ASSERT_TRUE(RunUntil([&] { return dlg->GetState() == kStateError; }));
+    EXPECT_EQ("Update failed (Error : 27).", Upper());
+    EXPECT_EQ(0, dlg->installs);
+    Click(IDC_AU_FINISH);
+    dlg->DestroyWindow();
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(canary));
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(folder / L"Temp\\AUPatchInfo.xml"));
+}
+
+TEST_F(CopyManagerTest, OnlyTheFilesItUsedAreRemoved) {
+    const CString canary = folder / L"Temp\\keep.txt";
+    CloseHandle(CreateFileW(canary, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    Open("QvAUCpyMng.exe /automode:0 " + Source());
+    ASSERT_TRUE(RunUntil([&] { return dlg->GetState() == kStateDone; }));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(folder / L"Temp\\AUPatchInfo.xml"));
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(canary));
+    EXPECT_TRUE(SourceExists());
+}
+
+// After an error the further updater is not started, whatever the flags say.
+TEST_F(CopyManagerTest, AfterAnErrorTheFurtherUpdaterIsNotStarted) {
+    Open("QvAUCpyMng.exe");
+    dlg->flags[L"UP_AU_DNLD"] = 1;
+    ASSERT_TRUE(RunUntil([&] { return dlg->GetState() == kStateError; }));
+    Click(IDC_AU_FINISH);
+    EXPECT_TRUE(dlg->opened.empty());
+    EXPECT_EQ(0u, dlg->flags[L"AUWAITCOPYER"]);
 }
 
 TEST_F(CopyManagerTest, ItAnswersItsOwnProbe) {

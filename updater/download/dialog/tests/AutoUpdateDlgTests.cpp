@@ -26,6 +26,7 @@ public:
     }
 
     int checkResult = 1;
+    int checkRefusal = 0;  // with checkResult -1: why the check refused the update
     std::vector<std::pair<int, int>> workerEnds = {{0, 0}, {0, 0}};  // download, unpack
     bool holdWorker = false;                                        // until stopped
     LPARAM patchResult = 0;
@@ -35,6 +36,7 @@ protected:
     int RunVersionCheck() override {
         ++checks;
         m_strInstallPackageUrl = "http://up.example/Tapdeck_Setup.exe";
+        m_nErrorDetail = checkRefusal;
         return checkResult;
     }
     CStringA NewVersion() override { return "1.001234"; }
@@ -182,6 +184,33 @@ TEST_F(UpdateDialogTest, AFailedTransferShowsTheErrorWithItsCode) {
     EXPECT_FALSE(IsWindowEnabled(dlg->m_cancel));
     Click(IDC_AU_CANCEL);  // in the error state Cancel finishes
     EXPECT_EQ(1u, dlg->opened.size());
+}
+
+// An update that is not signed by the publisher (or names a source that is not a
+// server's) is refused with the error page, not silently.
+TEST_F(UpdateDialogTest, ARefusedUpdateShowsItsError) {
+    dlg = std::make_unique<ScriptedUpdateDlg>(folder.Path(), "QvAUDnldMng.exe /se:PRO /lang:ENG /automode:1");
+    dlg->checkResult = -1;
+    dlg->checkRefusal = 30;
+    ASSERT_TRUE(dlg->Create(IDD_UPDATER_DIALOG));
+    EXPECT_EQ(kStateError, dlg->GetState());
+    EXPECT_TRUE(dlg->m_bAllowShow);
+    EXPECT_EQ("Update failed (Error : 30).", Upper());
+    EXPECT_TRUE(IsWindowEnabled(dlg->m_finish));
+    EXPECT_TRUE(dlg->balloons.empty());
+}
+
+// The further updater replaces the updaters with what a run installed: never after
+// an error, even when the update asked for it.
+TEST_F(UpdateDialogTest, AfterAnErrorTheFurtherUpdaterIsNotStarted) {
+    ASSERT_TRUE(Open("QvAUDnldMng.exe /se:PRO /lang:ENG /automode:0"));
+    dlg->m_bSelfUpdateDownloader = TRUE;
+    dlg->workerEnds = {{-1, 31}};
+    Click(IDC_AU_START);
+    ASSERT_TRUE(RunUntil([&] { return dlg->GetState() == kStateError; }));
+    Click(IDC_AU_FINISH);
+    ASSERT_EQ(1u, dlg->opened.size());
+    EXPECT_NE(std::string::npos, dlg->opened[0].find("\\Tapdeck Manager.exe"));
 }
 
 TEST_F(UpdateDialogTest, ProgressFillsTheBarsAndTheirTexts) {

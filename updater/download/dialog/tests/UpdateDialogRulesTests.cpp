@@ -51,4 +51,14 @@ TEST(UpdateDialogRules, CancelActsByState) {
     EXPECT_EQ(5, CountdownLimit(false));
 }
 
+// A run deletes its temporary folder at its end: never one at a drive's top.
+TEST(UpdateDialogRules, WhichTemporaryFoldersARunMayDelete) {
+    for (const char* folder : {"C:\\Users\\u\\AppData\\Roaming\\Ostrel\\Tapdeck\\Temp", "C:\\Tapdeck\\Temp",
+                               "D:\\Program Files\\Tapdeck\\TEMP\\"})
+        EXPECT_TRUE(IsDeletableTempFolder(folder)) << folder;
+    for (const char* folder : {"\\Temp", "C:\\Temp", "C:\\Temp\\", "C:Temp", "Temp", "", "C:\\Tapdeck\\Other",
+                               "\\\\server\\share\\x\\Temp", "C:\\a\\..\\Temp", "C:\\a\\\\Temp"})
+        EXPECT_FALSE(IsDeletableTempFolder(folder)) << folder;
+}
+
 }  // namespace

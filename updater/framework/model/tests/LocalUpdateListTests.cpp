@@ -40,6 +40,7 @@ std::unique_ptr<CUpdateItem> PreparedItem(const std::string& folder, const char*
     item->m_strArchivePath = (folder + "\\" + name + ".zip").c_str();
     item->m_strPatchLibraryPath = (folder + "\\" + name + ".dll").c_str();
     item->m_nPatchSize = 910;
+    item->m_strPatchSignature = (std::string(64, 'a') + std::string(64, name[6])).c_str();
     return item;
 }
 
@@ -72,6 +73,8 @@ TEST_F(LocalUpdateList, ShortFormCarriesWhatTheCopyManagerNeeds) {
         EXPECT_STREQ("1.0", item.m_strMinVersion);
         EXPECT_STREQ(written.GetItem(i)->m_strPatchLibraryPath, item.m_strPatchLibraryPath);
         EXPECT_EQ(910, item.m_nPatchSize);
+        // The library's signature travels with it to the copy manager.
+        EXPECT_STREQ(written.GetItem(i)->m_strPatchSignature, item.m_strPatchSignature);
         EXPECT_STREQ("", item.m_strUrl);
         EXPECT_EQ(0, item.m_nState);
     }
@@ -99,6 +102,18 @@ TEST_F(LocalUpdateList, ListsThatCannotBeRead) {
         {"another root", list, "<?xml version=\"1.0\" ?><UpdateInfo><ITEM version=\"1\"/></UpdateInfo>"},
         {"not XML", list, "\x01\x02garbage"},
         {"missing file", folder + "\\missing.xml", ""},
+        // The list lies in the user's folder: a path in it must name a file beside it.
+        {"a library outside the folder", list,
+         "<LocalUpdateInfo><ITEM version=\"1.2\"><PCH size=\"1\" path=\"..\\..\\Windows\\x.dll\"/></ITEM>"
+         "</LocalUpdateInfo>"},
+        {"a library by full path", list,
+         "<LocalUpdateInfo><ITEM version=\"1.2\"><PCH size=\"1\" path=\"C:\\Windows\\x.dll\"/></ITEM>"
+         "</LocalUpdateInfo>"},
+        {"a UNC library", list,
+         "<LocalUpdateInfo><ITEM version=\"1.2\"><PCH path=\"\\\\evil\\s\\x.dll\"/></ITEM></LocalUpdateInfo>"},
+        {"an archive in a sub-folder", list,
+         "<LocalUpdateInfo><ITEM version=\"1.2\"><ZIP path=\"sub\\a.zip\"/><PCH path=\"a.dll\"/></ITEM>"
+         "</LocalUpdateInfo>"},
     };
     for (const auto& c : cases) {
         if (!c.content.empty()) WriteText(c.path, c.content);

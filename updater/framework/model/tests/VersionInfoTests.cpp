@@ -71,7 +71,7 @@ TEST_F(VersionInfo, ItemFieldsInAnyOrder) {
     EXPECT_EQ(CUpdateInfo::kUpToDate,
               Parse("<?xml version=\"1.0\"?>\r\n<VERINFO><COMMON>" + Sequence("", "") +
                     "<DOWNLOAD2><UPDATE_AUCOPY>1</UPDATE_AUCOPY><URL>http://h/u.zip</URL><VERSION>1.051</VERSION>"
-                    "<SHA256>ab12</SHA256></DOWNLOAD2><INSTALLFILE><VERSION>9.0</VERSION></INSTALLFILE></COMMON></VERINFO>"));
+                    "<SHA256>ab12</SHA256><PATCHSIG>cd34</PATCHSIG><SIZE>123456</SIZE></DOWNLOAD2><INSTALLFILE><VERSION>9.0</VERSION></INSTALLFILE></COMMON></VERINFO>"));
     ASSERT_EQ(1, m_info.GetItemCount());
     const CUpdateItem* item = m_info.GetItem(0);
     EXPECT_STREQ("1.051", item->m_strVersion);
@@ -79,6 +79,8 @@ TEST_F(VersionInfo, ItemFieldsInAnyOrder) {
     EXPECT_EQ(0, item->m_nUpdateDownloadManager);
     EXPECT_EQ(1, item->m_nUpdateCopyManager);
     EXPECT_STREQ("ab12", item->m_strSha256);
+    EXPECT_EQ(123456, item->m_nArchiveSize);
+    EXPECT_STREQ("cd34", item->m_strPatchSignature);
     EXPECT_EQ(0, item->m_nIsInstall);  // DOWNLOAD2 wins over INSTALLFILE
     EXPECT_EQ(kItemParsed, item->m_nState);
     EXPECT_EQ(nullptr, m_info.GetItem(1));
@@ -143,7 +145,7 @@ TEST_F(VersionInfo, ChainOfFilesListsTheOldestStepFirst) {
     // An invalid minimum version keeps the item and reads no further file.
     m_info.ClearItems();
     EXPECT_EQ(CUpdateInfo::kUpToDate,
-              Parse("<VERINFO><COMMON>" + Download2("1.20", "u") + Sequence("1.1.0", "f") + "</COMMON></VERINFO>",
+              Parse("<VERINFO><COMMON>" + Download2("1.20", "http://h/u") + Sequence("1.1.0", "f") + "</COMMON></VERINFO>",
                     chained));
     EXPECT_STREQ("", chained);
     EXPECT_EQ(1, m_info.GetItemCount());
@@ -151,7 +153,7 @@ TEST_F(VersionInfo, ChainOfFilesListsTheOldestStepFirst) {
 
 TEST_F(VersionInfo, NewerPackageReplacesTheCollectedUpdates) {
     CStringA chained;
-    Parse("<VERINFO><COMMON>" + Download2("1.20", "u120") + Sequence("1.10", "f") + "</COMMON></VERINFO>", chained);
+    Parse("<VERINFO><COMMON>" + Download2("1.20", "http://h/u120") + Sequence("1.10", "http://h/f") + "</COMMON></VERINFO>", chained);
     ASSERT_EQ(1, m_info.GetItemCount());
     chained = "kept";
     EXPECT_EQ(CUpdateInfo::kInstallPackage,
@@ -166,10 +168,27 @@ TEST_F(VersionInfo, NewerPackageReplacesTheCollectedUpdates) {
     EXPECT_STREQ("kept", chained);
 }
 
+// Sources are the update servers' own: an update or a step before it that names a
+// local or UNC path, or another scheme, is not taken.
+TEST_F(VersionInfo, OnlyHttpHttpsAndFtpSources) {
+    for (const char* url : {"\\\\evil\\share\\u.zip", "C:\\Updates\\u.zip", "file://C:/u.zip", "u.zip"}) {
+        m_info.ClearItems();
+        EXPECT_EQ(CUpdateInfo::kNothingNewer, Parse("<VERINFO><COMMON>" + Download2("1.20", url) + "</COMMON></VERINFO>"))
+            << url;
+        EXPECT_EQ(0, m_info.GetItemCount()) << url;
+    }
+    CStringA chained;
+    EXPECT_EQ(CUpdateInfo::kNothingNewer,
+              Parse("<VERINFO><COMMON>" + Download2("1.20", "ftp://h/u.zip") + Sequence("1.10", "\\\\evil\\v.xml") +
+                        "</COMMON></VERINFO>",
+                    chained));
+    EXPECT_STREQ("", chained);
+}
+
 TEST_F(VersionInfo, CircularChainEnds) {
     // Two files that name each other as the step before: the list stops growing.
     const std::string looping =
-        "<VERINFO><COMMON>" + Download2("1.20", "u") + Sequence("1.10", "self.xml") + "</COMMON></VERINFO>";
+        "<VERINFO><COMMON>" + Download2("1.20", "http://h/u") + Sequence("1.10", "http://h/self.xml") + "</COMMON></VERINFO>";
     int result = CUpdateInfo::kReadChainedFile;
     int reads = 0;
     while (result == CUpdateInfo::kReadChainedFile && reads < 100) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "TempFolder.h"
+#include "TestSigner.h"
 #include "framework/model/UpdateInfo.h"
 #include "framework/patch/PatchDll.h"
 #include "framework/transfer/TransferMessages.h"
@@ -42,6 +43,18 @@ protected:
         return target;
     }
     std::string Calls(const std::string& library) { return ReadText(library + ".calls"); }
+    // An item whose library carries the publisher's (here: the tests') signature.
+    CUpdateItem Signed(const std::string& library) {
+        CUpdateItem item;
+        item.m_strPatchLibraryPath = library.c_str();
+        item.m_strPatchSignature = TestFileSignature(library.c_str());
+        return item;
+    }
+    PatchTrust Trust() const {
+        PatchTrust trust;
+        trust.key = TestPublisherKey();
+        return trust;
+    }
 
     // The messages the dialog received: (message, wParam, lParam).
     std::vector<std::tuple<UINT, WPARAM, LPARAM>> Posted() {
@@ -58,8 +71,9 @@ protected:
 
 TEST_F(PatchLibraries, InstallAppliesAndReportsTheAnswer) {
     CPatchDll binding;
+    binding.SetTrust(Trust());
     const std::string ok = Library("testpatch_ok");
-    InstallPatchItem(binding, ok.c_str(), dialog);
+    InstallPatchItem(binding, Signed(ok), dialog);
     EXPECT_FALSE(binding.IsLoaded());
     EXPECT_EQ("IPU", Calls(ok));
     using Post = std::tuple<UINT, WPARAM, LPARAM>;
@@ -68,7 +82,7 @@ TEST_F(PatchLibraries, InstallAppliesAndReportsTheAnswer) {
               Posted());
 
     const std::string reboot = Library("testpatch_reboot");
-    InstallPatchItem(binding, reboot.c_str(), dialog);
+    InstallPatchItem(binding, Signed(reboot), dialog);
     EXPECT_EQ((Post{WM_AU_TASK, 3, CPatchDll::kPatchNeedsRestart}), Posted().back());
 }
 
@@ -84,7 +98,8 @@ TEST_F(PatchLibraries, FailuresGiveTheirErrorDetail) {
     for (const auto& c : cases) {
         const std::string path = std::string(c.library) == "no_such_library" ? folder + "\\gone.dll" : Library(c.library);
         CPatchDll binding;
-        InstallPatchItem(binding, path.c_str(), dialog);
+        binding.SetTrust(Trust());
+        InstallPatchItem(binding, Signed(path), dialog);
         EXPECT_FALSE(binding.IsLoaded()) << c.library;
         const auto posted = Posted();
         ASSERT_FALSE(posted.empty()) << c.library;
@@ -96,21 +111,94 @@ TEST_F(PatchLibraries, FailuresGiveTheirErrorDetail) {
 
 TEST_F(PatchLibraries, SizePassMeasuresEveryBoundLibrary) {
     CUpdateInfo info(L"Software\\PalmoraTests\\NoSuchKey");
-    EXPECT_FALSE(info.BindPatchDlls());
+    EXPECT_FALSE(info.BindPatchDlls(Trust()));
     const char* libraries[] = {"testpatch_ok", "testpatch_nopatch", "testpatch_reboot"};
     for (const char* name : libraries) {
         auto item = std::make_unique<CUpdateItem>();
         item->m_strPatchLibraryPath = Library(name).c_str();
+        item->m_strPatchSignature = TestFileSignature(item->m_strPatchLibraryPath);
         item->m_nPatchSize = 77;  // kept when the library cannot be bound
         info.AddItem(std::move(item));
     }
-    EXPECT_TRUE(info.BindPatchDlls());
+    EXPECT_TRUE(info.BindPatchDlls(Trust()));
     EXPECT_EQ(3000, info.GetItemPatchSize(0));
     EXPECT_EQ(77, info.GetItemPatchSize(1));
     EXPECT_EQ(1000, info.GetItemPatchSize(2));
     EXPECT_EQ(4000, info.GetTotalPatchSize());
     // Measured only: bound with no owner and never asked to patch.
     EXPECT_EQ("IU", Calls(folder + "\\testpatch_ok.dll"));
+}
+
+// Downloaded code is loaded only with the publisher's signature: a library without it
+// is never loaded (its DllMain never runs), in the install step and in the size pass.
+TEST_F(PatchLibraries, ALibraryWithoutThePublishersSignatureIsNeverLoaded) {
+    const std::string path = Library("testpatch_ok");
+    const CStringA good = TestFileSignature(path.c_str());
+    CStringA flipped = good;
+    flipped.SetAt(0, flipped[0] == 'f' ? 'e' : 'f');
+    struct Case {
+        const char* what;
+        CStringA signature;
+    } cases[] = {{"none", ""}, {"a changed digit", flipped}, {"another file's", TestSignature("other")}};
+    for (const Case& c : cases) {
+        CPatchDll binding;
+        binding.SetTrust(Trust());
+        CUpdateItem item = Signed(path);
+        item.m_strPatchSignature = c.signature;
+        InstallPatchItem(binding, item, dialog);
+        const auto posted = Posted();
+        ASSERT_EQ(1u, posted.size()) << c.what;
+        EXPECT_EQ(WM_AU_ERROR, std::get<0>(posted.back())) << c.what;
+        EXPECT_EQ(32u, std::get<1>(posted.back())) << c.what;
+        EXPECT_EQ("", Calls(path)) << c.what;
+        EXPECT_EQ(GetModuleHandleA(path.c_str()), nullptr) << c.what;
+    }
+    // Signed by the tests' key, but the program trusts the built-in one only.
+    CPatchDll builtIn;
+    InstallPatchItem(builtIn, Signed(path), dialog);
+    EXPECT_EQ(32u, std::get<1>(Posted().back()));
+
+    // A library changed after it was signed.
+    const CUpdateItem signedBefore = Signed(path);
+    HANDLE file = CreateFileA(path.c_str(), FILE_APPEND_DATA, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(file, "x", 1, &written, nullptr);
+    CloseHandle(file);
+    CPatchDll binding;
+    binding.SetTrust(Trust());
+    InstallPatchItem(binding, signedBefore, dialog);
+    EXPECT_EQ(32u, std::get<1>(Posted().back()));
+
+    CUpdateInfo info(L"Software\\PalmoraTests\\NoSuchKey");
+    auto item = std::make_unique<CUpdateItem>(signedBefore);
+    item->m_nPatchSize = 5;
+    info.AddItem(std::move(item));
+    EXPECT_TRUE(info.BindPatchDlls(Trust()));
+    EXPECT_EQ(5, info.GetItemPatchSize(0));
+    EXPECT_EQ("", Calls(path));
+}
+
+// An elevated program checks and loads its own copy in a folder the user cannot
+// change, and holds it against changes while it is loaded.
+TEST_F(PatchLibraries, AStagedCopyIsCheckedLoadedAndRemoved) {
+    const std::string source = Library("testpatch_ok");
+    const std::string staging = folder + "\\Staging";
+    CPatchDll binding;
+    PatchTrust trust = Trust();
+    trust.stagingFolder = staging.c_str();
+    binding.SetTrust(trust);
+    ASSERT_NE(0, binding.Bind(source.c_str(), TestFileSignature(source.c_str()), nullptr));
+    const std::string staged = staging + "\\testpatch_ok.dll";
+    EXPECT_NE(nullptr, GetModuleHandleA(staged.c_str()));
+    EXPECT_EQ(nullptr, GetModuleHandleA(source.c_str()));
+    HANDLE writer = CreateFileA(staged.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    EXPECT_EQ(INVALID_HANDLE_VALUE, writer);
+    if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
+    binding.Unbind();
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(staged.c_str()));
+    EXPECT_EQ("IU", Calls(staged));
+    EXPECT_EQ("", Calls(source));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "framework/protocol/UpdateProtocol.h"
 
 namespace {
@@ -63,13 +65,39 @@ TEST(UpdateProtocol, WaitsEndForProgramsThatRunAndThatDoNot) {
     // This test program runs: the wait gives up at its limit.
     EXPECT_FALSE(WaitForProgramToEnd(self, 10, 300));
 
-    // A copy manager that is not running ends the wait, even with the flag still set
-    // (it restarted Windows or failed before resetting it).
+}
+
+// The wait for the copy manager follows its process handle (an elevated process's
+// modules cannot be read from an ordinary one): it ends when the process has ended,
+// whether or not the flag was reset, and not before.
+TEST(UpdateProtocol, TheCopyManagerIsWaitedForByItsProcess) {
     KeyScope scope;
     WriteFlag(HKEY_CURRENT_USER, TestKey(), kWaitForCopyManager, 1);
-    const DWORD start = GetTickCount();
-    WaitForCopyManager(HKEY_CURRENT_USER, TestKey(), "C:\\NoSuchFolder\\QvAUCpyMng.exe");
-    EXPECT_LT(GetTickCount() - start, 30000u);
+    WaitForCopyManager(HKEY_CURRENT_USER, TestKey(), nullptr);  // nothing was started
+
+    char self[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    for (DWORD flag : {1u, 0u}) {
+        WriteFlag(HKEY_CURRENT_USER, TestKey(), kWaitForCopyManager, flag);
+        STARTUPINFOA startup = {sizeof startup};
+        PROCESS_INFORMATION child = {};
+        // A process that runs until it is ended: this program, suspended.
+        ASSERT_TRUE(CreateProcessA(self, nullptr, nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
+                                   &startup, &child));
+        CloseHandle(child.hThread);
+        std::thread ender([&child] {
+            Sleep(700);
+            TerminateProcess(child.hProcess, 0);
+        });
+        const DWORD start = GetTickCount();
+        WaitForCopyManager(HKEY_CURRENT_USER, TestKey(), child.hProcess);
+        const DWORD waited = GetTickCount() - start;
+        ender.join();
+        EXPECT_GE(waited, 600u) << "flag " << flag;
+        EXPECT_LT(waited, 20000u) << "flag " << flag;
+        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(child.hProcess, 0));
+        CloseHandle(child.hProcess);
+    }
 }
 
 }  // namespace

@@ -55,6 +55,42 @@ protected:
     RunningTransfer<CHttpFileObject> m_http;
 };
 
+// An object whose thread is slow to become idle after a copy (a thread switch at the
+// wrong moment).
+class LingeringHttp : public CHttpFileObject {
+protected:
+    void OnStartTransfer(int tag) override {
+        CHttpFileObject::OnStartTransfer(tag);
+        Sleep(300);
+    }
+};
+
+// A worker answers a completion with its next transfer on the same object (a chained
+// version-information file, the next archive): the object must be idle by then, or
+// the end of the old copy tears the new request down.
+TEST_F(HttpTransfer, AnOwnerAnsweringTheCompletionAtOnceFindsTheObjectIdle) {
+    m_server->PutFile("/pub/a.bin", Content(3000, 1));
+    m_server->PutFile("/pub/b.bin", Content(9000, 2));
+    RunningTransfer<LingeringHttp> http;
+    http->SetOwner(&m_owner);
+    ASSERT_TRUE(http->Open(m_server->HttpUrl("/pub/a.bin").c_str(), "", "", "", ""));
+    http->Download(Target("a.bin"), false, m_cancel, 0);
+    MSG msg = {};
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < 30000 &&
+           !PeekMessageW(&msg, nullptr, WM_AU_COMPLETE, WM_AU_COMPLETE, PM_REMOVE))
+        Sleep(1);
+    ASSERT_EQ(WM_AU_COMPLETE, msg.message);
+
+    ASSERT_TRUE(http->Open(m_server->HttpUrl("/pub/b.bin").c_str(), "", "", "", ""));
+    Sleep(500);  // the worker does something else between Open and Download
+    http->Download(Target("b.bin"), false, m_cancel, 1);
+    const auto reports = m_owner.Collect(http.Busy());
+    EXPECT_TRUE(ErrorsOf(reports).empty());
+    EXPECT_EQ(1, CompletionsOf(reports));
+    EXPECT_TRUE(Content(9000, 2) == ReadText(WideTarget("b.bin")));
+}
+
 TEST_F(HttpTransfer, CopiesTheFileWithProgress) {
     const std::string body = Content(1048576);
     const FILETIME old = TimeOf(2001, 2, 3);

@@ -87,15 +87,27 @@ TEST_F(InternetEngine, CancelStopsARunningCopy) {
     EXPECT_LT(ReadText(WideTarget("slow.bin")).size(), 400000u);
 }
 
-TEST_F(InternetEngine, StopAllWhileACopyRuns) {
+TEST_F(InternetEngine, StopAllWhileACopyRunsLeavesTheEngineUsable) {
     ASSERT_TRUE(StartSlowDownload());
     m_engine.AbortAll();
     m_engine.StopAll();
     EXPECT_FALSE(m_engine.IsTransferRunning());
-    EXPECT_FALSE(m_engine.DownloadFile(m_server->HttpUrl("/slow.bin").c_str(), Target("again.bin"), false, 1));
-    EXPECT_EQ(-1, m_engine.GetRemoteFileSize(m_server->HttpUrl("/slow.bin").c_str()));
     // The file can be removed: nothing holds it open any more.
     EXPECT_TRUE(DeleteFileW(WideTarget("slow.bin")) || !Exists(WideTarget("slow.bin")));
+    m_owner.Collect([] { return false; });
+
+    // A second check or download in the same process starts new transfer objects.
+    m_server->ClearFaults();
+    m_server->PutFile("/pub/again.bin", Content(5000, 3));
+    EXPECT_EQ(5000, m_engine.GetRemoteFileSize(m_server->HttpUrl("/pub/again.bin").c_str()));
+    auto reports = Download(m_server->HttpUrl("/pub/again.bin"), "again.bin", 1);
+    EXPECT_TRUE(ErrorsOf(reports).empty());
+    EXPECT_EQ(1, CompletionsOf(reports));
+    EXPECT_TRUE(Content(5000, 3) == ReadText(WideTarget("again.bin")));
+    m_engine.StopAll();
+    reports = Download(m_server->FtpUrl("/pub/again.bin"), "again-ftp.bin", 1);
+    EXPECT_EQ(1, CompletionsOf(reports));
+    EXPECT_TRUE(Content(5000, 3) == ReadText(WideTarget("again-ftp.bin")));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TempFolder.h"
+#include "TestSigner.h"
 #include "TestZip.h"
 #include "framework/model/UpdateInfo.h"
 #include "framework/settings/AutoUpdateSettings.h"
@@ -23,11 +24,16 @@ protected:
     }
     ~UnzipRun() override { DestroyWindow(dialog); }
 
+    // An archive as downloaded, with the digest and size the signed version
+    // information gives it.
     void AddArchive(const char* name, const std::vector<TestZipEntry>& entries) {
         const std::string path = folder + "\\" + name;
-        ASSERT_TRUE(WriteTestFile(path, BuildTestZip(entries)));
+        const std::string archive = BuildTestZip(entries);
+        ASSERT_TRUE(WriteTestFile(path, archive));
         auto item = std::make_unique<CUpdateItem>();
         item->m_strArchivePath = path.c_str();
+        item->m_strSha256 = TestFileSha256(path.c_str());
+        item->m_nArchiveSize = static_cast<LONGLONG>(archive.size());
         item->m_nState = kItemDownloaded;
         info.AddItem(std::move(item));
     }
@@ -84,12 +90,45 @@ TEST_F(UnzipRun, UnusableArchivesAreRefusedBeforeAnythingIsWritten) {
     EXPECT_EQ((std::vector<std::string>{"Update1.zip", "Update2.zip"}), FolderNames(folder));
 }
 
+// The signed version information vouches for each archive by digest and size; an
+// archive that differs is refused before anything is unpacked.
+TEST_F(UnzipRun, ArchivesTheVersionInformationDoesNotVouchForAreRefused) {
+    struct Case {
+        const char* what;
+        void (*spoil)(CUpdateItem& item, const std::string& path);
+    } cases[] = {
+        {"a changed byte", [](CUpdateItem&, const std::string& path) {
+             std::string bytes = ReadTestFile(path);
+             bytes[bytes.size() / 2] ^= 1;
+             WriteTestFile(path, bytes);
+         }},
+        {"one byte more", [](CUpdateItem&, const std::string& path) { WriteTestFile(path, ReadTestFile(path) + "x"); }},
+        {"no digest given", [](CUpdateItem& item, const std::string&) { item.m_strSha256.Empty(); }},
+        {"no size given", [](CUpdateItem& item, const std::string&) { item.m_nArchiveSize = -1; }},
+    };
+    for (const Case& c : cases) {
+        info.ClearItems();
+        AddArchive("Update1.zip", {{"Patch.dll", "fine"}});
+        AddArchive("Update2.zip", {{"Patch.dll", "spoilt"}});
+        c.spoil(*info.GetItem(1), folder + "\\Update2.zip");
+        EXPECT_EQ(-1, Run()) << c.what;
+        EXPECT_EQ(31, errorCode) << c.what;
+        EXPECT_EQ((std::vector<std::string>{"Update1.zip", "Update2.zip"}), FolderNames(folder)) << c.what;
+    }
+}
+
+// An entry that cannot be unpacked whole fails the run, also when a library of the
+// same name lies there from before.
 TEST_F(UnzipRun, ACorruptEntryLeavesNoLibrary) {
-    AddArchive("Update1.zip", {{"Patch.dll", std::string(5000, 'x'), true}});
-    EXPECT_EQ(-1, Run());
-    EXPECT_EQ(11, errorCode);
-    EXPECT_EQ(std::vector<std::string>{}, FolderNames(folder));
-    EXPECT_STREQ("", info.GetItem(0)->m_strPatchLibraryPath);
+    for (const char* entry : {"Patch.dll", "Update1.dll"}) {
+        info.ClearItems();
+        ASSERT_TRUE(WriteTestFile(folder + "\\Update1.dll", "stale library"));
+        AddArchive("Update1.zip", {{entry, std::string(5000, 'x'), true}});
+        EXPECT_EQ(-1, Run()) << entry;
+        EXPECT_EQ(18, errorCode) << entry;
+        EXPECT_EQ(std::vector<std::string>{"Update1.zip"}, FolderNames(folder)) << entry;
+        EXPECT_STREQ("", info.GetItem(0)->m_strPatchLibraryPath) << entry;
+    }
 }
 
 TEST_F(UnzipRun, NoItemsAndCancel) {

@@ -3,7 +3,6 @@
 #include "TempFolder.h"
 #include "TestZip.h"
 #include "framework/model/UpdateInfo.h"
-#include "framework/unzip/FileHash.h"
 #include "framework/unzip/Unzipper.h"
 
 namespace {
@@ -83,35 +82,22 @@ TEST(Unzipper, ArchivesThatDoNotOpen) {
     EXPECT_FALSE(unzipper.UnzipCurrent(folder.c_str()));
 }
 
-TEST(Unzipper, Sha256OfAFile) {
-    CTempFolder temp;
-    const std::string path = Ansi(temp.Path()) + "\\abc.bin";
-    ASSERT_TRUE(WriteTestFile(path, "abc"));
-    EXPECT_STREQ("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad", FileSha256(path.c_str()));
-    EXPECT_TRUE(FileMatchesSha256(path.c_str(), " BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD\r\n"));
-    EXPECT_FALSE(FileMatchesSha256(path.c_str(), "ba7816bf"));
-    EXPECT_FALSE(FileMatchesSha256((path + ".missing").c_str(), ""));
-}
-
-// ScanArchives over one item with the given archive content (and digest).
+// ScanArchives over one item with the given archive content.
 struct ScanCase {
     const char* what;
     std::string archive;
-    const char* sha256;
     bool usable;
 };
 
 TEST(ScanArchives, AcceptsOneLibraryPerArchive) {
     const std::string good = BuildTestZip({{"Patch.DLL", "abc"}});
     const ScanCase cases[] = {
-        {"one library, any case", good, "", true},
-        {"the digest matches", good, nullptr, true},
-        {"the digest differs", good, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad", false},
-        {"two entries", BuildTestZip({{"a.dll", "a"}, {"b.dll", "b"}}), "", false},
-        {"no library", BuildTestZip({{"readme.txt", "a"}}), "", false},
-        {"a name leaving the folder", BuildTestZip({{"..\\a.dll", "a"}}), "", false},
-        {"empty archive", BuildTestZip({}), "", false},
-        {"not an archive", "plain text", "", false},
+        {"one library, any case", good, true},
+        {"two entries", BuildTestZip({{"a.dll", "a"}, {"b.dll", "b"}}), false},
+        {"no library", BuildTestZip({{"readme.txt", "a"}}), false},
+        {"a name leaving the folder", BuildTestZip({{"..\\a.dll", "a"}}), false},
+        {"empty archive", BuildTestZip({}), false},
+        {"not an archive", "plain text", false},
     };
     for (const auto& c : cases) {
         CTempFolder temp;
@@ -120,7 +106,6 @@ TEST(ScanArchives, AcceptsOneLibraryPerArchive) {
         CUpdateInfo info(L"Software\\PalmoraTests\\NoSuchKey");
         auto item = std::make_unique<CUpdateItem>();
         item->m_strArchivePath = path.c_str();
-        item->m_strSha256 = c.sha256 ? c.sha256 : FileSha256(path.c_str()).GetString();
         info.AddItem(std::move(item));
         EXPECT_EQ(c.usable, info.ScanArchives() == TRUE) << c.what;
         if (c.usable) {

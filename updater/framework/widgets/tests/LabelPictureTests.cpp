@@ -21,6 +21,11 @@ TEST_F(WidgetTest, ALabelDrawsItsTextInItsLayerWithTheLayerAlpha) {
     SurfaceDC faded(300, 40);
     dlg.label.Draw(faded.dc(), 72, 10, 200, 20, 90);
     EXPECT_EQ((RECT{0, 0, 0, 0}), faded.InkBounds(91));
+
+    // What a label shows is its window's text too, for screen readers.
+    char text[64] = {};
+    ::GetWindowTextA(dlg.label.m_hWnd, text, sizeof text);
+    EXPECT_STREQ("Downloading", text);
 }
 
 TEST_F(WidgetTest, APictureFollowsTheZoomAndIgnoresTheMouse) {

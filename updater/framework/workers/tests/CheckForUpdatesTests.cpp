@@ -14,44 +14,59 @@ std::string Update(const char* version, const char* minVersion = nullptr, const 
 
 class CheckForUpdates : public WorkerRun {
 protected:
-    int Check(const char* installed, BOOL connected = TRUE) {
+    int Check(const char* installed, BOOL connected = TRUE, CInternet* sharedEngine = nullptr) {
         auto settings = Settings(server.HttpUrl("/verinfo.xml"));
         info.SetCurrentVersion(installed);
-        CInternet engine;
-        OfflineCapable<CCheckForUpdatesProcess> worker(&engine, settings.get(), &info);
+        CInternet ownEngine;
+        OfflineCapable<CCheckForUpdatesProcess> worker(sharedEngine ? sharedEngine : &ownEngine, settings.get(), &info);
         worker.connected = connected;
         return RunWorker(worker);
     }
-    bool DownloadedFileIsGone() const { return GetFileAttributesA((tempFolder + "\\VerInfo.xml").c_str()) == INVALID_FILE_ATTRIBUTES; }
+    bool DownloadedFileIsGone() const {
+        for (const char* name : {"\\VerInfo.xml", "\\VerInfo.xml.sig"})
+            if (GetFileAttributesA((tempFolder + name).c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+        return true;
+    }
 
     CUpdateInfo info{L"Software\\PalmoraTests\\NoSuchKey"};
 };
 
 TEST_F(CheckForUpdates, NothingNewer) {
-    server.PutFile("/verinfo.xml", Update("1.05"));
+    PutSigned("/verinfo.xml", Update("1.05"));
     EXPECT_EQ(2, Check("1.05"));
     EXPECT_EQ(0, info.GetItemCount());
     EXPECT_TRUE(DownloadedFileIsGone());
 }
 
 TEST_F(CheckForUpdates, FollowsAChainIntoTheSameLocalFile) {
-    server.PutFile("/verinfo.xml", Update("1.3", "1.2", server.HttpUrl("/v12.xml")));
-    server.PutFile("/v12.xml", Update("1.2", "1.0"));
+    PutSigned("/verinfo.xml", Update("1.3", "1.2", server.HttpUrl("/v12.xml")));
+    PutSigned("/v12.xml", Update("1.2", "1.0"));
     EXPECT_EQ(1, Check("1.1"));
     ASSERT_EQ(2, info.GetItemCount());
     EXPECT_STREQ("1.2", info.GetItem(0)->m_strVersion);
     EXPECT_STREQ("1.3", info.GetItem(1)->m_strVersion);
-    EXPECT_EQ((std::vector<std::string>{"/verinfo.xml", "/v12.xml"}), Fetched());
+    EXPECT_EQ((std::vector<std::string>{"/verinfo.xml", "/verinfo.xml.sig", "/v12.xml", "/v12.xml.sig"}), Fetched());
     EXPECT_TRUE(DownloadedFileIsGone());
 }
 
 TEST_F(CheckForUpdates, ANewerInstallationPackage) {
-    server.PutFile("/verinfo.xml",
+    PutSigned("/verinfo.xml",
                    "<VERINFO><COMMON><INSTALLFILE><VERSION>2.0</VERSION><URL>http://x/get</URL><ISBETA>1</ISBETA>"
                    "</INSTALLFILE></COMMON></VERINFO>");
     EXPECT_EQ(4, Check("1.5"));
     ASSERT_EQ(1, info.GetItemCount());
     EXPECT_EQ(1, info.GetItem(0)->m_nIsInstall);
+}
+
+// The program's engine serves every run: a check that stopped its transfers leaves it
+// usable for the next one.
+TEST_F(CheckForUpdates, ASecondCheckWithTheSameEngine) {
+    CInternet engine;
+    PutSigned("/verinfo.xml", Update("1.05"));
+    EXPECT_EQ(2, Check("1.05", TRUE, &engine));
+    PutSigned("/verinfo.xml", Update("1.3"));
+    EXPECT_EQ(1, Check("1.1", TRUE, &engine));
+    EXPECT_EQ(1, info.GetItemCount());
 }
 
 TEST_F(CheckForUpdates, FailuresEndTheCheck) {
@@ -65,11 +80,59 @@ TEST_F(CheckForUpdates, FailuresEndTheCheck) {
     EXPECT_EQ(23, errorCode);
 
     // A chained file that is missing, or that offers nothing newer, gives the update up.
-    server.PutFile("/verinfo.xml", Update("1.3", "1.2", server.HttpUrl("/gone.xml")));
+    PutSigned("/verinfo.xml", Update("1.3", "1.2", server.HttpUrl("/gone.xml")));
     info.ClearItems();
     EXPECT_EQ(-1, Check("1.1"));
-    server.PutFile("/verinfo.xml", Update("1.3", "1.2", server.HttpUrl("/old.xml")));
-    server.PutFile("/old.xml", Update("1.0"));
+    PutSigned("/verinfo.xml", Update("1.3", "1.2", server.HttpUrl("/old.xml")));
+    PutSigned("/old.xml", Update("1.0"));
+    info.ClearItems();
+    EXPECT_EQ(2, Check("1.1"));
+}
+
+}  // namespace
+
+namespace {
+
+// Nothing of a version-information file is read unless the publisher signed it.
+TEST_F(CheckForUpdates, AVersionInformationWithoutItsSignatureIsRefused) {
+    const std::string offer = Update("1.3");
+    struct Case {
+        const char* what;
+        std::string signature;  // "" for none on the server
+    } cases[] = {
+        {"no signature file", ""},
+        {"another file's signature", TestSignature(Update("1.4")).GetString()},
+        {"garbage", "not a signature"},
+        {"empty", " "},
+    };
+    for (const Case& c : cases) {
+        server.ClearFaults();
+        server.PutFile("/verinfo.xml", offer);
+        if (c.signature.empty()) DeleteFileW(served / L"verinfo.xml.sig");
+        else server.PutFile("/verinfo.xml.sig", c.signature);
+        info.ClearItems();
+        EXPECT_EQ(-1, Check("1.1")) << c.what;
+        EXPECT_EQ(30, errorCode) << c.what;
+        EXPECT_EQ(0, info.GetItemCount()) << c.what;
+        EXPECT_TRUE(DownloadedFileIsGone()) << c.what;
+    }
+    // A chained file must be signed as well.
+    PutSigned("/verinfo.xml", Update("1.3", "1.2", server.HttpUrl("/v12.xml")));
+    server.PutFile("/v12.xml", Update("1.2"));
+    server.PutFile("/v12.xml.sig", TestSignature(Update("1.25")).GetString());
+    info.ClearItems();
+    EXPECT_EQ(-1, Check("1.1"));
+    EXPECT_EQ(30, errorCode);
+}
+
+// Sources must be the update servers' own: a local or UNC path is refused.
+TEST_F(CheckForUpdates, LocalAndUncSourcesAreRefused) {
+    const std::string unc = "<VERINFO><COMMON><DOWNLOAD2><VERSION>1.3</VERSION><URL>\\\\evil\\share\\u.zip"
+                            "</URL></DOWNLOAD2></COMMON></VERINFO>";
+    PutSigned("/verinfo.xml", unc);
+    EXPECT_EQ(2, Check("1.1"));
+    EXPECT_EQ(0, info.GetItemCount());
+    PutSigned("/verinfo.xml", Update("1.3", "1.2", "C:\\Windows\\v12.xml"));
     info.ClearItems();
     EXPECT_EQ(2, Check("1.1"));
 }

@@ -12,6 +12,7 @@
 
 #include "InternetSettingsScope.h"
 #include "TempFolder.h"
+#include "TestSigner.h"
 #include "framework/model/UpdateInfo.h"
 #include "framework/settings/AutoUpdateSettings.h"
 #include "framework/transfer/Internet.h"
@@ -46,6 +47,8 @@ protected:
                        static_cast<DWORD>(url.size() + 1));
         const char name[] = "VerInfo.xml";
         RegSetValueExA(key, "AU_Tempfile", 0, REG_SZ, reinterpret_cast<const BYTE*>(name), sizeof name);
+        RegSetValueExA(key, "AU_PublicKey", 0, REG_SZ, reinterpret_cast<const BYTE*>(kTestPublicKey),
+                       sizeof kTestPublicKey);
         RegCloseKey(key);
         auto settings = std::make_unique<CAutoUpdateSettings>(WorkerTestKey(), L"AU_UrlVerInfo", L"AU_Tempfile");
         settings->SetTempFolder(tempFolder.c_str());
@@ -65,6 +68,12 @@ protected:
         while (PeekMessageW(&msg, dialog, WM_AU_PERCENT, WM_AU_PERCENT, PM_REMOVE))
             percents.push_back(static_cast<int>(msg.lParam));
         return percents;
+    }
+
+    // A file and its signature by the tests' key beside it ("<path>.sig").
+    void PutSigned(const std::string& path, const std::string& content) {
+        server.PutFile(path, content);
+        server.PutFile(path + ".sig", TestSignature(content).GetString());
     }
 
     // The GET requests the server answered, as their paths.

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Prepares a Wine prefix for the tests (safe to run again): the checkout's own one,
+# or the one PALMORA_WINEPREFIX names (the updaters' end-to-end tests install a
+# product into a prefix of their own). A new prefix gets the fonts GDI+ needs.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
+
+# Bump when the prefix preparation changes, so existing prefixes are brought up to date.
+PREFIX_VERSION=1
+
+winepath_of() { echo "Z:${1//\//\\}"; }
+
+marker="$WINEPREFIX/.palmora-prefix"
+if [ -f "$marker" ] && [ "$(cat "$marker")" = "$PREFIX_VERSION" ]; then exit 0; fi
+"$(dirname "${BASH_SOURCE[0]}")/display.sh" start
+mkdir -p "$WINEPREFIX"
+echo "wine-prefix: preparing the Wine prefix $WINEPREFIX on $DISPLAY"
+"$WINE64" wineboot -i >/dev/null 2>&1 || true
+"$WINESERVER" -w
+fonts="$WINEPREFIX/drive_c/windows/Fonts"
+mkdir -p "$fonts"
+cp /usr/share/wine/fonts/tahoma*.ttf "$fonts/"
+cp /usr/share/fonts/truetype/dejavu/DejaVuSans*.ttf "$fonts/" 2>/dev/null || true
+reg="$WINEPREFIX/palmora-fonts.reg"
+cat > "$reg" <<'REG'
+Windows Registry Editor Version 5.00
+
+[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes]
+"MS Shell Dlg"="Tahoma"
+"MS Shell Dlg 2"="Tahoma"
+"Arial"="DejaVu Sans"
+"Segoe UI"="DejaVu Sans"
+"Microsoft Sans Serif"="Tahoma"
+"Verdana"="DejaVu Sans"
+REG
+"$WINE64" regedit /S "$(winepath_of "$reg")" >/dev/null 2>&1
+"$WINESERVER" -w
+echo "$PREFIX_VERSION" > "$marker"

@@ -1,0 +1,303 @@
+// The updaters end to end: a product installed at one version is brought to the next
+// from real servers (nginx over HTTP, an FTP server), through the real download and
+// copy managers, and every way the update can go wrong leaves it as it was.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "EndToEndSupport.h"
+#include "TempFolder.h"
+#include "TestSigner.h"
+#include "TransferTestSupport.h"
+#include "UpdaterResourceIds.h"
+#include "framework/transfer/HttpFileObject.h"
+#include "updateserver/UpdateServerStandin.h"
+
+using namespace e2e;
+
+namespace {
+
+const char kDownloadManager[] = "QvAUDnldMng.exe";
+const char kCopyManager[] = "QvAUCpyMng.exe";
+
+std::string Command(int autoMode) {
+    return std::string("\"") + InstalledProduct::kFolder + "\\QvAUDnldMng.exe\" /se:PRO /lang:ENU /automode:" +
+           std::to_string(autoMode) + " /quorra:0";
+}
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class UpdaterEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!InOwnPrefix()) GTEST_SKIP() << "installs a product: runs only in the test command's own prefix";
+        ASSERT_TRUE(ReadUpdateServers(servers)) << "the update servers of the test command are not running";
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        folder = std::string("/") + test->name();
+        RemoveTree(servers.Local(folder));
+        RemoveTree(servers.Local("/slow" + folder));
+        ASSERT_TRUE(standin.Start());
+    }
+    void TearDown() override { standin.Stop(); }
+
+    // What the product must look like when an update left it alone.
+    void ExpectUnchanged(const char* what) {
+        EXPECT_EQ("1.20", product.VersionFile()) << what;
+        EXPECT_EQ("1.20", product.RegisteredVersion()) << what;
+        EXPECT_FALSE(Exists(std::string(InstalledProduct::kFolder) + "\\Added-1.30.txt")) << what;
+        const auto started = product.Started();
+        EXPECT_EQ(started.end(), std::find(started.begin(), started.end(), "QvAuMng.exe")) << what;
+    }
+public:
+    // The ways a published update is spoilt.
+    void ChangeArchive(VersionStep&, const std::string& archive) {
+        std::string bytes = ReadFileText(archive);
+        bytes[bytes.size() / 2] ^= 0x20;
+        WriteFileText(archive, bytes);
+    }
+    void BreakTransfers(VersionStep& step, const std::string& archive) {
+        MakeFolders(StandinFile("/pub"));
+        WriteFileText(StandinFile("/pub/Update130.zip"), ReadFileText(archive));
+        updserver::Fault drop;
+        drop.dropAfter = 3000;  // every time
+        standin.SetFault("/pub/Update130.zip", drop);
+        step.url = standin.HttpUrl("/pub/Update130.zip");
+    }
+    void ForgePatchSignature(VersionStep& step, const std::string&) {
+        step.archive.patchSignature = TestSignature("another library").GetString();
+    }
+    // A file of the product that cannot be replaced: held open by a program that has
+    // not let go of it. (A read-only attribute would not stop the tests' process,
+    // which runs as the machine's superuser.)
+    void HoldProductFile(VersionStep&, const std::string&) {
+        held = CreateFileA((std::string(InstalledProduct::kFolder) + "\\Version.txt").c_str(), GENERIC_READ, 0,
+                           nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    }
+    HANDLE held = INVALID_HANDLE_VALUE;
+protected:
+    std::string StandinFile(const std::string& path) const {
+        std::string local = std::string(CStringA(standinFolder.Path()));
+        for (char c : path) local += c == '/' ? '\\' : c;
+        return local;
+    }
+
+    UpdateServers servers;
+    std::string folder;  // this test's files on the servers
+    InstalledProduct product;
+    CTempFolder standinFolder;
+    updserver::UpdateServer standin{std::wstring(standinFolder.Path())};
+};
+
+// Version 1.20 becomes 1.30 in three steps, as a user in automatic mode gets it: the
+// newest version information comes from nginx and names the step before it on the
+// FTP server, which names the first step on the project's stand-in (whose archive
+// transfer breaks off once and is taken up where it broke). Each step is checked,
+// downloaded with progress, unpacked, handed to the copy manager and installed; the
+// copy manager starts the further updater the last step asks for, and the download
+// manager starts the manager again.
+TEST_F(UpdaterEndToEnd, AProductIsUpdatedFromTheServersToTheNextVersion) {
+    VersionStep first{"1.25", standin.HttpUrl("/pub/Update125.zip"),
+                      PublishArchive(StandinFile("/pub/Update125.zip"), "e2e_step_125.dll", 0)};
+    updserver::Fault dropOnce;
+    dropOnce.dropAfter = 4000;
+    dropOnce.times = 2;  // the size query fetches it once before the download
+    standin.SetFault("/pub/Update125.zip", dropOnce);
+    PublishSigned(StandinFile("/pub/v125.xml"), VersionInfoXml(first));
+
+    VersionStep second{"1.28", servers.Ftp(folder + "/Update128.zip"),
+                       PublishArchive(servers.Local(folder + "/Update128.zip"), "e2e_step_128.dll", 0), "1.25",
+                       standin.HttpUrl("/pub/v125.xml")};
+    PublishSigned(servers.Local(folder + "/v128.xml"), VersionInfoXml(second));
+
+    // Large enough, and served slowly enough, to be watched on its way.
+    VersionStep last{"1.30", servers.Http("/slow" + folder + "/Update130.zip"),
+                     PublishArchive(servers.Local("/slow" + folder + "/Update130.zip"), "e2e_step_130.dll", 500000),
+                     "1.28", servers.Ftp(folder + "/v128.xml"), 1};
+    PublishSigned(servers.Local(folder + "/verinfo.xml"), VersionInfoXml(last));
+
+    product.Install("1.20", servers.Http(folder + "/verinfo.xml"));
+    RunningUpdater run(Command(1));
+    ASSERT_TRUE(run.Started());
+    std::set<std::string> shown;
+    std::string offered;
+    bool copyManagerSeen = false;
+    const bool ended = run.WaitUntil(
+        [&] {
+            if (HWND window = UpdaterWindow(kDownloadManager)) {
+                shown.insert(ControlText(window, IDC_AU_UPPER_TEXT));
+                const std::string version = ControlText(window, IDC_AU_VERSION);
+                if (Contains(version, "Tapdeck ")) offered = version;
+            }
+            copyManagerSeen |= UpdaterWindow(kCopyManager) != nullptr;
+            return run.Ended();
+        },
+        180000);
+    ASSERT_TRUE(ended) << "the run did not end";
+
+    EXPECT_EQ("Tapdeck 1.30", offered);
+    const bool partway = std::any_of(shown.begin(), shown.end(), [](const std::string& text) {
+        return Contains(text, "Current file ") && !Contains(text, " 0%") && !Contains(text, "100%");
+    });
+    EXPECT_TRUE(partway) << "no download was seen on its way";
+    EXPECT_TRUE(copyManagerSeen);
+
+    // The new version is in place.
+    EXPECT_EQ("1.30", product.VersionFile());
+    EXPECT_EQ("1.30", product.RegisteredVersion());
+    for (const char* step : {"1.25", "1.28", "1.30"})
+        EXPECT_TRUE(Exists(std::string(InstalledProduct::kFolder) + "\\Added-" + step + ".txt")) << step;
+    EXPECT_EQ((std::vector<std::string>{"QvAuMng.exe", "Tapdeck Manager.exe"}), product.Started());
+    EXPECT_EQ(0u, product.UserFlag("AUWAITCOPYER"));
+    EXPECT_EQ(1u, product.UserFlag("UP_AU_COPY"));
+    EXPECT_EQ(1u, product.UserFlag("SKIPAU"));
+    EXPECT_FALSE(Exists(InstalledProduct::UpdateFolder()));
+    EXPECT_FALSE(Exists(std::string(InstalledProduct::kFolder) + "\\UpdateStaging"));
+
+    // Each server saw its part: nginx the newest file, its signature and the watched
+    // archive; the FTP server the step before; the stand-in the first step, resumed.
+    const std::string log = ReadFileText(servers.accessLog);
+    for (const std::string& request : {"GET " + folder + "/verinfo.xml 200", "GET " + folder + "/verinfo.xml.sig 200",
+                                       "GET /slow" + folder + "/Update130.zip 200"})
+        EXPECT_TRUE(Contains(log, request)) << request;
+    bool resumed = false;
+    for (const auto& r : standin.Requests()) resumed |= r.path == "/pub/Update125.zip" && r.range == "bytes=4000-";
+    EXPECT_TRUE(resumed);
+}
+
+// nginx sends the rest of a file whose transfer broke off: a transfer continues from
+// the partial file with a range request, which nginx answers with the rest (206).
+TEST_F(UpdaterEndToEnd, NginxSendsTheRestOfAFileWhoseTransferBrokeOff) {
+    const std::string path = "/slow" + folder + "/Update130.zip";
+    const std::string content = Content(600000, 7);
+    MakeFolders(servers.Local("/slow" + folder));
+    WriteFileText(servers.Local(path), content);
+    CTempFolder downloads;
+    const std::string target = std::string(CStringA(downloads.Path())) + "\\Update130.zip";
+    TransferTestOwner owner;
+    RunningTransfer<CHttpFileObject> http;
+    http->SetOwner(&owner);
+    HANDLE cancel = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+
+    ASSERT_TRUE(http->Open(servers.Http(path).c_str(), "", "", "", ""));
+    http->Download(target.c_str(), true, cancel, 1);
+    // nginx sends it slowly: stop it on its way.
+    const DWORD start = GetTickCount();
+    while (ReadFileText(target).size() < 100000 && GetTickCount() - start < 30000) Sleep(20);
+    SetEvent(cancel);
+    owner.Collect(http.Busy());
+    const size_t partial = ReadFileText(target).size();
+    ASSERT_GE(partial, 100000u);
+    ASSERT_LT(partial, content.size());
+
+    ASSERT_TRUE(http->Open(servers.Http(path).c_str(), "", "", "", ""));
+    http->Download(target.c_str(), true, cancel, 1);
+    const auto reports = owner.Collect(http.Busy(), 60000);
+    EXPECT_TRUE(ErrorsOf(reports).empty());
+    EXPECT_EQ(1, CompletionsOf(reports));
+    EXPECT_TRUE(ReadFileText(target) == content);
+    CloseHandle(cancel);
+    EXPECT_TRUE(Contains(ReadFileText(servers.accessLog),
+                         "GET " + path + " 206 range=[bytes=" + std::to_string(partial) + "-]"));
+}
+
+// Whatever goes wrong, the installed product stays as it was, the user's update folder
+// goes, and the further updater is not started: each case shows its error on the page
+// of the program that found it, and Finish ends the run.
+TEST_F(UpdaterEndToEnd, UpdatesThatGoWrongLeaveTheProductAsItWas) {
+    struct Case {
+        const char* what;
+        const char* finder;   // the program that shows the error
+        int error;
+        std::string entry;    // the library's name in the archive
+        void (UpdaterEndToEnd::*spoil)(VersionStep& step, const std::string& archive);
+    };
+    const Case cases[] = {
+        {"a version information the publisher did not sign", kDownloadManager, 30, "", nullptr},
+        {"an archive changed on the server", kDownloadManager, 31, "", &UpdaterEndToEnd::ChangeArchive},
+        {"an archive entry that leaves the folder", kDownloadManager, 17, "..\\..\\Update.dll", nullptr},
+        {"a transfer that keeps breaking off", kDownloadManager, 22, "", &UpdaterEndToEnd::BreakTransfers},
+        {"a patch library the publisher did not sign", kCopyManager, 32, "", &UpdaterEndToEnd::ForgePatchSignature},
+        {"a product file that cannot be replaced", kCopyManager, 9, "", &UpdaterEndToEnd::HoldProductFile},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string archive = servers.Local(folder + "/Update130.zip");
+        VersionStep step{"1.30", servers.Http(folder + "/Update130.zip"),
+                         PublishArchive(archive, "e2e_step_130.dll", 0, c.entry)};
+        product.Install("1.20", servers.Http(folder + "/verinfo.xml"));
+        if (c.spoil) (this->*c.spoil)(step, archive);
+        PublishSigned(servers.Local(folder + "/verinfo.xml"), VersionInfoXml(step));
+        if (c.error == 30) WriteFileText(servers.Local(folder + "/verinfo.xml.sig"), std::string(128, 'a'));
+
+        RunningUpdater run(Command(1));
+        ASSERT_TRUE(run.Started());
+        const std::string expected = "(error : " + std::to_string(c.error) + ").";
+        HWND page = nullptr;
+        std::string upper;
+        const bool shown = run.WaitUntil(
+            [&] {
+                page = UpdaterWindow(c.finder);
+                upper = page ? ControlText(page, IDC_AU_UPPER_TEXT) : "";
+                return Contains(upper, expected) || run.Ended();
+            },
+            120000);
+        EXPECT_TRUE(shown && Contains(upper, expected)) << "shown: " << upper;
+        if (page) Press(page, IDC_AU_FINISH);
+        EXPECT_TRUE(run.WaitUntil([&] { return run.Ended(); }, 60000)) << "the run did not end";
+        if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+        held = INVALID_HANDLE_VALUE;
+        ExpectUnchanged(c.what);
+        EXPECT_FALSE(Exists(InstalledProduct::UpdateFolder()));
+        EXPECT_FALSE(Exists(InstalledProduct::UpdateFolder() + "\\..\\..\\Update.dll"));
+        standin.ClearFaults();
+    }
+}
+
+// Cancel stops the run while it downloads and while it unpacks; nothing is installed.
+TEST_F(UpdaterEndToEnd, CancelWhileDownloadingOrUnpackingLeavesTheProductAsItWas) {
+    struct Case {
+        const char* what;
+        const char* path;   // where the archive is served (slowly or at full speed)
+        size_t padding;
+        bool (*when)(HWND dialog);
+    } cases[] = {
+        {"while downloading", "/slow", 2000000,
+         [](HWND dialog) {
+             const std::string upper = ControlText(dialog, IDC_AU_UPPER_TEXT);
+             return Contains(upper, "Current file ") && !Contains(upper, " 0%");
+         }},
+        {"while unpacking", "", 24000000,
+         [](HWND dialog) {
+             // The total bar's second half belongs to the unpacking.
+             const std::string lower = ControlText(dialog, IDC_AU_LOWER_TEXT);
+             const size_t at = lower.find("Total progress ");
+             return at != std::string::npos && atoi(lower.c_str() + at + 15) > 50 && !Contains(lower, "100%");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = std::string(c.path) + folder + "/Update130.zip";
+        VersionStep step{"1.30", servers.Http(path), PublishArchive(servers.Local(path), "e2e_step_130.dll", c.padding)};
+        PublishSigned(servers.Local(folder + "/verinfo.xml"), VersionInfoXml(step));
+        product.Install("1.20", servers.Http(folder + "/verinfo.xml"));
+        RunningUpdater run(Command(1));
+        ASSERT_TRUE(run.Started());
+        HWND dialog = nullptr;
+        const bool reached = run.WaitUntil(
+            [&] {
+                dialog = UpdaterWindow(kDownloadManager);
+                return (dialog && c.when(dialog)) || run.Ended();
+            },
+            120000);
+        ASSERT_TRUE(reached && dialog && !run.Ended()) << "the moment to cancel was not seen";
+        Press(dialog, IDC_AU_CANCEL);
+        EXPECT_TRUE(run.WaitUntil([&] { return run.Ended(); }, 60000)) << "the run did not end";
+        ExpectUnchanged(c.what);
+        EXPECT_FALSE(Exists(InstalledProduct::UpdateFolder()));
+        EXPECT_TRUE(product.Started().empty());  // nothing was closed, so nothing is restarted
+    }
+}
+
+}  // namespace
