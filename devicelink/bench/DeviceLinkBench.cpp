@@ -12,8 +12,11 @@
 //    (it takes no waits on these paths), with a touch queued and with nothing new,
 //    for a client window and for a client callback.
 // 3. Poll tick: how much longer than 8 ms the gaps between the poll thread's ticks
-//    are (what the machine's scheduling adds to the poll, whatever a tick does).
+//    are (what the machine's scheduling adds to the poll, whatever a tick does), and
+//    for comparison those of the system's multimedia timer at the same period.
 #include <windows.h>
+
+#include <mmsystem.h>
 
 #include <algorithm>
 #include <atomic>
@@ -237,24 +240,45 @@ bool MeasurePollCycle(devicesim::SimDevice& monitor, int cycles, bool window) {
 
 // --- 3. tick lateness ---
 
-bool MeasureTickLateness(int ticks) {
+struct TickLog {
     std::vector<double> at;
-    at.reserve(static_cast<size_t>(ticks));
-    HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    {
-        CPollTicker ticker(8, 1, [&] {
-            at.push_back(NowMs());
-            if (at.size() == static_cast<size_t>(ticks)) SetEvent(done);
-        });
-        WaitForSingleObject(done, static_cast<DWORD>(ticks) * 8 * 4 + 5000);
+    size_t wanted = 0;
+    HANDLE done = nullptr;
+    void Tick() {
+        if (at.size() < wanted) at.push_back(NowMs());
+        if (at.size() == wanted) SetEvent(done);
     }
-    CloseHandle(done);
+};
+
+void CALLBACK OnSystemTick(UINT, UINT, DWORD_PTR log, DWORD_PTR, DWORD_PTR) { reinterpret_cast<TickLog*>(log)->Tick(); }
+
+// 8 ms ticks at 1 ms resolution from the poll's own ticker or, for comparison, from
+// the system's multimedia timer.
+bool MeasureTickLateness(int ticks, bool systemTimer) {
+    TickLog log;
+    log.wanted = static_cast<size_t>(ticks);
+    log.at.reserve(log.wanted);
+    log.done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    const DWORD timeoutMs = static_cast<DWORD>(ticks) * 8 * 4 + 5000;
+    if (systemTimer) {
+        timeBeginPeriod(1);
+        const MMRESULT timer = timeSetEvent(8, 1, &OnSystemTick, reinterpret_cast<DWORD_PTR>(&log), TIME_PERIODIC);
+        if (timer) {
+            WaitForSingleObject(log.done, timeoutMs);
+            timeKillEvent(timer);
+        }
+        timeEndPeriod(1);
+    } else {
+        CPollTicker ticker(8, 1, [&] { log.Tick(); });
+        WaitForSingleObject(log.done, timeoutMs);
+    }
+    CloseHandle(log.done);
     // A late tick shows as a long gap before it (and a short one after it).
     std::vector<double> late;
-    for (size_t k = 1; k < at.size(); ++k) late.push_back(std::max(0.0, at[k] - at[k - 1] - 8.0));
+    for (size_t k = 1; k < log.at.size(); ++k) late.push_back(std::max(0.0, log.at[k] - log.at[k - 1] - 8.0));
     const Stats s = Summarise(late);
-    std::printf("Poll ticks, 8 ms apart, %zu ticks: gap beyond 8 ms median %.2f ms, 99th percentile %.2f ms, "
-                "maximum %.2f ms\n", at.size(), s.median, s.p99, s.max);
+    std::printf("%s ticks, 8 ms apart, %zu ticks: gap beyond 8 ms median %.2f ms, 99th percentile %.2f ms, "
+                "maximum %.2f ms\n", systemTimer ? "Multimedia timer" : "Poll", log.at.size(), s.median, s.p99, s.max);
     return true;
 }
 
@@ -270,6 +294,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     const bool ok = MeasureLatency(*monitor, reports, periodMs) && MeasurePollCycle(*monitor, reports, true) &&
-                    MeasurePollCycle(*monitor, reports, false) && MeasureTickLateness(reports);
+                    MeasurePollCycle(*monitor, reports, false) && MeasureTickLateness(reports, false) && MeasureTickLateness(reports, true);
     return ok ? 0 : 1;
 }
