@@ -3,15 +3,13 @@
 #include <mmsystem.h>
 
 #include <algorithm>
+#include <atomic>
 
 struct CPollTicker::Shared {
-    ~Shared() {
-        if (stop) CloseHandle(stop);
-    }
     UINT periodMs;
     UINT resolutionMs;
     std::function<void()> tick;
-    HANDLE stop = nullptr;  // manual-reset; set once, never reset
+    std::atomic<bool> stopping{false};  // set once, never reset
     DWORD threadId = 0;
     HMODULE module = nullptr;  // this code's module, held while the thread runs
 };
@@ -43,8 +41,6 @@ CPollTicker::CPollTicker(UINT periodMs, UINT resolutionMs, std::function<void()>
     m_shared->periodMs = std::max<UINT>(periodMs, 1);
     m_shared->resolutionMs = resolutionMs;
     m_shared->tick = std::move(tick);
-    m_shared->stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (!m_shared->stop) return;
     m_shared->module = PinOwnModule();
     auto* handOver = new std::shared_ptr<Shared>(m_shared);
     DWORD threadId = 0;
@@ -66,7 +62,7 @@ CPollTicker::~CPollTicker() {
 
 void CPollTicker::Stop() {
     if (!m_thread) return;
-    SetEvent(m_shared->stop);
+    m_shared->stopping = true;
     if (GetCurrentThreadId() != m_shared->threadId) WaitForSingleObject(m_thread, INFINITE);
     CloseHandle(m_thread);
     m_thread = nullptr;
@@ -85,9 +81,13 @@ DWORD WINAPI CPollTicker::ThreadMain(LPVOID handOver) {
         const LONGLONG due = start + slot * period;
         const LONGLONG left = due - CounterNow();
         const DWORD waitMs = left > 0 ? static_cast<DWORD>((left * 1000 + frequency - 1) / frequency) : 0;
-        if (WaitForSingleObject(shared->stop, waitMs) != WAIT_TIMEOUT) break;
+        // A plain sleep, not a wait on an object: under Wine a wait with a time-out
+        // goes through the server and wakes later on a busy machine. A stop is seen
+        // within one period.
+        if (waitMs) Sleep(waitMs);
+        if (shared->stopping) break;
         shared->tick();
-        if (WaitForSingleObject(shared->stop, 0) != WAIT_TIMEOUT) break;
+        if (shared->stopping) break;
         // The next grid point still ahead: a tick that ran long does not bring on the
         // ones it overran.
         const LONGLONG passed = CounterNow() - start;

@@ -27,9 +27,9 @@ public:
     CPollTicker& operator=(const CPollTicker&) = delete;
 
     bool IsRunning() const { return m_thread != nullptr; }
-    // No tick starts once it returns. From another thread it waits for a tick in
-    // progress; from inside a tick it returns at once and the thread ends when that
-    // tick returns.
+    // No tick starts once it returns. From another thread it waits for the thread to
+    // end (a tick in progress, and at most one period of its sleep); from inside a tick
+    // it returns at once and the thread ends when that tick returns.
     void Stop();
 
 private:
