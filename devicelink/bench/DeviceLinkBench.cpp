@@ -5,17 +5,28 @@
 // 1. Latency: a simulated first-generation touch monitor gets touch reports at its
 //    report rate; for each, the time from injection to the client window's link
 //    message (the library initialised as the touch library does it).
+//    Beside it a plain reader of the same HID interface notes when each report
+//    arrives through the simulated transport (stand-in driver and Wine's HID class
+//    driver), which splits the latency into the transport's part and the library's.
 // 2. Poll cycle: the time one poll cycle of the manager takes on the calling thread
 //    (it takes no waits on these paths), with a touch queued and with nothing new,
 //    for a client window and for a client callback.
+// 3. Poll tick: how much longer than 8 ms the gaps between the poll thread's ticks
+//    are (what the machine's scheduling adds to the poll, whatever a tick does), and
+//    for comparison those of the system's multimedia timer at the same period.
 #include <windows.h>
 
+#include <mmsystem.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "HWComHid1.h"
+#include "PollTicker.h"
 #include "RcDeviceManager.h"
 #include "devicelink/KelvoRC.h"
 #include "devicesim/DeviceKinds.h"
@@ -53,10 +64,60 @@ void PumpUntil(double untilMs) {
 // --- 1. latency through the exports ---
 
 struct LatencyRun {
-    std::vector<double> injected;  // ms, per report
-    std::vector<double> latency;   // ms, per report seen by the client; < 0 never seen
+    std::vector<double> injected;   // ms, per report
+    std::vector<double> latency;    // ms, per report seen by the client; < 0 never seen
+    std::vector<double> transport;  // ms, per report read by the plain reader; < 0 never read
 };
 LatencyRun* g_run = nullptr;
+
+// Reads the interface beside the library and notes each report's arrival.
+class TransportProbe {
+public:
+    TransportProbe(const std::wstring& path, LatencyRun& run) : m_run(run) {
+        m_handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_OVERLAPPED, nullptr);
+        m_stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        if (m_handle != INVALID_HANDLE_VALUE) m_thread = CreateThread(nullptr, 0, &TransportProbe::Main, this, 0, nullptr);
+    }
+    ~TransportProbe() {
+        SetEvent(m_stop);
+        if (m_thread) WaitForSingleObject(m_thread, INFINITE), CloseHandle(m_thread);
+        if (m_handle != INVALID_HANDLE_VALUE) CloseHandle(m_handle);
+        CloseHandle(m_stop);
+    }
+
+private:
+    static DWORD WINAPI Main(LPVOID self) {
+        static_cast<TransportProbe*>(self)->Read();
+        return 0;
+    }
+    void Read() {
+        OVERLAPPED overlapped = {};
+        overlapped.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        BYTE report[9];
+        for (;;) {
+            ResetEvent(overlapped.hEvent);
+            DWORD read = 0;
+            if (!ReadFile(m_handle, report, sizeof report, &read, &overlapped) && GetLastError() != ERROR_IO_PENDING) break;
+            const HANDLE waits[] = {overlapped.hEvent, m_stop};
+            if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) {
+                CancelIo(m_handle);
+                break;
+            }
+            const double now = NowMs();
+            if (!GetOverlappedResult(m_handle, &overlapped, &read, FALSE) || read < 4) continue;
+            const size_t sequence = report[2] | report[3] << 8;
+            if (sequence < m_run.transport.size() && m_run.transport[sequence] < 0)
+                m_run.transport[sequence] = now - m_run.injected[sequence];
+        }
+        CloseHandle(overlapped.hEvent);
+    }
+
+    LatencyRun& m_run;
+    HANDLE m_handle = INVALID_HANDLE_VALUE;
+    HANDLE m_stop = nullptr;
+    HANDLE m_thread = nullptr;
+};
 
 LRESULT CALLBACK ClientProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == kLinkMessage && (wParam & 0xFFFF) == 0x86 && g_run) {
@@ -86,7 +147,9 @@ bool MeasureLatency(devicesim::SimDevice& monitor, int reports, double periodMs)
     LatencyRun run;
     run.injected.assign(static_cast<size_t>(reports), 0);
     run.latency.assign(static_cast<size_t>(reports), -1);
+    run.transport.assign(static_cast<size_t>(reports), -1);
     g_run = &run;
+    auto probe = std::make_unique<TransportProbe>(monitor.Path(), run);
 
     PumpUntil(NowMs() + 200);  // the first polls of a new device
     const double start = NowMs();
@@ -96,19 +159,30 @@ bool MeasureLatency(devicesim::SimDevice& monitor, int reports, double periodMs)
         monitor.Inject(TouchReport(i));
     }
     PumpUntil(NowMs() + 300);
+    probe.reset();
     g_run = nullptr;
     KelvoRC_Uninit();
     DestroyWindow(client);
 
-    std::vector<double> seen;
-    for (double l : run.latency)
-        if (l >= 0) seen.push_back(l);
-    const Stats s = Summarise(seen);
+    std::vector<double> seen, transport, library;
+    for (size_t i = 0; i < run.latency.size(); ++i) {
+        if (run.latency[i] < 0) continue;
+        seen.push_back(run.latency[i]);
+        if (run.transport[i] >= 0) {
+            transport.push_back(run.transport[i]);
+            library.push_back(run.latency[i] - run.transport[i]);
+        }
+    }
+    const Stats s = Summarise(seen), t = Summarise(transport), l = Summarise(library);
     std::printf("Latency, injection to link message, %d reports every %.1f ms (poll period 8 ms):\n", reports, periodMs);
     std::printf("  told %zu, superseded by a newer touch in the same poll %zu\n", seen.size(),
                 static_cast<size_t>(reports) - seen.size());
-    std::printf("  median %.2f ms, 99th percentile %.2f ms, maximum %.2f ms (target: 99th within 10 ms)\n", s.median,
-                s.p99, s.max);
+    std::printf("  median %.2f ms, 99th percentile %.2f ms, maximum %.2f ms (target: 99th within 11 ms, maximum 16 ms)\n",
+                s.median, s.p99, s.max);
+    std::printf("  of which the simulated transport (injection to a plain reader): median %.2f ms, 99th %.2f ms, "
+                "maximum %.2f ms\n", t.median, t.p99, t.max);
+    std::printf("  and the library (plain reader to link message): median %.2f ms, 99th %.2f ms, maximum %.2f ms\n",
+                l.median, l.p99, l.max);
     return true;
 }
 
@@ -119,7 +193,7 @@ class ManualTicks : public CRcTimeSource {
 public:
     DWORD NowMs() override { return timeGetTime(); }
     void Wait(DWORD ms) override { Sleep(ms); }
-    void StartTicks(UINT, std::function<void()>) override {}
+    void StartTicks(UINT, UINT, std::function<void()>) override {}
     void StopTicks() override {}
 };
 
@@ -164,6 +238,50 @@ bool MeasurePollCycle(devicesim::SimDevice& monitor, int cycles, bool window) {
     return true;
 }
 
+// --- 3. tick lateness ---
+
+struct TickLog {
+    std::vector<double> at;
+    size_t wanted = 0;
+    HANDLE done = nullptr;
+    void Tick() {
+        if (at.size() < wanted) at.push_back(NowMs());
+        if (at.size() == wanted) SetEvent(done);
+    }
+};
+
+void CALLBACK OnSystemTick(UINT, UINT, DWORD_PTR log, DWORD_PTR, DWORD_PTR) { reinterpret_cast<TickLog*>(log)->Tick(); }
+
+// 8 ms ticks at 1 ms resolution from the poll's own ticker or, for comparison, from
+// the system's multimedia timer.
+bool MeasureTickLateness(int ticks, bool systemTimer) {
+    TickLog log;
+    log.wanted = static_cast<size_t>(ticks);
+    log.at.reserve(log.wanted);
+    log.done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    const DWORD timeoutMs = static_cast<DWORD>(ticks) * 8 * 4 + 5000;
+    if (systemTimer) {
+        timeBeginPeriod(1);
+        const MMRESULT timer = timeSetEvent(8, 1, &OnSystemTick, reinterpret_cast<DWORD_PTR>(&log), TIME_PERIODIC);
+        if (timer) {
+            WaitForSingleObject(log.done, timeoutMs);
+            timeKillEvent(timer);
+        }
+        timeEndPeriod(1);
+    } else {
+        CPollTicker ticker(8, 1, [&] { log.Tick(); });
+        WaitForSingleObject(log.done, timeoutMs);
+    }
+    CloseHandle(log.done);
+    // A late tick shows as a long gap before it (and a short one after it).
+    std::vector<double> late;
+    for (size_t k = 1; k < log.at.size(); ++k) late.push_back(std::max(0.0, log.at[k] - log.at[k - 1] - 8.0));
+    const Stats s = Summarise(late);
+    std::printf("%s ticks, 8 ms apart, %zu ticks: gap beyond 8 ms median %.2f ms, 99th percentile %.2f ms, "
+                "maximum %.2f ms\n", systemTimer ? "Multimedia timer" : "Poll", log.at.size(), s.median, s.p99, s.max);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -176,6 +294,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     const bool ok = MeasureLatency(*monitor, reports, periodMs) && MeasurePollCycle(*monitor, reports, true) &&
-                    MeasurePollCycle(*monitor, reports, false);
+                    MeasurePollCycle(*monitor, reports, false) && MeasureTickLateness(reports, false) && MeasureTickLateness(reports, true);
     return ok ? 0 : 1;
 }

@@ -1,5 +1,7 @@
 #include "DeviceTypes.h"
 
+#include "touchids/TouchControllerIds.h"
+
 namespace {
 
 struct Range {
@@ -101,7 +103,7 @@ int DisplayTypeFromFirmwareWord(DWORD w) {
     return bitCoded ? bitCoded : code;
 }
 
-bool IsBitCodedProductId(WORD p) { return BitCodedDisplayType(p) != 0; }
+bool IsBitCodedProductId(WORD p) { return touchids::IsEncodedTouchController(p); }
 
 bool IsExcludedFromDefault(WORD p) {
     if (p == 0x0C80 || p == 0x1080 || p == 0x31C2) return true;

@@ -15,7 +15,8 @@ inline WORD ProductIdOfFirmwareWord(DWORD firmwareWord) { return static_cast<WOR
 
 // Bit-coded product ids of the newer touch controllers: bits 15-14 are 01, and
 // with a = bits 9-6 and b = bits 13-10 either a = 7 with b 2, 3, 12 or 13, or
-// a = 2 with b 2, 3, 11, 12 or 13.
+// a = 0 or 2 with b 2, 3, 11, 12 or 13 (the touch library's table, which both
+// libraries share). Their display types are those of a = 7 and a = 2 alone.
 bool IsBitCodedProductId(WORD productId);
 
 // Products that are never chosen as the default device when several are listed.

@@ -33,6 +33,17 @@ BOOL CDummyMsgWnd::Create() {
     return TRUE;
 }
 
+void CDummyMsgWnd::Close() {
+    if (!m_hWnd) return;
+    if (GetWindowThreadProcessId(m_hWnd, nullptr) == GetCurrentThreadId()) {
+        DestroyWindow();
+        return;
+    }
+    // Without this object the class's own procedure handles the close.
+    const HWND hwnd = UnsubclassWindow();
+    ::PostMessageW(hwnd, WM_CLOSE, 0, 0);
+}
+
 LRESULT CDummyMsgWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (m_callback && m_callback(message, wParam, lParam, m_user)) return 1;
     return CWnd::WindowProc(message, wParam, lParam);

@@ -16,6 +16,9 @@ public:
     // load of this library, is taken as it is) and creates the hidden window on this
     // thread, which must pump messages for it to receive anything.
     BOOL Create();
+    // Destroys the window. Only its own thread can: from another one (a library ended
+    // from the poll thread) the window is let go of and asked to close itself there.
+    void Close();
     void SetCallback(Callback callback, void* user) {
         m_callback = callback;
         m_user = user;

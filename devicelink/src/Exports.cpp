@@ -1,5 +1,7 @@
 // The library's 40 exports: each one routes to the one device manager, or gives its
 // not-initialised value while there is none.
+#include <memory>
+
 #include "GirderPacket.h"
 #include "RcDeviceManager.h"
 #include "StickPattern.h"
@@ -10,19 +12,38 @@ namespace {
 // The last notified state outlives every manager of the loaded library.
 LONG g_lastNotifiedState = 2;
 
-// Plain pointers on purpose: a client that never calls KelvoRC_Uninit must not have
-// the manager torn down while the process exits, when its threads are already gone.
-CRcTimeSource* g_time = nullptr;
-CRcDeviceManager* g_manager = nullptr;
+// The manager with its time source (which runs its poll thread).
+struct Link {
+    std::unique_ptr<CRcTimeSource> time = MakeSystemTimeSource();
+    CRcDeviceManager manager{SystemDeviceSource(), *time, g_lastNotifiedState};
+};
 
-CRcDeviceManager* Manager() { return g_manager; }
-CHWComBase* ActiveDevice() { return g_manager ? g_manager->Active() : nullptr; }
+// A plain pointer on purpose: a client that never calls KelvoRC_Uninit must not have
+// the manager torn down while the process exits, when its threads are already gone.
+Link* g_link = nullptr;
+
+CRcDeviceManager* Manager() { return g_link ? &g_link->manager : nullptr; }
 
 CRcDeviceManager* NewManager() {
     KelvoRC_Uninit();
-    g_time = MakeSystemTimeSource().release();
-    g_manager = new CRcDeviceManager(SystemDeviceSource(), *g_time, g_lastNotifiedState);
-    return g_manager;
+    g_link = new Link;
+    return &g_link->manager;
+}
+
+// Runs fn on the active device, held for the call; nothing without one.
+template <typename Fn>
+void OnActive(Fn fn) {
+    if (CRcDeviceManager* manager = Manager()) manager->WithDevice(-1, 0, [&](CHWComBase& device) {
+            fn(device);
+            return 0;
+        });
+}
+
+// The same for a forwarding export with a result; fallback without an active device.
+template <typename R, typename Fn>
+R FromActive(R fallback, Fn fn) {
+    CRcDeviceManager* manager = Manager();
+    return manager ? manager->WithDevice(-1, fallback, fn) : fallback;
 }
 
 // A failed initialisation leaves no manager.
@@ -45,10 +66,13 @@ int KelvoRC_InitPlugin(KelvoRcNotifyCallback callback, UINT clientKey) {
 }
 
 void KelvoRC_Uninit(void) {
-    delete g_manager;
-    g_manager = nullptr;
-    delete g_time;
-    g_time = nullptr;
+    Link* link = g_link;
+    if (!link) return;
+    g_link = nullptr;
+    // From inside one of its notifications (a client callback on the poll thread) the
+    // manager is still in use: it is deleted once that delivery has returned.
+    if (link->manager.RetireAfterDelivery([link] { delete link; })) return;
+    delete link;
 }
 
 int KelvoRC_IsInited(void) { return Manager() ? Manager()->IsInited() : 0; }
@@ -108,7 +132,7 @@ int KelvoRC_Hid_SendOledData(const BYTE* data64, int deviceIndex, int channel) {
 int KelvoRC_GetAtmegaFwVersion(void) { return Manager() ? Manager()->GetAtmegaFwVersion() : 0; }
 
 void KelvoRC_ChangeKelvoRCSet(int remoteSet) {
-    if (CHWComBase* device = ActiveDevice()) device->ChangeKelvoRCSet(remoteSet);
+    OnActive([&](CHWComBase& device) { device.ChangeKelvoRCSet(remoteSet); });
 }
 
 void KelvoRC_ChangeRC6(int on) {
@@ -116,41 +140,39 @@ void KelvoRC_ChangeRC6(int on) {
 }
 
 int KelvoRC_SetRFID(BYTE a, BYTE b, BYTE c) {
-    CHWComBase* device = ActiveDevice();
-    return device ? device->SetRFID(a, b, c) : 0;
+    return FromActive(0, [&](CHWComBase& device) { return device.SetRFID(a, b, c); });
 }
 
 void KelvoRC_SetRFResponseTime(int pollCycles) {
-    if (CHWComBase* device = ActiveDevice()) device->SetRFResponseTime(pollCycles);
+    OnActive([&](CHWComBase& device) { device.SetRFResponseTime(pollCycles); });
 }
 
 int KelvoRC_GetLastRFMode(void) {
-    CHWComBase* device = ActiveDevice();
-    return device ? device->GetLastRFMode() : 0;
+    return FromActive(0, [](CHWComBase& device) { return device.GetLastRFMode(); });
 }
 
 void KelvoRC_SetIrRuntimeMode(void) {
-    if (CHWComBase* device = ActiveDevice()) device->SetIrRuntimeMode();
+    OnActive([](CHWComBase& device) { device.SetIrRuntimeMode(); });
 }
 
 void KelvoRC_SetIrLearnMode(void) {
-    if (CHWComBase* device = ActiveDevice()) device->SetIrLearnMode();
+    OnActive([](CHWComBase& device) { device.SetIrLearnMode(); });
 }
 
 void KelvoRC_InitIrLearnMode(int key) {
-    if (CHWComBase* device = ActiveDevice()) device->InitIrLearnMode(key);
+    OnActive([&](CHWComBase& device) { device.InitIrLearnMode(key); });
 }
 
 void KelvoRC_UninitIrLearnMode(void) {
-    if (CHWComBase* device = ActiveDevice()) device->UninitIrLearnMode();
+    OnActive([](CHWComBase& device) { device.UninitIrLearnMode(); });
 }
 
 void KelvoRC_SaveCustomIrData(void) {
-    if (CHWComBase* device = ActiveDevice()) device->SaveCustomIrData();
+    OnActive([](CHWComBase& device) { device.SaveCustomIrData(); });
 }
 
 void KelvoRC_SetCustomIrData(void) {
-    if (CHWComBase* device = ActiveDevice()) device->SetCustomIrData();
+    OnActive([](CHWComBase& device) { device.SetCustomIrData(); });
 }
 
 void KelvoRC_UseCustomIrData(int use, int flag) {
@@ -158,15 +180,15 @@ void KelvoRC_UseCustomIrData(int use, int flag) {
 }
 
 void KelvoRC_GetCIRRegData(int* registrations) {
-    if (CHWComBase* device = ActiveDevice()) device->GetCIRRegData(registrations);
+    OnActive([&](CHWComBase& device) { device.GetCIRRegData(registrations); });
 }
 
 void KelvoRC_RemoveCustomIrData(int key) {
-    if (CHWComBase* device = ActiveDevice()) device->RemoveCustomIrData(key);
+    OnActive([&](CHWComBase& device) { device.RemoveCustomIrData(key); });
 }
 
 void KelvoRC_RemoveAllCustomIrData(void) {
-    if (CHWComBase* device = ActiveDevice()) device->RemoveAllCustomIrData();
+    OnActive([](CHWComBase& device) { device.RemoveAllCustomIrData(); });
 }
 
 void KelvoRC_GetRCBtnName(WCHAR* name, const BYTE* pattern) {

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <atomic>
+
 #include "classlib/String.h"
 #include "devicelink/KelvoRC.h"
 
@@ -80,6 +82,9 @@ public:
     BYTE m_lastToggle = 0;
     int m_pendingRelease = 0;  // the next "nothing new" is reported as a release
     DWORD m_lastPollTime = 0;
+    // Export calls that use the device right now, without the manager's lock; a listed
+    // device is deleted only once this is 0 (CRcDeviceManager::WithDevice).
+    std::atomic<int> m_callsInProgress{0};
 };
 
 // 200 when folder (ending in a backslash) holds both driver files as files, else 201.

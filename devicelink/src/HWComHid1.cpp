@@ -150,6 +150,8 @@ void CHWComHid1::ChangeRC6(int on) { m_hwType = !m_secondGeneration && on ? 8 : 
 int CHWComHid1::SendData(const BYTE* data, int longReport) {
     if (!IsHidKind() || !IsOpened() || !data) return 0;
     if (longReport) return WriteReport(data, kLongReport);
+    // Short sends of several threads keep their spacing one after the other.
+    CSingleLock lock(&m_list.WriteLock(), TRUE);
     WaitForSendSpacing();
     const int result = WriteReport(data, kShortReport);
     NoteShortSend();
@@ -178,6 +180,8 @@ void CHWComHid1::NoteShortSend() {
 
 int CHWComHid1::WriteReport(const BYTE* data, int length, int* written) {
     if (m_listIndex < 0 || !data || length <= 0) return 0;
+    // The command goes into the record's item and from there onto the wire in one go.
+    CSingleLock lock(&m_list.WriteLock(), TRUE);
     HidDeviceRecord* record = m_list.WriteRecord();
     if (!record || record->output.items.empty()) return 0;
     HidDataItem& item = record->output.items[0];

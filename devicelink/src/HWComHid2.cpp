@@ -91,6 +91,8 @@ void CHWComHid2::OpenChannels() {
 int CHWComHid2::SendData(const BYTE* data, int longReport) {
     if (!IsHidKind() || !IsOpened() || !data) return 0;
     if (longReport) return WriteReport(data, kReportSize);
+    // Short sends of several threads keep their spacing one after the other.
+    CSingleLock lock(&m_list.WriteLock(), TRUE);
     WaitForSendSpacing();
     BYTE report[kReportSize];
     if (!ConvertCommand(data, report)) return 0;

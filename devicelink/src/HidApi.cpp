@@ -1,5 +1,7 @@
 #include "HidApi.h"
 
+#include "dll/Cdll.h"
+
 namespace {
 
 template <typename F>
@@ -11,7 +13,9 @@ void Bind(HMODULE module, const char* name, F& entry) {
 
 bool CHidApi::Load() {
     Unload();
-    m_module = LoadLibraryW(L"hid.dll");
+    // From the system folder by its full path: by bare name the program's own folder
+    // (and the current one) would be searched first.
+    m_module = LoadLibraryW(Cdll::SystemFolder() + L"hid.dll");
     if (!m_module) return false;
     Bind(m_module, "HidD_GetHidGuid", m_getHidGuid);
     Bind(m_module, "HidD_GetPreparsedData", m_getPreparsedData);

@@ -50,7 +50,7 @@ CHidDeviceList::~CHidDeviceList() {
     StopAndCloseRead();
     Clear();
     m_window.SetCallback(nullptr, nullptr);
-    m_window.DestroyWindow();
+    m_window.Close();
     if (m_stopEvent) CloseHandle(m_stopEvent);
 }
 
@@ -179,6 +179,7 @@ bool CHidDeviceList::OpenRecordOfSelection(HidDeviceRecord& record, bool read, b
 }
 
 bool CHidDeviceList::OpenWriteRecord() {
+    CSingleLock lock(&m_writeLock, TRUE);
     CloseWriteRecord();
     return OpenRecordOfSelection(m_write, false, true, false);
 }
@@ -188,7 +189,10 @@ bool CHidDeviceList::OpenReadRecord() {
     return OpenRecordOfSelection(m_read, true, false, true);
 }
 
-void CHidDeviceList::CloseWriteRecord() { CloseHidRecord(m_hid, m_write); }
+void CHidDeviceList::CloseWriteRecord() {
+    CSingleLock lock(&m_writeLock, TRUE);
+    CloseHidRecord(m_hid, m_write);
+}
 
 void CHidDeviceList::StopAndCloseRead() {
     StopReader();
@@ -207,6 +211,9 @@ bool CHidDeviceList::StartReader(bool singleRead) {
         SetEvent(m_stopEvent);
         return false;
     }
+    // Reports wait in the queue until the poll takes them: the reader must be
+    // scheduled before ordinary work of the process to keep up with the device.
+    thread->SetThreadPriority(THREAD_PRIORITY_HIGHEST);
     m_thread = thread;
     return true;
 }
@@ -279,6 +286,7 @@ void CHidDeviceList::SetCallback(Callback callback, void* user) {
 }
 
 bool CHidDeviceList::WriteReport(HidDeviceRecord& record) {
+    CSingleLock lock(&m_writeLock, TRUE);
     if (!record.IsOpen()) return false;
     std::vector<HidDataItem>& items = record.output.items;
     for (HidDataItem& item : items) item.isSet = false;

@@ -68,6 +68,11 @@ public:
     void StopReader();
     bool IsReaderRunning() const { return m_thread != nullptr; }
 
+    // Held around every use of the write record: the client's sends, the IR commands
+    // of the poll and the IR transfer, and a removal that closes it, come from
+    // different threads.
+    CCriticalSection& WriteLock() { return m_writeLock; }
+
     // The two records, only while an entry is selected. They take no lock: the reader
     // uses its record while its owner may be waiting for it to end.
     HidDeviceRecord* WriteRecord() { return m_selected ? &m_write : nullptr; }
@@ -110,6 +115,7 @@ private:
     CHidApi m_hid;
     std::atomic<Entry*> m_selected{nullptr};
     HidDeviceRecord m_write, m_read;
+    CCriticalSection m_writeLock;
 
     CWinThread* m_thread = nullptr;
     HANDLE m_stopEvent = nullptr;   // set while no reader may run

@@ -62,8 +62,26 @@ int CRcDeviceManager::InitCommon(UINT clientKey, bool applyIrMode) {
 
 void CRcDeviceManager::CloseDevices() {
     m_active = nullptr;
-    for (CHWComBase* device : m_devices) delete device;
+    for (CHWComBase* device : m_devices) DeleteDevice(device);
     m_devices.clear();
+}
+
+int CRcDeviceManager::GetOpenedCount() const {
+    CSingleLock lock(&m_lock, TRUE);
+    return Count();
+}
+
+CHWComBase* CRcDeviceManager::HoldDevice(int index) {
+    CSingleLock lock(&m_lock, TRUE);
+    CHWComBase* device = DeviceFor(index);
+    if (device) ++device->m_callsInProgress;
+    return device;
+}
+
+void CRcDeviceManager::DeleteDevice(CHWComBase* device) {
+    // A call in progress has its device already and needs no lock to finish.
+    while (device->m_callsInProgress > 0) Sleep(1);
+    delete device;
 }
 
 int CRcDeviceManager::OpenFamilies() {
@@ -92,7 +110,7 @@ int CRcDeviceManager::OpenFamilies() {
 
 void CRcDeviceManager::ListDevice(CHWComBase* device, const CString& path) {
     device->m_displayType = DisplayTypeFromFirmwareWord(device->GetFirmwareVer());
-    device->m_index = GetOpenedCount();
+    device->m_index = Count();
     device->m_path = path;
     m_devices.push_back(device);
 }
@@ -138,7 +156,8 @@ void CRcDeviceManager::StartPollTimer() {
     if (!m_active) return;
     m_tick = 0;
     // The touch client gets its packets on every 8 ms tick, other clients every 10 ms.
-    m_time.StartTicks(m_fastPoll ? 8 : 10, [this] { PollCycle(); });
+    // ...each at the resolution that period needs.
+    m_time.StartTicks(m_fastPoll ? 8 : 10, m_fastPoll ? 1 : 10, [this] { PollCycle(); });
     m_timerRunning = true;
 }
 
@@ -152,7 +171,9 @@ CHWComBase* CRcDeviceManager::DeviceFor(int index) const {
     return IsListedIndex(index) ? m_devices[static_cast<size_t>(index)] : m_active;
 }
 
-int CRcDeviceManager::IsInited() { return m_active ? m_active->IsOpened() : 0; }
+int CRcDeviceManager::IsInited() {
+    return WithDevice(-1, 0, [](CHWComBase& device) { return device.IsOpened() ? 1 : 0; });
+}
 
 int CRcDeviceManager::GetPacket(BYTE* buffer, int length, int index) {
     CSingleLock lock(&m_lock, TRUE);
@@ -179,8 +200,7 @@ DWORD CRcDeviceManager::GetFirmwareVer(int index) {
 }
 
 int CRcDeviceManager::GetHWType() {
-    CSingleLock lock(&m_lock, TRUE);
-    return m_active ? m_active->GetHWType() : 0;
+    return WithDevice(-1, 0, [](CHWComBase& device) { return device.GetHWType(); });
 }
 
 int CRcDeviceManager::GetDisplayType(int index) {
@@ -196,7 +216,9 @@ int CRcDeviceManager::GetDevicePath(int index, WCHAR* path) {
     return 1;
 }
 
-int CRcDeviceManager::CheckDriverVersion() { return m_active ? m_active->CheckDriverFiles() : 201; }
+int CRcDeviceManager::CheckDriverVersion() {
+    return WithDevice(-1, 201, [](CHWComBase& device) { return device.CheckDriverFiles(); });
+}
 
 int CRcDeviceManager::FindPath(const WCHAR* path) const {
     if (!path) return -1;
@@ -220,7 +242,7 @@ void CRcDeviceManager::SetDefaultIrHw(int index, DWORD firmwareWord) {
     m_activeIndex = 0;
     m_active = nullptr;
     if (m_devices.empty()) return;
-    const int count = GetOpenedCount();
+    const int count = Count();
     if (firmwareWord != 0) {
         if (!IsListedIndex(index) || m_devices[static_cast<size_t>(index)]->GetFirmwareVer() != firmwareWord) {
             index = 0;
@@ -247,7 +269,7 @@ void CRcDeviceManager::SetDefaultIrHw(int index, DWORD firmwareWord) {
 
 void CRcDeviceManager::DeleteAllBut(CHWComBase* keep) {
     for (CHWComBase* device : m_devices)
-        if (device != keep) delete device;
+        if (device != keep) DeleteDevice(device);
     m_devices.assign(1, keep);
 }
 
@@ -323,8 +345,8 @@ void CRcDeviceManager::RemoveClosedDevices() {
         CHWComBase* device = m_devices[i];
         if (device->IsOpened()) continue;
         if (device == m_active) m_active = nullptr;
-        delete device;
         m_devices.erase(m_devices.begin() + static_cast<std::ptrdiff_t>(i));
+        DeleteDevice(device);
     }
     for (size_t i = 0; i < m_devices.size(); ++i)
         if (m_devices[i] == m_active) m_activeIndex = static_cast<int>(i);
@@ -340,47 +362,64 @@ int CRcDeviceManager::SendData(const BYTE* report, int longReport, int index) {
     if (!report) return 0;
     const BYTE tag = report[KELVORC_PACKET_SIZE - 1];
     const bool grouped = !longReport && (tag == 0x88 || tag == 0x8A || tag == 0x82 || tag == 0x80);
-    if (!grouped) {
-        CHWComBase* device = DeviceFor(index);
-        return device ? device->SendData(report, longReport) & 1 : 1;
-    }
-    bool all = true;
-    auto send = [&](CHWComBase* device) { all = ResultBit(device->SendData(report, 0)) && all; };
+    if (!grouped)
+        return WithDevice(index, 1, [&](CHWComBase& device) { return device.SendData(report, longReport) & 1; });
+
+    std::vector<CHWComBase*> targets;
     if (tag == 0x88 || tag == 0x8A) {
         // The clock goes to the active device (unless it shows no clock) and to
         // every other device with a display.
-        if (m_active && m_active->m_displayType != 26 && m_active->m_displayType != 27) send(m_active);
-        for (CHWComBase* device : m_devices) {
-            const int type = device->m_displayType;
-            if (device != m_active && (type == 28 || type == 29 || type == 101 || type == 102)) send(device);
-        }
+        CHWComBase* active = HoldDevice(-1);
+        if (active && active->m_displayType != 26 && active->m_displayType != 27) targets.push_back(active);
+        else if (active) --active->m_callsInProgress;
+        for (CHWComBase* device : HoldDevices([&](const CHWComBase& d) {
+                 const int type = d.m_displayType;
+                 return &d != active && (type == 28 || type == 29 || type == 101 || type == 102);
+             }))
+            targets.push_back(device);
     } else if (tag == 0x82) {
-        for (CHWComBase* device : m_devices)
-            if (device->m_displayType == 101 || device->m_displayType == 102) send(device);
+        targets = HoldDevices([](const CHWComBase& d) { return d.m_displayType == 101 || d.m_displayType == 102; });
     } else {
-        for (CHWComBase* device : m_devices)
-            if (device->m_kind == kKindHid1 || device->m_kind == kKindHid2) send(device);
+        targets = HoldDevices([](const CHWComBase& d) { return d.m_kind == kKindHid1 || d.m_kind == kKindHid2; });
+    }
+    bool all = true;
+    for (CHWComBase* device : targets) {
+        const DeviceHold hold(device);
+        all = ResultBit(device->SendData(report, 0)) && all;
     }
     return all ? 1 : 0;
 }
 
 int CRcDeviceManager::SendOledData(const BYTE* data, int index, int channel) {
-    CHWComBase* device = DeviceFor(index);
-    return device ? device->SendOledData(data, channel) : 0;
+    return WithDevice(index, 0, [&](CHWComBase& device) { return device.SendOledData(data, channel); });
 }
 
 int CRcDeviceManager::GetAtmegaFwVersion() {
-    if (!m_active || !m_active->IsOpened() || m_active->m_kind != kKindHid1) return 0;
-    return m_active->SendData(kAtmegaVersionCommand, 0);
+    return WithDevice(-1, 0, [](CHWComBase& device) {
+        if (!device.IsOpened() || device.m_kind != kKindHid1) return 0;
+        return device.SendData(kAtmegaVersionCommand, 0);
+    });
 }
 
 void CRcDeviceManager::ChangeRC6(int on) {
-    for (CHWComBase* device : m_devices) device->ChangeRC6(on);
+    for (CHWComBase* device : HoldDevices([](const CHWComBase&) { return true; })) {
+        const DeviceHold hold(device);
+        device->ChangeRC6(on);
+    }
 }
 
 void CRcDeviceManager::UseCustomIrData(int use, int flag) {
     if (m_irMode != 1) m_irMode = use ? 2 : 0;
-    if (m_active) m_active->UseCustomIrData(use, flag);
+    WithDevice(-1, 0, [&](CHWComBase& device) {
+        device.UseCustomIrData(use, flag);
+        return 0;
+    });
+}
+
+bool CRcDeviceManager::RetireAfterDelivery(std::function<void()> retire) {
+    if (m_deliveringThread != GetCurrentThreadId()) return false;
+    m_retire = std::move(retire);
+    return true;
 }
 
 void CRcDeviceManager::GetRCBtnName(WCHAR* name, const BYTE* pattern) {

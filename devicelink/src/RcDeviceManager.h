@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -32,9 +33,28 @@ public:
              int indexInWParam);
     int InitPlugin(KelvoRcNotifyCallback callback, UINT clientKey);
 
+    // Runs fn(device) for the device of the index (-1, or an index at or beyond the
+    // count: the active device) and gives its result; fallback when there is none.
+    // The device is held for the call instead of locked: the poll goes on meanwhile
+    // (a send never holds it up), and the list may change, but no device is deleted
+    // while a call uses it.
+    template <typename R, typename Fn>
+    R WithDevice(int index, R fallback, Fn fn) {
+        CHWComBase* device = HoldDevice(index);
+        if (!device) return fallback;
+        const DeviceHold hold(device);
+        return fn(*device);
+    }
+
+    // A client notification callback that ends the library (KelvoRC_Uninit) runs on
+    // the poll thread while the poll still uses the manager: then retire is kept and
+    // run (deleting the manager) once the delivery has returned, and the result is
+    // true. Anywhere else the result is false and nothing is kept.
+    bool RetireAfterDelivery(std::function<void()> retire);
+
     // --- what the exports do ---
     int IsInited();
-    int GetOpenedCount() const { return static_cast<int>(m_devices.size()); }
+    int GetOpenedCount() const;
     int GetPacket(BYTE* buffer, int length, int index);
     int GetDeletedPacket(BYTE* buffer, int length);
     int GetMoreStickPacket(BYTE* record);
@@ -58,7 +78,10 @@ public:
     // The active device, or null: the target of the simple forwarding exports.
     CHWComBase* Active() const { return m_active; }
 
-    // One poll cycle: what the periodic tick runs.
+    // One poll cycle: what the periodic tick runs. The state machine runs under the
+    // manager's lock; the notifications it made are delivered after the lock is let
+    // go, in order and with their pauses, so a client that reads its packet at once
+    // never waits for the poll, and a client callback never runs under the lock.
     void PollCycle();
 
     // --- state, for the exports and for tests ---
@@ -69,6 +92,39 @@ public:
     bool FastPoll() const { return m_fastPoll; }
 
 private:
+    // Releases a device held for one export call.
+    class DeviceHold {
+    public:
+        explicit DeviceHold(CHWComBase* device) : m_device(device) {}
+        ~DeviceHold() { --m_device->m_callsInProgress; }
+        DeviceHold(const DeviceHold&) = delete;
+        DeviceHold& operator=(const DeviceHold&) = delete;
+
+    private:
+        CHWComBase* m_device;
+    };
+    // One notification, or a pause between two, as the cycle made them.
+    struct Outgoing {
+        DWORD pauseMs;  // 0: a notification
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+
+    CHWComBase* HoldDevice(int index);
+    // Holds every listed device for which keep(device) is true, in list order.
+    template <typename Keep>
+    std::vector<CHWComBase*> HoldDevices(Keep keep) {
+        CSingleLock lock(&m_lock, TRUE);
+        std::vector<CHWComBase*> held;
+        for (CHWComBase* device : m_devices) {
+            if (!keep(*device)) continue;
+            ++device->m_callsInProgress;
+            held.push_back(device);
+        }
+        return held;
+    }
+    // Deletes a listed device once no export call uses it any more.
+    void DeleteDevice(CHWComBase* device);
     int InitCommon(UINT clientKey, bool applyIrMode);
     void CloseDevices();
     int OpenFamilies();
@@ -88,7 +144,8 @@ private:
 
     // Device for an index: 0..count-1 a listed device, anything else the active one.
     CHWComBase* DeviceFor(int index) const;
-    bool IsListedIndex(int index) const { return index >= 0 && index < GetOpenedCount(); }
+    bool IsListedIndex(int index) const { return index >= 0 && index < Count(); }
+    int Count() const { return static_cast<int>(m_devices.size()); }
 
     // --- the poll ---
     bool IsDue(CHWComBase* device) const;
@@ -96,6 +153,10 @@ private:
     void ProcessDevice(bool late, int index);
     void Notify(int code, int index, LPARAM lParam = 0);
     void Post(WPARAM wParam, LPARAM lParam);
+    // A pause of the state machine between two notifications.
+    void Pause(DWORD ms);
+    void DeliverNotifications();
+    void Deliver(WPARAM wParam, LPARAM lParam);
 
     CRcDeviceSource& m_source;
     CRcTimeSource& m_time;
@@ -109,7 +170,7 @@ private:
     std::vector<CHWComBase*> m_devices;
     CHWComBase* m_active = nullptr;
     int m_activeIndex = 0;
-    CCriticalSection m_lock;
+    mutable CCriticalSection m_lock;
     LPARAM m_callbackUser = 0;
     int m_irMode = 0;
     KelvoRcIrCallback m_irParameter = nullptr;
@@ -117,4 +178,7 @@ private:
     std::atomic<int> m_busy{0};
     bool m_fastPoll = false;
     std::unique_ptr<CKelvoRC> m_buttonNames;
+    std::vector<Outgoing> m_outbox;            // of the cycle in progress
+    std::atomic<DWORD> m_deliveringThread{0};  // while notifications are delivered
+    std::function<void()> m_retire;            // see RetireAfterDelivery
 };

@@ -5,7 +5,7 @@
 #include "HWComHid2.h"
 #include "HWComOld.h"
 #include "HWComPad.h"
-#include "mmtimer/MmTimerObj.h"
+#include "PollTicker.h"
 
 namespace {
 
@@ -22,32 +22,18 @@ public:
     }
 };
 
-class CPollTimer : public CMmTimerObj {
-public:
-    explicit CPollTimer(std::function<void()> tick) : m_tick(std::move(tick)) {}
-    ~CPollTimer() override { KillAllMmTimers(); }
-
-protected:
-    void OnMmTimer(int) override { m_tick(); }
-
-private:
-    std::function<void()> m_tick;
-};
-
 class CSystemTimeSource : public CRcTimeSource {
 public:
     DWORD NowMs() override { return timeGetTime(); }
     void Wait(DWORD ms) override { Sleep(ms); }
-    void StartTicks(UINT periodMs, std::function<void()> tick) override {
+    void StartTicks(UINT periodMs, UINT resolutionMs, std::function<void()> tick) override {
         StopTicks();
-        m_timer = std::make_unique<CPollTimer>(std::move(tick));
-        m_timer->SetMmTimer(kPollTimerId, periodMs);
+        m_ticker = std::make_unique<CPollTicker>(periodMs, resolutionMs, std::move(tick));
     }
-    void StopTicks() override { m_timer.reset(); }
+    void StopTicks() override { m_ticker.reset(); }
 
 private:
-    static const int kPollTimerId = 1;
-    std::unique_ptr<CPollTimer> m_timer;
+    std::unique_ptr<CPollTicker> m_ticker;
 };
 
 }  // namespace

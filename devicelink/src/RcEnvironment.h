@@ -23,13 +23,15 @@ public:
     // Milliseconds of the system's multimedia time.
     virtual DWORD NowMs() = 0;
     virtual void Wait(DWORD ms) = 0;
-    // Calls tick every periodMs on another thread until StopTicks.
-    virtual void StartTicks(UINT periodMs, std::function<void()> tick) = 0;
-    // Stops the ticks; a tick in progress has finished when it returns.
+    // Calls tick every periodMs on another thread until StopTicks, with the system
+    // timer at resolutionMs meanwhile.
+    virtual void StartTicks(UINT periodMs, UINT resolutionMs, std::function<void()> tick) = 0;
+    // Stops the ticks; a tick in progress has finished when it returns, unless it is
+    // called from inside that tick (the tick then ends its thread when it returns).
     virtual void StopTicks() = 0;
 };
 
-// The library's own: the real device classes; timeGetTime, Sleep and a multimedia
-// timer (one per manager).
+// The library's own: the real device classes; timeGetTime, Sleep and a poll thread
+// (one per manager, CPollTicker).
 CRcDeviceSource& SystemDeviceSource();
 std::unique_ptr<CRcTimeSource> MakeSystemTimeSource();

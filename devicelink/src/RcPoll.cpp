@@ -52,13 +52,21 @@ LPARAM FirstFourBytes(const BYTE* packet) {
 void CRcDeviceManager::PollCycle() {
     if (m_busy) return;
     m_tick = (m_tick + 1) % kTicksPerRound;
-    CSingleLock lock(&m_lock, TRUE);
-    if (m_active && IsDue(m_active)) PollDevice(m_active, -1);
-    const int count = GetOpenedCount();
-    for (int i = 0; i < count && i < GetOpenedCount(); ++i) {
-        if (i == m_activeIndex) continue;
-        CHWComBase* device = m_devices[static_cast<size_t>(i)];
-        if (device && IsDue(device)) PollDevice(device, i);
+    {
+        CSingleLock lock(&m_lock, TRUE);
+        if (m_active && IsDue(m_active)) PollDevice(m_active, -1);
+        const int count = Count();
+        for (int i = 0; i < count && i < Count(); ++i) {
+            if (i == m_activeIndex) continue;
+            CHWComBase* device = m_devices[static_cast<size_t>(i)];
+            if (device && IsDue(device)) PollDevice(device, i);
+        }
+    }
+    DeliverNotifications();
+    if (m_retire) {
+        // The client ended the library from inside a notification: this object goes now.
+        const std::function<void()> retire = std::move(m_retire);
+        retire();
     }
 }
 
@@ -95,7 +103,7 @@ void CRcDeviceManager::ProcessDevice(bool late, int index) {
     auto releaseThen = [&](int status) {
         Notify(kRelease, index);
         state = kRelease;
-        m_time.Wait(kWaitMs);
+        Pause(kWaitMs);
         setAndNotify(status);
     };
 
@@ -111,7 +119,7 @@ void CRcDeviceManager::ProcessDevice(bool late, int index) {
             status = kNothingNew;
 
         // --- a device that is gone is closed while others remain ---
-        if (status == kGone && GetOpenedCount() > 1) {
+        if (status == kGone && Count() > 1) {
             if (!device) return;
             device->Close();
             if (index == -1) {
@@ -132,29 +140,29 @@ void CRcDeviceManager::ProcessDevice(bool late, int index) {
                 if (state == 0 && (mode == 1 || mode == 2)) {
                     Notify(kRelease, index);
                     state = kRelease;
-                    m_time.Wait(kShortWaitMs);
+                    Pause(kShortWaitMs);
                 } else if (state != 0 && mode == 1) {
                     device->PushPacket(packet);
                     Notify(kPress, index);
                     state = kPress;
-                    m_time.Wait(kShortWaitMs);
+                    Pause(kShortWaitMs);
                 }
                 continue;
             }
             if (state == 0) {
                 Notify(kRelease, index);
                 state = kRelease;
-                m_time.Wait(kWaitMs);
+                Pause(kWaitMs);
             }
             if (mode == kModeB0) {
                 Notify(kModeB0, index);
                 state = kModeB0;
-                m_time.Wait(kWaitMs);
+                Pause(kWaitMs);
             }
             if (IsKeyTag(tag)) {
                 Notify(tag, index, FirstFourBytes(packet));
                 state = kRelease;
-                m_time.Wait(kWaitMs);
+                Pause(kWaitMs);
             }
         }
 
@@ -202,7 +210,7 @@ void CRcDeviceManager::ProcessDevice(bool late, int index) {
                 BYTE current[KELVORC_PACKET_SIZE] = {};
                 if (device) device->GetPacket(current, KELVORC_PACKET_SIZE);
                 if (IsKeyTag(current[7])) {
-                    m_time.Wait(kWaitMs);
+                    Pause(kWaitMs);
                     Notify(current[7], index, FirstFourBytes(current));
                 }
                 state = kRelease;
@@ -250,7 +258,7 @@ void CRcDeviceManager::Notify(int code, int index, LPARAM lParam) {
     if (code == kPendingRelease) {
         // A key pressed again: a release, then after a pause a press, never indexed.
         Post(kRelease, lParam);
-        m_time.Wait(kWaitMs);
+        Pause(kWaitMs);
         Post(kPress, lParam);
         return;
     }
@@ -262,7 +270,26 @@ void CRcDeviceManager::Notify(int code, int index, LPARAM lParam) {
     Post(wParam, lParam);
 }
 
-void CRcDeviceManager::Post(WPARAM wParam, LPARAM lParam) {
+void CRcDeviceManager::Post(WPARAM wParam, LPARAM lParam) { m_outbox.push_back({0, wParam, lParam}); }
+
+void CRcDeviceManager::Pause(DWORD ms) { m_outbox.push_back({ms, 0, 0}); }
+
+void CRcDeviceManager::DeliverNotifications() {
+    std::vector<Outgoing> outbox;
+    outbox.swap(m_outbox);
+    m_deliveringThread = GetCurrentThreadId();
+    for (const Outgoing& out : outbox) {
+        if (m_retire) break;  // ended from inside a callback: nothing more is told
+        if (out.pauseMs)
+            m_time.Wait(out.pauseMs);
+        else
+            Deliver(out.wParam, out.lParam);
+    }
+    m_deliveringThread = 0;
+}
+
+// Messages are posted, never sent.
+void CRcDeviceManager::Deliver(WPARAM wParam, LPARAM lParam) {
     if (m_window) PostMessageW(m_window, m_message, wParam, lParam);
     else if (m_callback) m_callback(wParam, lParam, m_callbackUser);
 }

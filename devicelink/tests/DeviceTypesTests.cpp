@@ -43,6 +43,7 @@ TEST(DeviceTypes, DisplayTypeFromFirmwareWord) {
         {Hid(0x49C0), 108}, {Hid(0x71C0), 107}, {Hid(0x75C5), 107}, {Hid(0x4DC0), 109},
         {Hid(0x4880), 110}, {Hid(0x7080), 111}, {Hid(0x7480), 111}, {Hid(0x4C80), 112}, {Hid(0x6C80), 113},
         {Hid(0x5C80), 0},  // a = 2, b = 7: not coded
+        {Hid(0x4C00), 0},  // a = 0: a touch controller, but no display type of its own
         {Hid(0x4BC0), 0},  // a = 15
         {Hid(0x89C0), 0},  // top bits 10
     };
@@ -51,9 +52,11 @@ TEST(DeviceTypes, DisplayTypeFromFirmwareWord) {
 }
 
 TEST(DeviceTypes, BitCodedFamilyAndDefaultExclusions) {
-    for (WORD p : {0x49C5, 0x7480, 0x4DFF, 0x6C80, 0x71C0})
+    // Family a = 0 too (0x4C00, the touch library's type 108): the touch library lists
+    // those controllers, so the link must open them.
+    for (WORD p : {0x49C5, 0x7480, 0x4DFF, 0x6C80, 0x71C0, 0x4C00, 0x4C3F, 0x4800, 0x6C00, 0x7000})
         EXPECT_TRUE(IsBitCodedProductId(p)) << std::hex << p;
-    for (WORD p : {0x4BC0, 0x4D80, 0x5C80, 0x31C2, 0x0040, 0x09C0})
+    for (WORD p : {0x4BC0, 0x4D80, 0x5C80, 0x31C2, 0x0040, 0x09C0, 0x4C40, 0x5C00})
         EXPECT_FALSE(IsBitCodedProductId(p)) << std::hex << p;
 
     for (WORD p : {0x0C80, 0x1080, 0x31C2, 0x71FF, 0x75C0, 0x49C3, 0x4DC0, 0x6CBF, 0x7080, 0x7480, 0x4880,

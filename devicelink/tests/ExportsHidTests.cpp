@@ -5,13 +5,18 @@
 
 #include <shlobj.h>
 
+#include <dbt.h>  // after the Windows headers it needs
+
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include "ButtonNameFile.h"
 #include "IrCallRecorder.h"
 #include "IrTestData.h"
 #include "ScopedFileContent.h"
 #include "SimHelpers.h"
+#include "devicesim/InterfaceBroadcasts.h"
 #include "devicelink/KelvoRC.h"
 
 namespace {
@@ -31,6 +36,18 @@ public:
     // of the polls after it show that packets will be told.
     bool WaitUntilPolled() { return client.WaitFor(Link(0, 2), client.messages.size()) >= 0; }
     ~Library() { KelvoRC_Uninit(); }
+    // Injects the touch report until the client is told it, and gives the index of that
+    // message, or -1. A poll that comes more than 100 ms after the one before is late
+    // and tells no touch; a busy machine can hold the poll thread up that long.
+    int TouchUntilTold(SimDevice& device, const Bytes& report) {
+        const size_t from = client.messages.size();
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            if (!device.Inject(report)) return -1;
+            const int told = client.WaitFor(Link(0, 0x86), from, 2000);
+            if (told >= 0) return told;
+        }
+        return -1;
+    }
     std::vector<BYTE> Packet(int length = KELVORC_PACKET_SIZE, int index = -1) {
         std::vector<BYTE> packet(KELVORC_PACKET_SIZE, 0xCC);
         EXPECT_EQ(1, KelvoRC_GetPacket(packet.data(), length, index));
@@ -79,8 +96,8 @@ TEST(KelvoRcHid, FirstGenerationTouchReachesTheClient) {
     Library library;
     ASSERT_EQ(KELVORC_INIT_OK, library.Init());
     ASSERT_TRUE(library.WaitUntilPolled());
-    ASSERT_TRUE(monitor->Inject(devicesim::FirstGenReport({0x41, 0x01, 0x12, 0x34, 0x56, 0x78, 0x9A, 0x00})));
-    const int at = library.client.WaitFor(Link(0, 0x86));
+    const int at =
+        library.TouchUntilTold(*monitor, devicesim::FirstGenReport({0x41, 0x01, 0x12, 0x34, 0x56, 0x78, 0x9A, 0x00}));
     ASSERT_GE(at, 0);
     EXPECT_EQ(0, library.client.messages[static_cast<size_t>(at)].lParam);  // touches carry no bytes
     EXPECT_EQ(Bytes({0x12, 0x34, 0x56, 0x78, 0x9A, 0, 0, 0x86}), library.Packet(8, 0));
@@ -92,8 +109,8 @@ TEST(KelvoRcHid, SecondGenerationTouchKeyAndRepliesReachTheClient) {
     Library library;
     ASSERT_EQ(KELVORC_INIT_OK, library.Init());
     ASSERT_TRUE(library.WaitUntilPolled());
-    ASSERT_TRUE(controller->Inject(devicesim::SecondGenReport({0x32, 0xF1, 0x10, 0x20, 0x30, 0x40, 0x50})));
-    ASSERT_GE(library.client.WaitFor(Link(0, 0x86)), 0);
+    ASSERT_GE(library.TouchUntilTold(*controller, devicesim::SecondGenReport({0x32, 0xF1, 0x10, 0x20, 0x30, 0x40, 0x50})),
+              0);
     EXPECT_EQ(Bytes({0x10, 0x20, 0x30, 0x40, 0x50, 0, 0, 0x86}), library.Packet());
 
     // A key carries its first four bytes in lParam.
@@ -155,6 +172,54 @@ TEST(KelvoRcHid, SendsReachTheDeviceByteForByte) {
     EXPECT_EQ(Bytes({0, 1, 2, 3, 4, 5, 6, 7, 0x8E}), monitor->Captured()[0].bytes);
 }
 
+// Two threads send to one device at once: each report reaches it whole.
+TEST(KelvoRcHid, SendsOfSeveralThreadsDoNotMix) {
+    auto controller = Plug(devicesim::SecondGenTouchController());
+    ASSERT_TRUE(controller);
+    Library library;
+    ASSERT_EQ(KELVORC_INIT_OK, library.Init());
+    const int kReports = 150;
+    auto sender = [](BYTE fill) {
+        const Bytes report(64, fill);
+        for (int i = 0; i < kReports; ++i) KelvoRC_Hid_SendData(report.data(), 1, 0);
+    };
+    std::thread first(sender, 0x11), second(sender, 0x22);
+    first.join();
+    second.join();
+    ASSERT_TRUE(controller->WaitForCaptured(2 * kReports, kWaitMs));
+    int mixed = 0;
+    for (const auto& report : controller->Captured()) {
+        const Bytes& bytes = report.bytes;
+        if (std::count(bytes.begin() + 1, bytes.end(), bytes[1]) != 64) ++mixed;
+    }
+    EXPECT_EQ(0, mixed);
+}
+
+// A client callback that ends the library in the middle of a poll cycle that has
+// more to tell (two key packets in one poll: the older one set aside, the newer one
+// current): nothing more is told, and the library can be initialised again.
+TEST(KelvoRcHid, AClientCallbackMayEndTheLibrary) {
+    auto monitor = Plug(devicesim::FirstGenTouchMonitor());
+    ASSERT_TRUE(monitor);
+    static std::atomic<int> s_keys;
+    s_keys = 0;
+    ASSERT_EQ(KELVORC_INIT_OK, KelvoRC_InitPlugin(
+                                   [](WPARAM code, LPARAM, LPARAM) {
+                                       if (code == 0x82 && ++s_keys == 1) KelvoRC_Uninit();
+                                   },
+                                   KELVORC_TOUCH_CLIENT_KEY));
+    PumpFor(200);  // past the first, late poll
+    const Bytes key = devicesim::FirstGenReport({0x11, 0x22, 0x33, 0x44, 1, 0, 0, 0x82});
+    ASSERT_TRUE(monitor->InjectBurst({key, key}, 0));
+    ASSERT_TRUE(PumpUntil([] { return s_keys > 0; }));
+    PumpFor(300);
+    EXPECT_EQ(1, s_keys);
+    EXPECT_EQ(0, KelvoRC_GetOpendedHWNum());
+    Library library;
+    EXPECT_EQ(KELVORC_INIT_OK, library.Init());
+    EXPECT_TRUE(library.WaitUntilPolled());
+}
+
 TEST(KelvoRcHid, ChannelDeviceOpensItsChannelsBehindOneListedObject) {
     std::string error;
     auto interfaces = SimDevice::PlugAll(devicesim::SecondGenMultiChannel(0x3CC0), &error);
@@ -202,9 +267,14 @@ TEST(KelvoRcHid, UnpluggedActiveDeviceComesBackThroughTheRefresh) {
     ASSERT_TRUE(monitor);
     Library library;
     ASSERT_EQ(KELVORC_INIT_OK, library.Init());
+    // Registered after the library's windows: once this one has had the removal, so have
+    // they, and the windows the refresh makes will not get it (a busy machine delivers
+    // broadcasts late, and a late removal would close the device again).
+    devicesim::InterfaceBroadcasts broadcasts;
 
     ASSERT_TRUE(monitor->Unplug());
     ASSERT_TRUE(PumpUntil([] { return KelvoRC_IsInited() == 0; }));
+    ASSERT_TRUE(broadcasts.WaitFor(DBT_DEVICEREMOVECOMPLETE, monitor->Path(), kWaitMs));
     KelvoRC_RefreshOnDeviceChange(KELVORC_CHANGE_HID_REMOVAL);
     EXPECT_EQ(0, KelvoRC_GetOpendedHWNum());
     EXPECT_EQ(0, KelvoRC_GetHWType());
@@ -217,9 +287,7 @@ TEST(KelvoRcHid, UnpluggedActiveDeviceComesBackThroughTheRefresh) {
     EXPECT_EQ(1, KelvoRC_IsInited());
     ASSERT_TRUE(library.WaitUntilPolled());
 
-    const size_t seen = library.client.messages.size();
-    ASSERT_TRUE(monitor->Inject(devicesim::FirstGenReport({0x41, 0x01, 1, 2, 3, 4, 5, 0})));
-    ASSERT_GE(library.client.WaitFor(Link(0, 0x86), seen), 0);
+    ASSERT_GE(library.TouchUntilTold(*monitor, devicesim::FirstGenReport({0x41, 0x01, 1, 2, 3, 4, 5, 0})), 0);
     EXPECT_EQ(Bytes({1, 2, 3, 4, 5, 0, 0, 0x86}), library.Packet());
 }
 

@@ -28,6 +28,7 @@ struct FakeDeviceState {
     int sendResult = 1;
     bool goneOnClose = true;  // Close makes IsOpened false
     std::function<void()> onDelete;
+    std::function<void()> onSend;  // runs inside SendData, before it returns
 
     // --- observations ---
     bool opened = false;
@@ -90,8 +91,10 @@ public:
         return 1;
     }
     int SendData(const BYTE* report, int longReport) override {
-        m_state->sends.emplace_back(report, report + (longReport ? 64 : 8));
-        return m_state->sendResult;
+        const FakeState state = m_state;  // the test may look at it after a wrongful delete
+        state->sends.emplace_back(report, report + (longReport ? 64 : 8));
+        if (state->onSend) state->onSend();
+        return state->sendResult;
     }
     void SetIrConfig(int mode, KelvoRcIrCallback) override { m_state->irMode = mode; }
     void SetIrRuntimeMode() override { ++m_state->irRuntimeCalls; }
@@ -134,12 +137,16 @@ public:
         waits.push_back(ms);
         now += ms;
     }
-    void StartTicks(UINT periodMs, std::function<void()>) override { period = periodMs; ++starts; }
+    void StartTicks(UINT periodMs, UINT resolutionMs, std::function<void()>) override {
+        period = periodMs;
+        resolution = resolutionMs;
+        ++starts;
+    }
     void StopTicks() override { ++stops; }
 
     DWORD now = 1000000;
     std::vector<DWORD> waits;
-    UINT period = 0;
+    UINT period = 0, resolution = 0;
     int starts = 0, stops = 0;
 };
 

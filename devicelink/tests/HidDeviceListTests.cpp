@@ -93,11 +93,17 @@ TEST(HidDeviceList, ReaderJoinsReportsAndTheQueueKeepsTheNewest101) {
     ASSERT_TRUE(list.OpenReadRecord());
     ASSERT_TRUE(list.StartReader(false));
 
-    std::vector<Bytes> reports;
-    for (int i = 0; i < 110; ++i)
-        reports.push_back(devicesim::FirstGenReport({0x86, static_cast<BYTE>(i), 2, 3, 4, 5, 6, static_cast<BYTE>(i)}));
-    ASSERT_TRUE(monitor->InjectBurst(reports, 2));
-    ASSERT_TRUE(PumpUntil([&] { return events.reports == 110; }, 10000)) << events.reports;
+    // In bursts of ten, each once the last is read: the system keeps only a few dozen
+    // reports for a reader that falls behind (a busy machine), and a lost one would not
+    // be the list's fault.
+    for (int burst = 0; burst < 11; ++burst) {
+        std::vector<Bytes> reports;
+        for (int i = burst * 10; i < burst * 10 + 10; ++i)
+            reports.push_back(
+                devicesim::FirstGenReport({0x86, static_cast<BYTE>(i), 2, 3, 4, 5, 6, static_cast<BYTE>(i)}));
+        ASSERT_TRUE(monitor->InjectBurst(reports, 2));
+        ASSERT_TRUE(PumpUntil([&] { return events.reports == burst * 10 + 10; }, 10000)) << events.reports;
+    }
     EXPECT_EQ(CHidInputQueue::kCapacity, events.queue.Size());
     BYTE joined[8];
     ASSERT_TRUE(events.queue.Pop(joined, sizeof(joined)));

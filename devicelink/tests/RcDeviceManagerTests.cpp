@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "FakeDevices.h"
 
@@ -78,15 +79,18 @@ TEST_F(RcDeviceManagerTest, ClientKeyIsCheckedBeforeAnyDeviceIsTouched) {
     EXPECT_EQ(0, time.starts);
 }
 
-TEST_F(RcDeviceManagerTest, PollPeriodDependsOnTheClientKey) {
+TEST_F(RcDeviceManagerTest, PollPeriodAndResolutionDependOnTheClientKey) {
     AddHid(L"a", Hid(0x3CC0));
     EXPECT_EQ(KELVORC_INIT_OK, Init(KELVORC_TOUCH_CLIENT_KEY));
     EXPECT_EQ(8u, time.period);
+    EXPECT_EQ(1u, time.resolution);
     EXPECT_TRUE(manager.FastPoll());
 
+    // Other clients do not raise the system timer resolution below 10 ms.
     AddHid(L"a", Hid(0x3CC0));
     EXPECT_EQ(KELVORC_INIT_OK, Init(KELVORC_STANDARD_CLIENT_KEY));
     EXPECT_EQ(10u, time.period);
+    EXPECT_EQ(10u, time.resolution);
     EXPECT_FALSE(manager.FastPoll());
 }
 
@@ -229,6 +233,40 @@ TEST_F(RcDeviceManagerTest, SetActiveDeviceMatchesPathsWithoutCase) {
     manager.SetActiveDevice(L"nothing like it");
     EXPECT_EQ(0, manager.ActiveIndex());
     EXPECT_EQ(manager.DeviceAt(0), manager.Active());
+}
+
+// A send runs without the manager's lock (it never holds up the poll); a device that
+// is dropped from the list meanwhile is deleted only once the send has returned.
+TEST_F(RcDeviceManagerTest, ADeviceIsDeletedOnlyOnceTheSendInProgressReturned) {
+    FakeState a = AddHid(L"\\\\?\\hid#a", Hid(0x2C80));
+    ASSERT_EQ(KELVORC_INIT_OK, Init());
+    AddHid(L"\\\\?\\hid#b", Hid(0x2C80));
+    manager.RefreshOnDeviceChange(KELVORC_CHANGE_HID_ARRIVAL);
+    ASSERT_EQ(2, manager.GetOpenedCount());
+    HANDLE inSend = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    bool deletedWhileSending = true;
+    a->onSend = [&] {
+        SetEvent(inSend);
+        WaitForSingleObject(release, 5000);
+        deletedWhileSending = a->deleted;
+    };
+    const BYTE report[64] = {0x01, 0x04, 0x05, 0xA5};
+    std::thread sender([&] { manager.SendData(report, 1, 0); });
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(inSend, 5000));
+    // The poll and the packet reads go on while the send is in progress.
+    manager.PollCycle();
+    BYTE packet[KELVORC_PACKET_SIZE];
+    EXPECT_EQ(1, manager.GetPacket(packet, KELVORC_PACKET_SIZE, 1));
+    std::thread restrict([&] { EXPECT_EQ(1, manager.UseOnlyOneDevice(L"\\\\?\\hid#b")); });
+    Sleep(200);
+    SetEvent(release);
+    sender.join();
+    restrict.join();
+    EXPECT_FALSE(deletedWhileSending);
+    EXPECT_TRUE(a->deleted);
+    CloseHandle(inSend);
+    CloseHandle(release);
 }
 
 TEST_F(RcDeviceManagerTest, UseOnlyOneDeviceKeepsTheMatchAndStopsThePollMeanwhile) {

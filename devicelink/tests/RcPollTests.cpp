@@ -2,6 +2,9 @@
 // cycle by cycle with scripted devices and a fake clock.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+
 #include "FakeDevices.h"
 #include "RcDeviceManager.h"
 
@@ -179,6 +182,31 @@ TEST_F(RcPollTest, PendingReleaseBecomesReleaseThenPressWithoutIndex) {
     EXPECT_EQ(std::vector<DWORD>{10}, time.waits);
     EXPECT_EQ(0, manager.DeviceAt(0)->m_pendingRelease);
     EXPECT_EQ(16, state);
+}
+
+// The client's callback runs once the poll has let its lock go: a client that reads
+// its packet on another thread is not held up by the poll (nor the poll by it).
+TEST_F(RcPollTest, TheClientCallbackRunsOutsideThePollsLock) {
+    FakeState device = AddHid();
+    static CRcDeviceManager* s_manager;
+    static bool s_readInTime;
+    s_manager = &manager;
+    s_readInTime = false;
+    ASSERT_EQ(KELVORC_INIT_OK, manager.InitPlugin(
+                                   [](WPARAM code, LPARAM, LPARAM) {
+                                       if (code != 0x86) return;
+                                       auto read = std::async(std::launch::async, [] {
+                                           BYTE packet[KELVORC_PACKET_SIZE];
+                                           s_manager->GetPacket(packet, KELVORC_PACKET_SIZE, -1);
+                                       });
+                                       s_readInTime = read.wait_for(std::chrono::seconds(2)) ==
+                                                      std::future_status::ready;
+                                   },
+                                   KELVORC_TOUCH_CLIENT_KEY));
+    state = 4;
+    device->statuses = {0x86};
+    PollDeviceAt(0, false);
+    EXPECT_TRUE(s_readInTime);
 }
 
 TEST_F(RcPollTest, IrModeOneSilencesEveryNotification) {

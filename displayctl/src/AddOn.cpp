@@ -6,12 +6,18 @@
 
 namespace dl::addon {
 
-AddOn::AddOn(CAddOnApiBinding& binding, const CVaruLog& log) : m_log(log), m_binding(binding) {}
+AddOn::AddOn(CAddOnApiBinding& binding, const CVaruLog& log) : m_log(log), m_binding(binding) {
+    m_binding.AddUser();
+}
 
+// The callback is unregistered before the binding may let the library go: the add-on
+// library must never call into this object, or into a display control library that
+// has been unloaded, again.
 AddOn::~AddOn() {
     DisconnectAll(false);
     Api().dlUnRegisterVaruDisplayNotification(&AddOn::NotificationCallback, this, 0);
     Api().dlUnSubscribePids(nullptr, -1, 0);
+    m_binding.RemoveUser();
 }
 
 Varu* AddOn::CreateVaru(int nivoId) {

@@ -84,6 +84,9 @@ private:
     ApiDllLoadState m_loadState = ApiLoadPending;
     // Guards the nivo map and the nivos: notifications change them on the pump
     // thread while the exports use them on the client's. Never held across a pump.
+    // Exports reach the add-on library only through a nivo, under this lock, and the
+    // pump empties the map (taking the lock) before the library can be unloaded, so
+    // no export is inside the library when it goes.
     CCriticalSection m_lock;
     std::map<int, std::unique_ptr<Varu>> m_varus;
 };

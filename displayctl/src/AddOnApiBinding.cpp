@@ -71,6 +71,7 @@ void CAddOnApiBinding::EnsureLoaded() {
     case ApiLoaded:
         break;
     case UnLoadPending:
+        if (m_users > 1) break;
         // Rebinding in this state gives the substitutes until the retry.
         Unload();
         Bind();
@@ -94,6 +95,14 @@ void CAddOnApiBinding::RequestUnload() {
         m_log.Line("Bad state transition requested in RequestUnloadApiDll(), current state is:" +
                    ApiDllLoadStateName(state));
     }
+}
+
+void CAddOnApiBinding::AddUser() { ++m_users; }
+
+void CAddOnApiBinding::RemoveUser() {
+    if (--m_users > 0) return;
+    Unload();
+    SetState(ApiLoadPending);
 }
 
 void CAddOnApiBinding::SetState(ApiDllLoadState state) {

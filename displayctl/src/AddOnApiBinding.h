@@ -65,6 +65,14 @@ public:
     // The library asked its add-ons to let it go: unloaded on the next EnsureLoaded.
     void RequestUnload();
 
+    // Add-ons that use the binding. When the last one goes, the library is let go and
+    // the load state starts again at ApiLoadPending, so a display control library
+    // that is unloaded leaves no reference to it behind. A library that asks to be
+    // unloaded is let go only when the add-on whose pump unloads it is its only user
+    // (an add-on of an earlier initialisation may still be finishing its last pump).
+    void AddUser();
+    void RemoveUser();
+
     // The C run-time clock in milliseconds.
     static long CrtClock();
     // The location value of the adapter software; empty when it is missing.
@@ -78,6 +86,7 @@ private:
     const CVaruLog& m_log;
     Clock m_clock;
     std::atomic<int> m_state{ApiLoadPending};
+    std::atomic<int> m_users{0};
     long m_dummySince = 0;
     HMODULE m_module = nullptr;
     AddOnApi m_api;

@@ -11,6 +11,7 @@ extern "C" {
 #include <memory>
 #include <vector>
 
+#include "SystemHid.h"
 #include "VaruError.h"
 
 namespace dl::addon {
@@ -44,8 +45,9 @@ std::string DeviceString(const DL_VARU_ID& id, const AddOnApi& api, const std::s
 }  // namespace
 
 std::string FindHidInterfacePath(DEVINST hidNode, std::string& note) {
-    GUID hidGuid;
-    HidD_GetHidGuid(&hidGuid);
+    const CSystemHid hid;
+    GUID hidGuid = {};
+    if (hid.GetHidGuid) hid.GetHidGuid(&hidGuid);
     const HDEVINFO set = SetupDiGetClassDevsW(&hidGuid, nullptr, nullptr, DIGCF_DEVICEINTERFACE | DIGCF_PRESENT);
     if (set == INVALID_HANDLE_VALUE) {
         note = "Failed to get device info list for all HID devices";

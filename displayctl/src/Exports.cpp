@@ -12,8 +12,9 @@ using namespace dl::addon;
 
 namespace {
 
-// The add-on library's binding and load state belong to the process: once found,
-// the library stays bound until it asks to go, so this object is never freed.
+// The add-on library's binding and load state, and the context. Freed when this
+// library is unloaded (see DllMain); the add-on library itself is let go with the
+// last add-on, in PMR_Uninit.
 struct Library {
     CVaruLog log;
     CAddOnApiBinding binding{log, &CAddOnApiBinding::CrtClock};
@@ -22,8 +23,10 @@ struct Library {
     std::unique_ptr<VaruPumpContext> context;
 };
 
+Library* g_library = nullptr;
+
 Library& TheLibrary() {
-    static Library* library = new Library;
+    static Library* const library = g_library = new Library;
     return *library;
 }
 
@@ -46,6 +49,18 @@ std::unique_ptr<VaruPumpContext> TakeContext() {
 }
 
 }  // namespace
+
+// When the client unloads this library (not at process exit, when other threads are
+// gone and nothing needs freeing), the library object goes with it. A pump thread
+// that is still finishing keeps the library loaded, so by now PMR_Uninit has let the
+// context and the add-on library go.
+BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID reserved) {
+    if (reason == DLL_PROCESS_DETACH && reserved == nullptr && g_library && !g_library->context) {
+        delete g_library;
+        g_library = nullptr;
+    }
+    return TRUE;
+}
 
 PMR_EXPORT void __cdecl PMR_Uninit() {
     try {

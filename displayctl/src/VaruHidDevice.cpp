@@ -58,14 +58,9 @@ VaruHidDevice::VaruHidDevice(const std::string& path, const CVaruLog& log) : m_l
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr);
     if (m_handle == INVALID_HANDLE_VALUE) throw VaruError("Failed to open device:" + path);
     try {
-        m_hidModule = LoadLibraryA("Hid.dll");
-        if (m_hidModule) {
-            m_getInputReport = reinterpret_cast<GetInputReportFn>(GetProcAddress(m_hidModule, "HidD_GetInputReport"));
-            m_setOutputReport =
-                reinterpret_cast<SetOutputReportFn>(GetProcAddress(m_hidModule, "HidD_SetOutputReport"));
-        }
-        if (!HidD_GetPreparsedData(m_handle, &m_preparsed)) throw VaruError("Failed to get preparsedData");
-        if (HidP_GetCaps(m_preparsed, &m_caps) != HIDP_STATUS_SUCCESS) throw VaruError("Failed to get hid device caps");
+        if (!m_hid.IsLoaded()) throw VaruError("Failed to load hid.dll");
+        if (!m_hid.GetPreparsedData(m_handle, &m_preparsed)) throw VaruError("Failed to get preparsedData");
+        if (m_hid.GetCaps(m_preparsed, &m_caps) != HIDP_STATUS_SUCCESS) throw VaruError("Failed to get hid device caps");
 
         m_pipe = new InputPipe;
         m_pipe->handle = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
@@ -97,10 +92,8 @@ void VaruHidDevice::Release() {
         if (m_pipe->CancelRead()) delete m_pipe;
         m_pipe = nullptr;
     }
-    if (m_preparsed) HidD_FreePreparsedData(m_preparsed);
+    if (m_preparsed) m_hid.FreePreparsedData(m_preparsed);
     m_preparsed = nullptr;
-    if (m_hidModule) FreeLibrary(m_hidModule);
-    m_hidModule = nullptr;
     if (m_handle != INVALID_HANDLE_VALUE) CloseHandle(m_handle);
     m_handle = INVALID_HANDLE_VALUE;
 }
@@ -110,7 +103,7 @@ void VaruHidDevice::BuildItems(HIDP_REPORT_TYPE type, std::vector<HidButtonItem>
     if (buttonCount > 0) {
         std::vector<HIDP_BUTTON_CAPS> caps(buttonCount);
         USHORT length = buttonCount;
-        if (HidP_GetButtonCaps(type, caps.data(), &length, m_preparsed) != HIDP_STATUS_SUCCESS)
+        if (m_hid.GetButtonCaps(type, caps.data(), &length, m_preparsed) != HIDP_STATUS_SUCCESS)
             throw VaruError("Unable to get button caps");
         for (USHORT i = 0; i < length; ++i) {
             const HIDP_BUTTON_CAPS& c = caps[i];
@@ -121,7 +114,7 @@ void VaruHidDevice::BuildItems(HIDP_REPORT_TYPE type, std::vector<HidButtonItem>
     if (valueCount > 0) {
         std::vector<HIDP_VALUE_CAPS> caps(valueCount);
         USHORT length = valueCount;
-        if (HidP_GetValueCaps(type, caps.data(), &length, m_preparsed) != HIDP_STATUS_SUCCESS)
+        if (m_hid.GetValueCaps(type, caps.data(), &length, m_preparsed) != HIDP_STATUS_SUCCESS)
             throw VaruError("Unable to get value caps");
         for (USHORT i = 0; i < length; ++i) {
             const HIDP_VALUE_CAPS& c = caps[i];
@@ -148,10 +141,10 @@ UCHAR VaruHidDevice::RequestReportId(HIDP_REPORT_TYPE type) const {
 }
 
 void VaruHidDevice::ReadInitialState() {
-    if (m_caps.InputReportByteLength > 0 && m_getInputReport) {
+    if (m_caps.InputReportByteLength > 0 && m_hid.GetInputReport) {
         std::vector<BYTE> report(m_caps.InputReportByteLength, 0);
         report[0] = RequestReportId(HidP_Input);
-        if (m_getInputReport(m_handle, report.data(), static_cast<ULONG>(report.size())))
+        if (m_hid.GetInputReport(m_handle, report.data(), static_cast<ULONG>(report.size())))
             UpdateItems(HidP_Input, report);
     }
     if (m_caps.FeatureReportByteLength > 0) ReadFeatureReport();
@@ -163,7 +156,7 @@ bool VaruHidDevice::ReadFeatureReport() {
     std::vector<BYTE> report(m_caps.FeatureReportByteLength, 0);
     // A device with numbered reports answers only a request that names one.
     report[0] = RequestReportId(HidP_Feature);
-    if (!HidD_GetFeature(m_handle, report.data(), static_cast<ULONG>(report.size()))) return false;
+    if (!m_hid.GetFeature(m_handle, report.data(), static_cast<ULONG>(report.size()))) return false;
     UpdateItems(HidP_Feature, report);
     return true;
 }
@@ -180,11 +173,11 @@ void VaruHidDevice::UpdateButton(HIDP_REPORT_TYPE type, HidButtonItem& item, std
     const HIDP_BUTTON_CAPS& caps = item.caps;
     std::vector<USAGE> usages(item.current.size());
     ULONG count = static_cast<ULONG>(usages.size());
-    NTSTATUS status = HidP_GetUsages(type, caps.UsagePage, caps.LinkCollection, usages.data(), &count, m_preparsed,
+    NTSTATUS status = m_hid.GetUsages(type, caps.UsagePage, caps.LinkCollection, usages.data(), &count, m_preparsed,
                                      AsReport(report), static_cast<ULONG>(report.size()));
     if (status == HIDP_STATUS_BUFFER_TOO_SMALL) {
         usages.resize(count);
-        status = HidP_GetUsages(type, caps.UsagePage, caps.LinkCollection, usages.data(), &count, m_preparsed,
+        status = m_hid.GetUsages(type, caps.UsagePage, caps.LinkCollection, usages.data(), &count, m_preparsed,
                                 AsReport(report), static_cast<ULONG>(report.size()));
     }
     if (status != HIDP_STATUS_SUCCESS) return;
@@ -205,7 +198,7 @@ void VaruHidDevice::UpdateValue(HIDP_REPORT_TYPE type, HidValueItem& item, std::
     item.previous = item.current;
     std::vector<ULONG> read(item.current.size());
     for (USHORT i = 0; i < read.size(); ++i) {
-        if (HidP_GetUsageValue(type, item.caps.UsagePage, item.caps.LinkCollection, ValueUsage(item.caps, i),
+        if (m_hid.GetUsageValue(type, item.caps.UsagePage, item.caps.LinkCollection, ValueUsage(item.caps, i),
                                &read[i], m_preparsed, AsReport(report),
                                static_cast<ULONG>(report.size())) != HIDP_STATUS_SUCCESS)
             return;
@@ -217,21 +210,21 @@ bool VaruHidDevice::Write(HIDP_REPORT_TYPE type, const HidValueItem& item) {
     std::vector<BYTE> report(ReportLength(type), 0);
     if (report.empty()) return false;
     const ULONG length = static_cast<ULONG>(report.size());
-    if (HidP_InitializeReportForID(type, item.caps.ReportID, m_preparsed, AsReport(report), length) !=
+    if (m_hid.InitializeReportForID(type, item.caps.ReportID, m_preparsed, AsReport(report), length) !=
         HIDP_STATUS_SUCCESS)
         return false;
     for (USHORT i = 0; i < item.current.size(); ++i) {
-        if (HidP_SetUsageValue(type, item.caps.UsagePage, item.caps.LinkCollection, ValueUsage(item.caps, i),
+        if (m_hid.SetUsageValue(type, item.caps.UsagePage, item.caps.LinkCollection, ValueUsage(item.caps, i),
                                item.current[i], m_preparsed, AsReport(report), length) != HIDP_STATUS_SUCCESS)
             return false;
     }
     if (type == HidP_Output) return SendOutput(report);
-    return HidD_SetFeature(m_handle, report.data(), length) != FALSE;
+    return m_hid.SetFeature(m_handle, report.data(), length) != FALSE;
 }
 
 bool VaruHidDevice::SendOutput(std::vector<BYTE>& report) {
     const ULONG length = static_cast<ULONG>(report.size());
-    if (m_setOutputReport) return m_setOutputReport(m_handle, report.data(), length) != FALSE;
+    if (m_hid.SetOutputReport) return m_hid.SetOutputReport(m_handle, report.data(), length) != FALSE;
     DWORD written = 0;
     if (WriteFile(m_handle, report.data(), length, &written, nullptr)) return true;
     char text[48];

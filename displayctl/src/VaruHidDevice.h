@@ -4,15 +4,11 @@
 
 #include <windows.h>
 
-extern "C" {
-#include <hidsdi.h>  // before hidpi.h: it defines USAGE
-#include <hidpi.h>
-}
-
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "SystemHid.h"
 #include "VaruLog.h"
 
 namespace dl::addon {
@@ -77,15 +73,10 @@ private:
     UCHAR RequestReportId(HIDP_REPORT_TYPE type) const;
     ULONG ReportLength(HIDP_REPORT_TYPE type) const;
 
-    using GetInputReportFn = BOOLEAN(__stdcall*)(HANDLE, PVOID, ULONG);
-    using SetOutputReportFn = BOOLEAN(__stdcall*)(HANDLE, PVOID, ULONG);
-
     const CVaruLog& m_log;
     std::string m_path;
+    CSystemHid m_hid;
     HANDLE m_handle = INVALID_HANDLE_VALUE;
-    HMODULE m_hidModule = nullptr;
-    GetInputReportFn m_getInputReport = nullptr;
-    SetOutputReportFn m_setOutputReport = nullptr;
     PHIDP_PREPARSED_DATA m_preparsed = nullptr;
     HIDP_CAPS m_caps = {};
     InputPipe* m_pipe = nullptr;

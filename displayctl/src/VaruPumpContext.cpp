@@ -2,6 +2,22 @@
 
 namespace dl::addon {
 
+namespace {
+
+// The pump thread's handover: its share of the pump and the module it keeps loaded.
+struct PumpThreadStart {
+    std::shared_ptr<void> pump;
+    HMODULE module;
+};
+
+HMODULE PinOwnModule() {
+    HMODULE module = nullptr;
+    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&PinOwnModule), &module);
+    return module;
+}
+
+}  // namespace
+
 VaruPumpContext::~VaruPumpContext() { Stop(); }
 
 HANDLE VaruPumpContext::Start(HWND window, UINT message, const DWORD* productIds, int count) {
@@ -9,36 +25,47 @@ HANDLE VaruPumpContext::Start(HWND window, UINT message, const DWORD* productIds
     m_productIds.clear();
     if (!productIds || count <= 0) return nullptr;
     m_productIds.assign(productIds, productIds + count);
-    m_addOn = std::make_unique<HIDMonitorAddOn>(window, message, m_productIds, m_binding, m_log, m_tree);
 
-    m_stop.ResetEvent();
-    m_thread = std::make_unique<CWinThread>(&VaruPumpContext::PumpThread, this);
-    m_thread->m_bAutoDelete = FALSE;
-    if (!m_thread->CreateThread()) {
-        m_thread.reset();
+    auto pump = std::make_shared<Pump>();
+    pump->stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (!pump->stop) return nullptr;
+    pump->addOn = std::make_unique<HIDMonitorAddOn>(window, message, m_productIds, m_binding, m_log, m_tree);
+
+    auto* start = new PumpThreadStart{pump, PinOwnModule()};
+    m_thread = CreateThread(nullptr, 0, &VaruPumpContext::PumpThread, start, 0, nullptr);
+    if (!m_thread) {
+        if (start->module) FreeLibrary(start->module);
+        delete start;
         return nullptr;
     }
-    return m_thread->m_hThread;
+    m_pump = std::move(pump);
+    return m_thread;
 }
 
 void VaruPumpContext::Stop() {
-    m_stop.SetEvent();
-    if (m_thread && WaitForSingleObject(m_thread->m_hThread, kPumpStopGraceMs) != WAIT_OBJECT_0) {
-        TerminateThread(m_thread->m_hThread, 0);
-        // The thread may have died inside the add-on library or holding the add-on's
-        // lock: the add-on is left as it is rather than torn down over it.
-        (void)m_addOn.release();
+    if (m_pump) SetEvent(m_pump->stop);
+    if (m_thread) {
+        // A pump call returns within its time-out; past the grace time the thread is
+        // left to finish on its own.
+        WaitForSingleObject(m_thread, kPumpStopGraceMs);
+        CloseHandle(m_thread);
+        m_thread = nullptr;
     }
-    m_thread.reset();
-    m_addOn.reset();
+    m_pump.reset();
 }
 
-UINT VaruPumpContext::PumpThread(LPVOID context) {
-    auto* self = static_cast<VaruPumpContext*>(context);
-    while (WaitForSingleObject(self->m_stop, 0) == WAIT_TIMEOUT && self->m_addOn) {
-        // A cycle that pumped nothing returns at once: rest as long as a pump would.
-        if (!self->m_addOn->Pump()) WaitForSingleObject(self->m_stop, kPumpTimeoutMs);
-    }
+DWORD WINAPI VaruPumpContext::PumpThread(LPVOID handOver) {
+    auto* start = static_cast<PumpThreadStart*>(handOver);
+    const HMODULE module = start->module;
+    {
+        std::shared_ptr<Pump> pump = std::static_pointer_cast<Pump>(start->pump);
+        delete start;
+        while (WaitForSingleObject(pump->stop, 0) == WAIT_TIMEOUT && pump->addOn) {
+            // A cycle that pumped nothing returns at once: rest as long as a pump would.
+            if (!pump->addOn->Pump()) WaitForSingleObject(pump->stop, kPumpTimeoutMs);
+        }
+    }  // the last one out deletes the add-on, here or in the context
+    if (module) FreeLibraryAndExitThread(module, 0);
     return 0;
 }
 

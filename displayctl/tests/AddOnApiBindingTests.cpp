@@ -96,3 +96,30 @@ TEST(ApiDllLoadStateName, NamesTheStatesAndNumbersAnythingElse) {
     EXPECT_EQ(ApiDllLoadStateName(7), "7");
     EXPECT_EQ(ApiDllLoadStateName(-1), "-1");
 }
+
+// An add-on of an earlier initialisation may still be in its last pump: a library
+// that asks to go is let go only once the unloading add-on is its only user, and the
+// last user to go lets it go in any case.
+TEST_F(AddOnApiBindingTest, TheLibraryGoesOnlyWhenNoOtherAddOnUsesIt) {
+    binding.AddUser();
+    binding.AddUser();
+    binding.EnsureLoaded();
+    ASSERT_EQ(binding.State(), ApiLoaded);
+    binding.RequestUnload();
+    binding.EnsureLoaded();
+    EXPECT_EQ(binding.State(), UnLoadPending);
+    EXPECT_TRUE(StandinLoaded());
+
+    binding.RemoveUser();
+    binding.EnsureLoaded();
+    EXPECT_EQ(binding.State(), DummyApiLoaded);
+    EXPECT_FALSE(StandinLoaded());
+
+    binding.RemoveUser();
+    EXPECT_EQ(binding.State(), ApiLoadPending);
+    binding.AddUser();
+    binding.EnsureLoaded();
+    EXPECT_TRUE(StandinLoaded());
+    binding.RemoveUser();
+    EXPECT_FALSE(StandinLoaded());
+}

@@ -4,8 +4,13 @@
 
 #include <windows.h>
 
+#include <functional>
+#include <thread>
+#include <utility>
+
 #include "AddOnApiStandinClient.h"
 #include "VaruTestSupport.h"
+#include "displayctl/AddOnApi.h"
 #include "displayctl/PalmoraVaru.h"
 
 using addonapi_standin::AddOnApiStandin;
@@ -188,5 +193,85 @@ TEST_F(PalmoraVaruDll, ASecondInitReplacesTheFirst) {
     EXPECT_TRUE(second.WaitFor(kListChanged));
     EXPECT_EQ(standin.Registrations(), 1u);
     EXPECT_EQ(ListedIds(varu), std::vector<int>{7});
+    varu.Uninit();
+}
+
+namespace {
+
+bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs = 5000) {
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > timeoutMs) return false;
+        Sleep(10);
+    }
+    return true;
+}
+
+bool AddOnLibraryLoaded() { return GetModuleHandleA(AddOnApiStandin::DllPath().c_str()) != nullptr; }
+
+}  // namespace
+
+// The touch library makes and ends a display binding at every pairing.
+TEST_F(PalmoraVaruDll, UninitLetsTheAddOnLibraryGo) {
+    standin.AddAdapter(Display(7, "\\\\.\\DISPLAY2"));
+    const DWORD pids[] = {kMonitorPid};
+    for (int round = 0; round < 2; ++round) {
+        varu.Init(posts.Window(), PostBox::kMessage, pids, 1);
+        ASSERT_TRUE(posts.WaitFor(kListChanged)) << round;
+        EXPECT_TRUE(AddOnLibraryLoaded()) << round;
+        varu.Uninit();
+        EXPECT_FALSE(AddOnLibraryLoaded()) << round;
+    }
+    EXPECT_EQ(standin.LoadCount(), 2u);
+}
+
+// A pump call that outlasts the stop's grace time: the thread is not killed inside
+// the add-on library but finishes, unregisters, and only then lets this library go,
+// so the add-on library never calls a callback of an unloaded display library.
+TEST_F(PalmoraVaruDll, APumpThatOutlastsUninitUnregistersBeforeTheLibraryGoes) {
+    standin.AddAdapter(Display(7, "\\\\.\\DISPLAY2"));
+    const DWORD pids[] = {kMonitorPid};
+    varu.Init(posts.Window(), PostBox::kMessage, pids, 1);
+    ASSERT_TRUE(posts.WaitFor(kListChanged));
+    standin.SetDelays(1500, 0);
+    standin.ClearCalls();
+    ASSERT_TRUE(WaitUntil([&] { return !standin.CallsOf(addonapi_standin::Call::PumpMessages).empty(); }));
+    varu.Uninit();
+    FreeLibrary(std::exchange(varu.module, nullptr));
+    standin.SetDelays(0, 0);
+    ASSERT_TRUE(WaitUntil([&] { return standin.Registrations() == 0; }));
+    EXPECT_TRUE(WaitUntil([] { return GetModuleHandleW(L"Palmora_Varu.dll") == nullptr; }));
+
+    // Loaded again: a notification reaches the new binding alone.
+    VaruLibrary again;
+    PostBox second;
+    again.Init(second.Window(), PostBox::kMessage, pids, 1);
+    ASSERT_TRUE(second.WaitFor(kListChanged));
+    EXPECT_EQ(standin.Registrations(), 1u);
+    posts.Take();
+    standin.ChangeState(7, 3, 0x10);
+    EXPECT_TRUE(second.WaitFor({101, 7}));
+    EXPECT_TRUE(posts.Take().empty());
+    again.Uninit();
+}
+
+// The add-on library asks to be unloaded while an export is inside it: it is unloaded
+// only once that call has returned.
+TEST_F(PalmoraVaruDll, AnUnloadRequestWaitsForTheCallInProgress) {
+    standin.AddAdapter(Display(7, "\\\\.\\DISPLAY2"));
+    const DWORD pids[] = {kMonitorPid};
+    varu.Init(posts.Window(), PostBox::kMessage, pids, 1);
+    ASSERT_TRUE(posts.WaitFor(kListChanged));
+    standin.SetDelays(0, 800);
+    standin.ClearCalls();
+    int rotation = -1;
+    std::thread caller([&] { rotation = varu.GetRotation(7); });
+    ASSERT_TRUE(WaitUntil([&] { return !standin.CallsOf(addonapi_standin::Call::GetRotation).empty(); }));
+    standin.Queue(dl::kNotifyUnloadRequested, 0, std::nullopt, true);
+    caller.join();
+    EXPECT_EQ(rotation, 1);
+    // The library goes once the call has returned.
+    EXPECT_TRUE(WaitUntil([] { return !AddOnLibraryLoaded(); }));
+    standin.SetDelays(0, 0);
     varu.Uninit();
 }

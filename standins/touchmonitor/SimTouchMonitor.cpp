@@ -1,5 +1,6 @@
 #include "SimTouchMonitor.h"
 
+#include <array>
 #include <cstdio>
 
 #include "devicesim/DeviceKinds.h"
@@ -34,7 +35,9 @@ std::unique_ptr<SimTouchMonitor> SimTouchMonitor::Plug(const Setup& setup, addon
                                                        std::string* error) {
     std::unique_ptr<SimTouchMonitor> monitor(new SimTouchMonitor(setup, addOn));
     std::vector<devicesim::HidIdentity> interfaces = {
-        devicesim::SecondGenTouchController(setup.touchProductId, setup.touchVersion)};
+        IsFirstGeneration(setup.touchProductId)
+            ? devicesim::FirstGenTouchMonitor(setup.touchProductId, setup.touchVersion)
+            : devicesim::SecondGenTouchController(setup.touchProductId, setup.touchVersion)};
     if (setup.withMonitorInterface) interfaces.push_back(devicesim::MonitorHidInterface(setup.adapterProductId));
     std::vector<std::unique_ptr<devicesim::SimDevice>> plugged = devicesim::SimDevice::PlugAll(interfaces, error);
     if (plugged.size() != interfaces.size()) return nullptr;
@@ -51,6 +54,14 @@ std::unique_ptr<SimTouchMonitor> SimTouchMonitor::Plug(const Setup& setup, addon
 }
 
 SimTouchMonitor::~SimTouchMonitor() { Unplug(); }
+
+bool SimTouchMonitor::IsFirstGeneration(uint16_t touchProductId) {
+    return touchProductId == 0x31C2 || (touchProductId >= 0x4000 && touchProductId <= 0x7FFF);
+}
+
+devicesim::Bytes SimTouchMonitor::TouchReportOf(int x, int y, int pressure, int flag) const {
+    return FirstGeneration() ? FirstGenTouchReport(x, y, pressure, flag) : TouchReport(x, y, pressure, flag);
+}
 
 bool SimTouchMonitor::Unplug(std::string* error) {
     if (m_adapterPresent) m_addOn.RemoveAdapter(m_setup.displayId);
@@ -82,11 +93,27 @@ void PublishTopology(const std::vector<const SimTouchMonitor*>& monitors) {
     wirelet_standin::SetTopology(wirelet_standin::TopologyOf(hubs));
 }
 
+namespace {
+
+// 12-bit x and y as the controllers pack them: x high, x low | y low, y high.
+std::array<uint8_t, 3> PackedPoint(int x, int y) {
+    return {static_cast<uint8_t>(x >> 4), static_cast<uint8_t>((x & 0x0F) << 4 | (y & 0x0F)),
+            static_cast<uint8_t>(y >> 4)};
+}
+
+}  // namespace
+
+devicesim::Bytes FirstGenTouchReport(int x, int y, int pressure, int flag) {
+    // 'A' 0x01, the point, the pressure and the flag.
+    const auto point = PackedPoint(x, y);
+    return devicesim::FirstGenReport({0x41, 0x01, point[0], point[1], point[2], static_cast<uint8_t>(pressure),
+                                      static_cast<uint8_t>(flag), 0});
+}
+
 devicesim::Bytes TouchReport(int x, int y, int pressure, int flag) {
     // Tag 0x32 0xF1, then 12-bit x and y, the pressure and the flag.
-    return devicesim::SecondGenReport({0x32, 0xF1, static_cast<uint8_t>(x >> 4),
-                                       static_cast<uint8_t>((x & 0x0F) << 4 | (y & 0x0F)),
-                                       static_cast<uint8_t>(y >> 4), static_cast<uint8_t>(pressure),
+    const auto point = PackedPoint(x, y);
+    return devicesim::SecondGenReport({0x32, 0xF1, point[0], point[1], point[2], static_cast<uint8_t>(pressure),
                                        static_cast<uint8_t>(flag)});
 }
 

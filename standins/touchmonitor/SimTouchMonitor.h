@@ -27,7 +27,9 @@ namespace touchmonitor {
 
 struct Setup {
     // A second-generation controller of device type 110 (it answers the battery,
-    // docking, connection and earphone requests).
+    // docking, connection and earphone requests). 0x31C2 and the touch controllers of
+    // the encoded product ids (0x4000..0x7FFF, e.g. 0x4C00) are first-generation
+    // controllers with 8-byte reports.
     uint16_t touchProductId = 0x1080;
     uint16_t touchVersion = 0x0123;
     uint16_t adapterProductId = 0x4050;
@@ -53,6 +55,10 @@ public:
     bool Unplug(std::string* error = nullptr);
 
     const Setup& GetSetup() const { return m_setup; }
+    bool FirstGeneration() const { return IsFirstGeneration(m_setup.touchProductId); }
+    static bool IsFirstGeneration(uint16_t touchProductId);
+    // The controller's report of one touch sample at (x, y), as its generation sends it.
+    devicesim::Bytes TouchReportOf(int x, int y, int pressure = 0x50, int flag = 1) const;
     devicesim::SimDevice& Controller() { return *m_controller; }
     // The display's device string, as the display control library lists it.
     std::string DeviceString() const;
@@ -73,7 +79,9 @@ private:
 // the processes it starts from now on).
 void PublishTopology(const std::vector<const SimTouchMonitor*>& monitors);
 
-// The controller's report of one touch sample at (x, y), 12 bits each.
+// A second-generation controller's report of one touch sample at (x, y), 12 bits each.
 devicesim::Bytes TouchReport(int x, int y, int pressure = 0x50, int flag = 1);
+// The same sample from a first-generation controller.
+devicesim::Bytes FirstGenTouchReport(int x, int y, int pressure = 0x50, int flag = 1);
 
 }  // namespace touchmonitor

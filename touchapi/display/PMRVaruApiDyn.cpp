@@ -1,12 +1,13 @@
 #include "PMRVaruApiDyn.h"
 
 LPCWSTR VaruLibraryFor(const OSVERSIONINFOW& version) {
-    // Windows 7 is NT 6.1. Every later Windows gets the Windows 7 variant too, Windows
-    // 10 and 11 (NT 10.0) included, although their minor version is 0 again.
-    const bool windows7OrLater =
-        version.dwPlatformId == VER_PLATFORM_WIN32_NT &&
-        (version.dwMajorVersion > 6 || (version.dwMajorVersion == 6 && version.dwMinorVersion >= 1));
-    return windows7OrLater ? CPMRVaruApiDyn::kWindows7Library : CPMRVaruApiDyn::kPlainLibrary;
+    // The variant serves the NT 6.x releases from Windows 7 (6.1) on; a x.0 release
+    // (Vista, and Windows 10 and 11 where they report 10.0) gets our own library,
+    // which serves every version. (Windows 10 tells a program without a manifest
+    // that names it 6.2, so such a program gets the variant there.)
+    const bool variant = version.dwPlatformId == VER_PLATFORM_WIN32_NT && version.dwMajorVersion > 5 &&
+                         version.dwMinorVersion != 0;
+    return variant ? CPMRVaruApiDyn::kWindows7Library : CPMRVaruApiDyn::kPlainLibrary;
 }
 
 LPCWSTR VaruLibraryForThisWindows() {

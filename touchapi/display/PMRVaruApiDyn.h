@@ -1,7 +1,7 @@
 // CPMRVaruApiDyn: the display control library bound at run time from the touch
-// library's folder. On Windows 7 and later that is the outside variant
-// Palmora_Varu_w7.dll (the same fifteen exports with the same meanings), before it
-// our own Palmora_Varu.dll.
+// library's folder. On Windows 7, 8 and 8.1 (NT 6.1 to 6.3) that is the outside
+// variant Palmora_Varu_w7.dll (the same fifteen exports with the same meanings); on
+// XP, Vista and NT 10.0 our own Palmora_Varu.dll.
 #pragma once
 
 #include <windows.h>

@@ -426,8 +426,10 @@ int CTouchManager::ReleaseCurrentMotionsTrack(WORD id, CDWordArray* directions, 
 }
 
 int CTouchManager::SelectDevice(WORD id) {
-    const int h = HardwareOfId(id);
-    if (h > m_pipeline.Hardware().HighestHardwareIndex()) return PMR_FAILED;
+    // An unknown or stale id names no hardware: restricting the link to hardware 0
+    // would cut another monitor off.
+    const int h = m_pipeline.Hardware().FindHardwareIndexOf(id);
+    if (h < 0 || h > m_pipeline.Hardware().HighestHardwareIndex()) return PMR_FAILED;
     m_selectedHardwareIndex = h;
     m_links.RestrictTo(h);
     return PMR_OK;
@@ -445,10 +447,11 @@ int CTouchManager::RequestScreenFlipState(WORD id) {
 int CTouchManager::RequestScreenFlip(WORD id) {
     const DeviceRecord* record = RecordOf(id);
     if (!record) return PMR_OK;
-    const WORD flipped = IsFlipped(id);
     if (m_displays) m_displays->ToggleFlip(record->adapterText);
-    // The state posted is the toggled one, also when nothing could be turned.
-    PostToClient(PMRNOTI_FLIP_STATE_DETECTED, PmrMakeClientLParam(id, static_cast<WORD>(1 - flipped)));
+    // The state the display has now, read back: the client turns its touch axes by it,
+    // so a flip that could not turn the display (no display, or a rotation that is
+    // neither upright nor upside down) must not be reported as done.
+    PostToClient(PMRNOTI_FLIP_STATE_DETECTED, PmrMakeClientLParam(id, IsFlipped(id)));
     return PMR_OK;
 }
 
@@ -519,7 +522,9 @@ int CTouchManager::SendHardwareRequest(WORD id, HardwareRequest request, bool on
     const int refused = request == HardwareRequest::BrandelPosition ? PMR_OK : PMR_FAILED;
     const DeviceRecord* record = RecordOf(id);
     if (!record || !linkpackets::RequestFitsDeviceType(request, record->type)) return refused;
-    const int h = HardwareOfId(id);
+    // A device the link has not opened has no hardware of its own to ask.
+    const int h = m_pipeline.Hardware().FindHardwareIndexOf(id);
+    if (h < 0) return refused;
     if (request == HardwareRequest::BrandelPosition) m_linkHandler.ForgetDockingPosition();
     m_link->SendLongReport(linkpackets::BuildRequestReport(request, on), h);
     return PMR_OK;

@@ -30,10 +30,15 @@ WORD CHardwareTable::DeviceIdOf(int hardwareIndex) const {
 }
 
 int CHardwareTable::HardwareIndexOf(WORD deviceId) const {
-    if (deviceId == 0) return 0;
+    const int found = FindHardwareIndexOf(deviceId);
+    return found < 0 ? 0 : found;
+}
+
+int CHardwareTable::FindHardwareIndexOf(WORD deviceId) const {
+    if (deviceId == 0) return -1;
     for (const Position& position : m_positions)
         if (position.binding.deviceId == deviceId) return position.binding.hardwareIndex;
-    return 0;
+    return -1;
 }
 
 std::shared_ptr<CMotionTracker> CHardwareTable::TrackerOf(int hardwareIndex) const {

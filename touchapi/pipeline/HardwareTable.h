@@ -36,6 +36,8 @@ public:
     WORD DeviceIdOf(int hardwareIndex) const;
     // Hardware index at the first position of that id; 0 for id 0 or an unknown id.
     int HardwareIndexOf(WORD deviceId) const;
+    // The same, but -1 for id 0 or an id no position holds.
+    int FindHardwareIndexOf(WORD deviceId) const;
     // Tracker at the first position of hardware index h; null when none.
     std::shared_ptr<CMotionTracker> TrackerOf(int hardwareIndex) const;
 

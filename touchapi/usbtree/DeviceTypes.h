@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include "touchids/TouchControllerIds.h"
+
 namespace touchdev {
 
 constexpr USHORT kDisplayAdapterVendorId = 0x17E9;  // DisplayLink
@@ -16,13 +18,11 @@ constexpr int kFirstAdapterType = 201;
 constexpr USHORT kTouchUsagePage = 0xFFCC;
 constexpr USHORT kTouchUsage = 1;
 
-// Product ids 0x4000..0x7FFF encode a family (bits 6..9) and a class (bits 10..13).
-inline bool IsEncodedProductId(USHORT productId) { return productId >= 0x4000 && productId <= 0x7FFF; }
-
-// Device type 101..113 of a touch controller product id of the maker; 0 when the
-// product id is not a touch controller.
-int TouchTypeOf(USHORT productId);
-inline bool IsTouchProductId(USHORT productId) { return TouchTypeOf(productId) != 0; }
+// The touch controllers' product ids and device types: the table the device link
+// library opens them by.
+using touchids::IsEncodedProductId;
+using touchids::IsTouchProductId;
+using touchids::TouchTypeOf;
 
 // Position 0..12 of a display adapter product id in the adapter table, or -1.
 int AdapterIndexOf(USHORT productId);

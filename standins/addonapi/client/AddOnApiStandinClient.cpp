@@ -112,6 +112,14 @@ void AddOnApiStandin::SetRefuseLoad(bool refuse) {
     Locked([&](Block& block) { return block.refuseLoad = refuse ? 1 : 0; });
 }
 
+void AddOnApiStandin::SetDelays(uint32_t pumpMs, uint32_t rotationMs) {
+    Locked([&](Block& block) {
+        block.pumpDelayMs = pumpMs;
+        block.rotationDelayMs = rotationMs;
+        return 0;
+    });
+}
+
 void AddOnApiStandin::SetResults(int subscribe, int registration, int pump, int setActivity) {
     Locked([&](Block& block) {
         block.subscribeResult = subscribe;

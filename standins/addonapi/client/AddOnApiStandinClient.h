@@ -50,6 +50,8 @@ public:
 
     void SetRefuseLoad(bool refuse);
     void SetResults(int subscribe, int registration, int pump, int setActivity = 0);
+    // dlPumpMessages and dlGetRotation take this much longer.
+    void SetDelays(uint32_t pumpMs, uint32_t rotationMs);
 
     std::vector<CallRecord> Calls();
     std::vector<CallRecord> CallsOf(Call call);

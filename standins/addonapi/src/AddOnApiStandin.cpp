@@ -204,12 +204,15 @@ DL_EXPORT int __cdecl dlUnRegisterVaruDisplayNotification(DL_NOTIFICATION_CALLBA
 
 DL_EXPORT int __cdecl dlPumpMessages(int timeoutMs, int) {
     bool idle = false;
+    DWORD delayMs = 0;
     {
         SharedBlock::Lock lock(*g_block);
         Record(Call::PumpMessages, 0, 0, timeoutMs);
         if (Data().pumpResult < 0) return Data().pumpResult;
         idle = !HasNotificationFor(Data(), GetCurrentProcessId());
+        delayMs = Data().pumpDelayMs;
     }
+    if (delayMs) Sleep(delayMs);
     if (idle) WaitForSingleObject(g_block->Signal(), timeoutMs > 0 ? static_cast<DWORD>(timeoutMs) : 0);
     Notification notification;
     while (TakeNotification(notification)) Deliver(notification);
@@ -242,11 +245,15 @@ DL_EXPORT int __cdecl dlGetDisplayAdapterID(int nivoId, uint32_t tag, DL_ADAPTER
 }
 
 DL_EXPORT int __cdecl dlGetRotation(int nivoId, uint32_t tag, int* rotation) {
-    return WithAdapter(Call::GetRotation, nivoId, tag, 0, 0, [&](Adapter& adapter) {
+    DWORD delayMs = 0;
+    const int result = WithAdapter(Call::GetRotation, nivoId, tag, 0, 0, [&](Adapter& adapter) {
+        delayMs = Data().rotationDelayMs;
         if (!rotation) return kFailed;
         *rotation = adapter.rotation;
         return 0;
     });
+    if (delayMs) Sleep(delayMs);
+    return result;
 }
 
 DL_EXPORT int __cdecl dlSetRotation(int nivoId, uint32_t tag, int rotation) {

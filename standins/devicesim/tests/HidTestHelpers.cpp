@@ -1,18 +1,7 @@
 // Product-style HID access for the tests (see HidTestHelpers.h).
 #include "HidTestHelpers.h"
 
-#include <cwctype>
-
 namespace simtest {
-
-namespace {
-
-std::wstring Lower(std::wstring text) {
-    for (wchar_t& c : text) c = static_cast<wchar_t>(std::towlower(c));
-    return text;
-}
-
-}  // namespace
 
 std::vector<std::wstring> FindHidInterfaces(uint16_t vendorId, uint16_t productId) {
     std::vector<std::wstring> found;
@@ -112,54 +101,6 @@ bool HidHandle::Write(const Bytes& report) {
     DWORD written = 0;
     return WriteFile(m_sync, report.data(), static_cast<DWORD>(report.size()), &written, nullptr) &&
            written == report.size();
-}
-
-InterfaceBroadcasts::InterfaceBroadcasts() {
-    WNDCLASSW windowClass = {};
-    windowClass.lpfnWndProc = WindowProc;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = L"SimTestBroadcasts";
-    RegisterClassW(&windowClass);
-    m_window = CreateWindowW(windowClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                             windowClass.hInstance, nullptr);
-    SetWindowLongPtrW(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    DEV_BROADCAST_DEVICEINTERFACE_W filter = {};
-    filter.dbcc_size = sizeof(filter);
-    filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
-    HidD_GetHidGuid(&filter.dbcc_classguid);
-    m_notify = RegisterDeviceNotificationW(m_window, &filter, DEVICE_NOTIFY_WINDOW_HANDLE);
-}
-
-InterfaceBroadcasts::~InterfaceBroadcasts() {
-    if (m_notify) UnregisterDeviceNotification(m_notify);
-    if (m_window) DestroyWindow(m_window);
-}
-
-LRESULT CALLBACK InterfaceBroadcasts::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* self = reinterpret_cast<InterfaceBroadcasts*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (message == WM_DEVICECHANGE && self && lParam) {
-        const auto* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(lParam);
-        if (header->dbch_devicetype == DBT_DEVTYP_DEVICEINTERFACE) {
-            const auto* broadcast = reinterpret_cast<const DEV_BROADCAST_DEVICEINTERFACE_W*>(header);
-            self->m_seen.emplace_back(wParam, broadcast->dbcc_name);
-        }
-        return TRUE;
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
-bool InterfaceBroadcasts::WaitFor(WPARAM event, const std::wstring& path, DWORD timeoutMs) {
-    const std::wstring wanted = Lower(path);
-    const DWORD start = GetTickCount();
-    for (;;) {
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-        for (const auto& seen : m_seen) {
-            if (seen.first == event && Lower(seen.second) == wanted) return true;
-        }
-        if (GetTickCount() - start > timeoutMs) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    }
 }
 
 }  // namespace simtest

@@ -1,6 +1,6 @@
 // What the tests of the simulated devices do the way product code does it: enumerate HID
 // interfaces with SetupAPI, open them, read with overlapped ReadFile, write, ask hid.dll for
-// capabilities, and watch device-interface broadcasts with a window.
+// capabilities.
 #pragma once
 
 #include <windows.h>
@@ -50,26 +50,6 @@ private:
     HANDLE m_overlapped;
     HANDLE m_readEvent;
     PHIDP_PREPARSED_DATA m_preparsed = nullptr;
-};
-
-// A message-only window that records the device-interface broadcasts of the HID class.
-class InterfaceBroadcasts {
-public:
-    InterfaceBroadcasts();
-    ~InterfaceBroadcasts();
-    InterfaceBroadcasts(const InterfaceBroadcasts&) = delete;
-    InterfaceBroadcasts& operator=(const InterfaceBroadcasts&) = delete;
-
-    // Pumps messages until a broadcast of this event (DBT_DEVICEARRIVAL, DBT_DEVICEREMOVECOMPLETE)
-    // names the path (compared without regard to case).
-    bool WaitFor(WPARAM event, const std::wstring& path, DWORD timeoutMs);
-    const std::vector<std::pair<WPARAM, std::wstring>>& Seen() const { return m_seen; }
-
-private:
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    HWND m_window = nullptr;
-    HDEVNOTIFY m_notify = nullptr;
-    std::vector<std::pair<WPARAM, std::wstring>> m_seen;
 };
 
 }  // namespace simtest

@@ -7,6 +7,7 @@
 #include "devicelink/KelvoRcIds.h"
 #include "devicesim/DeviceKinds.h"
 #include "devicesim/DeviceSim.h"
+#include "devicesim/InterfaceBroadcasts.h"
 
 namespace {
 
@@ -193,7 +194,7 @@ TEST(SimHidDevice, MonitorInterfaceKeepsItsBrightnessFeature) {
 }
 
 TEST(SimHidDevice, UnplugAndReplugReachAWindowAsInterfaceRemovalAndArrival) {
-    simtest::InterfaceBroadcasts broadcasts;
+    devicesim::InterfaceBroadcasts broadcasts;
     auto monitor = PlugOrNull(devicesim::FirstGenTouchMonitor());
     ASSERT_TRUE(monitor);
     const std::wstring path = monitor->Path();

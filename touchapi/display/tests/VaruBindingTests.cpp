@@ -55,7 +55,7 @@ protected:
 
 }  // namespace
 
-TEST(VaruLibraryChoice, WindowsSevenAndLaterGetTheirOwnVariant) {
+TEST(VaruLibraryChoice, TheNtSixReleasesFromSevenOnGetTheirOwnVariant) {
     struct Case {
         DWORD platform, major, minor;
         const wchar_t* library;
@@ -66,7 +66,8 @@ TEST(VaruLibraryChoice, WindowsSevenAndLaterGetTheirOwnVariant) {
         {VER_PLATFORM_WIN32_NT, 6, 1, L"Palmora_Varu_w7.dll"},   // 7
         {VER_PLATFORM_WIN32_NT, 6, 2, L"Palmora_Varu_w7.dll"},   // 8
         {VER_PLATFORM_WIN32_NT, 6, 3, L"Palmora_Varu_w7.dll"},   // 8.1
-        {VER_PLATFORM_WIN32_NT, 10, 0, L"Palmora_Varu_w7.dll"},  // 10 and 11
+        {VER_PLATFORM_WIN32_NT, 10, 0, L"Palmora_Varu.dll"},     // 10 and 11
+        {VER_PLATFORM_WIN32_NT, 10, 1, L"Palmora_Varu_w7.dll"},
         {VER_PLATFORM_WIN32_WINDOWS, 6, 1, L"Palmora_Varu.dll"},
     };
     for (const Case& c : cases) {
@@ -227,7 +228,9 @@ TEST(VaruLibraryChoice, TheLibraryLoadedFollowsTheWindowsVersion) {
     const struct {
         const wchar_t* version;
         int loaded;
-    } cases[] = {{L"win7", 7}, {L"vista", 6}, {L"winxp64", 6}, {L"win8", 7}, {L"win10", 7}};
+    } cases[] = {{L"win7", 7}, {L"vista", 6}, {L"winxp64", 6}, {L"win8", 7},
+                 // Windows 10 tells a program without a manifest that names it 6.2.
+                 {L"win10", 7}};
     for (const auto& c : cases) {
         ASSERT_TRUE(windows.Set(c.version));
         EXPECT_EQ(RunProbe(), c.loaded) << c.version;

@@ -22,7 +22,6 @@ namespace {
 constexpr UINT kClientMessage = WM_APP + 1001;
 
 using devicesim::Bytes;
-using touchmonitor::TouchReport;
 
 // A reply of the given type: 0xF9 0x04, type, value bytes.
 Bytes ReplyReport(uint8_t type, uint8_t r3, uint8_t r4 = 0) {
@@ -49,7 +48,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(addonapi_standin::AddOnApiStandin::Install());
         std::string error;
-        monitor = touchmonitor::SimTouchMonitor::Plug({}, addOn, &error);
+        monitor = touchmonitor::SimTouchMonitor::Plug(MonitorSetup(), addOn, &error);
         ASSERT_NE(monitor, nullptr) << error;
         device = &monitor->Controller();
         touchmonitor::PublishTopology({monitor.get()});
@@ -66,6 +65,8 @@ protected:
         wirelet_standin::SetTopology(L"");
     }
 
+    virtual touchmonitor::Setup MonitorSetup() const { return {}; }
+
     void StartHandling() {
         ASSERT_EQ(PMR_Touch_StartHandle(), PMR_OK);
         // Let the link settle: what the controller sends before it reads is lost.
@@ -74,7 +75,7 @@ protected:
     // A press of n samples from (x, y), each step apart, at the controller's rate.
     void Press(int n, int x, int y, int stepX = 0) {
         std::vector<Bytes> reports;
-        for (int i = 0; i < n; ++i) reports.push_back(TouchReport(x + i * stepX, y, 0x50));
+        for (int i = 0; i < n; ++i) reports.push_back(monitor->TouchReportOf(x + i * stepX, y, 0x50));
         ASSERT_TRUE(device->InjectBurst(reports, 2));
     }
     bool WaitForEnds(size_t ends) {
@@ -88,7 +89,33 @@ protected:
     PMR_TOUCH_DEVICE_INFO info{};
 };
 
+// A monitor whose first-generation controller has an encoded product id of family 0
+// (0x4C00, device type 108).
+class TouchApiEndToEndFamilyZero : public TouchApiEndToEnd {
+protected:
+    touchmonitor::Setup MonitorSetup() const override {
+        touchmonitor::Setup setup;
+        setup.touchProductId = 0x4C00;
+        return setup;
+    }
+};
+
 }  // namespace
+
+TEST_F(TouchApiEndToEndFamilyZero, ItsTouchesReachTheClient) {
+    EXPECT_EQ(info.deviceType, 108);
+    // The device link library opens it too, so touch handling starts on it...
+    StartHandling();
+    // ...and its touches arrive.
+    Press(30, 0x345, 0x678);
+    ASSERT_TRUE(WaitForEnds(1));
+    EXPECT_EQ(client.CountOf(PMRNOTI_TOUCH_START), 1u);
+    for (const ClientCode& t : client.Touches()) {
+        EXPECT_EQ(t.event.deviceId, info.deviceId);
+        EXPECT_EQ(t.event.x, 0x345);
+        EXPECT_EQ(t.event.y, 4096 - 0x678);
+    }
+}
 
 TEST_F(TouchApiEndToEnd, TheMonitorIsListedWithItsTypeFirmwareAndDisplay) {
     EXPECT_EQ(info.deviceId, 0xF000);

@@ -201,7 +201,7 @@ TEST_F(RefreshTest, AFlipTurnsTheDisplayAndTellsTheNewState) {
         int rotation;
         uint32_t stateBefore, stateAfter;
         int rotationAfter;
-    } const cases[] = {{1, 0, 1, 3}, {3, 1, 0, 1}, {2, 0, 1, 1}};
+    } const cases[] = {{1, 0, 1, 3}, {3, 1, 0, 1}, {2, 0, 0, 1}};
     for (const Case& c : cases) {
         varu.displays[0].rotation = c.rotation;
         client.received.clear();
@@ -231,8 +231,9 @@ TEST_F(RefreshTest, WithoutTheDisplayLibraryTheFlipReadsUnflippedAndTheDisplayEx
     EXPECT_EQ(Object().RequestScreenFlipState(0xF000), PMR_OK);
     EXPECT_EQ(Object().RequestScreenFlip(0xF000), PMR_OK);
     ASSERT_TRUE(PumpUntil([&] { return client.received.size() == 2; }));
+    // Nothing could be turned: the screen is still upright.
     EXPECT_EQ(client.received[0].lParam, 0xF0000000u);
-    EXPECT_EQ(client.received[1].lParam, 0xF0000001u);
+    EXPECT_EQ(client.received[1].lParam, 0xF0000000u);
     int value = 7;
     EXPECT_EQ(Object().GetScreenRotate(0xF000, &value), PMR_OK);
     EXPECT_EQ(value, 0);

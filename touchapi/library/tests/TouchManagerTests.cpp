@@ -190,6 +190,20 @@ TEST_F(TouchManagerTest, HardwareRequestsGoToTheDevicesThatAnswerThem) {
     }
 }
 
+TEST_F(TouchManagerTest, ARequestForADeviceTheLinkDidNotOpenGoesNowhere) {
+    // Both monitors are listed, but the link opened B alone (at hardware index 0):
+    // A's requests must not reach B.
+    ListMonitorA(hid);
+    ListMonitorB(hid);
+    nextLink.Add(kPathB, 0x30C00101);
+    ASSERT_EQ(Init(), PMR_OK);
+    ASSERT_EQ(Object().StartHandle(), PMR_OK);
+    const WORD idA = 0xF001;
+    EXPECT_EQ(Object().SendHardwareRequest(idA, HardwareRequest::BatteryChargeLevel), PMR_FAILED);
+    EXPECT_EQ(Object().SendHardwareRequest(idA, HardwareRequest::BrandelPosition), PMR_OK);
+    EXPECT_TRUE(link->sent.empty());
+}
+
 TEST_F(TouchManagerTest, RepliesReachTheClientAndTheDockingRequestAsksAfresh) {
     ASSERT_NO_FATAL_FAILURE(StartHandlingMonitorA());
     const LinkPacket docking = ReplyPacket(2, 1);
@@ -225,9 +239,13 @@ TEST_F(TouchManagerTest, ASelectedDeviceTakesTheNotificationsOfEveryIndex) {
     PlayTouch(0);
     ASSERT_TRUE(PumpUntil([&] { return client.CountOf(PMRNOTI_TOUCH_END) == 1; }));
     for (const ClientCode& r : client.received) EXPECT_EQ(r.event.deviceId, 0xF001);
-    // An unknown id selects hardware index 0.
-    EXPECT_EQ(Object().SelectDevice(0x1234), PMR_OK);
-    EXPECT_EQ(Object().SelectedHardwareIndex(), 0);
+    // An unknown id, and an id of before the last refresh, select nothing and leave
+    // the link as it is.
+    for (WORD stale : {WORD(0x1234), WORD(0)}) {
+        EXPECT_EQ(Object().SelectDevice(stale), PMR_FAILED) << stale;
+        EXPECT_EQ(Object().SelectedHardwareIndex(), 1) << stale;
+        EXPECT_EQ(link->restrictions, std::vector<CString>{kPathA}) << stale;
+    }
 }
 
 TEST_F(TouchManagerTest, TouchSummaryAndTrackOfADevice) {

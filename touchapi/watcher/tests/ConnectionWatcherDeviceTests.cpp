@@ -114,9 +114,13 @@ TEST_F(ConnectionWatcherDeviceTest, BindWithAControllerPresentRefreshesAtOnce) {
     ASSERT_NE(nullptr, controller);
     EXPECT_EQ(0x31C20110u, controller->firmware);
 
-    // The maker's devices that are no touch controller start no scan.
+    // The maker's devices that are no touch controller start no scan. The broadcasts of
+    // the monitor and of the devices of earlier tests may come late on a busy machine:
+    // the watcher hears only those of the new device.
     auto other = Plug(devicesim::MakerHidDevice(0x0010, 0x0100, 0xFFCC, 8, 8, 1));
     ASSERT_TRUE(other);
+    const std::wstring otherPath = other->Path();
+    m_window.passes = [&](const wchar_t* path) { return _wcsicmp(path, otherPath.c_str()) == 0; };
     ASSERT_TRUE(PumpUntil([&] { return m_window.deviceChanges > 0; }, 10000));
     PumpPending();
     EXPECT_FALSE(m_watcher.IsSettling());

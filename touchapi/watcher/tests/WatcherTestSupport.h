@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <dbt.h>
+
 #include <functional>
 #include <vector>
 
@@ -22,7 +24,10 @@ public:
 
     void SetWatcher(CConnectionWatcher* watcher) { m_watcher = watcher; }
     std::vector<ConnectionMessage> messages;
-    int deviceChanges = 0;
+    int deviceChanges = 0;  // broadcasts handed to the watcher
+    // When set, only the device-interface broadcasts for which it is true reach the
+    // watcher: broadcasts of devices of earlier steps may still be on their way.
+    std::function<bool(const wchar_t* path)> passes;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
@@ -31,6 +36,7 @@ protected:
             return 0;
         }
         if (message == WM_DEVICECHANGE) {
+            if (passes && !passes(InterfacePath(lParam))) return TRUE;
             ++deviceChanges;
             if (m_watcher) m_watcher->OnDeviceChange(wParam, lParam);
             return TRUE;
@@ -39,6 +45,13 @@ protected:
     }
 
 private:
+    // The path a device-interface broadcast names; "" for any other broadcast.
+    static const wchar_t* InterfacePath(LPARAM lParam) {
+        const auto* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(lParam);
+        if (!header || header->dbch_devicetype != DBT_DEVTYP_DEVICEINTERFACE) return L"";
+        return reinterpret_cast<const DEV_BROADCAST_DEVICEINTERFACE_W*>(header)->dbcc_name;
+    }
+
     CConnectionWatcher* m_watcher;
 };
 

@@ -91,6 +91,10 @@ struct Block {
     Notification queue[kMaxQueued];
     uint32_t callCount;  // may exceed kMaxCalls; the first kMaxCalls are kept
     CallRecord calls[kMaxCalls];
+    // Slow calls: dlPumpMessages and dlGetRotation take this long (after they are
+    // recorded), as a busy adapter software's might.
+    uint32_t pumpDelayMs;
+    uint32_t rotationDelayMs;
 };
 
 // Queues a notification (with the block locked): one copy for each listening process,
