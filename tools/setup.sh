@@ -57,7 +57,7 @@ fetch_zlib_source() {
 }
 
 # Bump when the prefix preparation changes, so existing prefixes are brought up to date.
-PREFIX_VERSION=1
+PREFIX_VERSION=2
 
 prepare_wine_prefix() {
   local marker="$WINEPREFIX/.palmora-prefix"
@@ -82,6 +82,11 @@ Windows Registry Editor Version 5.00
 "Segoe UI"="DejaVu Sans"
 "Microsoft Sans Serif"="Tahoma"
 "Verdana"="DejaVu Sans"
+
+; A program that crashes ends at once with its exception code, which tests see,
+; instead of waiting for ever in the debugger Wine would start for it.
+[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\AeDebug]
+"Debugger"="no-debugger-for-tests.exe %ld %ld"
 REG
   "$WINE64" regedit /S "$(winepath_of "$reg")" >/dev/null 2>&1
   "$WINESERVER" -w

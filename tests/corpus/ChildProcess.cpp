@@ -111,8 +111,7 @@ void CChildProcess::Terminate() {
 bool IsCrashExitCode(DWORD code) {
     // 0xC... errors (access violation, stack overflow, heap corruption, stack buffer
     // overrun) and 0x8... warnings that end a process (breakpoint, misalignment).
-    return (code & 0xC0000000u) == 0xC0000000u || code == 0x80000003u || code == 0x80000002u ||
-           code == 3;  // abort()
+    return (code & 0xF0000000u) == 0xC0000000u || code == 0x80000003u || code == 0x80000002u;
 }
 
 namespace {

@@ -53,6 +53,10 @@ int wmain(int argc, wchar_t** argv) {
         else return Usage();
     }
     if (family.empty()) return Usage();
+    // The test runner's wrapper takes this line as the sign that the program started
+    // (and does not start it again when it fails).
+    std::printf("Running main() from corpus\n");
+    std::fflush(stdout);
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
     CCorpusReport report;
     const bool all = family == "all";

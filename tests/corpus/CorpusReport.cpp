@@ -8,7 +8,7 @@ namespace {
 constexpr size_t kFindingsShown = 20;  // per row: the first ones tell the story
 
 void PrintLine(const char* family, const char* row, const RowResult& r) {
-    std::printf("| %-14s | %-28s | %7ld | %7ld | %5ld | %14ld |%s\n", family, row, r.cases, r.crashes, r.hangs,
+    std::printf("| %-14s | %-30s | %7ld | %7ld | %5ld | %14ld |%s\n", family, row, r.cases, r.crashes, r.hangs,
                 r.changedOrLost, r.expectedFailures ? (" expected failures: " + std::to_string(r.expectedFailures)).c_str() : "");
 }
 
@@ -27,9 +27,9 @@ RowResult& CCorpusReport::Row(const std::string& family, const std::string& row)
 
 bool CCorpusReport::Print(unsigned long long seed) const {
     std::printf("\ncorpus: seed %llu\n", seed);
-    std::printf("| %-14s | %-28s | %7s | %7s | %5s | %14s |\n", "family", "row", "cases", "crashes", "hangs",
+    std::printf("| %-14s | %-30s | %7s | %7s | %5s | %14s |\n", "family", "row", "cases", "crashes", "hangs",
                 "changed/lost");
-    std::printf("|----------------|------------------------------|---------|---------|-------|----------------|\n");
+    std::printf("|----------------|--------------------------------|---------|---------|-------|----------------|\n");
     std::map<std::string, RowResult> sums;
     std::vector<std::string> order;
     bool ok = true;

@@ -13,9 +13,10 @@ struct RowResult {
     long hangs = 0;
     long changedOrLost = 0;  // files changed or lost that should not have been
     long expectedFailures = 0;  // cases of known faults of other parts, marked in the tables
+    bool setupFailed = false;   // the row could not run (devices, programs): a failure too
     std::vector<std::string> findings;  // one line each: what failed, with the case to replay it
 
-    bool Failed() const { return crashes || hangs || changedOrLost; }
+    bool Failed() const { return crashes || hangs || changedOrLost || setupFailed; }
     void Note(const std::string& finding);
 };
 
