@@ -14,6 +14,7 @@ PACKAGES=(
   wine wine64 fonts-wine fonts-dejavu-core
   cmake ninja-build googletest dpkg-dev
   python3  # turns the language texts into language files
+  python3-pil fonts-material-design-icons-iconfont iso-flags-png-320x240 fonts-dejavu-extra  # the skin
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils
 )
 

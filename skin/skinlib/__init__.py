@@ -1,0 +1,3 @@
+"""The skin generator's parts: the named pictures (names), the design description
+(design), the drawing primitives (paint), the painters of the picture families
+(painters) and the contact sheets (sheets)."""
