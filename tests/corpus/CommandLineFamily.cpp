@@ -103,14 +103,5 @@ void RunCommandLineFamily(const CorpusOptions& options, CCorpusReport* report) {
             }
         }
     }
-    for (const std::string& problem : files.Compare()) {
-        RowResult& result = report->Row("command lines", "installation and profiles");
-        ++result.changedOrLost;
-        result.Note(problem);
-    }
-    if (guard.Attempts()) {
-        RowResult& result = report->Row("command lines", "session end");
-        result.changedOrLost += guard.Attempts();
-        result.Note("a program tried to end the Windows session");
-    }
+    ReportProgramAftermath("command lines", files, guard.Attempts(), report);
 }

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "CorpusFamilies.h"
+#include "CorpusFiles.h"
 #include "FileReaders.h"
 #include "WorkerHarness.h"
 
@@ -16,67 +17,6 @@ namespace {
 constexpr long kCasesPerReader = 150;
 // Names a hostile archive tries to write outside its folder.
 constexpr wchar_t kEscapeName[] = L"corpus_escape.txt";
-
-void DeleteTree(const std::wstring& folder) {
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            const std::wstring name = data.cFileName;
-            if (name == L"." || name == L"..") continue;
-            const std::wstring path = folder + L"\\" + name;
-            SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) DeleteTree(path);
-            else DeleteFileW(path.c_str());
-        } while (FindNextFileW(find, &data));
-        FindClose(find);
-    }
-    RemoveDirectoryW(folder.c_str());
-}
-
-// Every file below the folder (folders themselves hold nothing to lose or half-write).
-void ListFilesBelow(const std::wstring& folder, const std::wstring& prefix, std::vector<std::wstring>* names) {
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) return;
-    do {
-        const std::wstring name = data.cFileName;
-        if (name == L"." || name == L"..") continue;
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ListFilesBelow(folder + L"\\" + name, prefix + name + L"\\", names);
-        else names->push_back(prefix + name);
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
-}
-
-std::string Narrow(const std::wstring& text) {
-    std::string out;
-    for (wchar_t c : text) out += c < 128 ? static_cast<char>(c) : '?';
-    return out;
-}
-
-Bytes ReadAll(const std::wstring& path, bool* exists) {
-    Bytes bytes;
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-    *exists = file != INVALID_HANDLE_VALUE;
-    if (!*exists) return bytes;
-    LARGE_INTEGER size = {};
-    GetFileSizeEx(file, &size);
-    bytes.resize(static_cast<size_t>(size.QuadPart));
-    DWORD read = 0;
-    if (!bytes.empty()) ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, nullptr);
-    bytes.resize(read);
-    CloseHandle(file);
-    return bytes;
-}
-
-bool WriteAll(const std::wstring& path, const Bytes& bytes) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    if (!bytes.empty()) WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-    CloseHandle(file);
-    return written == bytes.size();
-}
 
 bool IsAllowed(const std::wstring& name, const FileReaderRow& row, const ReadOutcome& outcome) {
     if (_wcsicmp(name.c_str(), row.fileName) == 0) return true;
@@ -112,14 +52,14 @@ std::string RunFileCase(const FileReaderRow& row, const std::vector<Bytes>& seed
     DeleteTree(folder);
     CreateDirectoryW(folder.c_str(), nullptr);
     const ReadContext context = {folder, folder + L"\\" + row.fileName};
-    if (!WriteAll(context.file, bytes)) return "could not write the case's file (" + applied + ")";
+    if (!WriteFileBytes(context.file, bytes)) return "could not write the case's file (" + applied + ")";
 
     ReadOutcome outcome;
     row.read(context, &outcome);
     std::string why = outcome.changedOrLost;
     if (why.empty() && !row.rewritesItsFile) {
         bool exists = false;
-        const Bytes after = ReadAll(context.file, &exists);
+        const Bytes after = ReadFileBytes(context.file, &exists);
         if (!exists) why = "the file was lost";
         else if (after != bytes) why = "the file was changed";
     }
@@ -128,14 +68,14 @@ std::string RunFileCase(const FileReaderRow& row, const std::vector<Bytes>& seed
         ListFilesBelow(folder, L"", &names);
         for (const std::wstring& name : names)
             if (!IsAllowed(name, row, outcome)) {
-                why = "left " + Narrow(name) + " behind";
+                why = "left " + Printable(name) + " behind";
                 break;
             }
     }
     for (const std::wstring& target : EscapeTargets(root)) {
         if (GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES) continue;
         DeleteFileW(target.c_str());
-        if (why.empty()) why = "wrote outside its folder: " + Narrow(target);
+        if (why.empty()) why = "wrote outside its folder: " + Printable(target);
     }
     DeleteTree(folder);
     *expected = outcome.expected;

@@ -9,6 +9,7 @@
 #include "IrCodeStore.h"
 #include "KelvoRcButtonNames.h"
 #include "LangStringTable.h"
+#include "CorpusFiles.h"
 #include "ZipWriter.h"
 #include "flash/FwImage.h"
 #include "framework/banner/BannerList.h"
@@ -29,23 +30,8 @@ namespace {
 // machine's installation plays a part.
 constexpr wchar_t kNoInstallation[] = L"Software\\PalmoraCorpus\\NoSuchKey";
 
-std::string Narrow(const std::wstring& text) { return std::string(CStringA(CString(text.c_str())).GetString()); }
-
-Bytes FileBytes(const std::wstring& path) {
-    std::vector<BYTE> bytes;
-    ReadWholeFile(path.c_str(), 64 * 1024 * 1024, bytes);
-    return Bytes(bytes.begin(), bytes.end());
-}
-
-bool WriteBytes(const std::wstring& path, const Bytes& bytes) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    const bool ok = bytes.empty() || (WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-                                      written == bytes.size());
-    CloseHandle(file);
-    return ok;
-}
+// The 8-bit path the updater's readers take (the case folders are plain ASCII).
+std::string AnsiPath(const std::wstring& text) { return std::string(CStringA(CString(text.c_str())).GetString()); }
 
 // A scratch folder of the seed builders, beside the worker's case folders.
 std::wstring SeedFolder() {
@@ -77,7 +63,7 @@ void AddBuiltFile(std::vector<Bytes>* seeds, const wchar_t* relativePath) {
     GetModuleFileNameW(nullptr, path, MAX_PATH);
     std::wstring file(path);
     file = file.substr(0, file.rfind(L'\\') + 1) + relativePath;
-    Bytes bytes = FileBytes(file);
+    Bytes bytes = ReadFileBytes(file);
     if (!bytes.empty()) seeds->push_back(std::move(bytes));
 }
 
@@ -114,10 +100,10 @@ std::vector<Bytes> ProfileSeeds() {
 
 // A damaged profile must survive the next save: the program keeps a copy first.
 void ReadProfile(const ReadContext& c, ReadOutcome* o) {
-    const Bytes before = FileBytes(c.file);
+    const Bytes before = ReadFileBytes(c.file);
     CXmlProfile profile;
     const BOOL loaded = profile.Load(c.file.c_str());
-    if (FileBytes(c.file) != before) {
+    if (ReadFileBytes(c.file) != before) {
         o->changedOrLost = "loading changed the file";
         return;
     }
@@ -126,7 +112,7 @@ void ReadProfile(const ReadContext& c, ReadOutcome* o) {
     const CXmlProfile::LoadStatus status = profile.GetLoadStatus();
     profile.WriteString(L"Corpus", L"Saved", L"1");
     if (!profile.Save()) {
-        if (FileBytes(c.file) != before) o->changedOrLost = "a failed save changed the file";
+        if (ReadFileBytes(c.file) != before) o->changedOrLost = "a failed save changed the file";
         return;
     }
     CXmlProfile reread;
@@ -134,7 +120,7 @@ void ReadProfile(const ReadContext& c, ReadOutcome* o) {
     const bool mayHoldSettings = !loaded && status != CXmlProfile::loadNoFile && status != CXmlProfile::loadEmptyFile;
     if (mayHoldSettings) {
         const CString backup = profile.GetBackupPath();
-        if (backup.IsEmpty() || FileBytes(std::wstring(backup.GetString())) != before)
+        if (backup.IsEmpty() || ReadFileBytes(std::wstring(backup.GetString())) != before)
             o->changedOrLost = "a damaged profile was replaced without a copy of it";
         else
             o->mayLeave.push_back(std::wstring(backup.GetString()).substr(c.folder.size() + 1));
@@ -191,7 +177,7 @@ void ReadVersionInfo(const ReadContext& c, ReadOutcome*) {
     info.SetEdition("PRO");
     info.SetLanguage("ENU");
     CStringA chained;
-    info.ParseVersionInfo(Narrow(c.file).c_str(), chained);
+    info.ParseVersionInfo(AnsiPath(c.file).c_str(), chained);
     for (int i = 0; i < info.GetItemCount(); ++i) {
         info.GetItemSize(i);
         info.GetItemUnpackedSize(i);
@@ -216,7 +202,7 @@ std::vector<Bytes> UpdateListSeeds() {
             info.AddItem(std::move(item));
         }
         const std::wstring list = folder + L"\\LocalUpdateInfo.xml";
-        if (info.SaveLocalUpdateInfo(Narrow(list).c_str(), shortForm)) seeds.push_back(FileBytes(list));
+        if (info.SaveLocalUpdateInfo(AnsiPath(list).c_str(), shortForm)) seeds.push_back(ReadFileBytes(list));
         DeleteFileW(list.c_str());
     }
     RemoveDirectoryW(folder.c_str());
@@ -225,7 +211,7 @@ std::vector<Bytes> UpdateListSeeds() {
 
 void ReadUpdateList(const ReadContext& c, ReadOutcome*) {
     CUpdateInfo info(kNoInstallation);
-    info.ReadLocalUpdateInfo(Narrow(c.file).c_str());
+    info.ReadLocalUpdateInfo(AnsiPath(c.file).c_str());
     for (int i = 0; i < info.GetItemCount(); ++i) info.GetItem(i);
 }
 
@@ -265,20 +251,6 @@ Bytes HostileZip(CCaseRandom& random) {
 
 bool SameNameNoCase(const std::wstring& a, const std::wstring& b) { return _wcsicmp(a.c_str(), b.c_str()) == 0; }
 
-// Every file below folder, as paths relative to it.
-void ListFiles(const std::wstring& folder, const std::wstring& prefix, std::vector<std::wstring>* files) {
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) return;
-    do {
-        const std::wstring name = data.cFileName;
-        if (name == L"." || name == L"..") continue;
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ListFiles(folder + L"\\" + name, prefix + name + L"\\", files);
-        else files->push_back(prefix + name);
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
-}
-
 // The archive is unpacked the way the updaters do; every file that appears must be a
 // whole entry: its bytes match the entry's checksum and size.
 void ReadZip(const ReadContext& c, ReadOutcome* o) {
@@ -292,7 +264,7 @@ void ReadZip(const ReadContext& c, ReadOutcome* o) {
     std::vector<Entry> entries;
     {
         CUnzipper unzipper;
-        if (unzipper.Open(Narrow(c.file).c_str())) {
+        if (unzipper.Open(AnsiPath(c.file).c_str())) {
             unzipper.GetEntryCount();
             int guard = 0;
             for (BOOL more = unzipper.GotoFirstEntry(); more && guard < 10000; more = unzipper.GotoNextEntry(), ++guard) {
@@ -302,20 +274,20 @@ void ReadZip(const ReadContext& c, ReadOutcome* o) {
                 const CString name(info.name);
                 entries.push_back({std::wstring(name.GetString()), static_cast<uint32_t>(info.info.crc),
                                    static_cast<uint32_t>(info.info.uncompressed_size)});
-                unzipper.UnzipCurrent(Narrow(out).c_str());
+                unzipper.UnzipCurrent(AnsiPath(out).c_str());
             }
             unzipper.Close();
         }
     }
     std::vector<std::wstring> written;
-    ListFiles(out, L"", &written);
+    ListFilesBelow(out, L"", &written);
     for (const std::wstring& file : written) {
-        const Bytes bytes = FileBytes(out + L"\\" + file);
+        const Bytes bytes = ReadFileBytes(out + L"\\" + file);
         bool whole = false;
         for (const Entry& e : entries)
             whole = whole || (SameNameNoCase(e.name, file) && e.size == bytes.size() && e.crc == Crc32Of(bytes));
         if (!whole) {
-            o->changedOrLost = "left a file that is not a whole entry: " + Narrow(file);
+            o->changedOrLost = "left a file that is not a whole entry: " + Printable(file);
             break;
         }
         o->mayLeave.push_back(L"out\\" + file);
@@ -421,7 +393,7 @@ std::vector<Bytes> BannerSeeds() {
 }
 
 void ReadBannerList(const ReadContext& c, ReadOutcome*) {
-    const Bytes bytes = FileBytes(c.file);
+    const Bytes bytes = ReadFileBytes(c.file);
     const CStringA text(std::string(bytes.begin(), bytes.end()).c_str());
     for (const char* language : {"en", "ko", "fr"}) {
         for (const wizet::BannerEntry& banner : wizet::ParseBannerList(text, language)) {

@@ -3,16 +3,12 @@
 #include <windows.h>
 
 #include "ChildProcess.h"
+#include "CorpusReport.h"
+#include "CorpusFiles.h"
 #include "profile/WholeFile.h"
 #include "profile/XmlProfile.h"
 
 namespace {
-
-std::string Narrow(const std::wstring& text) {
-    std::string out;
-    for (wchar_t c : text) out += c < 128 ? static_cast<char>(c) : '?';
-    return out;
-}
 
 unsigned long long HashOf(const std::vector<BYTE>& bytes) {
     unsigned long long h = 1469598103934665603ull;
@@ -22,19 +18,6 @@ unsigned long long HashOf(const std::vector<BYTE>& bytes) {
 
 bool IsProfile(const std::wstring& path) {
     return path.size() > 4 && _wcsicmp(path.c_str() + path.size() - 4, L".xml") == 0;
-}
-
-void Walk(const std::wstring& folder, std::vector<std::wstring>* files) {
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) return;
-    do {
-        const std::wstring name = data.cFileName;
-        if (name == L"." || name == L"..") continue;
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) Walk(folder + L"\\" + name, files);
-        else files->push_back(folder + L"\\" + name);
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
 }
 
 std::wstring UserDataFolder() {
@@ -69,7 +52,9 @@ std::map<std::wstring, CFileWatch::Seen> CFileWatch::Take(const std::wstring& fo
             FindClose(find);
         }
     } else {
-        Walk(folder, &files);
+        std::vector<std::wstring> below;
+        ListFilesBelow(folder, L"", &below);
+        for (const std::wstring& name : below) files.push_back(folder + L"\\" + name);
     }
     for (const std::wstring& file : files) {
         std::vector<BYTE> bytes;
@@ -91,18 +76,32 @@ std::vector<std::string> CFileWatch::Compare() const {
     const auto now = Take(m_installation, true);
     for (const auto& [path, before] : m_installationFiles) {
         auto it = now.find(path);
-        if (it == now.end()) problems.push_back("program file lost: " + Narrow(path));
-        else if (it->second.hash != before.hash) problems.push_back("program file changed: " + Narrow(path));
+        if (it == now.end()) problems.push_back("program file lost: " + Printable(path));
+        else if (it->second.hash != before.hash) problems.push_back("program file changed: " + Printable(path));
     }
     const auto user = Take(m_userData, false);
     for (const auto& [path, before] : m_userFiles) {
         auto it = user.find(path);
         // Programs may remove their own scratch; a profile must stay.
         if (it == user.end()) {
-            if (IsProfile(path)) problems.push_back("profile lost: " + Narrow(path));
+            if (IsProfile(path)) problems.push_back("profile lost: " + Printable(path));
         } else if (before.profileLoads && !it->second.profileLoads) {
-            problems.push_back("profile damaged: " + Narrow(path));
+            problems.push_back("profile damaged: " + Printable(path));
         }
     }
     return problems;
+}
+
+void ReportProgramAftermath(const std::string& family, const CFileWatch& files, long sessionEndAttempts,
+                            CCorpusReport* report) {
+    for (const std::string& problem : files.Compare()) {
+        RowResult& result = report->Row(family, "installation and profiles");
+        ++result.changedOrLost;
+        result.Note(problem);
+    }
+    if (sessionEndAttempts) {
+        RowResult& result = report->Row(family, "session end");
+        result.changedOrLost += sessionEndAttempts;
+        result.Note("a program tried to end the Windows session");
+    }
 }

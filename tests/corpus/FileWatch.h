@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+class CCorpusReport;
+
 class CFileWatch {
 public:
     // Takes the snapshot now.
@@ -27,3 +29,8 @@ private:
     std::map<std::wstring, Seen> m_installationFiles;
     std::map<std::wstring, Seen> m_userFiles;
 };
+
+// What a family that ran programs leaves in the report beside its rows: files of the
+// installation or profiles lost or damaged, and attempts to end the Windows session.
+void ReportProgramAftermath(const std::string& family, const CFileWatch& files, long sessionEndAttempts,
+                            CCorpusReport* report);

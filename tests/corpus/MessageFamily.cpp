@@ -179,16 +179,7 @@ void RunMessageFamily(const CorpusOptions& options, CCorpusReport* report) {
         }
         program.Probe(cases - 1, last);
         program.Finish();
-        if (program.Starts() > 1) result.Note("started " + std::to_string(program.Starts()) + " times (messages asked it to end)");
+        if (program.Starts() > 1) result.Note("started " + std::to_string(program.Starts()) + " times: it ended by itself or when a message asked");
     }
-    for (const std::string& problem : files.Compare()) {
-        RowResult& result = report->Row("messages", "installation and profiles");
-        ++result.changedOrLost;
-        result.Note(problem);
-    }
-    if (guard.Attempts()) {
-        RowResult& result = report->Row("messages", "session end");
-        result.changedOrLost += guard.Attempts();
-        result.Note("a program tried to end the Windows session");
-    }
+    ReportProgramAftermath("messages", files, guard.Attempts(), report);
 }
