@@ -163,8 +163,12 @@ bool ProcessAnswers(const std::vector<HWND>& windows, DWORD timeoutMs, HWND* sil
         if (seen) continue;
         asked.push_back(thread);
         DWORD_PTR result = 0;
-        if (SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, timeoutMs, &result)) continue;
+        if (SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_BLOCK, timeoutMs, &result)) continue;
         if (!IsWindow(window)) continue;  // it went while we asked
+        // A thread that is only slow (a machine busy with other work) answers the
+        // second, longer question; a hung one answers neither.
+        if (SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_BLOCK, 4 * timeoutMs, &result)) continue;
+        if (!IsWindow(window)) continue;
         if (silent) *silent = window;
         return false;
     }

@@ -56,7 +56,8 @@ bool IsCrashExitCode(DWORD code);
 // Every window of the process: top-level ones, their children, and message-only ones.
 std::vector<HWND> WindowsOfProcess(DWORD processId);
 // Whether every thread that owns one of the windows answers a WM_NULL within
-// timeoutMs (windows that went meanwhile do not count); *silent names one that did not.
+// timeoutMs, or a second one within four times that (windows that went meanwhile do
+// not count); *silent names one that answered neither.
 bool ProcessAnswers(const std::vector<HWND>& windows, DWORD timeoutMs, HWND* silent = nullptr);
 // The folder of the corpus program, with a trailing backslash.
 std::wstring CorpusFolder();
