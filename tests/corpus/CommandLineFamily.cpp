@@ -66,7 +66,7 @@ void RunCommandLineFamily(const CorpusOptions& options, CCorpusReport* report) {
         const long cases = options.casesPerRow ? options.casesPerRow : kCasesPerProgram;
         std::printf("corpus: command lines / %s: %ld cases\n", row.name, cases);
         std::fflush(stdout);
-        for (long n = 0; n < cases; ++n) {
+        for (long n = 0; n < cases && !result.OutOfTime(options.deadline, n); ++n) {
             CCaseRandom random(options.seed, row.name, static_cast<uint64_t>(n));
             // The first case is the program's usual start, the second an empty command line.
             const std::wstring line = n == 0   ? ExpandArguments(row.runArguments, manager.Handle())

@@ -10,6 +10,7 @@ struct CorpusOptions {
     unsigned long long seed = 20261214;
     long casesPerRow = 0;  // 0: each family's own count
     std::string onlyRow;   // empty: every row
+    unsigned long deadline = 0;  // GetTickCount value by which the run must end; 0: none
 };
 
 void RunFileFamily(const CorpusOptions& options, CCorpusReport* report);

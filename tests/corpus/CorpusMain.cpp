@@ -2,6 +2,7 @@
 // and bounded so that a run is the same every time and takes minutes.
 //
 //   corpus.exe --family files|cmdline|messages|hid|all [--seed N] [--cases N] [--row NAME]
+//              [--budget SECONDS]
 //
 // It prints a table of cases, crashes, hangs and files changed or lost per row and
 // family, then the findings (each with the case that replays it: the same seed, row
@@ -24,7 +25,8 @@ std::string Narrow(const wchar_t* text) {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: corpus --family files|cmdline|messages|hid|all [--seed N] [--cases N] [--row NAME]\n");
+    std::fprintf(stderr, "usage: corpus --family files|cmdline|messages|hid|all [--seed N] [--cases N] [--row NAME] "
+                         "[--budget SECONDS]\n");
     return 2;
 }
 
@@ -44,15 +46,20 @@ int wmain(int argc, wchar_t** argv) {
     }
     CorpusOptions options;
     std::string family;
+    // Well inside the tests' limit of 900 s: a run that takes longer stops and fails
+    // with its table printed, instead of being killed with nothing to show.
+    unsigned long budgetSeconds = 720;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::wstring name = argv[i];
         if (name == L"--family") family = Narrow(argv[i + 1]);
         else if (name == L"--seed") options.seed = _wcstoui64(argv[i + 1], nullptr, 10);
         else if (name == L"--cases") options.casesPerRow = std::wcstol(argv[i + 1], nullptr, 10);
         else if (name == L"--row") options.onlyRow = Narrow(argv[i + 1]);
+        else if (name == L"--budget") budgetSeconds = std::wcstoul(argv[i + 1], nullptr, 10);
         else return Usage();
     }
     if (family.empty()) return Usage();
+    if (budgetSeconds) options.deadline = GetTickCount() + budgetSeconds * 1000;
     // The test runner's wrapper takes this line as the sign that the program started
     // (and does not start it again when it fails).
     std::printf("Running main() from corpus\n");

@@ -1,5 +1,7 @@
 #include "CorpusReport.h"
 
+#include <windows.h>
+
 #include <cstdio>
 #include <map>
 
@@ -16,6 +18,13 @@ void PrintLine(const char* family, const char* row, const RowResult& r) {
 
 void RowResult::Note(const std::string& finding) {
     if (findings.size() < kFindingsShown) findings.push_back(finding);
+}
+
+bool RowResult::OutOfTime(unsigned long deadline, long nextCase) {
+    if (!deadline || static_cast<long>(GetTickCount() - deadline) < 0) return false;
+    setupFailed = true;
+    Note("stopped before case " + std::to_string(nextCase) + ": the run is out of time");
+    return true;
 }
 
 RowResult& CCorpusReport::Row(const std::string& family, const std::string& row) {

@@ -18,6 +18,10 @@ struct RowResult {
 
     bool Failed() const { return crashes || hangs || changedOrLost || setupFailed; }
     void Note(const std::string& finding);
+    // Whether the run's deadline (a GetTickCount value, 0 for none) has passed; if so
+    // the row stops before case nextCase and fails, so that a slow or stuck run still
+    // prints its table within the test's time limit.
+    bool OutOfTime(unsigned long deadline, long nextCase);
 };
 
 class CCorpusReport {

@@ -91,6 +91,7 @@ void RunFileFamily(const CorpusOptions& options, CCorpusReport* report) {
         run.family = "files";
         run.row = row.name;
         run.seed = options.seed;
+        run.deadline = options.deadline;
         run.cases = options.casesPerRow ? options.casesPerRow : kCasesPerReader;
         RowResult& result = report->Row("files", row.name);
         std::printf("corpus: files / %s: %ld cases\n", row.name, run.cases);

@@ -313,6 +313,7 @@ void RunHidRow(const HidRow& row, const CorpusOptions& options, CCorpusReport* r
     int restarts = 0;
     long refused = 0;
     for (long n = 0; n < cases; ++n) {
+        if (n % kBurst == 0 && result.OutOfTime(options.deadline, n)) break;
         CCaseRandom random(options.seed, row.name, static_cast<uint64_t>(n));
         const Injector& injector = setup.injectors[random.Below(setup.injectors.size())];
         ++result.cases;

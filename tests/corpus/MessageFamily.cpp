@@ -151,6 +151,7 @@ void RunMessageFamily(const CorpusOptions& options, CCorpusReport* report) {
         std::string last;
         for (long n = 0; n < cases; ++n) {
             if (n % kBatch == 0) {
+                if (result.OutOfTime(options.deadline, n)) break;
                 if (n > 0) program.Probe(n - 1, last);
                 if (!program.EnsureRunning()) break;
                 program.RefreshWindows();

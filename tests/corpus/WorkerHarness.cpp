@@ -28,6 +28,7 @@ LONG WINAPI EndOnCrash(EXCEPTION_POINTERS* exception) {
 void RunRowInWorkers(const WorkerRun& run, RowResult* result) {
     long next = 0;
     while (next < run.cases) {
+        if (result->OutOfTime(run.deadline, next)) return;
         CChildProcess worker;
         const std::wstring arguments = L"--worker \"" + Widen(run.family) + L"\" \"" + Widen(run.row) + L"\" " +
                                        std::to_wstring(run.seed) + L" " + std::to_wstring(next) + L" " +
@@ -65,6 +66,10 @@ void RunRowInWorkers(const WorkerRun& run, RowResult* result) {
             if (line == "D") {
                 done = true;
                 break;
+            }
+            if (result->OutOfTime(run.deadline, current >= 0 ? current : next)) {
+                worker.Terminate();
+                return;
             }
             long n = 0;
             char verdict[32] = {};

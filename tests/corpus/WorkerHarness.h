@@ -22,6 +22,7 @@ struct WorkerRun {
     unsigned long long seed = 0;
     long cases = 0;
     DWORD caseTimeoutMs = 30000;  // a case taking longer counts as a hang
+    unsigned long deadline = 0;   // the run's (see RowResult::OutOfTime)
 };
 
 void RunRowInWorkers(const WorkerRun& run, RowResult* result);
