@@ -50,7 +50,22 @@ void CChildProcess::ReadLines(HANDLE readEnd) {
     std::string partial;
     char buffer[4096];
     DWORD read = 0;
-    while (ReadFile(readEnd, buffer, sizeof(buffer), &read, nullptr) && read > 0) {
+    for (;;) {
+        // The child's end is the output's end: a process it started may hold the pipe's
+        // write end for ever (Wine hands the standard handles down to the desktop
+        // process a first window starts), so waiting for the pipe to break could hang.
+        DWORD available = 0;
+        if (!PeekNamedPipe(readEnd, nullptr, 0, nullptr, &available, nullptr)) break;
+        if (available == 0) {
+            if (WaitForSingleObject(m_info.hProcess, 20) == WAIT_OBJECT_0) {
+                if (PeekNamedPipe(readEnd, nullptr, 0, nullptr, &available, nullptr) && available > 0) continue;
+                break;
+            }
+            continue;
+        }
+        if (!ReadFile(readEnd, buffer, available < sizeof(buffer) ? available : sizeof(buffer), &read, nullptr) ||
+            read == 0)
+            break;
         partial.append(buffer, read);
         for (size_t end; (end = partial.find('\n')) != std::string::npos;) {
             std::string line = partial.substr(0, end);
