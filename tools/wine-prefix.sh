@@ -6,7 +6,7 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 
 # Bump when the prefix preparation changes, so existing prefixes are brought up to date.
-PREFIX_VERSION=2
+PREFIX_VERSION=3
 
 winepath_of() { echo "Z:${1//\//\\}"; }
 
@@ -37,6 +37,11 @@ Windows Registry Editor Version 5.00
 ; a window it hides (two seconds per hidden pop-up otherwise).
 [HKEY_CURRENT_USER\Software\Wine\X11 Driver]
 "Managed"="N"
+
+; A program that crashes ends at once with its exception code, which tests see,
+; instead of waiting for ever in the debugger Wine would start for it.
+[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\AeDebug]
+"Debugger"="no-debugger-for-tests.exe %ld %ld"
 REG
 "$WINE64" regedit /S "$(winepath_of "$reg")" >/dev/null 2>&1
 "$WINESERVER" -w

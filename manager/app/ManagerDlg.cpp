@@ -270,7 +270,17 @@ void CPalmoUIManagerDlg::OnTouchStart() {
     if (m_pTouchApi.load()) return;
     CTouchApiLoader* api = new CTouchApiLoader;
     m_pTouchApi = api;
-    if (api->m_pfnInit) api->m_pfnInit(m_hWnd, WM_MGR_TOUCH_CLIENT);
+    if (api->m_pfnInit) {
+        m_bInTouchInit = true;
+        api->m_pfnInit(m_hWnd, WM_MGR_TOUCH_CLIENT);
+        m_bInTouchInit = false;
+    }
+    if (m_pUnloadAfterInit) {
+        // The program quit while the interface started: its code has returned now.
+        delete m_pUnloadAfterInit;
+        m_pUnloadAfterInit = nullptr;
+        return;
+    }
     m_agent.RequestRefresh();
 }
 
@@ -357,7 +367,9 @@ void CPalmoUIManagerDlg::Shutdown() {
         CSingleLock lock(&m_agent.GetQueueLock(), TRUE);
         if (CTouchApiLoader* api = m_pTouchApi.exchange(nullptr)) {
             if (api->m_pfnUninit) api->m_pfnUninit();
-            delete api;
+            // Unloading the library inside its own Init would return into freed code.
+            if (m_bInTouchInit) m_pUnloadAfterInit = api;
+            else delete api;
         }
     }
     for (CManagerModelessDialog* dialog :

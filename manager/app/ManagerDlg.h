@@ -105,6 +105,10 @@ private:
     CUpdateSchedule m_schedule;
     bool m_bCopyManagerWait = false;
     std::atomic<CTouchApiLoader*> m_pTouchApi{nullptr};
+    // The interface's Init lets this window's messages through while it waits for the
+    // displays; a quit handled meanwhile leaves the library loaded until Init returns.
+    bool m_bInTouchInit = false;
+    CTouchApiLoader* m_pUnloadAfterInit = nullptr;
     CLaunchAgent m_agent;
     CNetworkCheck m_network;
     std::unique_ptr<CAbout> m_pAbout;

@@ -2,7 +2,9 @@
 // PalmoraTouchApi.dll from a test folder. It reports the device types listed in
 // MANAGER_FAKE_TOUCH_DEVICES ("110,103"); with MANAGER_FAKE_TOUCH_VETO=1 its first
 // prepare-unload answers 1 (a refresh still runs) and the "safe to unload" code
-// follows 1.5 s later. What it is asked goes into MANAGER_STUB_LOG.
+// follows 1.5 s later; with MANAGER_FAKE_TOUCH_INIT_WAIT_MS=N its Init lets the
+// client's messages through for N ms, as the real one does while it waits for the
+// displays. What it is asked goes into MANAGER_STUB_LOG.
 #include <windows.h>
 
 #include <cstdio>
@@ -56,6 +58,23 @@ PMR_TOUCH_API int PMR_Touch_Init(HWND clientWindow, UINT clientMessage) {
     g_client = clientWindow;
     g_message = clientMessage;
     Log("init");
+    char wait[16] = {};
+    if (GetEnvironmentVariableA("MANAGER_FAKE_TOUCH_INIT_WAIT_MS", wait, sizeof(wait))) {
+        const DWORD start = GetTickCount();
+        MSG message;
+        while (GetTickCount() - start < static_cast<DWORD>(atoi(wait))) {
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+                if (message.message == WM_QUIT) {
+                    PostQuitMessage(static_cast<int>(message.wParam));  // the client's loop ends
+                    Log("init returns");
+                    return PMR_OK;
+                }
+                DispatchMessageW(&message);
+            }
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        }
+        Log("init returns");
+    }
     return PMR_OK;
 }
 

@@ -278,6 +278,7 @@ protected:
         ManagerProgramTest::TearDown();
         SetEnvironmentVariableW(L"MANAGER_FAKE_TOUCH_DEVICES", nullptr);
         SetEnvironmentVariableW(L"MANAGER_FAKE_TOUCH_VETO", nullptr);
+        SetEnvironmentVariableW(L"MANAGER_FAKE_TOUCH_INIT_WAIT_MS", nullptr);
     }
     size_t Count(const std::string& text) {
         const std::string log = ReadLog(m_log);
@@ -302,6 +303,17 @@ TEST_F(ManagerWithFakeTouchTest, AQuitWaitsUntilTheTouchInterfaceMayBeUnloaded) 
     const std::string log = ReadLog(m_log);
     EXPECT_LT(log.find("safe to unload"), log.find("PalmoraTouchApi.dll: uninit")) << log;
     EXPECT_EQ(1u, Count("prepare unload")) << log;
+}
+
+TEST_F(ManagerWithFakeTouchTest, AQuitWhileTheTouchInterfaceStartsUnloadsItOnlyAfterItsInitReturns) {
+    SetEnvironmentVariableW(L"MANAGER_FAKE_TOUCH_INIT_WAIT_MS", L"4000");
+    ASSERT_TRUE(StartManager());
+    ASSERT_TRUE(LogContains("PalmoraTouchApi.dll: init"));
+    SendToManager(TapdeckIpcMessage(), TD_AGENT_CLOSE_MANAGER, 0);
+    ASSERT_TRUE(m_manager.WaitForEnd(15000));
+    EXPECT_LT(m_manager.ExitCode(), 0xC0000000u) << std::hex << m_manager.ExitCode();
+    const std::string log = ReadLog(m_log);
+    EXPECT_LT(log.find("PalmoraTouchApi.dll: uninit"), log.find("init returns")) << log;
 }
 
 TEST_F(ManagerWithFakeTouchTest, TwoMonitorsOfOneModelGetTwoMainProgramsInTurn) {

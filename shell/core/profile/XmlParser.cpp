@@ -33,6 +33,8 @@ BOOL CXmlParser::Parse(LPCWSTR text) {
     m_root.m_strAttributes.Empty();
     m_root.m_strValue.Empty();
     m_pCurrent = &m_root;
+    m_nDepth = 0;
+    m_tooDeep = false;
     m_rootClosed = false;
 
     // Line breaks and tabs are only layout here.
@@ -54,6 +56,13 @@ BOOL CXmlParser::Parse(LPCWSTR text) {
             ActOnTag(CString(tag));
             tag.clear();
             insideTag = false;
+            if (m_tooDeep) {
+                m_root.RemoveChildren();
+                m_pCurrent = &m_root;
+                m_nDepth = 0;
+                m_fileStatus = FileStatus::tooDeep;
+                return FALSE;
+            }
         } else if (insideTag) {
             tag += c;
         } else {
@@ -92,16 +101,22 @@ void CXmlParser::OpenElement(const CString& content) {
         m_root.m_strAttributes = blank < 0 ? CString() : trimmed.Mid(blank + 1).Trim();
         return;
     }
+    if (m_nDepth >= kMaxDepth) {
+        m_tooDeep = true;
+        return;
+    }
     CXmlElement* child = m_pCurrent->AddChild();
     const int blank = content.Find(L' ');
     child->m_strName = blank < 0 ? content : content.Left(blank);
     child->m_strAttributes = blank < 0 ? CString() : content.Mid(blank + 1).Trim();
     m_pCurrent = child;
+    ++m_nDepth;
 }
 
 void CXmlParser::CloseElement() {
     if (m_pCurrent->m_pParent) {
         m_pCurrent = m_pCurrent->m_pParent;
+        --m_nDepth;
     } else if (!m_root.m_strName.IsEmpty()) {
         m_rootClosed = true;
     }

@@ -13,6 +13,9 @@ class CXmlParser {
 public:
     // Profiles hold tens of keys; anything this large is not a profile.
     static constexpr size_t kMaxFileBytes = 4 * 1024 * 1024;
+    // A profile nests three deep; a deeper file is damaged. Capping the depth keeps
+    // building and freeing the tree from running out of stack.
+    static constexpr int kMaxDepth = 64;
 
     enum class FileStatus {
         ok,
@@ -21,6 +24,7 @@ public:
         empty,       // length 0, or no text after decoding
         tooLarge,
         badEncoding,  // a byte-order mark of an encoding we do not read
+        tooDeep,      // elements nested deeper than kMaxDepth
     };
 
     CXmlParser() = default;
@@ -31,7 +35,8 @@ public:
     // Reads and parses the file; FALSE (GetFileStatus tells why) when it cannot be
     // read or holds no text.
     BOOL ParseFile(LPCWSTR path);
-    // Parses UTF-16 text into the tree; always TRUE.
+    // Parses UTF-16 text into the tree; FALSE (status tooDeep, the tree emptied) when
+    // elements nest deeper than kMaxDepth.
     BOOL Parse(LPCWSTR text);
 
     const CXmlElement& GetRoot() const { return m_root; }
@@ -48,6 +53,8 @@ private:
     CString m_document;
     CXmlElement m_root;
     CXmlElement* m_pCurrent = &m_root;
+    int m_nDepth = 0;  // of m_pCurrent below the root
+    bool m_tooDeep = false;
     FileStatus m_fileStatus = FileStatus::ok;
     bool m_rootClosed = false;
 };

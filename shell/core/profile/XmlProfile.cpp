@@ -39,6 +39,7 @@ CXmlProfile::LoadStatus StatusOfUnreadFile(CXmlParser::FileStatus status) {
     case CXmlParser::FileStatus::notFound: return CXmlProfile::loadNoFile;
     case CXmlParser::FileStatus::empty: return CXmlProfile::loadEmptyFile;
     case CXmlParser::FileStatus::tooLarge: return CXmlProfile::loadTooLarge;
+    case CXmlParser::FileStatus::tooDeep: return CXmlProfile::loadTooDeep;
     default: return CXmlProfile::loadUnreadable;
     }
 }

@@ -56,6 +56,7 @@ public:
         loadWrongRoot,         // the root element is not "profile"
         loadTruncated,         // the file ends before its root element does
         loadDuplicateSection,  // a section name repeats: loading stopped there
+        loadTooDeep,           // elements nested far deeper than a profile's: refused
     };
 
     CXmlProfile() = default;

@@ -65,7 +65,9 @@ int ReadLauncherFile(LPCWSTR path, const CString& quorraFolder, std::vector<std:
     if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart < 2) return 0;
     const LONGLONG count = (size.QuadPart - 2) / static_cast<LONGLONG>(sizeof(LauncherRecord));
     if (count == 0) return 0;
-    for (LONGLONG i = 0; i < count; ++i) {
+    // A list longer than any bar shows is not the user's: read what a bar can hold.
+    const LONGLONG taken = count < kMaxLauncherRecords ? count : kMaxLauncherRecords;
+    for (LONGLONG i = 0; i < taken; ++i) {
         auto record = std::make_unique<LauncherRecord>();
         if (!ReadExactly(file.Get(), record.get(), sizeof(LauncherRecord))) return 0;
         // Whatever the file holds, each field ends within its 260 characters.
@@ -77,7 +79,7 @@ int ReadLauncherFile(LPCWSTR path, const CString& quorraFolder, std::vector<std:
         }
         records->push_back(std::move(record));
     }
-    return 1;
+    return taken == count ? 1 : 0;
 }
 
 int ReadQuickLaunchFile(LPCWSTR path, const CString& quorraFolder, const CString& lumbraFolder, CString* target) {

@@ -21,10 +21,14 @@ struct LauncherRecord {
 #pragma pack(pop)
 static_assert(sizeof(LauncherRecord) == 1044, "launcher record");
 
+// The most records a launcher list gives (about 1 MB of file).
+constexpr int kMaxLauncherRecords = 1000;
+
 // Reads a default.lau: the records in file order into *records (emptied first),
 // the media-center entry renamed and pointed at "<quorraFolder>\Quorra HD.exe".
 // 1 when every record was read; 0 without the file, the FF FE mark or any record,
-// or after a short record (the records before it stay).
+// after a short record, or for a file of more than kMaxLauncherRecords records (the
+// records before stay).
 int ReadLauncherFile(LPCWSTR path, const CString& quorraFolder, std::vector<std::unique_ptr<LauncherRecord>>* records);
 // Reads a ql.dat: the quick-launch program, "Quorra.exe" anywhere meaning the
 // media-center program, an empty path the companion frame program. 1 when the file

@@ -118,13 +118,14 @@ int CPalmoItemTdSetting::MouseMode() {
     return mode;
 }
 
-void CPalmoItemTdSetting::AddChoice(LPCWSTR caption, int imageId, INT_PTR value, BYTE state) {
+CPalmoItemTdSetting* CPalmoItemTdSetting::AddChoice(LPCWSTR caption, int imageId, INT_PTR value, BYTE state) {
     auto* choice = new CPalmoItemTdSetting(m_nItemId, 1, caption, imageId, GetChildCount(), m_nSettingType, m_pServer,
                                            m_pSettings);
     choice->SetParent(this);
     choice->SetValue(value);
     choice->SetStateFlag(state);
     AddChild(choice);
+    return choice;
 }
 
 int STDMETHODCALLTYPE CPalmoItemTdSetting::PopulateChildren(int) {
@@ -176,7 +177,7 @@ void CPalmoItemTdSetting::BuildChoices() {
             caption.Format(L"Display%d (%d x %d)", ++number, screen.m_rect.right - screen.m_rect.left,
                            screen.m_rect.bottom - screen.m_rect.top);
             if (screen.m_bChosen) selected = GetChildCount();
-            AddChoice(caption, -1, reinterpret_cast<INT_PTR>(&screen));
+            AddChoice(caption, -1, number)->m_strDisplayName = screen.m_strDeviceName;
         }
         break;
     }
@@ -336,9 +337,8 @@ bool STDMETHODCALLTYPE CPalmoItemTdSetting::OnActivate(IUnknown** released, int*
         case kSettingBrightness: SendChoice(WM_INT_SET_BRIGHTNESS, static_cast<WPARAM>(m_nValue)); break;
         case kSettingDisplay:
             // The main dialog takes the chosen screen by its device name.
-            if (m_nValue)
-                SendChoice(WM_INT_SET_TV_SCREEN,
-                           reinterpret_cast<WPARAM>(reinterpret_cast<CTvScreen*>(m_nValue)->m_strDeviceName.GetString()));
+            if (!m_strDisplayName.IsEmpty())
+                SendChoice(WM_INT_SET_TV_SCREEN, reinterpret_cast<WPARAM>(m_strDisplayName.GetString()));
             break;
         default: break;
         }

@@ -71,7 +71,7 @@ public:
 
 private:
     int MouseMode();
-    void AddChoice(LPCWSTR caption, int imageId, INT_PTR value, BYTE state = 0);
+    CPalmoItemTdSetting* AddChoice(LPCWSTR caption, int imageId, INT_PTR value, BYTE state = 0);
     void BuildSettings();
     void BuildChoices();
     bool IsBatteryChoice() const { return m_nSettingType == kSettingWireless && m_nLevel == 1; }
@@ -79,4 +79,7 @@ private:
 
     int m_nSettingType;
     CTdSetting* m_pSettings;
+    // A display choice's screen, by name: the screen list is rebuilt (and its records
+    // freed) at every display change, while a choice may stay open across one.
+    CString m_strDisplayName;
 };

@@ -336,12 +336,15 @@ void CMouseController::TouchMode4(const MouseTouchRecord& r, int kind) {
     }
     switch (m_nState) {
     case kTapDown:
+        m_ptLast = {r.x, r.y};
         if (Within(point, m_downNorm)) {
             m_lastClickNorm = m_downNorm;  // the tick clicks later
             m_nState = kClickPending;
+            return;
         }
-        m_ptLast = {r.x, r.y};
-        return;
+        // Released far from its start without a move in between: no tap, and the touch
+        // is over (staying in the pressed state would swallow the next touch).
+        break;
     case kSecondDown:
         if (r.time - m_dwDownTime > static_cast<DWORD>(m_settings.clickTime) || !Within(point, m_lastClickNorm)) {
             Send({Absolute(point, MOUSEEVENTF_LEFTUP)});

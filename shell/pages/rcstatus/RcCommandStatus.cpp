@@ -1,5 +1,9 @@
 #include "rcstatus/RcCommandStatus.h"
 
+#include "sysutil/RegistryRead.h"
+#include "taskmgr/ProcessImagePath.h"
+#include "taskmgr/TaskManager.h"
+
 namespace {
 
 struct CommandFlag {
@@ -54,18 +58,18 @@ void CRcCommandStatus::Publish(LPCWSTR applicationPath, const RcPeer& peer) {
     PostMessageW(peer.peer, message, RCP_STATUS_PUBLISH, reinterpret_cast<LPARAM>(peer.own));
 }
 
-void OnKelvoMessage(UINT kelvoMessage, WPARAM code, LPARAM sender, RcPeer* peer) {
+void OnKelvoMessage(UINT kelvoMessage, WPARAM code, LPARAM sender, RcPeer* peer, const CRcSoftwareIdentity& software) {
     const HWND from = reinterpret_cast<HWND>(sender);
     const LPARAM own = reinterpret_cast<LPARAM>(peer->own);
     switch (code) {
     case RCP_PEER_HELLO:
     case RCP_PEER_QUERY:
+        if (!software.Owns(from)) break;
         peer->peer = from;
-        if (IsWindow(from))
-            PostMessageW(from, kelvoMessage, code == RCP_PEER_HELLO ? RCP_PEER_HELLO_ANSWER : RCP_PEER_QUERY_ANSWER, own);
+        PostMessageW(from, kelvoMessage, code == RCP_PEER_HELLO ? RCP_PEER_HELLO_ANSWER : RCP_PEER_QUERY_ANSWER, own);
         break;
     case RCP_PEER_ANNOUNCE:
-        peer->peer = from;
+        if (software.Owns(from)) peer->peer = from;
         break;
     case RCP_STATUS_CHANGED:
         if (peer->own) PostMessageW(peer->own, WM_INT_RC_STATUS_CHANGED, 0, 0);
@@ -73,4 +77,53 @@ void OnKelvoMessage(UINT kelvoMessage, WPARAM code, LPARAM sender, RcPeer* peer)
     default:
         break;
     }
+}
+
+namespace {
+
+constexpr wchar_t kSoftwareAppPaths[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Kelvo.exe";
+
+CString LongPath(CString path) {
+    path.Trim();
+    path.Trim(L'"');
+    WCHAR buffer[MAX_PATH] = {};
+    const DWORD length = GetLongPathNameW(path, buffer, MAX_PATH);
+    return length > 0 && length < MAX_PATH ? CString(buffer) : path;
+}
+
+// The program file of a process: its image path, or on systems that cannot give one
+// the path of its first module.
+CString ProgramOfProcess(DWORD processId) {
+    CString path;
+    if (GetProcessImagePath(processId, path)) return path;
+    CTaskManager tasks;
+    tasks.Refresh();
+    for (int i = 0; i < tasks.GetProcessCount(); ++i) {
+        CExeModuleInstance* process = tasks.GetProcessByIndex(i);
+        if (!process || process->GetProcessId() != processId) continue;
+        CModuleInstance* module = process->GetModuleCount() > 0 ? process->GetModuleByIndex(0) : nullptr;
+        return module ? module->GetFullPath() : CString();
+    }
+    return CString();
+}
+
+}  // namespace
+
+CRcSoftwareIdentity CRcSoftwareIdentity::FromRegistry() {
+    std::vector<CString> programs;
+    const CString registered = ReadRegistryString(HKEY_LOCAL_MACHINE, kSoftwareAppPaths, nullptr);
+    if (!registered.IsEmpty()) programs.push_back(LongPath(registered));
+    const CString folder = ReadRegistryString(HKEY_LOCAL_MACHINE, kSoftwareAppPaths, L"Path");
+    if (!folder.IsEmpty()) programs.push_back(LongPath(folder + L"\\Kelvo.exe"));
+    return CRcSoftwareIdentity(std::move(programs));
+}
+
+bool CRcSoftwareIdentity::Owns(HWND window) const {
+    DWORD processId = 0;
+    if (m_programs.empty() || !window || !IsWindow(window) || !GetWindowThreadProcessId(window, &processId)) return false;
+    const CString program = LongPath(ProgramOfProcess(processId));
+    if (program.IsEmpty()) return false;
+    for (const CString& accepted : m_programs)
+        if (program.CompareNoCase(LongPath(accepted)) == 0) return true;
+    return false;
 }

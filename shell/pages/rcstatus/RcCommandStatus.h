@@ -8,6 +8,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
+
+#include "classlib/String.h"
 
 #include "ipc/SharedBlock.h"
 
@@ -73,7 +76,27 @@ private:
     CNamedSharedBlock m_block;
 };
 
+// Who may be the page's peer: a window of the maker's remote-control software, whose
+// program is the one registered under the App Paths entry "Kelvo.exe" (the entry's
+// own value, or its "Path" folder + "\Kelvo.exe"). Any other window could otherwise
+// make itself the peer and receive every key and the path of each foreground program.
+class CRcSoftwareIdentity {
+public:
+    // Read from the App Paths entry; without one no window is the software.
+    static CRcSoftwareIdentity FromRegistry();
+    explicit CRcSoftwareIdentity(std::vector<CString> programs = {}) : m_programs(std::move(programs)) {}
+
+    // Whether the window's process runs one of the programs (paths compared in their
+    // long form, any case).
+    bool Owns(HWND window) const;
+    const std::vector<CString>& Programs() const { return m_programs; }
+
+private:
+    std::vector<CString> m_programs;
+};
+
 // The page's handling of the registered message's codes: hello and query store the
-// sender as the peer and answer it; announce stores it; status-changed posts
-// WM_INT_RC_STATUS_CHANGED to the own window. Other codes are ignored.
-void OnKelvoMessage(UINT kelvoMessage, WPARAM code, LPARAM sender, RcPeer* peer);
+// sender as the peer and answer it; announce stores it; a sender that is not a
+// window of the software is ignored. Status-changed posts WM_INT_RC_STATUS_CHANGED to
+// the own window. Other codes are ignored.
+void OnKelvoMessage(UINT kelvoMessage, WPARAM code, LPARAM sender, RcPeer* peer, const CRcSoftwareIdentity& software);

@@ -4,6 +4,7 @@
 
 #include "imagecache/ImageCache.h"
 #include "itemserver/ItemCommands.h"
+#include "sysutil/DispatchingWait.h"
 #include "sysutil/RegistryRead.h"
 #include "volume/SystemVolumeControl.h"
 #include "winlist/AppWindowList.h"
@@ -41,16 +42,6 @@ DWORD WINAPI SearchPrograms(LPVOID param) {
     return 0;
 }
 
-void PumpUntilSignalled(HANDLE handle) {
-    while (MsgWaitForMultipleObjects(1, &handle, FALSE, 1, QS_ALLINPUT) != WAIT_OBJECT_0) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-    }
-}
-
 }  // namespace
 
 CLayerRemoteControl::CLayerRemoteControl(CWnd* parent, const RECT& layerRect, IPalmoItemServer* server, double scale,
@@ -59,6 +50,7 @@ CLayerRemoteControl::CLayerRemoteControl(CWnd* parent, const RECT& layerRect, IP
       m_pServer(server),
       m_dScale(scale),
       m_nKelvoMessage(RegisterWindowMessageW(kKelvoMessageName)),
+      m_software(CRcSoftwareIdentity::FromRegistry()),
       m_pVolumeDevice(std::move(volume)),
       m_input(LayoutRemoteKeypad(scale)),
       m_pBars(new CRemotePageBars(this, this, scale)) {
@@ -210,7 +202,7 @@ CString CLayerRemoteControl::FindForegroundProgram(HWND foreground) {
         search.topOwner = owner;
     HANDLE worker = CreateThread(nullptr, 0, SearchPrograms, &search, 0, nullptr);
     if (!worker) return CString();
-    PumpUntilSignalled(worker);
+    WaitDispatchingMessages(worker);
     CloseHandle(worker);
     return search.path;
 }
@@ -222,7 +214,9 @@ void CLayerRemoteControl::CheckForeground() {
         return;
     }
     m_hLastForeground = foreground;
+    const std::weak_ptr<char> alive = m_alive;
     const CString path = foreground ? FindForegroundProgram(foreground) : CString();
+    if (alive.expired()) return;  // the page was closed while the search ran
     if (!path.IsEmpty()) {
         m_bCompanionInFront = path.CompareNoCase(m_strCompanionPath) == 0;
         m_bStatesFresh = false;
@@ -237,7 +231,7 @@ void CLayerRemoteControl::CheckForeground() {
 
 LRESULT CLayerRemoteControl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == m_nKelvoMessage && m_nKelvoMessage) {
-        OnKelvoMessage(m_nKelvoMessage, wParam, lParam, &m_peer);
+        OnKelvoMessage(m_nKelvoMessage, wParam, lParam, &m_peer, m_software);
         return 0;
     }
     switch (message) {

@@ -98,6 +98,7 @@ private:
     double m_dScale;
     CString m_strCompanionPath;
     UINT m_nKelvoMessage;
+    CRcSoftwareIdentity m_software;
     RcPeer m_peer;
     CRcCommandStatus m_status;
     std::unique_ptr<IVolumeDevice> m_pVolumeDevice;  // until the volume control takes it
@@ -110,4 +111,7 @@ private:
     bool m_bCompanionInFront = false;
     int m_indicators[3] = {0, 0, 0};
     std::unique_ptr<CRemotePageBars> m_pBars;
+    // Expires with the page: a check that let messages through learns from it that one
+    // of them closed the page.
+    std::shared_ptr<char> m_alive = std::make_shared<char>();
 };

@@ -26,7 +26,37 @@ void SetTaskPath(APPWINDOWENTRY* task, const CString& path) {
     task->nameOffset = slash < 0 ? 0 : slash + 1;
 }
 
+bool AskWithMessageBox(const APPWINDOWENTRY& task) {
+    CString text;
+    text.Format(L"\"%s\" is not responding.\n\nEnd it now? Changes it has not saved will be lost.",
+                task.title[0] ? task.title : CPalmoItemAppMan::ProgramTitle(task.path).GetString());
+    return MessageBoxW(nullptr, text, L"Tapdeck",
+                       MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2 | MB_TOPMOST | MB_SETFOREGROUND) == IDYES;
+}
+
+EndTaskQuestion g_endTaskQuestion = &AskWithMessageBox;
+
+// Keeps an entry alive while it waits for a worker: the messages dispatched meanwhile
+// may rebuild its bar and drop every other reference to it.
+// An entry nobody holds yet (count 0, just made) is left as it is.
+class CHoldEntry {
+public:
+    explicit CHoldEntry(CPalmoItemAppMan* entry) : m_entry(entry && entry->GetRefCount() > 0 ? entry : nullptr) {
+        if (m_entry) static_cast<IPalmoItemClient*>(m_entry)->AddRef();
+    }
+    ~CHoldEntry() {
+        if (m_entry) static_cast<IPalmoItemClient*>(m_entry)->Release();
+    }
+    CHoldEntry(const CHoldEntry&) = delete;
+    CHoldEntry& operator=(const CHoldEntry&) = delete;
+
+private:
+    CPalmoItemAppMan* m_entry;
+};
+
 }  // namespace
+
+void SetEndTaskQuestion(EndTaskQuestion question) { g_endTaskQuestion = question ? question : &AskWithMessageBox; }
 
 CPalmoItemAppMan::CPalmoItemAppMan(LPCWSTR caption, int imageId, int index, int mode, int level, int itemId,
                                    const APPWINDOWENTRY* task, IPalmoItemServer* server)
@@ -123,6 +153,7 @@ void CPalmoItemAppMan::AddChildEntry(LPCWSTR caption, int index, int mode, int l
 
 int STDMETHODCALLTYPE CPalmoItemAppMan::PopulateChildren(int rebuild) {
     if (!rebuild || m_nLevel != 0) return 0;
+    CHoldEntry hold(this);
     ClearChildren();
     switch (m_nMode) {
     case kAppManLauncher:
@@ -224,6 +255,7 @@ bool CPalmoItemAppMan::Launch(bool onTvScreen) {
 }
 
 bool STDMETHODCALLTYPE CPalmoItemAppMan::OnActivate(IUnknown** released, int* result) {
+    CHoldEntry hold(this);
     switch (m_nMode) {
     case kAppManLauncher:
     case kAppManLauncherOnTv:
@@ -244,7 +276,10 @@ bool STDMETHODCALLTYPE CPalmoItemAppMan::OnActivate(IUnknown** released, int* re
         break;
     case kAppManWindowList:
         if (m_nLevel == 1) {
-            if (m_task.window) CloseTask(m_task.window, m_task.processId);
+            if (m_task.window) {
+                const APPWINDOWENTRY task = m_task;
+                CloseTask(task.window, task.processId, [&task] { return g_endTaskQuestion(task); });
+            }
             if (m_pServer)
                 m_pServer->SendCommand(static_cast<IPalmoItemClient*>(this), WM_INT_REMOVE_MENU_ITEM,
                                        reinterpret_cast<WPARAM>(m_pParent), 0, false);
@@ -284,6 +319,7 @@ bool STDMETHODCALLTYPE CPalmoItemAppMan::DrawItemImage(HDC dc, int width, int he
 }
 
 void CPalmoItemAppMan::LoadIcon() {
+    CHoldEntry hold(this);
     m_pIcon = std::make_unique<CGdipImgHelper>();
     bool loaded = false;
     if (!m_task.path.IsEmpty() && GetPathKind(m_task.path) == kPathFile) {
@@ -323,6 +359,8 @@ void CPalmoItemAppMan::Adopt(IPalmoItemClient* child) {
     if (m_nMode != kAppManTasksInTv && m_nMode != kAppManTasksInMonitor) return;
     auto* task = dynamic_cast<CPalmoItemAppMan*>(child);
     if (!task) return;
+    CHoldEntry holdGroup(this);
+    CHoldEntry holdTask(task);
     task->SetParent(this);
     task->m_pOwner = this;
     if (task->m_nMode == m_nMode) return;

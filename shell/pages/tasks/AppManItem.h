@@ -30,6 +30,12 @@ enum AppManMode : int {
 // the showing control that the icon is there.
 constexpr UINT WM_INT_APPMAN_ICON = WM_APP + 7457;
 
+// Asks the user whether to end a task whose window stopped answering after it was
+// asked to close; true to end it. The default asks with a message box above every
+// window; tests give their own answer (null brings the default back).
+using EndTaskQuestion = bool (*)(const APPWINDOWENTRY& task);
+void SetEndTaskQuestion(EndTaskQuestion question);
+
 class CPalmoItemAppMan : public CPalmoItemBarUi {
 public:
     CPalmoItemAppMan(LPCWSTR caption, int imageId, int index, int mode, int level, int itemId,

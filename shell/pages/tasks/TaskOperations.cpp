@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "shellicons/ShellIcons.h"
+#include "sysutil/DispatchingWait.h"
 #include "sysutil/WindowFront.h"
 #include "textinput/ProcessWindow.h"
 
@@ -12,23 +13,12 @@ namespace {
 
 constexpr int kPlacementDrop = 24;
 constexpr UINT kHungWaitMs = 250;
-constexpr DWORD kCloseDelayMs = 500;
-constexpr int kCloseChecks = 51;
-constexpr DWORD kCloseCheckMs = 100;
 constexpr DWORD kStartPollMs = 1000;
 constexpr int kDocumentWindowTries = 16;
 constexpr DWORD kDocumentWindowTryMs = 100;
 constexpr DWORD kInputIdleWaitMs = 10000;
 
 using IsHungAppWindowFn = BOOL(WINAPI*)(HWND);
-
-void PumpAll() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
 
 RECT NormalRect(HWND window) {
     WINDOWPLACEMENT placement = {sizeof(placement)};
@@ -85,7 +75,7 @@ void RunOnWorker(const std::function<void()>& work) {
         j->work();
         return;
     }
-    while (WaitForSingleObject(thread, 1) == WAIT_TIMEOUT) PumpAll();
+    WaitDispatchingMessages(thread);
     CloseHandle(thread);
 }
 
@@ -196,26 +186,46 @@ bool FindOrStartProgram(const CString& path, int polls, APPWINDOWENTRY* found) {
     return result;
 }
 
-bool CloseTask(HWND mainWindow, DWORD processId) {
-    bool closed = false;
+CloseOutcome AskTaskToClose(HWND mainWindow, const CloseTiming& timing) {
+    CloseOutcome outcome = CloseOutcome::stillOpen;
     RunOnWorker([&] {
-        BringWindowToFront(mainWindow);
-        Sleep(kCloseDelayMs);
+        // Activating a window that does not answer waits on it (under Wine for good).
+        if (!IsWindowHung(mainWindow)) BringWindowToFront(mainWindow);
+        Sleep(timing.delayMs);
         PostMessageW(mainWindow, WM_CLOSE, 0, 0);
-        for (int i = 0; i < kCloseChecks; ++i) {
-            Sleep(kCloseCheckMs);
+        for (int i = 0; i < timing.checks; ++i) {
+            Sleep(timing.checkMs);
             if (!IsWindow(mainWindow)) {
-                closed = true;
+                outcome = CloseOutcome::closed;
                 return;
             }
         }
-        if (!processId) return;
-        HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, processId);
-        if (!process) return;
-        closed = TerminateProcess(process, static_cast<UINT>(-1)) != 0;
-        CloseHandle(process);
+        // A window that still answers is asking its user something ("save changes?").
+        if (IsWindowHung(mainWindow)) outcome = CloseOutcome::hung;
     });
-    return closed;
+    return outcome;
+}
+
+bool EndTaskProcess(HWND mainWindow, DWORD processId) {
+    // The window may have come back to life, or its process ended and the id gone
+    // to another program, while the user was asked.
+    DWORD owner = 0;
+    if (!processId || !IsWindow(mainWindow) || !GetWindowThreadProcessId(mainWindow, &owner) || owner != processId ||
+        !IsWindowHung(mainWindow))
+        return false;
+    HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, processId);
+    if (!process) return false;
+    const bool ended = TerminateProcess(process, static_cast<UINT>(-1)) != 0;
+    CloseHandle(process);
+    return ended;
+}
+
+bool CloseTask(HWND mainWindow, DWORD processId, const std::function<bool()>& confirmEnd, const CloseTiming& timing) {
+    switch (AskTaskToClose(mainWindow, timing)) {
+    case CloseOutcome::closed: return true;
+    case CloseOutcome::hung: return confirmEnd && confirmEnd() && EndTaskProcess(mainWindow, processId);
+    default: return false;
+    }
 }
 
 RECT MovedRect(const RECT& window, POINT reference, const RECT& area, bool keepSize) {

@@ -15,8 +15,9 @@
 
 class CGdipImgHelper;
 
-// Runs work on a new thread; the caller waits for it in 1 ms steps and dispatches
-// every waiting message meanwhile.
+// Runs work on a new thread; the caller waits for it and dispatches every message
+// meanwhile (a quit request is kept for the main loop). Those messages may free the
+// caller's object: an object that waits must hold itself.
 void RunOnWorker(const std::function<void()>& work);
 
 // The running tasks of the input desktop (listed on a worker).
@@ -42,9 +43,24 @@ bool BringTaskWindowToFront(HWND window);
 // showed a window of a new process, there is no task to give (false, *found empty).
 bool FindOrStartProgram(const CString& path, int polls, APPWINDOWENTRY* found);
 
-// Asks the task's window to close; after about 5 seconds terminates its process.
-// True when the window went or the process was ended.
-bool CloseTask(HWND mainWindow, DWORD processId);
+// How long closing a task waits: a pause after bringing the window to the front,
+// then checks for the window being gone (about 5 seconds in all).
+struct CloseTiming {
+    DWORD delayMs = 500;
+    int checks = 51;
+    DWORD checkMs = 100;
+};
+enum class CloseOutcome { closed, stillOpen, hung };
+// Brings the task's window to the front, posts WM_CLOSE and waits for it to go: the
+// window went, still answers (it may be asking its user to save), or does not answer.
+CloseOutcome AskTaskToClose(HWND mainWindow, const CloseTiming& timing = CloseTiming());
+// Ends the process of a window that still does not answer and still belongs to it.
+bool EndTaskProcess(HWND mainWindow, DWORD processId);
+// Asks the task's window to close. Only a window that stops answering has its
+// process ended, and only when confirmEnd (asked on this thread) says so. True when
+// the window went or the process was ended.
+bool CloseTask(HWND mainWindow, DWORD processId, const std::function<bool()>& confirmEnd,
+               const CloseTiming& timing = CloseTiming());
 
 struct TaskMoveFlags {
     bool keepSize = true;

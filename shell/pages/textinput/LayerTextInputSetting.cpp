@@ -1,6 +1,7 @@
 #include "textinput/LayerTextInputSetting.h"
 
 #include "classlib/DibSurface.h"
+#include "dll/Cdll.h"
 #include "itemserver/ItemCommands.h"
 #include "layers/LayerTemplate.h"
 
@@ -46,12 +47,16 @@ void CLayerTextInputSetting::SetTextInputMgr(ITextInputMgr* proxy) {
     m_pProxy = proxy;
 }
 
+CString CLayerTextInputSetting::PictureFolder() {
+    // Beside the program, wherever it was started from: a picture from the current
+    // folder could be anyone's.
+    return Cdll::ModuleFolder() + kPictureFolder;
+}
+
 void CLayerTextInputSetting::LoadPictures() {
-    WCHAR current[MAX_PATH] = {};
-    GetCurrentDirectoryW(MAX_PATH, current);
+    const CString folder = PictureFolder();
     for (int i = 0; i < kPictureCount; ++i) {
-        CString path;
-        path.Format(L"%s\\%s\\%s", current, kPictureFolder, kPictureFiles[i]);
+        const CString path = folder + L"\\" + kPictureFiles[i];
         std::shared_ptr<Gdiplus::Image> picture(Gdiplus::Image::FromFile(path));
         // A picture that does not load is simply not drawn.
         if (picture && picture->GetLastStatus() == Gdiplus::Ok && picture->GetWidth() > 0) m_pictures[i] = picture;

@@ -42,8 +42,10 @@ public:
     void OnTouch(int x, int y, int phase, int gesture, int dx, int dy, double vx, double vy) override;
     BOOL PreTranslateMessage(MSG* msg) override;
 
-    // The folder the pictures come from, relative to the current directory.
+    // The folder the pictures come from, relative to the program's folder.
     static const WCHAR kPictureFolder[];
+    // The page's pictures: kPictureFolder in the program's folder.
+    static CString PictureFolder();
 
     const Part& GetBackgroundRect() const { return m_parts[0]; }
     const Part& GetFieldRect() const { return m_parts[2]; }

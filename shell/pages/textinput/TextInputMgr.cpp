@@ -16,6 +16,12 @@ CString ProgramFolder() {
 
 RECT ToRect(const int32_t r[4]) { return {r[0], r[1], r[2], r[3]}; }
 
+// A null window would make PostMessage a message to this thread's own queue, where
+// the main loop would take it for one of its own.
+void PostIfWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (window) PostMessageW(window, message, wParam, lParam);
+}
+
 }  // namespace
 
 CString CTextInputMgr::BlockName(UINT_PTR id) {
@@ -42,7 +48,7 @@ HRESULT STDMETHODCALLTYPE CTextInputMgr::QueryInterface(REFIID iid, void** out) 
 
 ULONG STDMETHODCALLTYPE CTextInputMgr::Release() {
     if (--m_cRef > 0) return static_cast<ULONG>(m_cRef);
-    if (m_hProgram) PostMessageW(m_hProgram, WM_TI_CLOSE, 0, 0);
+    PostIfWindow(m_hProgram, WM_TI_CLOSE, 0, 0);
     m_hProgram = nullptr;
     m_keys.clear();
     m_pBlock.reset();
@@ -118,7 +124,7 @@ void STDMETHODCALLTYPE CTextInputMgr::SetText(LPCWSTR text) {
     SendMessageW(m_hProgram, WM_TI_TEXT_CHANGED, 0, 0);
 }
 
-void STDMETHODCALLTYPE CTextInputMgr::PostWindowHandle(LPARAM value) { PostMessageW(m_hProgram, WM_TI_OP5, 0, value); }
+void STDMETHODCALLTYPE CTextInputMgr::PostWindowHandle(LPARAM value) { PostIfWindow(m_hProgram, WM_TI_OP5, 0, value); }
 
 int STDMETHODCALLTYPE CTextInputMgr::AddKeyRect(const RECT& screenRect) {
     if (!m_hProgram) return 0;
@@ -133,14 +139,14 @@ int STDMETHODCALLTYPE CTextInputMgr::AddKeyRect(const RECT& screenRect) {
     return id;
 }
 
-void STDMETHODCALLTYPE CTextInputMgr::PostKeyState(LPARAM a, WPARAM b) { PostMessageW(m_hProgram, WM_TI_OP7, b, a); }
-void STDMETHODCALLTYPE CTextInputMgr::PostOp8() { PostMessageW(m_hProgram, WM_TI_OP8, 0, 0); }
-void STDMETHODCALLTYPE CTextInputMgr::PostOp9(LPARAM value) { PostMessageW(m_hProgram, WM_TI_OP9, 0, value); }
-void STDMETHODCALLTYPE CTextInputMgr::PostOp10(LPARAM value) { PostMessageW(m_hProgram, WM_TI_OP10_11, 0, value); }
-void STDMETHODCALLTYPE CTextInputMgr::PostKeySelect(LPARAM value) { PostMessageW(m_hProgram, WM_TI_OP10_11, 1, value); }
+void STDMETHODCALLTYPE CTextInputMgr::PostKeyState(LPARAM a, WPARAM b) { PostIfWindow(m_hProgram, WM_TI_OP7, b, a); }
+void STDMETHODCALLTYPE CTextInputMgr::PostOp8() { PostIfWindow(m_hProgram, WM_TI_OP8, 0, 0); }
+void STDMETHODCALLTYPE CTextInputMgr::PostOp9(LPARAM value) { PostIfWindow(m_hProgram, WM_TI_OP9, 0, value); }
+void STDMETHODCALLTYPE CTextInputMgr::PostOp10(LPARAM value) { PostIfWindow(m_hProgram, WM_TI_OP10_11, 0, value); }
+void STDMETHODCALLTYPE CTextInputMgr::PostKeySelect(LPARAM value) { PostIfWindow(m_hProgram, WM_TI_OP10_11, 1, value); }
 
 void STDMETHODCALLTYPE CTextInputMgr::RemoveKeyRect(int id) {
-    PostMessageW(m_hProgram, WM_TI_REMOVE_KEY, 0, id);
+    PostIfWindow(m_hProgram, WM_TI_REMOVE_KEY, 0, id);
     for (auto it = m_keys.begin(); it != m_keys.end(); ++it) {
         if (it->id == id) {
             m_keys.erase(it);
@@ -164,7 +170,7 @@ void STDMETHODCALLTYPE CTextInputMgr::SetTextWith(LPARAM value, LPCWSTR text) {
 }
 
 void STDMETHODCALLTYPE CTextInputMgr::Show(BYTE shown) {
-    if (shown != m_bVisible) PostMessageW(m_hProgram, WM_TI_SHOW, shown ? 1 : 0, 0);
+    if (shown != m_bVisible) PostIfWindow(m_hProgram, WM_TI_SHOW, shown ? 1 : 0, 0);
     m_bVisible = shown;
 }
 

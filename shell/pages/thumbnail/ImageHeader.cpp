@@ -134,3 +134,8 @@ SIZE ThumbnailSize(int width, int height) {
         return {static_cast<LONG>(std::lround(static_cast<double>(kThumbnailSide) * width / height)), kThumbnailSide};
     return {kThumbnailSide, static_cast<LONG>(std::lround(static_cast<double>(kThumbnailSide) * height / width))};
 }
+
+int QuarterTurnsForDegrees(int degrees) {
+    const int quarters = (degrees / 90) % 4;
+    return quarters < 0 ? quarters + 4 : quarters;
+}

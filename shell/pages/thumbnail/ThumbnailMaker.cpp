@@ -13,6 +13,7 @@ namespace {
 constexpr DWORD kWaitMs = 100;
 // A worker between two steps ends at once; one decoding a large picture may take a while.
 constexpr DWORD kStopWaitMs = 5000;
+constexpr UINT WM_INT_THUMBNAILS_READY = WM_APP + 7460;
 
 std::unique_ptr<CThumbnailMaker>& TheInstance() {
     static std::unique_ptr<CThumbnailMaker> instance;
@@ -74,8 +75,10 @@ int MakeThumbnail(LPCWSTR sourcePath, LPCWSTR targetPath) {
             thumbnail->RotateFlip(static_cast<Gdiplus::RotateFlipType>(code));
     }
     const CString source_ = sourcePath;
-    const UINT rotate = GetPrivateProfileIntW(FileNameOf(source_), L"rotate", 0, FolderOf(source_) + L"\\.palmora.ini");
-    if (rotate) thumbnail->RotateFlip(static_cast<Gdiplus::RotateFlipType>(rotate / 90));
+    const int rotate = static_cast<int>(
+        GetPrivateProfileIntW(FileNameOf(source_), L"rotate", 0, FolderOf(source_) + L"\\.palmora.ini"));
+    if (const int quarters = QuarterTurnsForDegrees(rotate))
+        thumbnail->RotateFlip(static_cast<Gdiplus::RotateFlipType>(quarters));
     PumpOne();
 
     // Written beside the target and moved over it: a half-written thumbnail is never seen.
@@ -110,12 +113,15 @@ CThumbnailMaker::~CThumbnailMaker() {
         while (CThumbnailItem* request = TakeRequest(worker)) FreeRequest(request);
         if (worker->event) CloseHandle(worker->event);
     }
+    m_readyWindow.DestroyWindow();
+    while (!m_ready.IsEmpty()) FreeRequest(m_ready.RemoveHead());
 }
 
 void CThumbnailMaker::Start(IPalmoItemServer* owner) {
     if (m_bStarted) return;
     m_bStarted = true;
     m_pOwner = owner;
+    m_readyWindow.CreateMessageOnly(L"CThumbnailMaker");
     StopWorker(&m_main);
     StopWorker(&m_second);
     StartWorker(&m_main);
@@ -164,7 +170,9 @@ void CThumbnailMaker::AddRequest(LPCWSTR sourcePath, LPCWSTR targetPath, IPalmoI
     request->target = target;
     request->item = item;
     request->control = control;
-    if (item) item->AddRef();  // the job holds the entry until it is done
+    // The job holds the entry and its control until it is done.
+    if (item) item->AddRef();
+    if (control) control->AddRef();
     {
         CSingleLock lock(&m_lock, TRUE);
         m_main.queue.AddTail(request);
@@ -184,7 +192,38 @@ CThumbnailMaker::CThumbnailItem* CThumbnailMaker::TakeRequest(Worker* worker) {
 
 void CThumbnailMaker::FreeRequest(CThumbnailItem* request) {
     if (request->item) request->item->Release();
+    if (request->control) request->control->Release();
     delete request;
+}
+
+void CThumbnailMaker::HandOver(CThumbnailItem* request) {
+    {
+        CSingleLock lock(&m_lock, TRUE);
+        m_ready.AddTail(request);
+    }
+    // Posting fails only while the maker goes away: its destructor frees what is left.
+    m_readyWindow.PostMessage(WM_INT_THUMBNAILS_READY);
+}
+
+void CThumbnailMaker::DeliverReady() {
+    for (;;) {
+        CThumbnailItem* request = nullptr;
+        {
+            CSingleLock lock(&m_lock, TRUE);
+            if (m_ready.IsEmpty()) return;
+            request = m_ready.RemoveHead();
+        }
+        if (request->item) request->item->OnImageReady();
+        FreeRequest(request);
+    }
+}
+
+LRESULT CThumbnailMaker::CReadyWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INT_THUMBNAILS_READY) {
+        m_pOwner->DeliverReady();
+        return 0;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
 }
 
 void CThumbnailMaker::Run(Worker* worker) {
@@ -200,8 +239,7 @@ void CThumbnailMaker::Run(Worker* worker) {
                     FreeRequest(request);
                     return;
                 }
-                if (request->item) request->item->OnImageReady();
-                FreeRequest(request);
+                HandOver(request);
                 PumpOne();
             }
         }

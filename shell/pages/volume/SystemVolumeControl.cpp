@@ -127,8 +127,17 @@ void CSystemVolumeControl::ToggleMute() {
 void CSystemVolumeControl::StartFade(bool down, int target) {
     m_bFadeDown = down;
     m_nFadeTarget = target;
-    m_nFadeTimer = SetTimer(kFadeTimerId, kFadeTickMs);
-    if (!m_nFadeTimer) m_nFadeTimer = kFadeTimerId;  // stepped by hand when no timer is free
+    // Without a window ::SetTimer would make a thread timer that never reaches us.
+    m_nFadeTimer = m_hWnd ? SetTimer(kFadeTimerId, kFadeTickMs) : 0;
+    if (m_nFadeTimer) return;
+    // No timer to be had: the fade runs through at once rather than never ending.
+    // A device that does not take the levels stepped to ends it after a whole range.
+    m_nFadeTimer = kFadeTimerId;
+    for (int step = 0; IsFading() && step <= 100 / kFadeStep + 1; ++step) FadeStep();
+    if (!IsFading()) return;
+    StopFade();
+    if (m_bFadeDown) m_pDevice->SetMute(1);
+    m_pDevice->SetVolume(m_nFadeTarget);
 }
 
 void CSystemVolumeControl::StopFade() {

@@ -138,10 +138,25 @@ BOOL CImageCache::GetImagePath(int id, CString* path, BOOL* hdScaled) const {
     return TRUE;
 }
 
-BOOL CImageCache::LoadFile(CGdipImgHelper* image, int id, BOOL* hdScaled) const {
+BOOL CImageCache::LoadFile(CGdipImgHelper* image, int id, BOOL* hdScaled) {
     CString path;
     if (!image || !GetImagePath(id, &path, hdScaled)) return FALSE;
+    const DWORD attributes = GetFileAttributesW(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) NoteMissingFile(path);
     return image->LoadFromFile(path);
+}
+
+void CImageCache::NoteMissingFile(const CString& path) {
+    CSingleLock lock(&m_pathLock, TRUE);
+    for (const CString& missing : m_missingFiles)
+        if (missing.CompareNoCase(path) == 0) return;
+    m_missingFiles.push_back(path);
+    OutputDebugStringW(L"Image cache: missing picture file " + path + L"\n");
+}
+
+std::vector<CString> CImageCache::GetMissingFiles() {
+    CSingleLock lock(&m_pathLock, TRUE);
+    return m_missingFiles;
 }
 
 BOOL CImageCache::LoadScaled(CGdipImgHelper* image, int id, double factorX, double factorY) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <vector>
 
 #include "classlib/String.h"
 #include "classlib/Sync.h"
@@ -57,6 +58,10 @@ public:
     BOOL LoadSized(CGdipImgHelper* image, int id, int width, int height, double* factorX, double* factorY);
 
     const CString& GetBaseFolder() const { return m_baseFolder; }
+    // The picture files an id named that were not there, each logged once (to the
+    // debugger output) and listed once, in the order they were missed. Their ids
+    // still give an empty picture.
+    std::vector<CString> GetMissingFiles();
     size_t GetIdEntryCount() const { return m_idEntries.size(); }
     size_t GetPathEntryCount();
 
@@ -78,7 +83,8 @@ private:
     using EntryLoader = std::function<BOOL(CGdipImgHelper* image, double* factorX, double* factorY)>;
     CGdipImgHelper* LoadEntry(IdEntry* entry, int id, const EntryLoader& load);
     IdEntry* FindIdEntry(int id);
-    BOOL LoadFile(CGdipImgHelper* image, int id, BOOL* hdScaled) const;
+    BOOL LoadFile(CGdipImgHelper* image, int id, BOOL* hdScaled);
+    void NoteMissingFile(const CString& path);
 
     std::list<IdEntry> m_idEntries;
     double m_standardScale = 1.0;
@@ -88,6 +94,7 @@ private:
     CCriticalSection m_pathLock;
     std::list<PathEntry> m_pathEntries;
     std::list<std::unique_ptr<CGdipImgHelper>> m_replacedPathImages;
+    std::vector<CString> m_missingFiles;  // under m_pathLock
 };
 
 // Removes one pending message of the calling thread's queue and dispatches it, so

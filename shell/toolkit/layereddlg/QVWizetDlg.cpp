@@ -68,21 +68,18 @@ BOOL CQVWizetDlg::Redraw(BOOL bFadeIn, BOOL bNoTimer, int) {
     BITMAP bitmap = {};
     m_pSurface->GetBitmapInfo(&bitmap);
     if (bitmap.bmBitsPixel != 32) return FALSE;  // also when there is no bitmap: nothing to show
-    if (bFadeIn) {
-        UpdateLayered(m_pSurface->GetSafeHdc(), &bitmap, 0);
-        if (!bNoTimer) {
-            m_nFadeTick = 0;
-            m_nFadeDirection = 1;
-            m_nFadeTimer = SetTimer(kFadeTimerId, kFadeTickMs);
-        }
-    } else {
-        UpdateLayered(m_pSurface->GetSafeHdc(), &bitmap, m_nAlpha);
+    if (!bFadeIn) return UpdateLayered(m_pSurface->GetSafeHdc(), &bitmap, m_nAlpha);
+    if (!UpdateLayered(m_pSurface->GetSafeHdc(), &bitmap, 0)) return FALSE;
+    if (!bNoTimer) {
+        m_nFadeTick = 0;
+        m_nFadeDirection = 1;
+        m_nFadeTimer = SetTimer(kFadeTimerId, kFadeTickMs);
     }
     return TRUE;
 }
 
-void CQVWizetDlg::UpdateLayered(HDC surfaceDC, const BITMAP* bitmap, BYTE alpha) {
-    if (!surfaceDC || !bitmap) return;
+BOOL CQVWizetDlg::UpdateLayered(HDC surfaceDC, const BITMAP* bitmap, BYTE alpha) {
+    if (!surfaceDC || !bitmap) return FALSE;
     if (!m_bLayeredStyle) {
         SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, static_cast<LONG_PTR>(GetExStyle() | WS_EX_LAYERED));
         m_bLayeredStyle = TRUE;
@@ -96,9 +93,10 @@ void CQVWizetDlg::UpdateLayered(HDC surfaceDC, const BITMAP* bitmap, BYTE alpha)
     // Per-pixel alpha: the surface holds colours premultiplied by their alpha.
     BLENDFUNCTION blend = {AC_SRC_OVER, 0, alpha, AC_SRC_ALPHA};
     HDC screen = ::GetDC(nullptr);
-    m_layeredHelper.UpdateLayeredWindow(m_hWnd, screen, &destination, &size, surfaceDC, &source, 0, &blend,
-                                        ULW_ALPHA);
+    const BOOL presented = m_layeredHelper.UpdateLayeredWindow(m_hWnd, screen, &destination, &size, surfaceDC,
+                                                               &source, 0, &blend, ULW_ALPHA);
     ::ReleaseDC(nullptr, screen);
+    return presented;
 }
 
 void CQVWizetDlg::OnTimer(UINT_PTR id) {
@@ -135,10 +133,15 @@ void CQVWizetDlg::ApplyZoom() {
 }
 
 void CQVWizetDlg::SaveWindowPos() {
-    CWinApp* app = AfxGetApp();
-    if (m_strProfileSection.IsEmpty() || !app || !IsWindow()) return;
+    if (!IsWindow()) return;
     RECT window = {};
     GetWindowRect(&window);
+    SaveWindowRect(window);
+}
+
+void CQVWizetDlg::SaveWindowRect(const RECT& window) {
+    CWinApp* app = AfxGetApp();
+    if (m_strProfileSection.IsEmpty() || !app) return;
     CString text;
     text.Format(L"%d %d %d %d", static_cast<int>(window.left), static_cast<int>(window.top),
                 static_cast<int>(window.right), static_cast<int>(window.bottom));
@@ -204,7 +207,12 @@ void CQVWizetDlg::OnWindowPosChanging(WINDOWPOS* pos) {
             pos->y = snapped.y;
         }
     }
-    SaveWindowPos();
+    // The window still has its old rectangle here: save the one the move gives.
+    if (IsWindow()) {
+        RECT window = {};
+        GetWindowRect(&window);
+        SaveWindowRect(RectAfterPosChange(window, *pos));
+    }
 }
 
 POINT CQVWizetDlg::PositionInParent(const RECT& window) const {

@@ -43,13 +43,16 @@ public:
     // Draws the content into the surface, which starts every redraw fully transparent.
     virtual void DrawContent(CDC* pDC);
     // Paints and presents (or, with a host, asks the host to redraw). TRUE when
-    // presented; FALSE when there is no 32-bpp surface to present. bFadeIn presents
+    // presented; FALSE when there is no 32-bpp surface to present or the system
+    // refused to present it. bFadeIn presents
     // invisibly first and fades in over 8 ticks unless bNoTimer. Any thread may call it.
     virtual BOOL Redraw(BOOL bFadeIn, BOOL bNoTimer, int reserved);
     virtual BOOL SetZoom(int nPercent, BOOL bNoRedraw);
     // Size = base size x zoom, halves up; the window keeps its top-left.
     virtual void ApplyZoom();
     virtual void SaveWindowPos();
+    // Saves this rectangle as the position (the one a move is about to give).
+    void SaveWindowRect(const RECT& window);
     // Moves the window to the saved rectangle when it lies on a monitor.
     virtual BOOL RestoreWindowPos();
     virtual BOOL SetZOrderMode(int nMode);
@@ -87,7 +90,8 @@ protected:
     void PaintLayers(CDC* pDC) { DrawContent(pDC); }
     // Makes the surface or resets it, then sizes it; FALSE when it cannot be made.
     BOOL EnsureSurface();
-    void UpdateLayered(HDC surfaceDC, const BITMAP* bitmap, BYTE alpha);
+    // The result of UpdateLayeredWindow; FALSE without a surface.
+    BOOL UpdateLayered(HDC surfaceDC, const BITMAP* bitmap, BYTE alpha);
     // The window's top-left relative to its parent window's.
     POINT PositionInParent(const RECT& window) const;
 

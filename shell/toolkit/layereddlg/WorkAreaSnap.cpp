@@ -21,3 +21,13 @@ POINT SnapToWorkArea(POINT pos, SIZE size, const RECT& work) {
     pos.y = SnapAxis(pos.y, size.cy, work.top, work.bottom);
     return pos;
 }
+
+RECT RectAfterPosChange(const RECT& current, const WINDOWPOS& pos) {
+    const bool move = !(pos.flags & SWP_NOMOVE);
+    const bool size = !(pos.flags & SWP_NOSIZE);
+    const LONG left = move ? pos.x : current.left;
+    const LONG top = move ? pos.y : current.top;
+    const LONG width = size ? pos.cx : current.right - current.left;
+    const LONG height = size ? pos.cy : current.bottom - current.top;
+    return {left, top, left + width, top + height};
+}

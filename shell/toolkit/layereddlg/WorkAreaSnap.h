@@ -7,3 +7,7 @@
 // The top-left for a window of size at pos inside work. Only windows narrower and
 // lower than the work area minus 30 snap; an edge outside the work area stays.
 POINT SnapToWorkArea(POINT pos, SIZE size, const RECT& work);
+
+// The window rectangle a WM_WINDOWPOSCHANGING move gives a top-level window that now
+// has current (SWP_NOMOVE and SWP_NOSIZE keep the current position and size).
+RECT RectAfterPosChange(const RECT& current, const WINDOWPOS& pos);

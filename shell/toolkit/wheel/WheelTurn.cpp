@@ -76,9 +76,13 @@ int CWheelTurn::ValueFromAngle(double a0) {
     double d = a1 - a0;
     if (a0 > kThreeHalfPi && a1 < kHalfPi) d = a1 + kTwoPi - a0;
     else if (a1 > kThreeHalfPi && a0 < kHalfPi) d = a1 - a0 - kTwoPi;
+    // A sweep of 0 (or an unusable one) gives no angle per unit: such a wheel does
+    // not turn, rather than dividing by zero.
+    const double units = (m_accumulated + d - m_baseAngle) / m_anglePerUnit;
+    if (!std::isfinite(units)) return m_value;
     m_accumulated += d;
     // Clamped as a double first: a huge turn must not overflow the integer.
-    const double e = std::trunc((m_accumulated - m_baseAngle) / m_anglePerUnit) + m_baseValue;
+    const double e = std::trunc(units) + m_baseValue;
     if (e > m_maximum) {
         m_accumulated -= d;
         return m_maximum;

@@ -76,26 +76,49 @@ TEST(QvUnknown, AggregatedObjectNamesItsOuterOwner) {
     EXPECT_EQ(outer, inner.GetOwner());
 }
 
+// Waits for what another thread makes true, giving the processor up meanwhile so
+// that more threads than cores (a busy machine) still all get to run.
+template <typename Condition>
+void WaitUntil(Condition done) {
+    while (!done()) std::this_thread::yield();
+}
+
 TEST(QvUnknown, ConcurrentReleasesDeleteExactlyOnce) {
-    // Each thread holds one reference and drops it the moment all threads are
-    // ready: exactly one of them must see the count reach zero.
+    // In every round each thread holds one reference and drops it the moment all
+    // threads are ready: exactly one of them must see the count reach zero. The
+    // same threads race through every round, as starting threads is slow.
     const int kThreads = 4;
-    for (int round = 0; round < 400; ++round) {
-        std::atomic<int> deletions{0};
-        auto* object = new Counted(&deletions);
-        for (int i = 0; i < kThreads; ++i) object->NonDelegatingAddRef();
-        std::atomic<int> ready{0};
-        std::vector<std::thread> threads;
-        for (int i = 0; i < kThreads; ++i) {
-            threads.emplace_back([&] {
+    const int kRounds = 400;
+    std::atomic<int> deletions{0};
+    std::atomic<Counted*> object{nullptr};
+    std::atomic<int> started{0};   // rounds the main thread has set up
+    std::atomic<int> ready{0};     // arrivals at the start line, over all rounds
+    std::atomic<int> released{0};  // releases, over all rounds
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([&] {
+            for (int round = 1; round <= kRounds; ++round) {
+                WaitUntil([&] { return started >= round; });
+                Counted* held = object;
                 ++ready;
-                while (ready < kThreads) YieldProcessor();
-                object->NonDelegatingRelease();
-            });
-        }
-        for (auto& t : threads) t.join();
-        ASSERT_EQ(1, deletions) << "round " << round;
+                WaitUntil([&] { return ready >= round * kThreads; });
+                held->NonDelegatingRelease();
+                ++released;
+            }
+        });
     }
+    int wrongRounds = 0;
+    for (int round = 1; round <= kRounds; ++round) {
+        deletions = 0;
+        auto* fresh = new Counted(&deletions);
+        for (int i = 0; i < kThreads; ++i) fresh->NonDelegatingAddRef();
+        object = fresh;
+        ++started;
+        WaitUntil([&] { return released >= round * kThreads; });
+        if (deletions != 1 && ++wrongRounds == 1) ADD_FAILURE() << "round " << round << ": " << deletions << " deletions";
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(0, wrongRounds);
 }
 
 TEST(QvUnknown, ConcurrentAddRefReleaseKeepsAHeldObjectAlive) {

@@ -19,6 +19,14 @@ inline void WriteFileBytes(LPCWSTR path, const std::vector<BYTE>& bytes) {
     CTempFolder::WriteBytes(path, bytes.data(), bytes.size());
 }
 
+// count elements of that name, each inside the one before.
+inline std::wstring Nested(const wchar_t* name, int count) {
+    std::wstring text;
+    for (int i = 0; i < count; ++i) text += std::wstring(L"<") + name + L">";
+    for (int i = 0; i < count; ++i) text += std::wstring(L"</") + name + L">";
+    return text;
+}
+
 inline void WriteUtf16File(LPCWSTR path, const std::wstring& text) { WriteFileBytes(path, Utf16WithBom(text)); }
 
 // "Section[ro]{Key[ro]=Value;...}" for every section in order, so whole profiles

@@ -55,6 +55,8 @@ TEST_F(XmlProfileLoad, WhatIsReadAndWhatIsSkipped) {
          L"<section name=\"A&amp;B\"><key name=\"k\" value=\"&amp;lt;x&amp;gt; &quot;q&quot;\"/></section>",
          L"A&B{k=&lt;x&gt; \"q\";}"},
         {"an empty root is a complete, empty profile", L"", L""},
+        {"foreign elements nested a few levels deep are ignored",
+         Nested(L"extra", 40) + L"<section name=\"S\"><key name=\"k\" value=\"1\"/></section>", L"S{k=1;}"},
     };
     for (const LoadCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -116,6 +118,11 @@ TEST_F(XmlProfileLoad, DamagedFilesFailClearly) {
         {"oversized", oversized, CXmlProfile::loadTooLarge, L""},
         {"empty file", {}, CXmlProfile::loadEmptyFile, L""},
         {"byte-order mark only", {0xFF, 0xFE}, CXmlProfile::loadEmptyFile, L""},
+        // Built and freed without limit, such a tree used to exhaust the stack.
+        {"nested a hundred thousand deep",
+         Utf16WithBom(L"<profile><section name=\"A\"><key name=\"a\" value=\"1\"/></section>" +
+                      Nested(L"a", 100000) + L"</profile>"),
+         CXmlProfile::loadTooDeep, L""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

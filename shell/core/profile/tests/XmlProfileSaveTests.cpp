@@ -176,6 +176,7 @@ TEST_F(XmlProfileSave, DamagedFileIsBackedUpBeforeItIsReplaced) {
         {"cut short", Utf16WithBom(L"<profile><section name=\"A\"><key name=\"a\" value=\"1\"/></sec")},
         {"big-endian", {0xFE, 0xFF, 0, '<'}},
         {"oversized", std::vector<BYTE>(4 * 1024 * 1024 + 10, ' ')},
+        {"nested too deep", Utf16WithBom(L"<profile>" + Nested(L"s", 5000) + L"</profile>")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -55,6 +55,12 @@ TEST_F(LauncherFiles, BadLauncherFilesGiveNoRecordsOrStopEarly) {
         EXPECT_EQ(c.records, records.size()) << c.name;
     }
     EXPECT_EQ(0, ReadLauncherFile(m_temp / L"missing.lau", L"", &records));
+
+    // A list far longer than any bar: only the first records are read.
+    std::string huge = kMark;
+    for (int i = 0; i <= kMaxLauncherRecords; ++i) huge += Record(L"n", L"C:\\n.exe");
+    EXPECT_EQ(0, ReadLauncherFile(Write(L"huge.lau", huge), L"", &records));
+    EXPECT_EQ(static_cast<size_t>(kMaxLauncherRecords), records.size());
 }
 
 TEST_F(LauncherFiles, MediaCenterEntryIsRenamedAndFoundThroughItsFolder) {

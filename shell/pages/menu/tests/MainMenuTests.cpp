@@ -117,6 +117,10 @@ TEST_F(Menu, ChoicesSelectTheCurrentValue) {
     ASSERT_EQ(2, display->PopulateChildren(1));
     EXPECT_EQ(1, display->GetValue());
     EXPECT_STREQ(L"Display2 (1280 x 720)", ChildAt(display, 1)->GetCaption());
+    // A display change frees the screen list while the choices stay open: a choice
+    // still names its own screen.
+    settings.m_TvScreens.RemoveAll();
+    AddScreen(L"\\\\.\\DISPLAY7", false, true, {0, 0, 640, 480});
     server.commands.clear();
     ChildAt(display, 1)->OnActivate(nullptr, nullptr);
     ASSERT_FALSE(server.commands.empty());

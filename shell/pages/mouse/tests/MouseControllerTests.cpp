@@ -190,6 +190,19 @@ TEST_F(Mouse, Mode4SmallMoveKeepsTheTap) {
     ExpectInputs(system.batches.back(), {{kLeftDown, 100, 100}, {kLeftUp, 100, 100}});
 }
 
+TEST_F(Mouse, Mode4ReleaseFarFromTheStartEndsTheTouchAndTheNextOneCounts) {
+    Make(kMouseTapAndScroll);
+    Down(100, 100, 1000);
+    Up(400, 300, 1020);  // a flick: no move record between
+    TickUntil(1600);
+    for (const INPUT& input : system.All()) EXPECT_EQ(0u, input.mi.dwFlags & MOUSEEVENTF_LEFTDOWN);
+    system.batches.clear();
+    Down(600, 500, 2000);  // the next touch starts afresh
+    Up(600, 500, 2050);
+    TickUntil(2600);
+    ExpectInputs(system.All(), {{kMove, 600, 500}, {kLeftDown, 600, 500}, {kLeftUp, 600, 500}});
+}
+
 TEST_F(Mouse, Mode5TapClicksAfterClickDelayAndTapHoldDrags) {
     Make(kMousePad);
     Down(50, 50, 1000);

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <new>
 #include <vector>
 
 #include "PageFakes.h"
+#include "RegistryRedirect.h"
 #include "SkinFixture.h"
 #include "itemserver/ItemCommands.h"
 #include "layers/LayerTemplate.h"
@@ -67,10 +70,21 @@ void Pump(DWORD ms) {
     PumpUntil([] { return false; }, ms);
 }
 
+CString ThisProgram() {
+    WCHAR path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    return path;
+}
+
+const WCHAR kSoftwareKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Kelvo.exe";
+
 class LayerRemoteControlTest : public GdiplusTest {
 protected:
     void SetUp() override {
         GdiplusTest::SetUp();
+        // The software's program is this one: its windows here stand for the software's.
+        ASSERT_TRUE(registry.IsActive());
+        CRegistryRedirect::SetText(HKEY_LOCAL_MACHINE, kSoftwareKey, nullptr, ThisProgram());
         ASSERT_TRUE(skin.Write(CLayerRemoteControl::kBackgroundImage, 811, 400, 0xFF303030));
         page = new CLayerRemoteControl(nullptr, {0, 0, 1024, 768}, &server, 0.5,
                                        std::make_unique<FakeVolume>(&volume));
@@ -94,6 +108,7 @@ protected:
         software.received.clear();
     }
 
+    CRegistryRedirect registry;
     SkinFolder skin;
     FakeItemServer server;
     FakeSoftware software;
@@ -119,6 +134,77 @@ TEST_F(LayerRemoteControlTest, TellsTheMainDialogAndAnswersTheSoftware) {
     ASSERT_EQ(server.commands.size(), 2u);
     EXPECT_EQ(server.commands[1].message, WM_INT_SET_RC_WINDOW);
     EXPECT_EQ(server.commands[1].wParam, 0u);
+}
+
+TEST(LayerRemoteControlPeer, AWindowOfAnotherProgramNeverBecomesThePeer) {
+    CGdiplusSession gdiplus;
+    CRegistryRedirect registry;
+    ASSERT_TRUE(registry.IsActive());
+    CRegistryRedirect::SetText(HKEY_LOCAL_MACHINE, kSoftwareKey, L"Path", L"C:\\Program Files\\Kelvo");
+    SkinFolder skin;
+    ASSERT_TRUE(skin.Write(CLayerRemoteControl::kBackgroundImage, 811, 400, 0xFF303030));
+    FakeItemServer server;
+    FakeSoftware intruder;
+    CLayerRemoteControl page(nullptr, {0, 0, 1024, 768}, &server, 0.5);
+    ASSERT_TRUE(page.Create(IDD_LAYER_SETTING, nullptr));
+    for (WPARAM code : {RCP_PEER_HELLO, RCP_PEER_QUERY, RCP_PEER_ANNOUNCE}) intruder.Tell(page.m_hWnd, code);
+    Pump(200);
+    EXPECT_EQ(nullptr, page.GetPeer());
+    EXPECT_TRUE(intruder.received.empty());
+    page.DestroyWindow();
+}
+
+// Closes the page (as a tab tap does) when its message arrives, keeping the page's
+// memory filled with a mark so that any later write into the closed page shows.
+class PageCloser : public CWnd {
+public:
+    PageCloser() { CreateMessageOnly(); }
+    ~PageCloser() override { DestroyWindow(); }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_APP && page) {
+            page->DestroyWindow();
+            page->~CLayerRemoteControl();
+            memset(static_cast<void*>(page), 0xDD, sizeof(CLayerRemoteControl));
+            page = nullptr;
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    CLayerRemoteControl* page = nullptr;
+};
+
+TEST(LayerRemoteControlWait, APageClosedDuringItsForegroundCheckIsLeftAloneAndAQuitIsKept) {
+    CGdiplusSession gdiplus;
+    SkinFolder skin;
+    ASSERT_TRUE(skin.Write(CLayerRemoteControl::kBackgroundImage, 811, 400, 0xFF303030));
+    FakeItemServer server;
+    HWND front = CreateWindowExW(0, L"STATIC", L"Remote test front", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 100,
+                                 nullptr, nullptr, nullptr, nullptr);
+    SetForegroundWindow(front);
+    Pump(100);
+    if (!GetForegroundWindow()) GTEST_SKIP() << "no foreground window on this display";
+
+    // A quit request during the check is kept for the main loop.
+    auto* kept = new CLayerRemoteControl(nullptr, {0, 0, 1024, 768}, &server, 0.5);
+    ASSERT_TRUE(kept->Create(IDD_LAYER_SETTING, nullptr));
+    PostQuitMessage(5);
+    kept->CheckForeground();
+    MSG msg;
+    EXPECT_TRUE(PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(5u, msg.wParam);
+    kept->DestroyWindow();
+    delete kept;
+
+    std::vector<unsigned char> memory(sizeof(CLayerRemoteControl));
+    auto* page = new (memory.data()) CLayerRemoteControl(nullptr, {0, 0, 1024, 768}, &server, 0.5);
+    ASSERT_TRUE(page->Create(IDD_LAYER_SETTING, nullptr));
+    PageCloser closer;
+    closer.page = page;
+    PostMessageW(closer.m_hWnd, WM_APP, 0, 0);
+    page->CheckForeground();
+    EXPECT_EQ(nullptr, closer.page);  // closed during the check
+    EXPECT_EQ(std::vector<unsigned char>(memory.size(), 0xDD), memory) << "the closed page was written to";
+    DestroyWindow(front);
 }
 
 TEST_F(LayerRemoteControlTest, QuickTapOnPlaySendsPressAtTheReleaseAndTheReleaseSoonAfter) {

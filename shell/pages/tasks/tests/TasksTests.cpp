@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <thread>
 
 #include "PageFakes.h"
@@ -98,6 +99,76 @@ TEST(TaskRules, AWindowThatAnswersIsNotHungOneThatSleepsIs) {
     CloseHandle(release);
 }
 
+// A window that stays when asked to close, as one asking "save changes?" does.
+LRESULT CALLBACK StayOpenProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CLOSE) return 0;
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// A program of its own whose window stops answering; ended at the end of the case.
+class HungProgram {
+public:
+    explicit HungProgram(LPCWSTR title) {
+        const std::wstring event = L"PagesHungProgram" + std::to_wstring(GetCurrentProcessId());
+        HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, event.c_str());
+        WCHAR exe[MAX_PATH] = {};
+        GetModuleFileNameW(nullptr, exe, MAX_PATH);
+        std::wstring program(exe);
+        program = program.substr(0, program.rfind(L'\\') + 1) + L"tasks_hungprogram.exe";
+        std::wstring command = L"\"" + program + L"\" \"" + title + L"\" " + event + L" " +
+                               std::to_wstring(GetCurrentProcessId());
+        STARTUPINFOW startup = {sizeof(startup)};
+        if (CreateProcessW(program.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &m_info) &&
+            WaitForSingleObject(ready, 20000) == WAIT_OBJECT_0)
+            window = FindWindowW(L"STATIC", title);
+        CloseHandle(ready);
+    }
+    ~HungProgram() {
+        if (!m_info.hProcess) return;
+        TerminateProcess(m_info.hProcess, 0);
+        CloseHandle(m_info.hProcess);
+        CloseHandle(m_info.hThread);
+    }
+    bool Ended(DWORD waitMs) const { return WaitForSingleObject(m_info.hProcess, waitMs) == WAIT_OBJECT_0; }
+    DWORD ProcessId() const { return m_info.dwProcessId; }
+    HWND window = nullptr;
+
+private:
+    PROCESS_INFORMATION m_info = {};
+};
+
+constexpr CloseTiming kQuickClose = {10, 5, 40};
+
+TEST(TaskClosing, AWindowThatStaysButAnswersIsNeverEnded) {
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = StayOpenProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"PagesStayOpen";
+    RegisterClassW(&wc);
+    HWND window = CreateWindowW(wc.lpszClassName, L"asks to save", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 100,
+                                nullptr, nullptr, wc.hInstance, nullptr);
+    ASSERT_TRUE(window);
+    int asked = 0;
+    EXPECT_FALSE(CloseTask(window, GetCurrentProcessId(), [&] { return ++asked, true; }, kQuickClose));
+    EXPECT_EQ(0, asked);
+    EXPECT_TRUE(IsWindow(window));
+    DestroyWindow(window);
+}
+
+TEST(TaskClosing, AHungTaskIsEndedOnlyWhenTheUserSaysSo) {
+    HungProgram program(L"Pages test hung");
+    ASSERT_TRUE(program.window);
+    int asked = 0;
+    EXPECT_FALSE(CloseTask(program.window, program.ProcessId(), [&] { return ++asked, false; }, kQuickClose));
+    EXPECT_EQ(1, asked);
+    EXPECT_FALSE(program.Ended(500));
+    EXPECT_FALSE(EndTaskProcess(program.window, program.ProcessId() + 4));  // not the window's process
+    EXPECT_FALSE(program.Ended(0));
+    EXPECT_TRUE(CloseTask(program.window, program.ProcessId(), [&] { return ++asked, true; }, kQuickClose));
+    EXPECT_EQ(2, asked);
+    EXPECT_TRUE(program.Ended(5000));
+}
+
 class AppMan : public GdiplusTest {
 protected:
     CPalmoItemAppMan* Make(int mode, int level, int itemId, const APPWINDOWENTRY* task = nullptr) {
@@ -167,6 +238,25 @@ TEST_F(AppMan, WindowListEntryClosesItsTaskAndLeavesTheBar) {
     EXPECT_EQ(reinterpret_cast<WPARAM>(static_cast<IPalmoItemClient*>(list)), server.commands[0].wParam);
     entry->Release();
     list->Release();
+}
+
+bool AgreeToEnd(const APPWINDOWENTRY& task) {
+    return wcscmp(task.title, L"Pages test hung entry") == 0;
+}
+
+TEST_F(AppMan, WindowListEndsAHungTaskAfterTheUserAgrees) {
+    HungProgram program(L"Pages test hung entry");
+    ASSERT_TRUE(program.window);
+    APPWINDOWENTRY task;
+    task.window = program.window;
+    task.processId = program.ProcessId();
+    wcscpy(task.title, L"Pages test hung entry");
+    CPalmoItemAppMan* entry = Make(kAppManWindowList, 1, 1006, &task);
+    SetEndTaskQuestion(&AgreeToEnd);
+    entry->OnActivate(nullptr, nullptr);
+    SetEndTaskQuestion(nullptr);
+    EXPECT_TRUE(program.Ended(5000));
+    entry->Release();
 }
 
 TEST_F(AppMan, IconIsLoadedOnRequestAndTheControlTold) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ios>
 #include <string>
 
 inline bool operator==(const RECT& a, const RECT& b) { return EqualRect(&a, &b) != 0; }
@@ -117,6 +118,19 @@ TEST_F(TextInputProgram, WithoutTheProgramNothingHappens) {
     EXPECT_EQ(0u, SysStringLen(text));
     SysFreeString(text);
     EXPECT_EQ((RECT{0, 0, 0, 0}), Ctrl()->GetInputArea());
+
+    // With no window to post to nothing lands in this thread's own queue, where the
+    // main loop would take it for one of its own messages.
+    Mgr()->PostWindowHandle(1);
+    Mgr()->PostKeyState(2, 3);
+    Mgr()->PostOp8();
+    Mgr()->PostOp9(4);
+    Mgr()->PostOp10(5);
+    Mgr()->PostKeySelect(6);
+    Mgr()->RemoveKeyRect(7);
+    Mgr()->Show(1);
+    MSG msg;
+    EXPECT_FALSE(PeekMessageW(&msg, reinterpret_cast<HWND>(-1), 0, 0, PM_REMOVE)) << std::hex << msg.message;
 }
 
 TEST(TextInputProxy, FacesAndBlockName) {

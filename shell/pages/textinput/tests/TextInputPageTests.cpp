@@ -118,6 +118,21 @@ protected:
     CLayerTextInputSetting* page = nullptr;
 };
 
+TEST(TextInputPagePictures, ComeFromTheProgramsFolderWhateverTheCurrentOne) {
+    WCHAR program[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, program, MAX_PATH);
+    CString expected(program);
+    expected = expected.Left(expected.ReverseFind(L'\\') + 1) + L"ImgHD\\Settings\\TextInput";
+    WCHAR before[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, before);
+    WCHAR temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    ASSERT_TRUE(SetCurrentDirectoryW(temp));
+    const CString folder = CLayerTextInputSetting::PictureFolder();
+    SetCurrentDirectoryW(before);
+    EXPECT_EQ(0, folder.CompareNoCase(expected)) << CStringA(folder).GetString();
+}
+
 TEST_F(TextInputPage, InitializeHooksTheKeyboardProgramToTheField) {
     ASSERT_GE(proxy.calls.size(), 5u);
     EXPECT_EQ(L"request", proxy.calls[0].what);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "MessagePump.h"
 #include "TempFolder.h"
 #include "ToolkitTestSupport.h"
 #include "items/PalmoItemBase.h"
@@ -145,26 +146,67 @@ TEST_F(Thumbnails, ExistingTargetIsKeptAndBadSourcesFail) {
     EXPECT_EQ(kPathNone, GetPathKind(m_temp / L"t.jpg"));
 }
 
+// A showing control that counts its references.
+struct CountedControl : public IPalmoItemInfoHandler {
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs)); }
+    ULONG STDMETHODCALLTYPE Release() override { return static_cast<ULONG>(InterlockedDecrement(&refs)); }
+    void STDMETHODCALLTYPE OnItemInfo(IPalmoItemClient*, BOOL, BOOL) override {}
+    volatile LONG refs = 1;
+};
+
 class ReadyItem : public CPalmoItemBase {
 public:
     ReadyItem() : CPalmoItemBase(PalmoItemInit{}) {}
-    void STDMETHODCALLTYPE OnImageReady() override { InterlockedIncrement(&ready); }
-    volatile LONG ready = 0;
+    void STDMETHODCALLTYPE OnImageReady() override {
+        ++ready;
+        readyThread = GetCurrentThreadId();
+        controlRefsAtReady = control ? control->refs : -1;
+    }
+    int ready = 0;
+    DWORD readyThread = 0;
+    CountedControl* control = nullptr;
+    LONG controlRefsAtReady = 0;
 };
 
-TEST_F(Thumbnails, WorkerMakesQueuedThumbnailsAndTellsTheEntry) {
+TEST(ThumbnailRotation, FolderValuesBecomeQuarterTurns) {
+    const struct {
+        int degrees, quarters;
+    } cases[] = {{0, 0}, {90, 1}, {180, 2}, {270, 3}, {360, 0}, {450, 1}, {1000, 3}, {-90, 3}, {-180, 2}, {45, 0},
+                 {2147483647, 1}, {-2147483647 - 1, 3}};
+    for (const auto& c : cases) EXPECT_EQ(c.quarters, QuarterTurnsForDegrees(c.degrees)) << c.degrees;
+}
+
+TEST_F(Thumbnails, AFolderRotationBeyondAFullTurnStillOnlyTurns) {
+    const CString source = WriteJpeg(L"far.jpg", 400, 300);
+    // Eleven quarter turns: twice round, then three quarters (beyond GDI+'s own codes).
+    WritePrivateProfileStringW(L"far.jpg", L"rotate", L"990", m_temp / L".palmora.ini");
+    ASSERT_EQ(1, MakeThumbnail(source, m_temp / L"far_t.jpg"));
+    EXPECT_EQ(258, SizeOf(m_temp / L"far_t.jpg").cx);
+    EXPECT_EQ(344, SizeOf(m_temp / L"far_t.jpg").cy);
+}
+
+TEST_F(Thumbnails, WorkerMakesQueuedThumbnailsAndTellsTheEntryOnTheStartingThread) {
     ReadyItem* item = new ReadyItem();
     item->AddRef();
+    CountedControl control;
+    item->control = &control;
     const CString source = WriteJpeg(L"queued.jpg", 300, 400);
     const CString target = m_temp / L"Thumbnail\\BarUi\\queued.jpg";
     CThumbnailMaker* maker = CThumbnailMaker::Instance();
     maker->Start(nullptr);
-    maker->AddRequest(source, target, item, nullptr);
+    maker->AddRequest(source, target, item, &control);
     EXPECT_EQ(2, item->GetRefCount());  // the job holds the entry
-    for (int i = 0; i < 1000 && !item->ready; ++i) Sleep(10);
+    EXPECT_EQ(2, control.refs);         // and the control that shows it
+    EXPECT_TRUE(PumpUntil([&] { return item->ready > 0; }));
     EXPECT_EQ(1, item->ready);
-    for (int i = 0; i < 1000 && item->GetRefCount() > 1; ++i) Sleep(10);
+    EXPECT_EQ(GetCurrentThreadId(), item->readyThread);
+    EXPECT_EQ(2, item->controlRefsAtReady);  // still held while the entry is told
     EXPECT_EQ(1, item->GetRefCount());
+    EXPECT_EQ(1, control.refs);
     EXPECT_EQ(258, SizeOf(target).cx);
     CThumbnailMaker::Shutdown();
     item->Release();

@@ -74,6 +74,28 @@ TEST_F(Volume, ToggleFadesOutMutesAndFadesBackIn) {
     EXPECT_EQ(0, v->mute);
 }
 
+TEST(VolumeWithoutTimer, FadesRunThroughAtOnceInsteadOfStayingOpen) {
+    NotifyOwner owner;
+    CSystemVolumeControl control(kContext, owner.m_hWnd);
+    control.DestroyWindow();  // no window: no timer can be made
+    auto device = std::make_unique<FakeVolume>(37, 0);
+    FakeVolume* v = device.get();
+    control.UseDevice(std::move(device));
+    control.ToggleMute();
+    EXPECT_FALSE(control.IsFading());
+    EXPECT_EQ(1, v->mute);
+    EXPECT_EQ(37, v->level);
+    control.ToggleMute();
+    EXPECT_FALSE(control.IsFading());
+    EXPECT_EQ(0, v->mute);
+    EXPECT_EQ(37, v->level);
+    control.SetMute(1);
+    control.SetVolume(60);  // muted: fades in to the new level
+    EXPECT_FALSE(control.IsFading());
+    EXPECT_EQ(0, v->mute);
+    EXPECT_EQ(60, v->level);
+}
+
 TEST_F(Volume, ToggleDuringAFadeReversesIt) {
     FakeVolume* v = Use(50, 0);
     control.ToggleMute();

@@ -150,6 +150,16 @@ TEST_F(ImageCacheTest, UnknownIdsGiveNothingAndPicturelessIdsGiveEmptyPictures) 
         image->Draw(target.dc(), 0, 0, 10, 10);
         EXPECT_EQ((RECT{0, 0, 0, 0}), target.InkBounds());
     }
+    // Each missing file is reported once, however often its picture is asked for.
+    cache.SetScale(2.0, 2.0);
+    cache.GetImage(kLvign);
+    cache.GetImageSized(kLvign, 8, 8);
+    CString lvign, bare;
+    ASSERT_TRUE(cache.GetImagePath(kLvign, &lvign, nullptr));
+    ASSERT_TRUE(cache.GetImagePath(1047, &bare, nullptr));
+    EXPECT_EQ((std::vector<CString>{bare, lvign}), cache.GetMissingFiles());
+    cache.GetImage(kIvg);
+    EXPECT_EQ(2u, cache.GetMissingFiles().size());
 }
 
 TEST_F(ImageCacheTest, PathsComeFromTheBaseFolderAndTheTable) {

@@ -139,6 +139,15 @@ TEST(LayeredDialog, InitialisesAsAToolWindowAndPresentsOnlyA32BppSurface) {
     EXPECT_EQ(152, r.right - r.left);
     EXPECT_EQ(75, r.bottom - r.top);
     EXPECT_EQ(3, dialog.draws);
+
+    // A presentation the system refuses (an empty source) is no success, and a fade
+    // of it does not start.
+    dialog.m_sizeSource = {0, 0};
+    EXPECT_FALSE(dialog.Redraw(FALSE, FALSE, 0));
+    EXPECT_FALSE(dialog.Redraw(TRUE, FALSE, 0));
+    EXPECT_FALSE(dialog.IsFading());
+    dialog.m_sizeSource = {-1, -1};
+    EXPECT_TRUE(dialog.Redraw(FALSE, FALSE, 0));
     dialog.DestroyWindow();
 }
 
@@ -213,6 +222,12 @@ TEST(LayeredDialog, SavesItsPositionAndRestoresItOnlyOntoAMonitor) {
         const RECT now = WindowRect(dialog);
         EXPECT_TRUE(EqualRect(&c.expected, &now)) << c.saved;
     }
+    // A move saves the rectangle it gives, not the one before it.
+    dialog.MoveWindow(420, 240, 64, 48);
+    EXPECT_EQ(CString(L"420 240 484 288"), app.store[key]);
+    dialog.SetWindowPos(nullptr, 0, 0, 80, 60, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_EQ(CString(L"420 240 500 300"), app.store[key]);
+
     dialog.MoveWindow(400, 220, 64, 48);
     dialog.DestroyWindow();  // the last position is saved on the way out
     EXPECT_EQ(CString(L"400 220 464 268"), app.store[key]);

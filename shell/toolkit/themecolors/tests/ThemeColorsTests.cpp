@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "RegistryRedirect.h"
 #include "TempFolder.h"
 
 namespace {
@@ -114,16 +115,19 @@ TEST(ThemeColors, GetColorCyclesThroughTheNamedSet) {
 }
 
 TEST(ThemeColors, ReadsTheUsersThemeFile) {
+    // The user's application data is a folder of the test's own, so the prefix's
+    // own theme file is never touched.
+    CTempFolder home;
+    CRegistryRedirect registry;
+    ASSERT_TRUE(registry.IsActive());
+    CRegistryRedirect::SetText(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
+                               L"AppData", home.Path());
     const CString path = CThemeColors::ThemeFilePath();
-    ASSERT_FALSE(path.IsEmpty());
-    EXPECT_GT(path.Find(L"\\OSTREL\\Theme.xml"), 0);
-    const CString folder = path.Left(path.ReverseFind(L'\\'));
-    CreateDirectoryW(folder, nullptr);
+    EXPECT_EQ(0, path.CompareNoCase(home / L"OSTREL\\Theme.xml")) << CStringA(path).GetString();
+    CreateDirectoryW(home / L"OSTREL", nullptr);
     const std::string xml = "<root>" + SetXml("a", "Dusk", 25) + SetXml("b", "tapdeck", 26) + "</root>";
-    CTempFolder::WriteBytes(path, xml.data(), xml.size());
+    CTempFolder::WriteBytes(home / L"OSTREL\\Theme.xml", xml.data(), xml.size());
     CThemeColors colors;
-    DeleteFileW(path);
-    RemoveDirectoryW(folder);
     EXPECT_EQ((std::vector<CString>{L"Dusk", L"tapdeck"}), Names(colors));
     EXPECT_EQ(CString(L"Dusk"), colors.m_strCurrent);
     colors.SelectDefaultTheme();

@@ -121,6 +121,20 @@ TEST(WheelTurn, TurningPastALimitDoesNotWindUp) {
     EXPECT_GE(turn.Value(), 97);
 }
 
+TEST(WheelTurn, ASweepOfZeroNeverTurns) {
+    for (int value : {0, 40, 100}) {
+        CWheelTurn turn;
+        turn.SetRange(0, 1, 0, 0, 100);
+        turn.SetValue(270, value);
+        const POINT nine = PointAt(kTruePi);
+        turn.Touch(kWheelZoneRing, nine.x, nine.y, false);
+        turn.Tick(false, kCx, kCy);  // pressed away from the knob: no angle per unit to turn by
+        DragAlong(turn, kTruePi, 3 * kTruePi);
+        EXPECT_EQ(value, turn.Value());
+        EXPECT_TRUE(std::isfinite(turn.AccumulatedAngle()));
+    }
+}
+
 TEST(WheelTurn, StepFiveMovesOnlyOnWholeSteps) {
     CWheelTurn turn;
     turn.SetRange(4.5, 5, 0, 0, 100);  // 5 units per 0.2827 rad

@@ -1,0 +1,51 @@
+#include "sysutil/DispatchingWait.h"
+
+namespace {
+
+// Dispatches what is queued; true when a quit request was taken (its code in *exitCode).
+bool DispatchQueued(int* exitCode) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            *exitCode = static_cast<int>(msg.wParam);
+            return true;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    return false;
+}
+
+// Answers the messages other threads sent; posted ones stay queued.
+void AnswerSentMessages() {
+    MSG msg;
+    PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+}
+
+}  // namespace
+
+bool WaitDispatchingMessages(HANDLE handle, DWORD timeoutMs) {
+    bool quitting = false;
+    int exitCode = 0;
+    const DWORD start = GetTickCount();
+    bool signalled = false;
+    for (;;) {
+        DWORD wait = INFINITE;
+        if (timeoutMs != INFINITE) {
+            const DWORD elapsed = GetTickCount() - start;
+            if (elapsed >= timeoutMs) break;
+            wait = timeoutMs - elapsed;
+        }
+        const DWORD result =
+            MsgWaitForMultipleObjects(1, &handle, FALSE, wait, quitting ? QS_SENDMESSAGE : QS_ALLINPUT);
+        if (result == WAIT_OBJECT_0) {
+            signalled = true;
+            break;
+        }
+        if (result != WAIT_OBJECT_0 + 1) break;  // time-out, or a handle that cannot be waited on
+        if (quitting) AnswerSentMessages();
+        else quitting = DispatchQueued(&exitCode);
+    }
+    if (quitting) PostQuitMessage(exitCode);
+    return signalled;
+}

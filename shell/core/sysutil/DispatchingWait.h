@@ -1,0 +1,12 @@
+// Waiting on the user-interface thread for a worker while the thread's messages keep
+// being dispatched, so the interface stays live (timers, paints, touches).
+#pragma once
+
+#include <windows.h>
+
+// Waits for the handle and dispatches every message meanwhile. A quit request that
+// arrives during the wait ends the dispatching (from then on only messages sent by
+// other threads are answered, so none of them waits on this one) and is posted again
+// when the wait is over, so the main loop still ends the program. true when the
+// handle was signalled, false when timeoutMs passed first.
+bool WaitDispatchingMessages(HANDLE handle, DWORD timeoutMs = INFINITE);

@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "classlib/Window.h"
+#include "sysutil/DispatchingWait.h"
+
+namespace {
+
+// A window that records the codes of WM_APP it receives.
+class Recorder : public CWnd {
+public:
+    Recorder() { CreateMessageOnly(); }
+    ~Recorder() override { DestroyWindow(); }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_APP) {
+            codes.push_back(static_cast<int>(wParam));
+            return wParam + 1;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    std::vector<int> codes;
+};
+
+// Leaves nothing queued for the next case: a quit left behind would end it.
+void DrainQueue() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+}
+
+TEST(DispatchingWait, DispatchesUntilTheWorkerEnds) {
+    Recorder window;
+    HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread worker([&] {
+        PostMessageW(window.m_hWnd, WM_APP, 1, 0);
+        Sleep(50);
+        PostMessageW(window.m_hWnd, WM_APP, 2, 0);
+        SetEvent(done);
+    });
+    EXPECT_TRUE(WaitDispatchingMessages(done, 10000));
+    worker.join();
+    DrainQueue();
+    EXPECT_EQ((std::vector<int>{1, 2}), window.codes);
+
+    ResetEvent(done);
+    EXPECT_FALSE(WaitDispatchingMessages(done, 50));  // nothing signals it
+    CloseHandle(done);
+}
+
+TEST(DispatchingWait, AQuitStopsTheDispatchingAndIsPostedAgainAfterTheWait) {
+    Recorder window;
+    HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    const DWORD waiter = GetCurrentThreadId();
+    LRESULT answer = 0;
+    std::thread worker([&] {
+        PostThreadMessageW(waiter, WM_QUIT, 7, 0);
+        PostMessageW(window.m_hWnd, WM_APP, 3, 0);
+        Sleep(100);
+        // After the quit, messages other threads send are still answered.
+        answer = SendMessageW(window.m_hWnd, WM_APP, 4, 0);
+        SetEvent(done);
+    });
+    EXPECT_TRUE(WaitDispatchingMessages(done, 10000));
+    worker.join();
+    EXPECT_EQ(5, answer);
+    EXPECT_EQ((std::vector<int>{4}), window.codes);  // the posted one waits for the main loop
+
+    MSG msg;
+    ASSERT_EQ(1, GetMessageW(&msg, nullptr, 0, 0));
+    EXPECT_EQ(static_cast<UINT>(WM_APP), msg.message);
+    EXPECT_EQ(0, GetMessageW(&msg, nullptr, 0, 0));  // then the quit, with its code
+    EXPECT_EQ(7u, msg.wParam);
+    CloseHandle(done);
+}
+
+}  // namespace

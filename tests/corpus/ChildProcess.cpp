@@ -1,0 +1,198 @@
+#include "ChildProcess.h"
+
+#include <cwchar>
+
+CChildProcess::~CChildProcess() {
+    if (m_info.hProcess) {
+        if (!HasEnded()) Terminate();
+        WaitForSingleObject(m_info.hProcess, 10000);
+    }
+    if (m_reader.joinable()) m_reader.join();
+    if (m_info.hProcess) CloseHandle(m_info.hProcess);
+    if (m_info.hThread) CloseHandle(m_info.hThread);
+}
+
+bool CChildProcess::Start(const std::wstring& program, const std::wstring& arguments,
+                          const std::vector<std::wstring>& environment) {
+    SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return false;
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    // The child's environment: ours with the extra pairs.
+    std::wstring block;
+    if (!environment.empty()) {
+        LPWCH own = GetEnvironmentStringsW();
+        for (LPWCH p = own; *p; p += wcslen(p) + 1) block.append(p, wcslen(p) + 1);
+        FreeEnvironmentStringsW(own);
+        for (const std::wstring& pair : environment) block.append(pair.c_str(), pair.size() + 1);
+        block.push_back(L'\0');
+    }
+    std::wstring command = L"\"" + program + L"\" " + arguments;
+    STARTUPINFOW startup = {sizeof(startup)};
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = writeEnd;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    const BOOL started = CreateProcessW(program.c_str(), &command[0], nullptr, nullptr, TRUE,
+                                        environment.empty() ? 0 : CREATE_UNICODE_ENVIRONMENT,
+                                        environment.empty() ? nullptr : &block[0], nullptr, &startup, &m_info);
+    CloseHandle(writeEnd);
+    if (!started) {
+        CloseHandle(readEnd);
+        m_info = {};
+        return false;
+    }
+    m_reader = std::thread([this, readEnd] { ReadLines(readEnd); });
+    return true;
+}
+
+void CChildProcess::ReadLines(HANDLE readEnd) {
+    std::string partial;
+    char buffer[4096];
+    DWORD read = 0;
+    for (;;) {
+        // The child's end is the output's end: a process it started may hold the pipe's
+        // write end for ever (Wine hands the standard handles down to the desktop
+        // process a first window starts), so waiting for the pipe to break could hang.
+        DWORD available = 0;
+        if (!PeekNamedPipe(readEnd, nullptr, 0, nullptr, &available, nullptr)) break;
+        if (available == 0) {
+            if (WaitForSingleObject(m_info.hProcess, 20) == WAIT_OBJECT_0) {
+                if (PeekNamedPipe(readEnd, nullptr, 0, nullptr, &available, nullptr) && available > 0) continue;
+                break;
+            }
+            continue;
+        }
+        if (!ReadFile(readEnd, buffer, available < sizeof(buffer) ? available : sizeof(buffer), &read, nullptr) ||
+            read == 0)
+            break;
+        partial.append(buffer, read);
+        for (size_t end; (end = partial.find('\n')) != std::string::npos;) {
+            std::string line = partial.substr(0, end);
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            partial.erase(0, end + 1);
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_lines.push_back(line);
+            m_all.push_back(line);
+            m_arrived.notify_all();
+        }
+    }
+    CloseHandle(readEnd);
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (!partial.empty()) {
+        m_lines.push_back(partial);
+        m_all.push_back(partial);
+    }
+    m_ended = true;
+    m_arrived.notify_all();
+}
+
+bool CChildProcess::NextLine(std::string* line, DWORD timeoutMs) {
+    std::unique_lock<std::mutex> lock(m_lock);
+    m_arrived.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return !m_lines.empty() || m_ended; });
+    if (m_lines.empty()) return false;
+    *line = m_lines.front();
+    m_lines.pop_front();
+    return true;
+}
+
+bool CChildProcess::OutputEnded() {
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_ended && m_lines.empty();
+}
+
+std::string CChildProcess::Transcript(size_t lastLines) {
+    std::lock_guard<std::mutex> lock(m_lock);
+    std::string text;
+    for (size_t i = m_all.size() > lastLines ? m_all.size() - lastLines : 0; i < m_all.size(); ++i)
+        text += "    " + m_all[i] + "\n";
+    return text;
+}
+
+bool CChildProcess::HasEnded(DWORD waitMs) const {
+    return m_info.hProcess && WaitForSingleObject(m_info.hProcess, waitMs) == WAIT_OBJECT_0;
+}
+
+DWORD CChildProcess::ExitCode() const {
+    DWORD code = STILL_ACTIVE;
+    if (m_info.hProcess) GetExitCodeProcess(m_info.hProcess, &code);
+    return code;
+}
+
+void CChildProcess::Terminate() {
+    if (m_info.hProcess) TerminateProcess(m_info.hProcess, 0xDEAD);
+}
+
+bool IsCrashExitCode(DWORD code) {
+    // 0xC... errors (access violation, stack overflow, heap corruption, stack buffer
+    // overrun) and 0x8... warnings that end a process (breakpoint, misalignment).
+    return (code & 0xF0000000u) == 0xC0000000u || code == 0x80000003u || code == 0x80000002u;
+}
+
+namespace {
+
+struct WindowSearch {
+    DWORD processId;
+    std::vector<HWND>* windows;
+};
+
+BOOL CALLBACK CollectChild(HWND window, LPARAM param) {
+    auto* search = reinterpret_cast<WindowSearch*>(param);
+    search->windows->push_back(window);
+    return TRUE;
+}
+
+BOOL CALLBACK CollectTopLevel(HWND window, LPARAM param) {
+    auto* search = reinterpret_cast<WindowSearch*>(param);
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    if (processId != search->processId) return TRUE;
+    search->windows->push_back(window);
+    EnumChildWindows(window, CollectChild, param);
+    return TRUE;
+}
+
+}  // namespace
+
+std::vector<HWND> WindowsOfProcess(DWORD processId) {
+    std::vector<HWND> windows;
+    WindowSearch search{processId, &windows};
+    EnumWindows(CollectTopLevel, reinterpret_cast<LPARAM>(&search));
+    for (HWND window = FindWindowExW(HWND_MESSAGE, nullptr, nullptr, nullptr); window;
+         window = FindWindowExW(HWND_MESSAGE, window, nullptr, nullptr)) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == processId) windows.push_back(window);
+    }
+    return windows;
+}
+
+bool ProcessAnswers(const std::vector<HWND>& windows, DWORD timeoutMs, HWND* silent) {
+    // One window per thread: every thread that has windows must answer.
+    std::vector<DWORD> asked;
+    for (HWND window : windows) {
+        const DWORD thread = GetWindowThreadProcessId(window, nullptr);
+        if (!thread || !IsWindow(window)) continue;
+        bool seen = false;
+        for (DWORD t : asked) seen = seen || t == thread;
+        if (seen) continue;
+        asked.push_back(thread);
+        DWORD_PTR result = 0;
+        if (SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_BLOCK, timeoutMs, &result)) continue;
+        if (!IsWindow(window)) continue;  // it went while we asked
+        // A thread that is only slow (a machine busy with other work) answers the
+        // second, longer question; a hung one answers neither.
+        if (SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_BLOCK, 4 * timeoutMs, &result)) continue;
+        if (!IsWindow(window)) continue;
+        if (silent) *silent = window;
+        return false;
+    }
+    return true;
+}
+
+std::wstring CorpusFolder() {
+    WCHAR path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder(path);
+    return folder.substr(0, folder.rfind(L'\\') + 1);
+}
