@@ -118,8 +118,14 @@ BOOL CTapdeckDlg::OnInitDialog() {
 
     if (!m_pTouchApi) m_pTouchApi = new CTouchApiLoader();
     if (m_pTouchApi->m_pfnInit) {
+        m_bInTouchInit = true;
         const int result = m_pTouchApi->m_pfnInit(m_hWnd, WM_INT_TOUCH_API_NOTIFY);
+        m_bInTouchInit = false;
         TdTrace("touch library initialised: %d", result);
+        if (m_bQuitAfterTouchInit) {
+            OnQuit();
+            return FALSE;
+        }
     } else {
         TdTrace("touch library missing");
     }
@@ -252,6 +258,13 @@ void CTapdeckDlg::CreateMouseEmulation() {
 }
 
 void CTapdeckDlg::OnQuit() {
+    // The library's Init lets this window's messages through while it waits for the
+    // displays: unloading it from in there would return into freed code.
+    if (m_bInTouchInit) {
+        TdTrace("quit waits for the touch library to start");
+        m_bQuitAfterTouchInit = true;
+        return;
+    }
     // A device refresh still running: the library says when it has ended (code 5),
     // or the program ends without that answer after a while.
     if (m_pTouchApi && m_pTouchApi->m_pfnRequestPrepareUnload && m_pTouchApi->m_pfnRequestPrepareUnload() == 1) {

@@ -300,5 +300,8 @@ private:
 
     BOOL m_bShowingAllowed = FALSE;
     BOOL m_bQuitting = FALSE;
+    // A quit that arrives while the touch library's Init runs waits for Init to return.
+    bool m_bInTouchInit = false;
+    bool m_bQuitAfterTouchInit = false;
     WORD m_nRepeatKey = 0;
 };

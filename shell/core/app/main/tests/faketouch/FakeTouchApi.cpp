@@ -59,6 +59,26 @@ LRESULT CALLBACK FakeWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
+// The real library waits for the displays inside Init while the client's messages
+// are dispatched; a quit seen there is left for the client's own loop.
+void LetMessagesThrough(DWORD milliseconds) {
+    if (milliseconds == 0) return;
+    Record("InitWaits");
+    for (const DWORD start = GetTickCount(); GetTickCount() - start < milliseconds;) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) {
+                PostQuitMessage(static_cast<int>(message.wParam));
+                Record("InitReturns");
+                return;
+            }
+            DispatchMessageW(&message);
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    }
+    Record("InitReturns");
+}
+
 }  // namespace
 
 FAKE_EXPORT int PMR_Touch_Init(HWND client, UINT message) {
@@ -72,7 +92,9 @@ FAKE_EXPORT int PMR_Touch_Init(HWND client, UINT message) {
     RegisterClassW(&wc);
     g_window = CreateWindowExW(0, wc.lpszClassName, kFakeTouchWindowTitle, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                wc.hInstance, nullptr);
-    return Record("Init");
+    Record("Init");
+    LetMessagesThrough(g_block ? g_block->initWaitMs : 0);
+    return 0;
 }
 FAKE_EXPORT int PMR_Touch_Uninit() {
     if (g_window) DestroyWindow(g_window);

@@ -31,6 +31,7 @@ struct FAKE_TOUCH_BLOCK {
     int32_t prepareUnloadResult;    // what RequestPrepareUnload answers
     int32_t brightness;             // what GetBr answers
     int32_t deviceInfoAnswers;      // GetDeviceInfo fails after this many calls (0: never)
+    int32_t initWaitMs;             // Init lets the client's messages through this long, as the real one does
     volatile LONG deviceInfoCalls;
     volatile LONG callCount;
     FAKE_TOUCH_CALL calls[kFakeMaxCalls];

@@ -129,6 +129,23 @@ TEST_F(TapdeckOnFakeTouchLibrary, QuitWaitsUntilTheLibrarySaysItMayUnload) {
     EXPECT_EQ(CountCalls("Uninit"), 1);
 }
 
+TEST_F(TapdeckOnFakeTouchLibrary, AQuitWhileTheLibraryStartsUnloadsItOnlyAfterItsInitReturned) {
+    Fake()->initWaitMs = 3000;
+    ASSERT_TRUE(program.Start(L"faketouch\\Tapdeck.exe", manager.CommandLine(100), false));
+    ASSERT_TRUE(WaitForCall("InitWaits", 30000)) << Trace();
+    window = program.MainWindow();
+    ASSERT_NE(window, nullptr);
+    PostMessageW(window, WM_APP + 1005, 0, 0);  // the program's own quit request
+    const int exitCode = program.WaitForExit(15000);
+    EXPECT_NE(exitCode, -1) << Trace();
+    EXPECT_LT(static_cast<DWORD>(exitCode), 0xC0000000u) << std::hex << exitCode;  // no crash
+    const auto calls = Calls();
+    const auto returned = std::find(calls.begin(), calls.end(), "InitReturns(0)");
+    const auto uninit = std::find(calls.begin(), calls.end(), "Uninit(0)");
+    ASSERT_NE(uninit, calls.end()) << Trace();
+    EXPECT_LT(returned, uninit);
+}
+
 TEST_F(TapdeckOnFakeTouchLibrary, DockingOnTopFlipsTheScreenAndFlippedTouchesTurnRound) {
     Start();
     PostCode(PMRNOTI_BRANDEL_POSITION, 1);  // on top of the PC: flipped unless the profile says otherwise
