@@ -173,10 +173,14 @@ TEST_F(ManagerProgramTest, ASecondManagerEndsAndTheFirstQuitsWhenAMainProgramAsk
     EXPECT_TRUE(second.WaitForEnd(20000));
     EXPECT_TRUE(m_manager.IsRunning());
 
-    // The first start chose a language and stored it.
-    CXmlProfile profile;
-    profile.Load(GetManagerUserFolder() + L"\\Tapdeck.xml");
-    EXPECT_FALSE(profile.GetString(kOptionSection, L"Lang", L"").IsEmpty());
+    // The first start chose a language and stored it (the store is a posted request,
+    // which a busy machine may handle after the second manager has gone).
+    const auto languageStored = [] {
+        CXmlProfile profile;
+        profile.Load(GetManagerUserFolder() + L"\\Tapdeck.xml");
+        return !profile.GetString(kOptionSection, L"Lang", L"").IsEmpty();
+    };
+    EXPECT_TRUE(PumpUntil(languageStored, 15000));
 
     EXPECT_TRUE(QuitManager());
 }
