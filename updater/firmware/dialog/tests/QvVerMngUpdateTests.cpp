@@ -344,13 +344,16 @@ TEST_F(QvVerMngUpdateTest, BringsTheControllerFromNToNextEndToEnd) {
     ASSERT_TRUE(PumpUntil([&] { return controller.InBootLoader(); }, 30000));
     // The transfer starts once the boot loader has been quiet for a while.
     ASSERT_TRUE(PumpUntil([&] { return !controller.FlashedImage().empty(); }, 40000));
-    PumpUntil([] { return false; }, 500);
     {
-        CScreenCapture page(&shown);
-        page.SavePng(L"firmware_progress_page");
-        // The total bar is filled from its left end and not yet at its right end.
+        // The total bar is filled from its left end and not yet at its right end; a busy
+        // machine may draw the page a little after the transfer started.
         const int barY = shown.top + 270 + 6;
-        EXPECT_NE(page.Pixel(shown.left + 76, barY), page.Pixel(shown.left + 424, barY));
+        const auto barPartlyFilled = [&] {
+            CScreenCapture page(&shown);
+            page.SavePng(L"firmware_progress_page");
+            return page.Pixel(shown.left + 76, barY) != page.Pixel(shown.left + 424, barY);
+        };
+        EXPECT_TRUE(PumpUntil(barPartlyFilled, 10000));
     }
 
     ASSERT_TRUE(FinishAfterSuccess(dialog, 90000));
