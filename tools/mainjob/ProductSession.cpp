@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "MessagePump.h"
+#include "ProcessWindows.h"
 
 #include "AddOnApiStandinClient.h"
 #include "ManagerResources.h"
@@ -35,19 +36,6 @@ int RunAndWait(std::wstring commandLine, DWORD timeoutMs) {
 bool FileExists(const std::wstring& path) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-struct ProcessWindows {
-    DWORD processId;
-    std::vector<HWND> windows;
-};
-
-BOOL CALLBACK CollectWindowOfProcess(HWND window, LPARAM param) {
-    auto* search = reinterpret_cast<ProcessWindows*>(param);
-    DWORD processId = 0;
-    GetWindowThreadProcessId(window, &processId);
-    if (processId == search->processId) search->windows.push_back(window);
-    return TRUE;
 }
 
 struct MonitorSearch {
@@ -194,9 +182,7 @@ std::vector<MainProgram> MainProgramsOnTheirMonitors() {
 }
 
 HWND ManagerDialog(DWORD managerProcessId) {
-    ProcessWindows search{managerProcessId, {}};
-    EnumWindows(&CollectWindowOfProcess, reinterpret_cast<LPARAM>(&search));
-    for (HWND window : search.windows)
+    for (HWND window : TopLevelWindowsOfProcess(managerProcessId))
         if (HWND dialog = FindWindowExW(window, nullptr, L"#32770", nullptr)) return dialog;
     return nullptr;
 }

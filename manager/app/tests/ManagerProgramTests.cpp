@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "MessagePump.h"
+#include "ProcessWindows.h"
 #include "SimTouchMonitor.h"
 #include "StubTapdeck.h"
 #include "TempFolder.h"
@@ -27,25 +28,6 @@ CString ProgramFolder() { return TestProgramFolder(); }
 std::string ReadLog(LPCWSTR path) { return ReadStubLog(path); }
 
 std::string Narrow(const CString& text) { return std::string(CStringA(text).GetString()); }
-
-struct WindowsOfProcess {
-    DWORD processId;
-    std::vector<HWND> windows;
-};
-
-BOOL CALLBACK CollectWindowOfProcess(HWND window, LPARAM param) {
-    auto* search = reinterpret_cast<WindowsOfProcess*>(param);
-    DWORD processId = 0;
-    GetWindowThreadProcessId(window, &processId);
-    if (processId == search->processId) search->windows.push_back(window);
-    return TRUE;
-}
-
-std::vector<HWND> TopLevelWindows(DWORD processId) {
-    WindowsOfProcess search{processId, {}};
-    EnumWindows(&CollectWindowOfProcess, reinterpret_cast<LPARAM>(&search));
-    return search.windows;
-}
 
 // A started program, ended at the end of the test when it still runs.
 class CChildProcess {
@@ -126,7 +108,7 @@ protected:
         bool m_started = false;
     };
     static void SendTo(const CManagerProcess& manager, UINT message, WPARAM wParam, LPARAM lParam) {
-        for (HWND window : TopLevelWindows(manager.Id())) {
+        for (HWND window : TopLevelWindowsOfProcess(manager.Id())) {
             DWORD_PTR result = 0;
             SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG, 5000, &result);
         }
@@ -143,7 +125,7 @@ protected:
 
     // Once hidden, the manager's dialog is the child of an invisible window of its own.
     HWND ManagerDialog() const {
-        for (HWND window : TopLevelWindows(m_manager.Id()))
+        for (HWND window : TopLevelWindowsOfProcess(m_manager.Id()))
             if (HWND dialog = FindWindowExW(window, nullptr, L"#32770", nullptr)) return dialog;
         return nullptr;
     }
@@ -217,7 +199,7 @@ TEST_F(ManagerProgramTest, AWatchedMainProgramStillThereFiveSecondsLaterIsEnded)
     ASSERT_TRUE(tapdeck.Start(m_install / L"Tapdeck.exe", L"/device 0000"));
     HWND window = nullptr;
     ASSERT_TRUE(PumpUntil([&] {
-        for (HWND w : TopLevelWindows(tapdeck.Id())) {
+        for (HWND w : TopLevelWindowsOfProcess(tapdeck.Id())) {
             wchar_t title[32] = {};
             GetWindowTextW(w, title, 32);
             if (wcscmp(title, L"Tapdeck") == 0) window = w;
@@ -240,7 +222,7 @@ TEST_F(ManagerProgramTest, AnExitDuringTheWaitForAWindowThatStaysEndsTheManagerA
     ASSERT_NE(nullptr, staying);
     ASSERT_TRUE(StartManager());
     // Posted: the manager answers only when its wait ends.
-    for (HWND window : TopLevelWindows(m_manager.Id()))
+    for (HWND window : TopLevelWindowsOfProcess(m_manager.Id()))
         PostMessageW(window, TapdeckIpcMessage(), TD_AGENT_WAIT_AND_REFRESH, reinterpret_cast<LPARAM>(staying));
     PumpUntil([] { return false; }, 500);
 
