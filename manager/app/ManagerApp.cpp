@@ -4,6 +4,8 @@
 
 #include "ManagerResources.h"
 #include "app/ManagerMessages.h"
+#include "files/FileOperations.h"
+#include "files/ManagerFolders.h"
 #include "sysinfo/CommonIpcMemory.h"
 #include "sysutil/Folders.h"
 
@@ -20,6 +22,8 @@ BOOL CPalmoUIManagerApp::InitInstance() {
     INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
     m_strAppName = L"Tapdeck";
+    // A new user has no folder of the product's yet: without it no setting could be saved.
+    CreateDirectoryPath(GetManagerUserFolder());
     m_strProfilePath = GetAppDataFolder() + L"OSTREL\\" + L"Tapdeck" + L"\\" + L"Tapdeck" + L".xml";
     m_profile.Load(m_strProfilePath);
 

@@ -26,9 +26,23 @@ std::wstring UserDataFolder() {
     return std::wstring(path) + L"\\OSTREL";
 }
 
+// A user's first manager start deletes the device profiles of the old naming once and
+// marks that done ("NLApplied" 2). That is no loss bad input caused: the corpus runs as
+// a user whose clean-up is already done, so the profiles other tests left must stay.
+void MarkOldProfileCleanUpDone() {
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\OSTREL\\Tapdeck", 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                        nullptr) != ERROR_SUCCESS)
+        return;
+    const DWORD done = 2;
+    RegSetValueExW(key, L"NLApplied", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&done), sizeof(done));
+    RegCloseKey(key);
+}
+
 }  // namespace
 
 CFileWatch::CFileWatch() : m_installation(CorpusFolder()), m_userData(UserDataFolder()) {
+    MarkOldProfileCleanUpDone();
     m_installation.pop_back();  // the trailing backslash
     m_installationFiles = Take(m_installation, true);
     m_userFiles = Take(m_userData, false);

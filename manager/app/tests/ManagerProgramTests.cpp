@@ -74,8 +74,9 @@ protected:
         WriteRegDword(kTapdeckRegKey, L"NLApplied", 2);
         WriteRegDword(kTapdeckRegKey, L"AUM", 0);
         WriteRegDword(kTapdeckRegKey, L"SKIPAU", 0);
-        // The manager's own profile starts fresh: every model enabled, nothing chosen.
-        DeleteFileW(GetManagerUserFolder() + L"\\Tapdeck.xml");
+        // A new user: no folder of the product's yet, so no profile: every model enabled,
+        // nothing chosen.
+        CTempFolder::RemoveTree(GetManagerUserFolder());
     }
     void TearDown() override {
         QuitManager();
@@ -155,8 +156,7 @@ TEST_F(ManagerProgramTest, ASecondManagerEndsAndTheFirstQuitsWhenAMainProgramAsk
     EXPECT_TRUE(second.WaitForEnd(20000));
     EXPECT_TRUE(m_manager.IsRunning());
 
-    // The first start chose a language and stored it (the store is a posted request,
-    // which a busy machine may handle after the second manager has gone).
+    // The first start of a new user chose a language and stored it.
     const auto languageStored = [] {
         CXmlProfile profile;
         profile.Load(GetManagerUserFolder() + L"\\Tapdeck.xml");

@@ -65,7 +65,7 @@ public:
         return bytes;
     }
 
-private:
+    // Removes a folder with everything below it.
     static void RemoveTree(const CString& folder) {
         WIN32_FIND_DATAW data;
         HANDLE find = FindFirstFileW(folder + L"\\*", &data);
@@ -86,6 +86,7 @@ private:
         RemoveDirectoryW(folder);
     }
 
+private:
     CString m_path;
 };
 
