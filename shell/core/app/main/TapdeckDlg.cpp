@@ -17,6 +17,7 @@
 #include "remote/LayerRemoteControl.h"
 #include "volume/VolumeDevice.h"
 #include "settings/TdSetting.h"
+#include "thumbnail/ThumbnailMaker.h"
 #include "sysutil/KeyPress.h"
 #include "tasks/AppManItem.h"
 #include "textinput/LayerTextInputSetting.h"
@@ -112,6 +113,9 @@ BOOL CTapdeckDlg::OnInitDialog() {
     m_pLanguage = new CLanguageSet();
     m_pSettings = CTdSetting::Instance();
     m_pBattery = new CBatteryCurve(m_hWnd);
+    // The maker's workers start with the first bar entry that needs a thumbnail.
+    SetBarThumbnailQueue(CThumbnailMaker::Instance());
+    TdTrace("bar thumbnails by the thumbnail maker");
 
     m_companion = std::make_unique<CCompanionLink>(static_cast<ICompanionHost*>(this), m_hWnd);
     m_companion->OpenBlocks();
@@ -279,6 +283,7 @@ void CTapdeckDlg::OnQuit() {
 void CTapdeckDlg::DirectDestroy() {
     // A page that is sampling stops before anything it uses goes.
     CloseOpenDetailView();
+    StopThumbnailMaker();
     if (m_pTouchApi) {
         if (m_pTouchApi->m_pfnUninit) m_pTouchApi->m_pfnUninit();
         delete m_pTouchApi;
@@ -321,6 +326,15 @@ void CTapdeckDlg::DirectDestroy() {
         KillTimer(TIMER_QUIT_WAIT);
         KillTimer(TIMER_PASTE);
     }
+}
+
+void CTapdeckDlg::StopThumbnailMaker() {
+    if (!GetBarThumbnailQueue()) return;
+    // Its jobs hold bar entries and their controls: they let go while the bars still stand,
+    // and no worker outlives the dialog.
+    SetBarThumbnailQueue(nullptr);
+    CThumbnailMaker::Shutdown();
+    TdTrace("thumbnail maker stopped");
 }
 
 void CTapdeckDlg::OnWindowPosChanging(WINDOWPOS* pos) {

@@ -100,12 +100,16 @@ TEST_F(TapdeckOnSimulatedMonitor, RunsTouchesAndQuitsInOrder) {
     ASSERT_TRUE(profile.Load(std::wstring(profilePath.begin(), profilePath.end()).c_str()));
     EXPECT_EQ(profile.GetInt(L"Profile", L"InUse", -1), 0);
     EXPECT_EQ(profile.GetInt(L"PmrDevice", L"Type", 0), 102);
-    bool released = false, ended = false;
+    bool released = false, ended = false, thumbnailsStopped = false;
     for (const std::string& line : lines) {
+        if (line.find("thumbnail maker stopped") != std::string::npos) thumbnailsStopped = !released;
         if (line.find("touch library released") != std::string::npos) released = true;
         if (line.find("ended;") != std::string::npos) ended = released;
     }
     EXPECT_TRUE(ended) << "the touch library is released before the end";
+    // The bars' entries had their thumbnail maker, which went before the rest.
+    EXPECT_TRUE(program.HasLine("bar thumbnails by the thumbnail maker")) << Trace(program);
+    EXPECT_TRUE(thumbnailsStopped) << Trace(program);
 }
 
 }  // namespace
