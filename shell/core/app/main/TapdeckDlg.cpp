@@ -304,14 +304,8 @@ void CTapdeckDlg::DirectDestroy() {
     m_pValueListener = nullptr;
     if (m_pTextInputListener) m_pTextInputListener->Release();
     m_pTextInputListener = nullptr;
-    CloseSubMenuBar();
+    CloseAllLayers();
     m_deferredBars.DestroyIdle(true);
-    DestroyScreenNumbers();
-    CloseLayer(m_pTouchPad);
-    CloseLayer(m_pRemoteControl);
-    CloseTextInputLayer();
-    CloseSettingCenter();
-    CloseInfoPage();
     DestroyFloatBar();
     m_heldItems.ReleaseAll();
     if (m_pImageCache) m_pImageCache->ClearAll();
