@@ -348,7 +348,6 @@ void CTapdeckDlg::OnDisplayChanged() {
         // Released by the touch library's next list, display or property notification,
         // or after a while when none comes, so that other instances are not held up.
         m_selection.SetStartDisplayDeviceSelection();
-        m_bDisplaySelectionHeld = TRUE;
         SetTimer(TIMER_DISPLAY_SELECTION, kDisplaySelectionWaitMs);
     } else {
         TdTrace("monitor gone: quitting in a second");
@@ -359,7 +358,6 @@ void CTapdeckDlg::OnDisplayChanged() {
 
 void CTapdeckDlg::ReleaseDisplaySelection() {
     KillTimer(TIMER_DISPLAY_SELECTION);
-    m_bDisplaySelectionHeld = FALSE;
     m_selection.SetEndDisplayDeviceSelection();
 }
 
@@ -502,10 +500,7 @@ void CTapdeckDlg::OnTimer(UINT_PTR id) {
         DirectDestroy();
         ::PostQuitMessage(1);
         break;
-    case TIMER_DISPLAY_SELECTION:
-        if (m_bDisplaySelectionHeld) ReleaseDisplaySelection();
-        else KillTimer(id);
-        break;
+    case TIMER_DISPLAY_SELECTION: ReleaseDisplaySelection(); break;
     case TIMER_PASTE: PasteTextInput(); break;
     default: break;
     }

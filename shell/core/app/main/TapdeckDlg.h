@@ -259,7 +259,6 @@ private:
     int m_nPrevMenuState = 1001;
     // The selection has chosen the monitor: touches may pick the device from now on.
     BOOL m_bMonitorChosen = FALSE;
-    BOOL m_bDisplaySelectionHeld = FALSE;
     CPostedMessageGuard m_postedGuard;
     CHeldItems m_heldItems;
 
