@@ -39,11 +39,7 @@ CTapdeckDlg::~CTapdeckDlg() {
     // A teardown that did not run (the window ended another way) still frees everything.
     DirectDestroy();
     m_postedGuard.Remove();
-    if (m_pOpenDetailView) m_pOpenDetailView->Release();
-    m_pOpenDetailView = nullptr;
     m_detailViews.ReleaseAll();
-    m_heldItems.ReleaseAll();
-    ForgetSettingRoots();
 }
 
 bool CTapdeckDlg::IsPointerMessage(UINT message, WPARAM wParam, LPARAM) {
