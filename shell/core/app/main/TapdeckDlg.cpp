@@ -272,6 +272,10 @@ void CTapdeckDlg::OnQuit() {
         SetTimer(TIMER_QUIT_WAIT, kQuitWaitMs);
         return;
     }
+    FinishQuit();
+}
+
+void CTapdeckDlg::FinishQuit() {
     DirectDestroy();
     ::PostQuitMessage(1);
 }
@@ -493,8 +497,7 @@ void CTapdeckDlg::OnTimer(UINT_PTR id) {
     case TIMER_QUIT_WAIT:
         KillTimer(id);
         TdTrace("the touch library never allowed the unload: quitting anyway");
-        DirectDestroy();
-        ::PostQuitMessage(1);
+        FinishQuit();
         break;
     case TIMER_DISPLAY_SELECTION: ReleaseDisplaySelection(); break;
     case TIMER_PASTE: PasteTextInput(); break;

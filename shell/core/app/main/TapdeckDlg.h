@@ -174,6 +174,8 @@ private:
     void CloseOpenDetailView();
 
     // --- start-up, hub and timers (TapdeckDlg.cpp) ---
+    // Frees everything and ends the message loop.
+    void FinishQuit();
     // Lets the bars' thumbnail maker go with its jobs and workers.
     void StopThumbnailMaker();
     void OnWindowPosChanging(WINDOWPOS* pos);

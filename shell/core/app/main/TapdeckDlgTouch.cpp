@@ -108,8 +108,7 @@ void CTapdeckDlg::OnTouchApiNotify(WPARAM code, LPARAM lParam) {
         break;
     case PMRNOTI_SAFE_TO_UNLOAD_API:
         TdTrace("touch library may unload now");
-        DirectDestroy();
-        ::PostQuitMessage(1);
+        FinishQuit();
         break;
     case PMRNOTI_DISPLAY_INFO_CHANGED:
     case PMRNOTI_DISPLAY_PROP_HANDLED:
