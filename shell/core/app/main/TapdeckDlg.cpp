@@ -15,7 +15,6 @@
 #include "layers/LayerBaseMessage.h"
 #include "monitors/MonitorList.h"
 #include "remote/LayerRemoteControl.h"
-#include "volume/VolumeDevice.h"
 #include "settings/TdSetting.h"
 #include "thumbnail/ThumbnailMaker.h"
 #include "sysutil/KeyPress.h"

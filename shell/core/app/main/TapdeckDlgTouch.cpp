@@ -7,7 +7,6 @@
 #include "Trace.h"
 #include "layers/LayerBaseMessage.h"
 #include "remote/LayerRemoteControl.h"
-#include "volume/VolumeDevice.h"
 #include "selection/SelectionRules.h"
 #include "settings/TdSetting.h"
 #include "textinput/LayerTextInputSetting.h"
