@@ -20,12 +20,6 @@ CString FileNameOf(const CString& path) {
     return slash < 0 ? path : path.Mid(slash + 1);
 }
 
-void SetTaskPath(APPWINDOWENTRY* task, const CString& path) {
-    task->path = path;
-    const int slash = path.ReverseFind(L'\\');
-    task->nameOffset = slash < 0 ? 0 : slash + 1;
-}
-
 bool AskWithMessageBox(const APPWINDOWENTRY& task) {
     CString text;
     text.Format(L"\"%s\" is not responding.\n\nEnd it now? Changes it has not saved will be lost.",
@@ -55,6 +49,12 @@ private:
 };
 
 }  // namespace
+
+void SetTaskPath(APPWINDOWENTRY* task, const CString& path) {
+    task->path = path;
+    const int slash = path.ReverseFind(L'\\');
+    task->nameOffset = slash < 0 ? 0 : slash + 1;
+}
 
 void SetEndTaskQuestion(EndTaskQuestion question) { g_endTaskQuestion = question ? question : &AskWithMessageBox; }
 

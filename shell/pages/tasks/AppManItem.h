@@ -36,6 +36,9 @@ constexpr UINT WM_INT_APPMAN_ICON = WM_APP + 7457;
 using EndTaskQuestion = bool (*)(const APPWINDOWENTRY& task);
 void SetEndTaskQuestion(EndTaskQuestion question);
 
+// Sets a task's program path and where its file name starts.
+void SetTaskPath(APPWINDOWENTRY* task, const CString& path);
+
 class CPalmoItemAppMan : public CPalmoItemBarUi {
 public:
     CPalmoItemAppMan(LPCWSTR caption, int imageId, int index, int mode, int level, int itemId,

@@ -433,19 +433,14 @@ void CTapdeckDlg::OnCreateAppManBar() {
     if (!m_pSettings || m_pSettings->m_nQuickLaunchAutoRun == 2) return;
     CLauncherReader launcher;
     APPWINDOWENTRY record;
-    record.path = launcher.GetQuickLaunchTarget().Left(260);
+    SetTaskPath(&record, launcher.GetQuickLaunchTarget().Left(260));
     if (record.path.IsEmpty()) return;
-    const int slash = record.path.ReverseFind(L'\\');
-    record.nameOffset = slash + 1;
     const int mode = m_pSettings->m_nQuickLaunchAutoRun == 1 && !m_pSettings->m_bNoFreeTvScreen ? kAppManLauncherOnTv
                                                                                                   : kAppManLauncher;
     auto* entry = new CPalmoItemAppMan(L"", -1, 0, mode, 1, -1, &record, this);
     entry->AddRef();
     TdTrace("quick launch of %ls", record.path.GetString());
-    IUnknown* released = nullptr;
-    int result = 0;
-    entry->OnActivate(&released, &result);
-    if (released) released->Release();
+    ActivateEntry(entry);
     entry->Release();
 }
 

@@ -42,16 +42,6 @@ IPalmoItemClient* ChildAt(IPalmoItemClient* container, int index) {
     return nullptr;
 }
 
-// Runs an entry; true when it acted.
-bool Activate(IPalmoItemClient* entry) {
-    if (!entry) return false;
-    IUnknown* released = nullptr;
-    int result = 0;
-    const bool acted = entry->OnActivate(&released, &result);
-    if (released) released->Release();
-    return acted;
-}
-
 // The setting type of a settings entry (0 for every other item).
 int SettingTypeOf(IPalmoItemClient* item) {
     auto* setting = dynamic_cast<CPalmoItemTdSetting*>(item);
@@ -147,6 +137,15 @@ void CTapdeckDlg::CloseTextInputLayer() {
 void CTapdeckDlg::CloseSettingCenter() { CloseLayer(m_pSettingCenter); }
 
 void CTapdeckDlg::CloseInfoPage() { CloseLayer(m_pInfoPage); }
+
+bool CTapdeckDlg::ActivateEntry(IPalmoItemClient* entry) {
+    if (!entry) return false;
+    IUnknown* released = nullptr;
+    int result = 0;
+    const bool acted = entry->OnActivate(&released, &result);
+    if (released) released->Release();
+    return acted;
+}
 
 void CTapdeckDlg::CloseAllLayers() {
     CloseTextInputLayer();
@@ -402,14 +401,14 @@ int CTapdeckDlg::OnSettingCenterClicked(int index, int secondaryIndex, void** ou
     switch (barOffset + 1002) {
     case 1002: case 1004: case 1006: case 1011:
         if (IPalmoItemClient* child = ChildAt(m_pCurrentMenuRoot, index)) {
-            Activate(child);
+            ActivateEntry(child);
             child->Release();
         }
         break;
     case 1005:
         if (IPalmoItemClient* group = ChildAt(m_pCurrentMenuRoot, secondaryIndex)) {
             if (IPalmoItemClient* child = ChildAt(group, index)) {
-                Activate(child);
+                ActivateEntry(child);
                 child->Release();
             }
             group->Release();
@@ -431,7 +430,7 @@ void CTapdeckDlg::OnSettingCenterEntry(int index, void** outDescription) {
     if (!child) return;
     const int type = SettingTypeOf(child);
     if (child->IsActionEntry()) {
-        if (Activate(child) && type == kSettingMouseMode) RefreshSubMenuBarTexts();
+        if (ActivateEntry(child) && type == kSettingMouseMode) RefreshSubMenuBarTexts();
         child->Release();
         return;
     }
