@@ -141,9 +141,11 @@ BOOL CImageCache::GetImagePath(int id, CString* path, BOOL* hdScaled) const {
 BOOL CImageCache::LoadFile(CGdipImgHelper* image, int id, BOOL* hdScaled) {
     CString path;
     if (!image || !GetImagePath(id, &path, hdScaled)) return FALSE;
+    if (image->LoadFromFile(path)) return TRUE;
+    // Only a failed load asks why: most pictures are there.
     const DWORD attributes = GetFileAttributesW(path);
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) NoteMissingFile(path);
-    return image->LoadFromFile(path);
+    return FALSE;
 }
 
 void CImageCache::NoteMissingFile(const CString& path) {
