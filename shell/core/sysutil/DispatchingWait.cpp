@@ -49,3 +49,18 @@ bool WaitDispatchingMessages(HANDLE handle, DWORD timeoutMs) {
     if (quitting) PostQuitMessage(exitCode);
     return signalled;
 }
+
+DWORD WaitAnsweringSentMessages(HANDLE handle, DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        DWORD wait = INFINITE;
+        if (timeoutMs != INFINITE) {
+            const DWORD elapsed = GetTickCount() - start;
+            if (elapsed >= timeoutMs) return WAIT_TIMEOUT;
+            wait = timeoutMs - elapsed;
+        }
+        const DWORD result = MsgWaitForMultipleObjects(1, &handle, FALSE, wait, QS_SENDMESSAGE);
+        if (result != WAIT_OBJECT_0 + 1) return result;
+        AnswerSentMessages();
+    }
+}

@@ -10,3 +10,9 @@
 // when the wait is over, so the main loop still ends the program. true when the
 // handle was signalled, false when timeoutMs passed first.
 bool WaitDispatchingMessages(HANDLE handle, DWORD timeoutMs = INFINITE);
+
+// Waits for the handle answering only the messages other threads send to this one
+// (a worker that sends to this thread while it is waited for cannot block); posted
+// messages stay queued. The wait's result: WAIT_OBJECT_0 or WAIT_ABANDONED_0 when the
+// handle was signalled (or the mutex taken), WAIT_TIMEOUT, or WAIT_FAILED.
+DWORD WaitAnsweringSentMessages(HANDLE handle, DWORD timeoutMs);

@@ -5,6 +5,7 @@
 #include "imagecache/ImageCache.h"
 #include "itemserver/PalmoItemClient.h"
 #include "listitem/WndlessListCtrlItem.h"
+#include "sysutil/DispatchingWait.h"
 
 namespace {
 
@@ -67,13 +68,8 @@ HANDLE CPictureLoadJob::Start() {
 void CPictureLoadJob::Detach() {
     // The job may hold the lock while it sends its change message to this thread:
     // answer sent messages until the lock is ours.
-    for (;;) {
-        const DWORD r = MsgWaitForMultipleObjects(1, &m_ownerLock, FALSE, INFINITE, QS_SENDMESSAGE);
-        if (r == WAIT_OBJECT_0 || r == WAIT_ABANDONED_0) break;
-        if (r != WAIT_OBJECT_0 + 1) return;  // cannot wait: the owner stays reachable, never freed first
-        MSG msg;
-        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-    }
+    const DWORD r = WaitAnsweringSentMessages(m_ownerLock, INFINITE);
+    if (r != WAIT_OBJECT_0 && r != WAIT_ABANDONED_0) return;  // cannot wait: the owner stays reachable, never freed first
     m_pOwner = nullptr;
     ReleaseMutex(m_ownerLock);
 }

@@ -2,6 +2,7 @@
 
 #include "listitem/GdipBitmapDC.h"
 #include "listitem/PictureLoadJob.h"
+#include "sysutil/DispatchingWait.h"
 
 namespace {
 
@@ -122,15 +123,7 @@ void CWndlessListCtrlItem::StopLoader() {
     m_pLoadJob->Cancel();
     // The loader may be sending its change message to this very thread: answer sent
     // messages while waiting a moment for it to end.
-    const DWORD start = GetTickCount();
-    for (;;) {
-        const DWORD waited = GetTickCount() - start;
-        if (waited >= kLoaderJoinMs) break;
-        const DWORD r = MsgWaitForMultipleObjects(1, &m_hLoader, FALSE, kLoaderJoinMs - waited, QS_SENDMESSAGE);
-        if (r != WAIT_OBJECT_0 + 1) break;
-        MSG msg;
-        PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-    }
+    WaitAnsweringSentMessages(m_hLoader, kLoaderJoinMs);
     // Still busy (a slow file): it finishes alone with its own references.
     if (WaitForSingleObject(m_hLoader, 0) == WAIT_TIMEOUT) m_pLoadJob->Detach();
     CloseHandle(m_hLoader);

@@ -75,4 +75,28 @@ TEST(DispatchingWait, AQuitStopsTheDispatchingAndIsPostedAgainAfterTheWait) {
     CloseHandle(done);
 }
 
+TEST(DispatchingWait, AnsweringSentMessagesLeavesThePostedOnesQueued) {
+    Recorder window;
+    HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    LRESULT answer = 0;
+    std::thread worker([&] {
+        PostMessageW(window.m_hWnd, WM_APP, 1, 0);
+        // A worker that sends to the waiting thread before it ends must not block.
+        answer = SendMessageW(window.m_hWnd, WM_APP, 2, 0);
+        SetEvent(done);
+    });
+    EXPECT_EQ(WAIT_OBJECT_0, WaitAnsweringSentMessages(done, 10000));
+    worker.join();
+    EXPECT_EQ(3, answer);
+    EXPECT_EQ((std::vector<int>{2}), window.codes);
+    MSG msg;
+    ASSERT_TRUE(PeekMessageW(&msg, window.m_hWnd, WM_APP, WM_APP, PM_REMOVE));  // the posted one is still queued
+    EXPECT_EQ(1u, msg.wParam);
+    DrainQueue();
+
+    ResetEvent(done);
+    EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitAnsweringSentMessages(done, 50));
+    CloseHandle(done);
+}
+
 }  // namespace
