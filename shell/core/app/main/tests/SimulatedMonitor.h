@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ManagerWindow.h"
+#include "ProcessWindows.h"
 #include "SimTouchMonitor.h"
 #include "TapdeckProcess.h"
 
@@ -67,32 +68,16 @@ private:
     std::unique_ptr<touchmonitor::SimTouchMonitor> m_monitor;
 };
 
-// What VisibleLayers looks for and what it found.
-struct VisibleLayerSearch {
-    DWORD processId;
-    HWND mainWindow;
-    RECT monitor;
-    std::vector<RECT> found;
-};
-
-// EnumWindows callback of VisibleLayers (a named function: the 32-bit build's
-// callbacks must be stdcall, which a lambda cannot be).
-inline BOOL CALLBACK CollectVisibleLayer(HWND window, LPARAM context) {
-    auto* search = reinterpret_cast<VisibleLayerSearch*>(context);
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    if (process != search->processId || window == search->mainWindow || !IsWindowVisible(window)) return TRUE;
-    RECT r = {};
-    GetWindowRect(window, &r);
-    OffsetRect(&r, -search->monitor.left, -search->monitor.top);
-    search->found.push_back(r);
-    return TRUE;
-}
-
 // The visible windows of a process other than its main window, in monitor pixels
 // (relative to kMonitor's top-left), topmost first.
 inline std::vector<RECT> VisibleLayers(DWORD processId, HWND mainWindow, const RECT& monitor) {
-    VisibleLayerSearch search{processId, mainWindow, monitor, {}};
-    EnumWindows(&CollectVisibleLayer, reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    std::vector<RECT> found;
+    for (HWND window : TopLevelWindowsOfProcess(processId)) {
+        if (window == mainWindow || !IsWindowVisible(window)) continue;
+        RECT r = {};
+        GetWindowRect(window, &r);
+        OffsetRect(&r, -monitor.left, -monitor.top);
+        found.push_back(r);
+    }
+    return found;
 }

@@ -36,5 +36,21 @@ protected:
         return false;
     }
 
+    // Starts the program as the manager does for the monitor's model and waits for its
+    // float button; *window: the program's window.
+    void StartTapdeck(CTapdeckProcess& program, HWND* window) {
+        manager.codes.clear();  // a program started before has reported already
+        ASSERT_TRUE(program.Start(manager.CommandLine(102)));
+        *window = manager.WaitForCode(TD_AGENT_DONE_INIT, 60000);
+        ASSERT_NE(*window, nullptr) << "no start-up report";
+        ASSERT_TRUE(program.WaitForLine("menu state 1001", 10000)) << Trace(program);
+    }
+    // Closes it as the manager does and waits for its end.
+    void QuitTapdeck(CTapdeckProcess& program, HWND window) {
+        SendMessageW(window, TapdeckIpcMessage(), AGENT_TD_CLOSE_TD, reinterpret_cast<LPARAM>(manager.m_hWnd));
+        EXPECT_NE(program.WaitForExit(30000), -1) << Trace(program);
+    }
+
     CSimulatedTouchMonitor monitor;
+    CManagerWindow manager;
 };

@@ -86,30 +86,15 @@ protected:
 
     void Start() {
         program = std::make_unique<CTapdeckProcess>();
-        manager.codes.clear();  // a program started before has reported already
-        ASSERT_TRUE(program->Start(manager.CommandLine(102)));
-        window = manager.WaitForCode(TD_AGENT_DONE_INIT, 60000);
-        ASSERT_NE(window, nullptr) << "no start-up report";
+        StartTapdeck(*program, &window);
         ASSERT_TRUE(program->WaitForLine("adapter pmrsim0001", 10000)) << Trace(*program);
-        ASSERT_TRUE(program->WaitForLine("menu state 1001", 10000)) << Trace(*program);
     }
-    void Quit() {
-        SendMessageW(window, TapdeckIpcMessage(), AGENT_TD_CLOSE_TD, reinterpret_cast<LPARAM>(manager.m_hWnd));
-        EXPECT_NE(program->WaitForExit(30000), -1) << Trace(*program);
-    }
+    void Quit() { QuitTapdeck(*program, window); }
     // What the calibration setting of the menu sends the dialog.
     void OpenCalibration() {
         const size_t before = program->Lines().size();
         PostMessageW(window, WM_INT_LAUNCH_MENU, 1101, 0);
-        ASSERT_TRUE(WaitForLineAfter(before, "calibration: target 0", 5000)) << Trace(*program);
-    }
-    bool WaitForLineAfter(size_t from, const std::string& text, DWORD timeoutMs) {
-        for (const DWORD start = GetTickCount(); GetTickCount() - start < timeoutMs; Sleep(20)) {
-            const auto lines = program->Lines();
-            for (size_t i = from; i < lines.size(); ++i)
-                if (lines[i].find(text) != std::string::npos) return true;
-        }
-        return false;
+        ASSERT_TRUE(program->WaitForLineAfter(before, "calibration: target 0", 5000)) << Trace(*program);
     }
     // Touches the three targets until the page stores its result; the load of the
     // machine may break a round (the page then starts again at the first target).
@@ -121,10 +106,10 @@ protected:
                 const size_t before = program->Lines().size();
                 Hold(kTargets[t], 60);
                 const std::string next = t < 2 ? "calibration: target " + std::to_string(t + 1) : "coefficients stored";
-                broken = !WaitForLineAfter(before, next, 3000);
+                broken = !program->WaitForLineAfter(before, next, 3000);
             }
             if (!broken) return true;
-            WaitForLineAfter(roundStart, "restarted", 1000);
+            program->WaitForLineAfter(roundStart, "restarted", 1000);
         }
         return false;
     }
@@ -133,7 +118,7 @@ protected:
         for (int attempt = 0; attempt < 4; ++attempt) {
             const size_t before = program->Lines().size();
             Hold(pixel, 12);
-            if (!WaitForLineAfter(before, "touch start", 4000)) continue;
+            if (!program->WaitForLineAfter(before, "touch start", 4000)) continue;
             const auto lines = program->Lines();
             for (size_t i = before; i < lines.size(); ++i) {
                 const size_t at = lines[i].find("touch start at raw ");
@@ -146,7 +131,6 @@ protected:
         return {-1000, -1000};
     }
 
-    CManagerWindow manager;
     std::unique_ptr<CTapdeckProcess> program;
     HWND window = nullptr;
 };
@@ -208,10 +192,10 @@ TEST_F(TapdeckCalibration, TargetsOnOneLineStartAgainAndAQuitMidwayStoresNothing
     // The second touch on the first target's line misses the second target's box.
     size_t before = program->Lines().size();
     Hold(kTargets[0], 60);
-    ASSERT_TRUE(WaitForLineAfter(before, "calibration: target 1", 3000)) << Trace(*program);
+    ASSERT_TRUE(program->WaitForLineAfter(before, "calibration: target 1", 3000)) << Trace(*program);
     before = program->Lines().size();
     Hold({kTargets[1].x, kTargets[0].y}, 12);
-    ASSERT_TRUE(WaitForLineAfter(before, "calibration: restarted at target 0", 3000)) << Trace(*program);
+    ASSERT_TRUE(program->WaitForLineAfter(before, "calibration: restarted at target 0", 3000)) << Trace(*program);
 
     // A companion that takes the screen mid-round closes the page: once it lets go,
     // touches are the dialog's own again.

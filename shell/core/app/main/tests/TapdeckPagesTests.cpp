@@ -25,33 +25,15 @@ LONG Design(double v) { return static_cast<LONG>(std::lround(v * kScale)); }
 
 class TapdeckTouchInterface : public TapdeckOnSimulatedMonitor {
 protected:
-    void StartProgram() {
-        ASSERT_TRUE(program.Start(manager.CommandLine(102)));
-        window = manager.WaitForCode(TD_AGENT_DONE_INIT, 60000);
-        ASSERT_NE(window, nullptr) << "no start-up report";
-        ASSERT_TRUE(program.WaitForLine("menu state 1001", 10000)) << Trace(program);
-    }
-    void Quit() {
-        SendMessageW(window, TapdeckIpcMessage(), AGENT_TD_CLOSE_TD, reinterpret_cast<LPARAM>(manager.m_hWnd));
-        EXPECT_NE(program.WaitForExit(30000), -1);
-    }
-    // True once a trace line holding text appears after line mark.
-    bool WaitAfter(size_t mark, const std::string& text, DWORD timeoutMs = 6000) {
-        for (const DWORD start = GetTickCount();; Sleep(20)) {
-            const auto lines = program.Lines();
-            for (size_t i = mark; i < lines.size(); ++i) {
-                if (lines[i].find(text) != std::string::npos) return true;
-            }
-            if (GetTickCount() - start > timeoutMs) return false;
-        }
-    }
+    void StartProgram() { StartTapdeck(program, &window); }
+    void Quit() { QuitTapdeck(program, window); }
     // Taps a monitor pixel until the trace shows text (a loaded machine may drop a tap).
     bool TapFor(POINT pixel, const std::string& text) {
         for (int attempt = 0; attempt < 4; ++attempt) {
             const size_t mark = program.Lines().size();
             const POINT raw = RawOf(pixel.x, pixel.y);
             Tap(raw.x, raw.y);
-            if (WaitAfter(mark, text, 3000)) return true;
+            if (program.WaitForLineAfter(mark, text, 3000)) return true;
         }
         return false;
     }
@@ -99,7 +81,6 @@ protected:
     // Back to the float button by a tap where no layer is.
     void TapBackground() { ASSERT_TRUE(TapForState({400, 30}, 1001)) << Trace(program); }
 
-    CManagerWindow manager;
     CTapdeckProcess program;
     HWND window = nullptr;
 };
@@ -143,14 +124,14 @@ TEST_F(TapdeckTouchInterface, FloatButtonMainMenuAndTheTaskBars) {
     const size_t mark = program.Lines().size();
     const POINT raw = RawOf(200, 400);
     Tap(raw.x, raw.y);
-    ASSERT_TRUE(WaitAfter(mark, "gesture 10 on hit 1 in menu state 1001")) << Trace(program);
+    ASSERT_TRUE(program.WaitForLineAfter(mark, "gesture 10 on hit 1 in menu state 1001", 6000)) << Trace(program);
     POINT cursor = {};
     GetCursorPos(&cursor);
     EXPECT_NEAR(cursor.x, kMonitor.left + 200, 8);
     EXPECT_NEAR(cursor.y, 400, 8);
 
     // Left alone, the float button folds away after three seconds.
-    ASSERT_TRUE(WaitAfter(mark, "menu state 1000", 6000)) << Trace(program);
+    ASSERT_TRUE(program.WaitForLineAfter(mark, "menu state 1000", 6000)) << Trace(program);
     Sleep(600);
     CScreenCapture hidden(kMonitor);
     EXPECT_TRUE(hidden.Save(L"1000_hidden"));
@@ -224,7 +205,7 @@ TEST_F(TapdeckTouchInterface, SettingCenterItsLevelsAndItsPages) {
     Sleep(500);
     Shot(L"1010_brightness_levels", settings);
     ASSERT_TRUE(TapFor(Tile(settings, 3), "brightness 50%")) << Trace(program);  // back, 0, 25, 50
-    EXPECT_TRUE(WaitAfter(mark, "brightness 50%"));
+    EXPECT_TRUE(program.WaitForLineAfter(mark, "brightness 50%", 6000));
     ASSERT_TRUE(TapFor(Tile(settings, 0), "gesture 10 on hit 5")) << Trace(program);  // back
     Sleep(500);  // the bar tells the dialog of the level it went back to
 
@@ -274,19 +255,19 @@ TEST_F(TapdeckTouchInterface, ConfirmedTextIsPastedOnlyWhenItIsOnTheClipboard) {
         OpenMainMenu();
         const size_t mark = program.Lines().size();
         ASSERT_TRUE(TapForState(Tile(OpenBar(), 4), 1007)) << Trace(program);
-        ASSERT_TRUE(WaitAfter(mark, "text-input page")) << Trace(program);
+        ASSERT_TRUE(program.WaitForLineAfter(mark, "text-input page", 6000)) << Trace(program);
         // Another program holds the clipboard open: the text cannot be put there.
         if (clipboardTaken) ASSERT_TRUE(OpenClipboard(nullptr));
         const size_t confirmed = program.Lines().size();
         PostMessageW(TextInputPage(program), WM_USER + 1000, 0, 0);  // the keyboard program's confirmation
-        ASSERT_TRUE(WaitAfter(confirmed, "menu state 1001")) << Trace(program);
+        ASSERT_TRUE(program.WaitForLineAfter(confirmed, "menu state 1001", 6000)) << Trace(program);
         if (clipboardTaken) {
-            EXPECT_TRUE(WaitAfter(confirmed, "nothing pasted"));
+            EXPECT_TRUE(program.WaitForLineAfter(confirmed, "nothing pasted", 6000));
             Sleep(1500);
-            EXPECT_FALSE(WaitAfter(confirmed, "text pasted", 0)) << "no keys without the text";
+            EXPECT_FALSE(program.WaitForLineAfter(confirmed, "text pasted", 0)) << "no keys without the text";
             CloseClipboard();
         } else {
-            EXPECT_TRUE(WaitAfter(confirmed, "text pasted (4 keys)")) << Trace(program);
+            EXPECT_TRUE(program.WaitForLineAfter(confirmed, "text pasted (4 keys)", 6000)) << Trace(program);
             ASSERT_TRUE(OpenClipboard(nullptr));
             EXPECT_NE(GetClipboardData(CF_UNICODETEXT), nullptr);
             CloseClipboard();

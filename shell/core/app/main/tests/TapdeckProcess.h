@@ -87,6 +87,18 @@ public:
         }
         return false;
     }
+    // Waits until a trace line from index mark on contains text; false when the time ran out.
+    bool WaitForLineAfter(size_t mark, const std::string& text, DWORD timeoutMs, DWORD pollMs = 20) {
+        for (const DWORD start = GetTickCount();; Sleep(pollMs)) {
+            {
+                std::lock_guard<std::mutex> lock(m_lock);
+                for (size_t i = mark; i < m_lines.size(); ++i) {
+                    if (m_lines[i].find(text) != std::string::npos) return true;
+                }
+            }
+            if (GetTickCount() - start >= timeoutMs) return false;
+        }
+    }
     std::vector<std::string> Lines() {
         std::lock_guard<std::mutex> lock(m_lock);
         return m_lines;

@@ -35,7 +35,6 @@ TEST(TapdeckProgram, ATargetOfNoModelFindsNoMonitorAndTellsTheManager) {
 }
 
 TEST_F(TapdeckOnSimulatedMonitor, RunsTouchesAndQuitsInOrder) {
-    CManagerWindow manager;
     CTapdeckProcess program;
     ASSERT_TRUE(program.Start(manager.CommandLine(102)));
     const HWND window = manager.WaitForCode(TD_AGENT_DONE_INIT, 60000);

@@ -50,15 +50,6 @@ double WaitForChange(const RECT& r, const std::vector<uint32_t>& before, double 
     }
 }
 
-bool WaitFor(CTapdeckProcess& program, const std::string& text, size_t mark, DWORD timeoutMs) {
-    for (const DWORD start = GetTickCount(); GetTickCount() - start < timeoutMs; Sleep(5)) {
-        const auto lines = program.Lines();
-        for (size_t i = mark; i < lines.size(); ++i)
-            if (lines[i].find(text) != std::string::npos) return true;
-    }
-    return false;
-}
-
 void Report(const char* what, std::vector<double> values) {
     if (values.empty()) {
         std::printf("%s: no samples\n", what);
@@ -117,7 +108,7 @@ int main(int argc, char** argv) {
     CManagerWindow manager;
     CTapdeckProcess program;
     if (!program.Start(manager.CommandLine(102)) || !manager.WaitForCode(TD_AGENT_DONE_INIT, 60000) ||
-        !WaitFor(program, "menu state 1001", 0, 10000)) {
+        !program.WaitForLineAfter(0, "menu state 1001", 10000, 5)) {
         std::printf("Tapdeck did not start\n");
         return 1;
     }
@@ -147,7 +138,7 @@ int main(int argc, char** argv) {
         Stamp("press seen");
         const double opened = WaitForChange(menuStrip, menuBefore, delivered, 3000);
         Stamp("menu seen");
-        if (pressed < 0 || opened < 0 || !WaitFor(program, "menu state 1002", mark, 3000)) {
+        if (pressed < 0 || opened < 0 || !program.WaitForLineAfter(mark, "menu state 1002", 3000, 5)) {
             ++missed;  // a tap the touch filters dropped on a loaded machine
         } else {
             press.push_back(pressed);
@@ -159,7 +150,7 @@ int main(int argc, char** argv) {
         for (int attempt = 0; attempt < 4; ++attempt) {
             mark = program.Lines().size();
             monitor.Tap(backgroundRaw, 6);
-            if (WaitFor(program, "menu state 1001", mark, 2000)) break;
+            if (program.WaitForLineAfter(mark, "menu state 1001", 2000, 5)) break;
         }
         Sleep(500);
     }
