@@ -141,11 +141,13 @@ BOOL CImageCache::GetImagePath(int id, CString* path, BOOL* hdScaled) const {
 BOOL CImageCache::LoadFile(CGdipImgHelper* image, int id, BOOL* hdScaled) {
     CString path;
     if (!image || !GetImagePath(id, &path, hdScaled)) return FALSE;
-    if (image->LoadFromFile(path)) return TRUE;
-    // Only a failed load asks why: most pictures are there.
-    const DWORD attributes = GetFileAttributesW(path);
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) NoteMissingFile(path);
-    return FALSE;
+    const BOOL loaded = image->LoadFromFile(path);
+    // Only a picture that could not be read (size 0) asks why: most pictures are there.
+    if (image->GetWidth() == 0) {
+        const DWORD attributes = GetFileAttributesW(path);
+        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) NoteMissingFile(path);
+    }
+    return loaded;
 }
 
 void CImageCache::NoteMissingFile(const CString& path) {
