@@ -67,7 +67,8 @@ double CLayerBarSetting::FoldedScale() const {
 BOOL CLayerBarSetting::OnInitDialog() {
     CLayerBaseSetting::OnInitDialog();
     SetTimer(kRedrawTimer, kRedrawPeriodMs);
-    SetTimer(kAnimationTimer, kAnimationPeriodMs);
+    // An animation begun before the window existed starts now.
+    if (m_nAnimationKind != kFoldedNoAnimation) SetTimer(kAnimationTimer, kAnimationPeriodMs);
 
     RECT window = {};
     GetWindowRect(&window);
@@ -354,6 +355,8 @@ void CLayerBarSetting::BeginAnimation(int kind) {
     m_nAnimationKind = kind;
     m_nFrame = animation.first - 1;  // the first tick shows the first frame
     m_nEndFrame = animation.end;
+    // The timer ticks only while an animation runs.
+    if (IsWindow()) SetTimer(kAnimationTimer, kAnimationPeriodMs);
 }
 
 void CLayerBarSetting::StartShowAnimation() {
@@ -384,6 +387,7 @@ void CLayerBarSetting::StepAnimation() {
     }
     const int kind = m_nAnimationKind;
     m_nAnimationKind = kFoldedNoAnimation;
+    if (IsWindow()) KillTimer(kAnimationTimer);
     m_nFrame = GetFoldedAnimation(static_cast<FoldedAnimationKind>(kind)).restFrame;
     Redraw(FALSE, FALSE, 0);
     if (kind == kFoldedHide) ShowBar(false);
