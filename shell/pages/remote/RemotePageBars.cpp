@@ -48,6 +48,7 @@ void CRemotePageBars::Create() {
 }
 
 bool CRemotePageBars::Open(Bar bar, const RECT& layerRect) {
+    m_closed.DestroyIdle(false);
     Close(bar);
     IPalmoItemClient* root = m_roots[bar];
     if (!root || !m_pSink) return false;
@@ -74,12 +75,13 @@ bool CRemotePageBars::Open(Bar bar, const RECT& layerRect) {
 }
 
 void CRemotePageBars::Close(Bar bar) {
-    m_closed.DestroyIdle(false);
     m_closed.Add(m_bars[bar]);
     m_bars[bar] = nullptr;
 }
 
 void CRemotePageBars::CloseAll() {
+    // Bars closed earlier and idle since go now; those closed here stay until idle.
+    m_closed.DestroyIdle(false);
     for (int i = 0; i < kBarCount; ++i) Close(static_cast<Bar>(i));
 }
 
