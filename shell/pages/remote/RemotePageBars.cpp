@@ -2,6 +2,7 @@
 
 #include "bars/LayerBarSetting.h"
 #include "items/BarUiItem.h"
+#include "layers/LayerMaker.h"
 #include "layers/LayerTemplate.h"
 #include "settings/TdSetting.h"
 #include "sysutil/Folders.h"
@@ -59,16 +60,11 @@ bool CRemotePageBars::Open(Bar bar, const RECT& layerRect) {
     auto* layer = new CLayerBarSetting(layerRect, m_pSink, IDD_LAYER_SETTING, &description, 1, &titles, m_pPage,
                                        kBarIds[bar], kBarModeTopRow, GetMyDocumentsPath() + L"Tapdeck\\", nullptr,
                                        m_dScale);
-    if (!layer->Create(IDD_LAYER_SETTING, m_pPage)) {
+    // Disabled: touches arrive through the page.
+    if (!OpenLayer(layer, m_pPage, layerRect)) {
         delete layer;
         return false;
     }
-    layer->m_rcLayer = layerRect;
-    layer->m_bSnapToWorkArea = FALSE;
-    layer->ShowWindow(SW_SHOWNA);
-    layer->EnableWindow(FALSE);  // touches arrive through the page
-    layer->SetZOrderMode(1);
-    layer->Redraw(FALSE, FALSE, 0);
     for (int i = 0; i < 3; ++i) layer->SetIndicatorValue(i, m_indicators[i]);
     m_bars[bar] = layer;
     return true;
