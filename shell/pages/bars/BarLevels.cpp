@@ -8,6 +8,7 @@
 #include "controls/WndlessBtnCtrl.h"
 #include "itemserver/ItemCommands.h"
 #include "items/BarItems.h"
+#include "items/ItemChildren.h"
 
 namespace {
 
@@ -103,18 +104,9 @@ void CLayerBarSetting::FillRow(CLayerBarSettingIV* row, IPalmoItemClient* parent
 }
 
 IPalmoItemClient* CLayerBarSetting::RowContainer(int row) const {
-    if (!GetRoot()) return nullptr;
-    POSITION pos = GetRoot()->GetHeadChildPosition();
-    IPalmoItemClient* child = nullptr;
-    for (int i = 0; pos && GetRoot()->GetNextChild(&pos, &child); ++i) {
-        if (i == row) {
-            if (child) child->Release();  // the root keeps it
-            return child;
-        }
-        if (child) child->Release();
-        child = nullptr;
-    }
-    return nullptr;
+    IPalmoItemClient* container = ChildAt(GetRoot(), row);
+    if (container) container->Release();  // the root keeps it
+    return container;
 }
 
 void CLayerBarSetting::PopulateSubBars() {

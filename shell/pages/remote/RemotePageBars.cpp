@@ -2,6 +2,7 @@
 
 #include "bars/LayerBarSetting.h"
 #include "items/BarUiItem.h"
+#include "items/ItemChildren.h"
 #include "layers/LayerMaker.h"
 #include "layers/LayerTemplate.h"
 #include "settings/TdSetting.h"
@@ -142,18 +143,7 @@ void CRemotePageBars::OnItemSelected(int eventId, int, int, int entryIndex, int*
     for (int i = 0; i < kBarCount; ++i) {
         if (kBarIds[i] == eventId) root = m_roots[i];
     }
-    if (!root) return;
-    POSITION pos = root->GetHeadChildPosition();
-    for (int i = 0; pos; ++i) {
-        IPalmoItemClient* child = nullptr;
-        if (!root->GetNextChild(&pos, &child)) break;
-        if (i == entryIndex && child) {
-            IUnknown* released = nullptr;
-            int result = 0;
-            child->OnActivate(&released, &result);
-            if (released) released->Release();
-        }
-        if (child) child->Release();
-        if (i == entryIndex) break;
-    }
+    IPalmoItemClient* entry = ChildAt(root, entryIndex);
+    ActivateItem(entry);
+    if (entry) entry->Release();
 }
