@@ -6,6 +6,7 @@
 #include "bars/BarBusyScope.h"
 #include "bars/BarGeometry.h"
 #include "bars/LayerBarSettingIV.h"
+#include "items/ItemChildren.h"
 #include "layers/LayerIconCtrl.h"
 #include "listitem/WndlessIconCtrl.h"
 
@@ -15,41 +16,6 @@ IPalmoItemEdit* EditFace(IPalmoItemClient* item) {
     IPalmoItemEdit* edit = nullptr;
     if (!item || FAILED(item->QueryInterface(IID_IPalmoItemEdit, reinterpret_cast<void**>(&edit)))) return nullptr;
     return edit;
-}
-
-// The position of the child in the parent's list, found by identity; null when absent.
-POSITION FindChild(IPalmoItemClient* parent, IPalmoItemClient* child) {
-    POSITION pos = parent ? parent->GetHeadChildPosition() : nullptr;
-    while (pos) {
-        const POSITION at = pos;
-        IPalmoItemClient* current = nullptr;
-        if (!parent->GetNextChild(&pos, &current)) break;
-        if (current) current->Release();
-        if (current == child) return at;
-    }
-    return nullptr;
-}
-
-// The index of the child in the parent's list, found by identity; -1 when absent.
-int ChildIndex(IPalmoItemClient* parent, IPalmoItemClient* child) {
-    POSITION pos = parent ? parent->GetHeadChildPosition() : nullptr;
-    for (int i = 0; pos; ++i) {
-        IPalmoItemClient* current = nullptr;
-        if (!parent->GetNextChild(&pos, &current)) break;
-        if (current) current->Release();
-        if (current == child) return i;
-    }
-    return -1;
-}
-
-// The position of the child at index, null past the end.
-POSITION ChildPositionAt(IPalmoItemClient* parent, int index) {
-    POSITION pos = parent && index >= 0 ? parent->GetHeadChildPosition() : nullptr;
-    for (int i = 0; pos; ++i) {
-        if (i == index) return pos;
-        if (!parent->GetNextChild(&pos, nullptr)) break;
-    }
-    return nullptr;
 }
 
 }  // namespace
@@ -62,7 +28,7 @@ bool CLayerBarSetting::TakeOutOfModel(IPalmoItemClient* item) {
         owner->Release();  // the item's owner outlives this call
     }
     for (IPalmoItemClient* container : candidates) {
-        const POSITION pos = FindChild(container, item);
+        const POSITION pos = ChildPosition(container, item);
         IPalmoItemEdit* edit = pos ? EditFace(container) : nullptr;
         if (!edit) continue;
         const HRESULT removed = edit->RemoveChildAt(pos);

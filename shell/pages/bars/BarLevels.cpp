@@ -8,6 +8,7 @@
 #include "controls/WndlessBtnCtrl.h"
 #include "itemserver/ItemCommands.h"
 #include "items/BarItems.h"
+#include "items/ItemChildren.h"
 
 namespace {
 
@@ -44,17 +45,13 @@ bool TakeSinkDescriptor(void* descriptor, void* block, BAR_DESCRIPTOR* out) {
 
 void CLayerBarSetting::PushLevel(const BAR_DESCRIPTOR& d, int backEntry) {
     m_nColourScheme = d.colourScheme;
-    m_nLevelType = d.type;
-    m_nLevelKind = d.kind;
     IPalmoItemClient* root = nullptr;
-    bool owned = false;
     switch (d.type) {
     case kBarTypeStrings:
     case kBarTypeCheckedStrings:
         if (d.source) {
             root = new CPalmoItemBarRootItem(m_nBarId, d.type, m_pSink, static_cast<const CStringArray*>(d.source),
                                              nullptr, m_strPath, m_pServer);
-            owned = true;
         }
         break;
     case kBarTypeCheckedNumbers:
@@ -62,7 +59,6 @@ void CLayerBarSetting::PushLevel(const BAR_DESCRIPTOR& d, int backEntry) {
         if (d.source) {
             root = new CPalmoItemBarRootItem(m_nBarId, d.type, m_pSink, nullptr,
                                              static_cast<const CArray<int, int>*>(d.source), m_strPath, m_pServer);
-            owned = true;
         }
         break;
     case kBarTypeItems:
@@ -72,11 +68,8 @@ void CLayerBarSetting::PushLevel(const BAR_DESCRIPTOR& d, int backEntry) {
         break;
     }
     if (root) root->AddRef();
-    m_pRoot = root;
-    m_bRootOwned = owned;
     m_nEntryIndex = d.startIndex;
-    m_nBackEntry = backEntry;
-    m_levels.push_back({d.type, d.kind, root, owned, d.startIndex, backEntry});
+    m_levels.push_back({d.type, d.kind, root, d.startIndex, backEntry});
     if (backEntry) ++m_nEntryIndex;  // the back entry is entry 0
 }
 
@@ -84,12 +77,11 @@ void CLayerBarSetting::FreeLevels() {
     for (BarLevel& level : m_levels)
         if (level.root) level.root->Release();
     m_levels.clear();
-    m_pRoot = nullptr;
 }
 
 IPalmoItemClient* CLayerBarSetting::NewBackEntry() {
     LPCWSTR name = m_pServer ? m_pServer->GetLanguageString(kBackEntryText) : nullptr;
-    IPalmoItemClient* back = new CPalmoItemBarBackItem(m_pRoot, m_pServer, name);
+    IPalmoItemClient* back = new CPalmoItemBarBackItem(GetRoot(), m_pServer, name);
     back->AddRef();
     if (m_pBackEntry) m_pBackEntry->Release();
     m_pBackEntry = back;
@@ -112,29 +104,20 @@ void CLayerBarSetting::FillRow(CLayerBarSettingIV* row, IPalmoItemClient* parent
 }
 
 IPalmoItemClient* CLayerBarSetting::RowContainer(int row) const {
-    if (!m_pRoot) return nullptr;
-    POSITION pos = m_pRoot->GetHeadChildPosition();
-    IPalmoItemClient* child = nullptr;
-    for (int i = 0; pos && m_pRoot->GetNextChild(&pos, &child); ++i) {
-        if (i == row) {
-            if (child) child->Release();  // the root keeps it
-            return child;
-        }
-        if (child) child->Release();
-        child = nullptr;
-    }
-    return nullptr;
+    IPalmoItemClient* container = ChildAt(GetRoot(), row);
+    if (container) container->Release();  // the root keeps it
+    return container;
 }
 
 void CLayerBarSetting::PopulateSubBars() {
-    if (!m_pRoot) return;
-    if (m_nLevelType == kBarTypeItems && m_nBarMode == kBarModeTwoRows) {
+    if (!GetRoot()) return;
+    if (GetLevelType() == kBarTypeItems && m_nBarMode == kBarModeTwoRows) {
         for (int i = 0; i < 2; ++i) FillRow(m_pRows[i], RowContainer(i));
         return;
     }
     CLayerBarSettingIV* row = m_pRows[0];
     if (!row) return;
-    FillRow(row, m_pRoot);
+    FillRow(row, GetRoot());
     row->FocusIconAt(0, FALSE, TRUE);
     MoveHighlight(m_nEntryIndex, 0, true);
 }
@@ -142,8 +125,8 @@ void CLayerBarSetting::PopulateSubBars() {
 void CLayerBarSetting::ShowLevelInRow(int rowIndex) {
     CLayerBarSettingIV* row = m_pRows[rowIndex];
     row->ClearItems();
-    if (m_nBackEntry) row->AddItem(NewBackEntry(), 0);
-    FillRow(row, m_pRoot);
+    if (GetBackEntryFlag()) row->AddItem(NewBackEntry(), 0);
+    FillRow(row, GetRoot());
     row->FocusIconAt(0, FALSE, TRUE);
     MoveHighlight(m_nEntryIndex, rowIndex, true);
 }
@@ -159,18 +142,13 @@ void CLayerBarSetting::NavigateBack(int row) {
     if (m_levels.back().root) m_levels.back().root->Release();
     m_levels.pop_back();
     const BarLevel& level = m_levels.back();
-    m_nLevelType = level.type;
-    m_nLevelKind = level.kind;
-    m_nBackEntry = level.backEntry;
-    m_pRoot = level.root;
-    m_bRootOwned = level.owned;
     m_nEntryIndex = level.entryIndex + (level.backEntry ? 1 : 0);
     ShowLevelInRow(row);
 }
 
 void CLayerBarSetting::UpdateTitle() {
-    if (m_pRoot && m_nCurrentChoice < static_cast<int>(m_tabs.size()))
-        m_tabs[m_nCurrentChoice]->SetText(m_pRoot->GetCaption());
+    if (GetRoot() && kCurrentChoice < static_cast<int>(m_tabs.size()))
+        m_tabs[kCurrentChoice]->SetText(GetRoot()->GetCaption());
     LookChanged();
 }
 
@@ -187,25 +165,17 @@ void CLayerBarSetting::MoveHighlight(int entry, int row, bool on) {
 void CLayerBarSetting::GoBackAndTell(int row) {
     NavigateBack(row);
     if (HWND parent = OwnerHwnd())
-        ::PostMessageW(parent, WM_INT_BAR_LEVEL_CHANGED, reinterpret_cast<WPARAM>(m_pRoot), 0);
+        ::PostMessageW(parent, WM_INT_BAR_LEVEL_CHANGED, reinterpret_cast<WPARAM>(GetRoot()), 0);
     UpdateTitle();
 }
 
-bool CLayerBarSetting::AskSinkForNextLevel(int row, int entry) {
+bool CLayerBarSetting::AskSinkForNextLevel(int entry, BAR_DESCRIPTOR* next) {
     int inOut = -1;
     void* descriptor = nullptr;
     void* block = nullptr;
-    const std::shared_ptr<bool> alive = m_alive;
-    m_pSink->OnItemSelected(m_nBarId, m_nCurrentChoice, entry, &inOut, &descriptor, &block);
-    BAR_DESCRIPTOR next = {};
-    const bool answered = TakeSinkDescriptor(descriptor, block, &next);
-    if (!*alive) return false;
-    if (answered) {
-        next.colourScheme = m_nColourScheme;
-        EnterLevel(next, row);
-        UpdateTitle();
-    }
-    return true;
+    m_pSink->OnItemSelected(m_nBarId, kCurrentChoice, entry, &inOut, &descriptor, &block);
+    // The sink may have deleted the bar: nothing of it is touched here.
+    return TakeSinkDescriptor(descriptor, block, next);
 }
 
 void CLayerBarSetting::OnRowFocusChanged(int rowIndex) {
@@ -220,8 +190,8 @@ void CLayerBarSetting::OnRowFocusChanged(int rowIndex) {
         return;
     }
     m_nEntryIndex = index;
-    const int entryInLevel = m_nBackEntry ? index - 1 : index;
-    const int kind = m_nLevelKind;
+    const int entryInLevel = GetBackEntryFlag() ? index - 1 : index;
+    const int kind = GetLevelKind();
     const bool twoRows = m_nBarMode == kBarModeTwoRows;
     if (kind == kBarKindReport || kind == kBarKindReportAndBack || kind == kBarKindMoveHighlight || twoRows)
         MoveHighlight(m_nHighlightEntry, m_nHighlightRow, false);
@@ -233,19 +203,24 @@ void CLayerBarSetting::OnRowFocusChanged(int rowIndex) {
     }
     switch (kind) {
     case kBarKindReport:
-        m_selection = {m_pSink, m_nBarId, m_nCurrentChoice, m_nEntryIndex};
+        m_selection = {m_pSink, m_nBarId, kCurrentChoice, m_nEntryIndex};
         PostChoice(reinterpret_cast<LPARAM>(&m_selection));
         return;
     case kBarKindKeep:
         MoveHighlight(index, rowIndex, false);
         break;
     case kBarKindReportAndBack:
-        m_pSink->OnItemSelected(m_nBarId, m_nCurrentChoice, m_nEntryIndex, nullptr, nullptr, nullptr);
+        m_pSink->OnItemSelected(m_nBarId, kCurrentChoice, m_nEntryIndex, nullptr, nullptr, nullptr);
         if (!busy.Alive()) return;
         GoBackAndTell(rowIndex);
         break;
     default:
         break;
     }
-    AskSinkForNextLevel(rowIndex, entryInLevel);
+    BAR_DESCRIPTOR next = {};
+    const bool answered = AskSinkForNextLevel(entryInLevel, &next);
+    if (!busy.Alive() || !answered) return;
+    next.colourScheme = m_nColourScheme;
+    EnterLevel(next, rowIndex);
+    UpdateTitle();
 }

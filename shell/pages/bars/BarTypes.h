@@ -18,13 +18,13 @@ enum : int {
 // The item bar; the string and number bars are 12, 13, 16 and 17 (items/BarItems.h).
 constexpr int32_t kBarTypeItems = 21;
 
-// What a chosen entry does, by the level's kind; other kinds ask the sink for the
-// next level.
+// What a chosen entry does, by the level's kind. Every kind but kBarKindReport then
+// asks the sink for the next level (after what the kind itself does).
 enum : int32_t {
-    kBarKindReport = 1,         // report the choice with WM_INT_BAR_CHOICE
-    kBarKindKeep = 2,           // keep the level
+    kBarKindReport = 1,         // report the choice with WM_INT_BAR_CHOICE, nothing more
+    kBarKindKeep = 2,           // keep the level, no highlight left on the choice
     kBarKindReportAndBack = 3,  // report and go one level back
-    kBarKindMoveHighlight = 4,  // ask the sink, the highlight following the choice
+    kBarKindMoveHighlight = 4,  // the highlight following the choice
 };
 
 // Describes a level: given at construction and answered by the sink (allocated with

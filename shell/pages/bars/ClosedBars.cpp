@@ -1,14 +1,11 @@
 #include "bars/ClosedBars.h"
 
 #include "bars/LayerBarSetting.h"
+#include "layers/LayerMaker.h"
 
 void CClosedBars::Add(CLayerBarSetting* bar) {
     if (!bar) return;
-    // Not activating anything, not moving it in the z-order: it only goes out of sight.
-    if (bar->IsWindow()) {
-        ::SetWindowPos(bar->m_hWnd, nullptr, 0, 0, 0, 0,
-                       SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE);
-    }
+    HideLayer(bar);
     m_bars.push_back(bar);
 }
 

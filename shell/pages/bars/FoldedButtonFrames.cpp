@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
+#include "bars/BarGeometry.h"
+
 namespace {
 
-// v + 0.5 truncated.
-int Round(double v) { return static_cast<int>(v + 0.5); }
 BYTE Alpha(int v) { return static_cast<BYTE>(std::clamp(v, 0, 255)); }
 
 const double kFadeStep = 0.2 * 255;
@@ -19,14 +19,14 @@ FoldedFrame ComputeFoldedFrame(int f) {
     frame.discImage = kFoldedDiscImage;
     if (f >= 1 && f <= 9) {
         frame.discImage += (f - 1) % 4;
-        frame.discAlpha = Alpha(std::min(255, Round(f * kFadeStep)));
+        frame.discAlpha = Alpha(std::min(255, ScaleBarValue(f, kFadeStep)));
     } else if (f >= 10 && f <= 15) {
         frame.discImage += (f - 2) % 4;
         frame.discAlpha = Alpha(std::max(0, 255 - static_cast<int>((f - 10) * kFadeStep)));
     } else if (f >= 16) {
         frame.discPosition = std::min(f - 16, 3);
         frame.caseParts = true;
-        frame.caseAlpha = Alpha(std::min(255, Round((f - 15) * kFadeStep)));
+        frame.caseAlpha = Alpha(std::min(255, ScaleBarValue(f - 15, kFadeStep)));
         frame.caseImage = f == 22 ? 30284 : f == 21 ? 30285 : kFoldedCaseImage;
     }
     return frame;

@@ -2,18 +2,14 @@
 
 #include <cstdlib>
 
-namespace {
-
-int Scaled(double value, double scale) { return static_cast<int>(value * scale + 0.5); }
-
-}  // namespace
+#include "bars/BarGeometry.h"
 
 IconRowGeometry ComputeIconRowGeometry(double scale, int rowWidth) {
     IconRowGeometry g;
-    g.iconWidth = Scaled(262, scale);
-    g.iconHeight = Scaled(244, scale);
-    g.gap = Scaled(12, scale);
-    g.firstX = Scaled(23, scale);
+    g.iconWidth = ScaleBarValue(262, scale);
+    g.iconHeight = ScaleBarValue(244, scale);
+    g.gap = ScaleBarValue(12, scale);
+    g.firstX = ScaleBarValue(23, scale);
     g.rowWidth = rowWidth;
     return g;
 }

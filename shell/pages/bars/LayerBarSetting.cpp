@@ -67,7 +67,8 @@ double CLayerBarSetting::FoldedScale() const {
 BOOL CLayerBarSetting::OnInitDialog() {
     CLayerBaseSetting::OnInitDialog();
     SetTimer(kRedrawTimer, kRedrawPeriodMs);
-    SetTimer(kAnimationTimer, kAnimationPeriodMs);
+    // An animation begun before the window existed starts now.
+    if (m_nAnimationKind != kFoldedNoAnimation) SetTimer(kAnimationTimer, kAnimationPeriodMs);
 
     RECT window = {};
     GetWindowRect(&window);
@@ -116,12 +117,12 @@ void CLayerBarSetting::CreateControls() {
         indicator->Create(this, id++, &m_focus, &r);
         indicator->SetScale(m_dScale, 1.0, 1.0);
         indicator->EnableControl(FALSE);
-        indicator->ShowControl(m_bIndicatorsShown ? SW_SHOWNA : SW_HIDE);
+        indicator->ShowControl(SW_SHOWNA);
         indicator->MoveControl(r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE);
         m_pIndicators[i] = std::move(indicator);
     }
     // The disabled button marks the current tab.
-    if (m_nCurrentChoice < static_cast<int>(m_tabs.size())) m_tabs[m_nCurrentChoice]->EnableControl(FALSE);
+    if (kCurrentChoice < static_cast<int>(m_tabs.size())) m_tabs[kCurrentChoice]->EnableControl(FALSE);
     LookChanged();
 }
 
@@ -257,7 +258,7 @@ void CLayerBarSetting::ResetSubBars() {
         }
     // Inside a level the row shows its back entry again, or every entry after it
     // would be reported one place off.
-    if (m_nBackEntry && m_nBarMode != kBarModeTwoRows && m_pRows[0]) ShowLevelInRow(0);
+    if (GetBackEntryFlag() && m_nBarMode != kBarModeTwoRows && m_pRows[0]) ShowLevelInRow(0);
     else PopulateSubBars();
 }
 
@@ -305,7 +306,7 @@ void CLayerBarSetting::DrawOpenBar(CDC* dc) {
     if (twoRows) {
         DrawImageIn(dc, kTvLabelImage, BarTvLabelRect(m_dScale));
         DrawImageIn(dc, kMonitorLabelImage, BarMonitorLabelRect(m_dScale));
-    } else if (m_bIndicatorsShown) {
+    } else {
         DrawImageIn(dc, kIndicatorBackgroundImage, BarIndicatorBackgroundRect(m_dScale));
     }
     for (auto& tab : m_tabs)
@@ -354,6 +355,8 @@ void CLayerBarSetting::BeginAnimation(int kind) {
     m_nAnimationKind = kind;
     m_nFrame = animation.first - 1;  // the first tick shows the first frame
     m_nEndFrame = animation.end;
+    // The timer ticks only while an animation runs.
+    if (IsWindow()) SetTimer(kAnimationTimer, kAnimationPeriodMs);
 }
 
 void CLayerBarSetting::StartShowAnimation() {
@@ -384,6 +387,7 @@ void CLayerBarSetting::StepAnimation() {
     }
     const int kind = m_nAnimationKind;
     m_nAnimationKind = kFoldedNoAnimation;
+    if (IsWindow()) KillTimer(kAnimationTimer);
     m_nFrame = GetFoldedAnimation(static_cast<FoldedAnimationKind>(kind)).restFrame;
     Redraw(FALSE, FALSE, 0);
     if (kind == kFoldedHide) ShowBar(false);

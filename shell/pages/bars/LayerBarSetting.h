@@ -98,11 +98,12 @@ public:
     int GetBarMode() const { return m_nBarMode; }
     int GetColourScheme() const { return m_nColourScheme; }
     int GetLevelCount() const { return static_cast<int>(m_levels.size()); }
-    int GetLevelType() const { return m_nLevelType; }
-    int GetLevelKind() const { return m_nLevelKind; }
+    // The current level's (the last one's); 0 or null with no level.
+    int GetLevelType() const { return m_levels.empty() ? 0 : m_levels.back().type; }
+    int GetLevelKind() const { return m_levels.empty() ? 0 : m_levels.back().kind; }
+    int GetBackEntryFlag() const { return m_levels.empty() ? 0 : m_levels.back().backEntry; }
+    IPalmoItemClient* GetRoot() const { return m_levels.empty() ? nullptr : m_levels.back().root; }
     int GetEntryIndex() const { return m_nEntryIndex; }
-    int GetBackEntryFlag() const { return m_nBackEntry; }
-    IPalmoItemClient* GetRoot() const { return m_pRoot; }
     CLayerBarSettingIV* GetRow(int index) const { return index == 0 || index == 1 ? m_pRows[index] : nullptr; }
     // The bar's rectangle relative to the layer rectangle.
     const RECT& GetBarRect() const { return m_rcBar; }
@@ -127,7 +128,6 @@ private:
         int type;
         int kind;
         IPalmoItemClient* root;  // counted
-        bool owned;
         int entryIndex;
         int backEntry;
     };
@@ -158,7 +158,9 @@ private:
     void EndDrag();
     void PutDragItemBack();
     bool TakeOutOfModel(IPalmoItemClient* item);
-    bool AskSinkForNextLevel(int row, int entry);
+    // Asks the sink for the level an entry opens; false when it answered none. The
+    // caller checks that the bar still lives before using the answer.
+    bool AskSinkForNextLevel(int entry, BAR_DESCRIPTOR* next);
 
     // Layout and drawing.
     void ShowSubBars(bool barShown);
@@ -192,30 +194,24 @@ private:
     CLayerBarSettingIV* m_pRows[2] = {nullptr, nullptr};
     IPalmoItemClient* m_pBackEntry = nullptr;
 
-    // The current level (its root is the last level's).
-    int m_nLevelType = 0;
-    int m_nLevelKind = 0;
-    IPalmoItemClient* m_pRoot = nullptr;
-    bool m_bRootOwned = false;
-    int m_nEntryIndex = -1;
-    int m_nBackEntry = 0;
-    CString m_strPath;
+    // The levels, the current one last, and the focused entry of the current one.
     std::vector<BarLevel> m_levels;
+    int m_nEntryIndex = -1;
+    CString m_strPath;
     BAR_SELECTION m_selection = {};
     int m_nHighlightRow = -1;
     int m_nHighlightEntry = -1;
 
     // Tab strip and indicators.
     CStringArray m_choices;
-    int m_nCurrentChoice = 0;
+    // The first tab is always the current one: the choice reported with an entry.
+    static constexpr int kCurrentChoice = 0;
     std::vector<std::unique_ptr<CWndlessBtnCtrl>> m_tabs;
     std::unique_ptr<CWndlessSmallIndicator> m_pIndicators[kIndicatorCount];
-    int m_bIndicatorsShown = 1;
 
     // Geometry.
     RECT m_rcBar = {0, 0, 0, 0};
     POINT m_ptFolded = {0, 0};
-    bool m_bFoldedPlaced = false;
 
     // Folded-button animation.
     int m_nFrame = 0;

@@ -273,9 +273,7 @@ void CLayerBarSettingIV::RemoveItemIcon(IPalmoItemClient* item) {
     if (m_pPressed == icon) m_pPressed = nullptr;
     if (m_pTouched == icon) m_pTouched = nullptr;
     DeleteIcon(icon);
-    m_nBoundCount = static_cast<int>(std::count_if(m_icons.begin(), m_icons.end(),
-                                                   [](CWndlessIconCtrl* c) { return c->GetItem() != nullptr; })) -
-                    1;
+    RecountBound();
     std::vector<int> lefts = IconLefts();
     const IconSlide slide = PlanRemovalSlide(&lefts, index, m_geometry);
     for (size_t i = 0; i < m_icons.size(); ++i)
@@ -447,15 +445,19 @@ void CLayerBarSettingIV::ClosePlaceholder() {
     MarkRedraw();
 }
 
+void CLayerBarSettingIV::RecountBound() {
+    m_nBoundCount = static_cast<int>(std::count_if(m_icons.begin(), m_icons.end(),
+                                                   [](CWndlessIconCtrl* c) { return c->GetItem() != nullptr; })) -
+                    1;
+}
+
 void CLayerBarSettingIV::BindIconAt(int index, IPalmoItemClient* item, int position) {
     CSingleLock lock(&m_iconLock, TRUE);
     CWndlessIconCtrl* icon = GetIcon(index);
     if (!icon) return;
     icon->m_bPlaceholder = FALSE;
     icon->SetItem(item, position);
-    m_nBoundCount = static_cast<int>(std::count_if(m_icons.begin(), m_icons.end(),
-                                                   [](CWndlessIconCtrl* c) { return c->GetItem() != nullptr; })) -
-                    1;
+    RecountBound();
     MarkRedraw();
 }
 

@@ -117,6 +117,8 @@ protected:
 private:
     CWndlessIconCtrl* NewIcon(int id, const RECT& rect);
     void DeleteIcon(CWndlessIconCtrl* icon);
+    // m_nBoundCount from the icons that show an item.
+    void RecountBound();
     RECT SlotRect(int left) const;
     int IconIndexAt(int x, int y);
     int IndexOf(const CWndlessIconCtrl* icon) const;

@@ -4,7 +4,7 @@
 
 void CCalibrationFlow::Start(ICalibrationHost* owner) {
     // Anything left of an earlier opening goes first.
-    for (const int id : std::vector<int>(m_running)) StopTimer(id);
+    StopAllTimers();
     m_owner = owner;
     m_model = owner ? owner->GetCalibration() : nullptr;
     m_targets.clear();
@@ -126,14 +126,14 @@ void CCalibrationFlow::Finish() {
 void CCalibrationFlow::Leave() {
     if (m_bClosing) return;
     // Nothing that is still pending may store coefficients after this.
-    for (const int id : std::vector<int>(m_running)) StopTimer(id);
+    StopAllTimers();
     m_bClosing = true;
     Report(CalibrationEvent::kLeft, -1);
     StartTimer(kCalTimerClose, kCloseAfterLeaveMs);
 }
 
 void CCalibrationFlow::Stop() {
-    for (const int id : std::vector<int>(m_running)) StopTimer(id);
+    StopAllTimers();
     ICalibrationHost* owner = m_owner;
     m_owner = nullptr;
     m_model = nullptr;
@@ -157,6 +157,11 @@ void CCalibrationFlow::StopTimer(int id) {
     if (!IsTimerRunning(id)) return;
     m_running.erase(std::remove(m_running.begin(), m_running.end(), id), m_running.end());
     m_view->StopTimer(id);
+}
+
+void CCalibrationFlow::StopAllTimers() {
+    // StopTimer takes the id out of m_running: the loop walks a copy.
+    for (const int id : std::vector<int>(m_running)) StopTimer(id);
 }
 
 void CCalibrationFlow::SetNumber(int value) {

@@ -94,6 +94,7 @@ private:
     void Restart();
     void StartTimer(int id, UINT periodMs);
     void StopTimer(int id);
+    void StopAllTimers();
     void SetNumber(int value);
     void Redraw() { m_view->Redraw(); }
     void Report(CalibrationEvent event, int target);

@@ -109,12 +109,17 @@ CString ProgramOfProcess(DWORD processId) {
 
 }  // namespace
 
+CRcSoftwareIdentity::CRcSoftwareIdentity(std::vector<CString> programs) : m_programs(std::move(programs)) {
+    // In their long form once, rather than at every message.
+    for (CString& program : m_programs) program = LongPath(program);
+}
+
 CRcSoftwareIdentity CRcSoftwareIdentity::FromRegistry() {
     std::vector<CString> programs;
     const CString registered = ReadRegistryString(HKEY_LOCAL_MACHINE, kSoftwareAppPaths, nullptr);
-    if (!registered.IsEmpty()) programs.push_back(LongPath(registered));
+    if (!registered.IsEmpty()) programs.push_back(registered);
     const CString folder = ReadRegistryString(HKEY_LOCAL_MACHINE, kSoftwareAppPaths, L"Path");
-    if (!folder.IsEmpty()) programs.push_back(LongPath(folder + L"\\Kelvo.exe"));
+    if (!folder.IsEmpty()) programs.push_back(folder + L"\\Kelvo.exe");
     return CRcSoftwareIdentity(std::move(programs));
 }
 
@@ -124,6 +129,6 @@ bool CRcSoftwareIdentity::Owns(HWND window) const {
     const CString program = LongPath(ProgramOfProcess(processId));
     if (program.IsEmpty()) return false;
     for (const CString& accepted : m_programs)
-        if (program.CompareNoCase(LongPath(accepted)) == 0) return true;
+        if (program.CompareNoCase(accepted) == 0) return true;
     return false;
 }

@@ -84,7 +84,8 @@ class CRcSoftwareIdentity {
 public:
     // Read from the App Paths entry; without one no window is the software.
     static CRcSoftwareIdentity FromRegistry();
-    explicit CRcSoftwareIdentity(std::vector<CString> programs = {}) : m_programs(std::move(programs)) {}
+    // The programs' paths are kept in their long form, without quotes or blanks around.
+    explicit CRcSoftwareIdentity(std::vector<CString> programs = {});
 
     // Whether the window's process runs one of the programs (paths compared in their
     // long form, any case).

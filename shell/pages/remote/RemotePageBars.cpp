@@ -2,6 +2,8 @@
 
 #include "bars/LayerBarSetting.h"
 #include "items/BarUiItem.h"
+#include "items/ItemChildren.h"
+#include "layers/LayerMaker.h"
 #include "layers/LayerTemplate.h"
 #include "settings/TdSetting.h"
 #include "sysutil/Folders.h"
@@ -48,6 +50,7 @@ void CRemotePageBars::Create() {
 }
 
 bool CRemotePageBars::Open(Bar bar, const RECT& layerRect) {
+    m_closed.DestroyIdle(false);
     Close(bar);
     IPalmoItemClient* root = m_roots[bar];
     if (!root || !m_pSink) return false;
@@ -58,28 +61,24 @@ bool CRemotePageBars::Open(Bar bar, const RECT& layerRect) {
     auto* layer = new CLayerBarSetting(layerRect, m_pSink, IDD_LAYER_SETTING, &description, 1, &titles, m_pPage,
                                        kBarIds[bar], kBarModeTopRow, GetMyDocumentsPath() + L"Tapdeck\\", nullptr,
                                        m_dScale);
-    if (!layer->Create(IDD_LAYER_SETTING, m_pPage)) {
+    // Disabled: touches arrive through the page.
+    if (!OpenLayer(layer, m_pPage, layerRect)) {
         delete layer;
         return false;
     }
-    layer->m_rcLayer = layerRect;
-    layer->m_bSnapToWorkArea = FALSE;
-    layer->ShowWindow(SW_SHOWNA);
-    layer->EnableWindow(FALSE);  // touches arrive through the page
-    layer->SetZOrderMode(1);
-    layer->Redraw(FALSE, FALSE, 0);
     for (int i = 0; i < 3; ++i) layer->SetIndicatorValue(i, m_indicators[i]);
     m_bars[bar] = layer;
     return true;
 }
 
 void CRemotePageBars::Close(Bar bar) {
-    m_closed.DestroyIdle(false);
     m_closed.Add(m_bars[bar]);
     m_bars[bar] = nullptr;
 }
 
 void CRemotePageBars::CloseAll() {
+    // Bars closed earlier and idle since go now; those closed here stay until idle.
+    m_closed.DestroyIdle(false);
     for (int i = 0; i < kBarCount; ++i) Close(static_cast<Bar>(i));
 }
 
@@ -144,18 +143,7 @@ void CRemotePageBars::OnItemSelected(int eventId, int, int, int entryIndex, int*
     for (int i = 0; i < kBarCount; ++i) {
         if (kBarIds[i] == eventId) root = m_roots[i];
     }
-    if (!root) return;
-    POSITION pos = root->GetHeadChildPosition();
-    for (int i = 0; pos; ++i) {
-        IPalmoItemClient* child = nullptr;
-        if (!root->GetNextChild(&pos, &child)) break;
-        if (i == entryIndex && child) {
-            IUnknown* released = nullptr;
-            int result = 0;
-            child->OnActivate(&released, &result);
-            if (released) released->Release();
-        }
-        if (child) child->Release();
-        if (i == entryIndex) break;
-    }
+    IPalmoItemClient* entry = ChildAt(root, entryIndex);
+    ActivateItem(entry);
+    if (entry) entry->Release();
 }

@@ -58,6 +58,7 @@ private:
                         void** outDescriptor) override;
     void* OnQueryValue(int, int*) override { return nullptr; }
 
+    // Hides the bar and keeps it until it is idle.
     void Close(Bar bar);
 
     CWnd* m_pPage;

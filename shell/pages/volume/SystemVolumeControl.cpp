@@ -134,15 +134,19 @@ void CSystemVolumeControl::StartFade(bool down, int target) {
     // A device that does not take the levels stepped to ends it after a whole range.
     m_nFadeTimer = kFadeTimerId;
     for (int step = 0; IsFading() && step <= 100 / kFadeStep + 1; ++step) FadeStep();
-    if (!IsFading()) return;
-    StopFade();
-    if (m_bFadeDown) m_pDevice->SetMute(1);
-    m_pDevice->SetVolume(m_nFadeTarget);
+    if (IsFading()) EndFade();
 }
 
 void CSystemVolumeControl::StopFade() {
     if (m_nFadeTimer && m_hWnd) KillTimer(kFadeTimerId);
     m_nFadeTimer = 0;
+}
+
+void CSystemVolumeControl::EndFade() {
+    StopFade();
+    // A fade down ends muted, the level back where it was for the next unmute.
+    if (m_bFadeDown) m_pDevice->SetMute(1);
+    m_pDevice->SetVolume(m_nFadeTarget);
 }
 
 void CSystemVolumeControl::FadeStep() {
@@ -151,17 +155,14 @@ void CSystemVolumeControl::FadeStep() {
     if (m_bFadeDown) {
         v -= kFadeStep;
         if (v <= 0) {
-            StopFade();
-            m_pDevice->SetMute(1);
-            m_pDevice->SetVolume(m_nFadeTarget);
+            EndFade();
         } else {
             m_pDevice->SetVolume(v);
         }
     } else {
         v += kFadeStep;
         if (v >= m_nFadeTarget) {
-            StopFade();
-            m_pDevice->SetVolume(m_nFadeTarget);
+            EndFade();
         } else {
             m_pDevice->SetVolume(v);
         }

@@ -64,6 +64,8 @@ private:
     void InitMixer();
     void StartFade(bool down, int target);
     void StopFade();
+    // The fade's last step: stopped, muted when fading down, at its target level.
+    void EndFade();
     void FadeStep();
     void Notify(WPARAM code, LPARAM value);
 

@@ -1,6 +1,6 @@
 #include "TapdeckDlg.h"
 
-#include "LayerMaker.h"
+#include "layers/LayerMaker.h"
 #include "TapdeckApp.h"
 #include "Trace.h"
 #include "cmdline/CmdLineParser.h"

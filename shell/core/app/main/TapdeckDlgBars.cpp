@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "LayerMaker.h"
+#include "layers/LayerMaker.h"
 #include "TapdeckApp.h"
 #include "Trace.h"
 #include "bars/LayerBarSetting.h"

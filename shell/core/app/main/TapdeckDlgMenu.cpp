@@ -3,7 +3,7 @@
 // and information pages, the screen numbers). The bars are in TapdeckDlgBars.cpp.
 #include "TapdeckDlg.h"
 
-#include "LayerMaker.h"
+#include "layers/LayerMaker.h"
 #include "TapdeckApp.h"
 #include "Trace.h"
 #include "fontcache/FontCache.h"

@@ -2,7 +2,7 @@
 // library's notifications and the road of one touch to the layer it landed on.
 #include "TapdeckDlg.h"
 
-#include "LayerMaker.h"
+#include "layers/LayerMaker.h"
 #include "TapdeckApp.h"
 #include "Trace.h"
 #include "layers/LayerBaseMessage.h"

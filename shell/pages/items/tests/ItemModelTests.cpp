@@ -1,5 +1,6 @@
 #include "items/BarItems.h"
 #include "items/BarThumbnailQueue.h"
+#include "items/ItemChildren.h"
 #include "items/PalmoItemBase.h"
 
 #include <gtest/gtest.h>
@@ -84,6 +85,28 @@ TEST_F(Container, WalksBothWaysAndStopsAfterTheLast) {
     EXPECT_EQ(children[1], child);
     child->Release();
     EXPECT_EQ(3, root->GetChildCount());
+}
+
+TEST_F(Container, ChildrenAreFoundByIndexAndByIdentity) {
+    for (int i = 0; i < 3; ++i) {
+        IPalmoItemClient* child = ChildAt(root, i);
+        EXPECT_EQ(children[i], child);
+        if (child) child->Release();
+        EXPECT_EQ(i, ChildIndex(root, children[i]));
+        const POSITION at = ChildPositionAt(root, i);
+        EXPECT_NE(nullptr, at);
+        EXPECT_EQ(at, ChildPosition(root, children[i]));
+    }
+    // Past the end, negative, absent or without a container: nothing.
+    EXPECT_EQ(nullptr, ChildAt(root, 3));
+    EXPECT_EQ(nullptr, ChildAt(root, -1));
+    EXPECT_EQ(nullptr, ChildAt(nullptr, 0));
+    EXPECT_EQ(nullptr, ChildPositionAt(root, 3));
+    EXPECT_EQ(nullptr, ChildPositionAt(root, -1));
+    EXPECT_EQ(-1, ChildIndex(root, root));
+    EXPECT_EQ(nullptr, ChildPosition(root, root));
+    EXPECT_EQ(-1, ChildIndex(nullptr, children[0]));
+    EXPECT_FALSE(ActivateItem(nullptr));
 }
 
 TEST_F(Container, ReplacingAndDestroyingReleaseTheChildren) {

@@ -1,4 +1,4 @@
-#include "LayerMaker.h"
+#include "layers/LayerMaker.h"
 
 #include "layers/LayerBaseSetting.h"
 #include "layers/LayerTemplate.h"
