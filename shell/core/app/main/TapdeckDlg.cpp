@@ -1,10 +1,11 @@
 #include "TapdeckDlg.h"
 
-#include "layers/LayerMaker.h"
 #include "TapdeckApp.h"
 #include "Trace.h"
 #include "cmdline/CmdLineParser.h"
 #include "fontcache/FontCache.h"
+#include "items/ItemChildren.h"
+#include "layers/LayerMaker.h"
 #include "texthelper/GdipTextHelper2.h"
 #include "imagecache/ImageCache.h"
 #include "ipc/TapdeckIpc.h"
@@ -440,7 +441,7 @@ void CTapdeckDlg::OnCreateAppManBar() {
     auto* entry = new CPalmoItemAppMan(L"", -1, 0, mode, 1, -1, &record, this);
     entry->AddRef();
     TdTrace("quick launch of %ls", record.path.GetString());
-    ActivateEntry(entry);
+    ActivateItem(entry);
     entry->Release();
 }
 

@@ -208,8 +208,6 @@ private:
 
     // --- menu states and pages (TapdeckDlgMenu.cpp) ---
     void OpenCalibrationView(IPalmoItemClient* item);
-    // Runs an entry; true when it acted.
-    static bool ActivateEntry(IPalmoItemClient* entry);
     void SetCurrentMenuRoot(IPalmoItemClient* item);
     void RemoveMenuItem(IPalmoItemClient* item);
     void StoreTvScreenRect(const RECT& r);

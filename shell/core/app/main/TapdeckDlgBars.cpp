@@ -5,11 +5,11 @@
 
 #include <algorithm>
 
-#include "layers/LayerMaker.h"
 #include "TapdeckApp.h"
 #include "Trace.h"
 #include "bars/LayerBarSetting.h"
 #include "imagecache/ImageCache.h"
+#include "layers/LayerMaker.h"
 #include "layers/LayerTemplate.h"
 #include "menu/MainMenuItems.h"
 #include "sysutil/Folders.h"

@@ -3,10 +3,11 @@
 // and information pages, the screen numbers). The bars are in TapdeckDlgBars.cpp.
 #include "TapdeckDlg.h"
 
-#include "layers/LayerMaker.h"
 #include "TapdeckApp.h"
 #include "Trace.h"
 #include "fontcache/FontCache.h"
+#include "items/ItemChildren.h"
+#include "layers/LayerMaker.h"
 #include "texthelper/GdipTextHelper2.h"
 #include "imagecache/ImageCache.h"
 #include "layers/LayerBaseMessage.h"
@@ -27,20 +28,6 @@
 namespace {
 
 bool IsSubMenuId(int id) { return id == 1004 || id == 1005 || id == 1006 || id == 1010 || id == 1011; }
-
-// The child at a zero-based index of a container, reference added; null when the
-// container is null or has fewer children.
-IPalmoItemClient* ChildAt(IPalmoItemClient* container, int index) {
-    if (!container || index < 0) return nullptr;
-    POSITION pos = container->GetHeadChildPosition();
-    for (int i = 0; pos; ++i) {
-        IPalmoItemClient* child = nullptr;
-        if (!container->GetNextChild(&pos, &child)) break;
-        if (i == index) return child;
-        if (child) child->Release();
-    }
-    return nullptr;
-}
 
 // The setting type of a settings entry (0 for every other item).
 int SettingTypeOf(IPalmoItemClient* item) {
@@ -137,15 +124,6 @@ void CTapdeckDlg::CloseTextInputLayer() {
 void CTapdeckDlg::CloseSettingCenter() { CloseLayer(m_pSettingCenter); }
 
 void CTapdeckDlg::CloseInfoPage() { CloseLayer(m_pInfoPage); }
-
-bool CTapdeckDlg::ActivateEntry(IPalmoItemClient* entry) {
-    if (!entry) return false;
-    IUnknown* released = nullptr;
-    int result = 0;
-    const bool acted = entry->OnActivate(&released, &result);
-    if (released) released->Release();
-    return acted;
-}
 
 void CTapdeckDlg::CloseAllLayers() {
     CloseTextInputLayer();
@@ -401,14 +379,14 @@ int CTapdeckDlg::OnSettingCenterClicked(int index, int secondaryIndex, void** ou
     switch (barOffset + 1002) {
     case 1002: case 1004: case 1006: case 1011:
         if (IPalmoItemClient* child = ChildAt(m_pCurrentMenuRoot, index)) {
-            ActivateEntry(child);
+            ActivateItem(child);
             child->Release();
         }
         break;
     case 1005:
         if (IPalmoItemClient* group = ChildAt(m_pCurrentMenuRoot, secondaryIndex)) {
             if (IPalmoItemClient* child = ChildAt(group, index)) {
-                ActivateEntry(child);
+                ActivateItem(child);
                 child->Release();
             }
             group->Release();
@@ -430,7 +408,7 @@ void CTapdeckDlg::OnSettingCenterEntry(int index, void** outDescription) {
     if (!child) return;
     const int type = SettingTypeOf(child);
     if (child->IsActionEntry()) {
-        if (ActivateEntry(child) && type == kSettingMouseMode) RefreshSubMenuBarTexts();
+        if (ActivateItem(child) && type == kSettingMouseMode) RefreshSubMenuBarTexts();
         child->Release();
         return;
     }

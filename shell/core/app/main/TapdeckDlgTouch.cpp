@@ -2,10 +2,10 @@
 // library's notifications and the road of one touch to the layer it landed on.
 #include "TapdeckDlg.h"
 
-#include "layers/LayerMaker.h"
 #include "TapdeckApp.h"
 #include "Trace.h"
 #include "layers/LayerBaseMessage.h"
+#include "layers/LayerMaker.h"
 #include "remote/LayerRemoteControl.h"
 #include "selection/SelectionRules.h"
 #include "settings/TdSetting.h"
