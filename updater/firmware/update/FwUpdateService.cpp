@@ -201,7 +201,7 @@ void CFwUpdateService::ReleaseImage() {
 
 void CFwUpdateService::EndWorker(DWORD waitMs) {
     if (!m_worker) return;
-    if (m_worker->m_hThread && WaitForSingleObject(m_worker->m_hThread, waitMs) != WAIT_OBJECT_0) {
+    if (m_worker->m_hThread && !WaitAnsweringSentMessages(m_worker->m_hThread, waitMs)) {
         m_stuck.push_back(std::move(m_worker));
         return;
     }
