@@ -201,10 +201,11 @@ BOOL CKelvoAutoUpdateManagerDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 void CKelvoAutoUpdateManagerDlg::OnDestroy() {
     UnloadTouch(false);
+    // Workers first: one still downloading or unpacking would write into the cleaned folder.
+    m_update.reset();  // stops the engine and any worker, and drops the model
     CleanTempFolder();
     ::KillTimer(m_hWnd, kFwTimerTrayRetry);
     RemoveTrayIcon();
-    m_update.reset();  // stops the engine and any worker, and drops the model
     m_strings.reset();
     Broadcast(kFwCodeCheckOver, 0);
     m_flasher.reset();

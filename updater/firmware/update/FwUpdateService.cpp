@@ -34,6 +34,7 @@ CFwUpdateService::CFwUpdateService(HWND dialog, std::unique_ptr<CAutoUpdateSetti
 
 CFwUpdateService::~CFwUpdateService() {
     ReleaseImage();
+    CancelWorker();  // an unpacking worker has no transfer that stopping the engine would end
     m_engine->StopAll();
     EndWorker(kWorkerEndMs);
     bool stillRunning = false;
