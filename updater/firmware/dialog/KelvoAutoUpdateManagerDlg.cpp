@@ -393,7 +393,6 @@ CString CKelvoAutoUpdateManagerDlg::Text(int id) { return m_strings ? m_strings-
 
 void CKelvoAutoUpdateManagerDlg::ShowPage(const FwPageView& view) {
     m_start.SetText(Text(view.startCaption));
-    KeepAsWindowText(m_start, Text(view.startCaption));
     m_start.SetEnabledLook(view.startEnabled);
     m_cancel.SetEnabledLook(view.cancelEnabled);
     m_finish.SetEnabledLook(view.finishEnabled);
@@ -412,7 +411,6 @@ void CKelvoAutoUpdateManagerDlg::ShowPage(const FwPageView& view) {
     }
     if (view.totalChanged) {
         m_total.SetText(view.totalText);
-        KeepAsWindowText(m_total, view.totalText);
         SetLayerState(view.totalShown ? 1 : 0, &m_total);
     }
     if (view.barsChanged) {
@@ -426,7 +424,6 @@ void CKelvoAutoUpdateManagerDlg::ShowPage(const FwPageView& view) {
 
 void CKelvoAutoUpdateManagerDlg::SetProductLabel(const CString& text) {
     m_product.SetText(text);
-    KeepAsWindowText(m_product, text);
     PresentIfAllowed();
 }
 
