@@ -17,6 +17,7 @@
 #include "TestSigner.h"
 #include "TestZip.h"
 #include "flow/FwUpdateFlow.h"
+#include "framework/signature/PublisherKey.h"
 #include "update/FwUpdateService.h"
 #include "updateserver/UpdateServerStandin.h"
 
@@ -45,13 +46,7 @@ private:
 std::string Sha256Hex(const std::string& bytes) {
     Sha256Digest digest;
     ComputeSha256(bytes.data(), bytes.size(), digest);
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    for (BYTE b : digest.bytes) {
-        text.push_back(digits[b >> 4]);
-        text.push_back(digits[b & 15]);
-    }
-    return text;
+    return HexText(digest.bytes, sizeof(digest.bytes)).GetString();
 }
 
 class FwUpdateServiceTest : public ::testing::Test {
