@@ -60,7 +60,6 @@ BOOL CKelvoAutoUpdateManagerDlg::OnInitDialog() {
                  SWP_NOZORDER | SWP_NOACTIVATE);
 
     m_notifications.RegisterAll(m_hWnd);
-    m_update = std::make_unique<CFwUpdateService>(m_hWnd);
     ::PostMessageW(m_hWnd, kStartFlowMessage, 0, 0);
     return TRUE;
 }
@@ -268,7 +267,12 @@ void CKelvoAutoUpdateManagerDlg::ClearItems() {
 
 int CKelvoAutoUpdateManagerDlg::RunVersionCheck(const CString& productKey, const CString& language,
                                                 const CString& currentVersion) {
-    return m_update ? m_update->CheckVersion(productKey, language, currentVersion) : -1;
+    if (!m_update) {
+        // Made on the first check: a start with no device to check needs no transfer threads.
+        m_update = std::make_unique<CFwUpdateService>(m_hWnd);
+        m_update->SetTempFolder(m_tempFolder);
+    }
+    return m_update->CheckVersion(productKey, language, currentVersion);
 }
 
 LONGLONG CKelvoAutoUpdateManagerDlg::MeasureItems() { return m_update ? m_update->MeasureItems() : -1; }
