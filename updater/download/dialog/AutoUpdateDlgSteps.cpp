@@ -25,21 +25,6 @@ constexpr DWORD kVersionCheckLimitMs = 3 * 60 * 1000;
 // A worker told to stop ends after its current chunk and a short pause.
 constexpr DWORD kWorkerEndLimitMs = 30000;
 
-// Waits for a thread to end while answering the messages other programs send this
-// thread (a hidden window must not hold up a broadcast); posted messages wait.
-bool WaitAnsweringSentMessages(HANDLE thread, DWORD limitMs) {
-    const DWORD start = ::GetTickCount();
-    for (;;) {
-        const DWORD elapsed = ::GetTickCount() - start;
-        if (elapsed >= limitMs) return false;
-        const DWORD result = ::MsgWaitForMultipleObjects(1, &thread, FALSE, limitMs - elapsed, QS_SENDMESSAGE);
-        if (result == WAIT_OBJECT_0) return true;
-        if (result != WAIT_OBJECT_0 + 1) return false;
-        MSG msg;
-        ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-    }
-}
-
 bool HasEnded(const CWinThread& worker) {
     return worker.m_hThread && ::WaitForSingleObject(worker.m_hThread, 0) == WAIT_OBJECT_0;
 }
@@ -136,7 +121,7 @@ void CKelvoAutoUpdateManagerDlg::StopWorker() {
 void CKelvoAutoUpdateManagerDlg::ReleaseWorker() {
     for (CUpdateWorker* worker : {static_cast<CUpdateWorker*>(m_pDownload.get()), static_cast<CUpdateWorker*>(m_pUnzip.get())}) {
         if (!worker || !worker->m_hThread) continue;
-        if (::WaitForSingleObject(worker->m_hThread, kWorkerEndLimitMs) != WAIT_OBJECT_0) {
+        if (!WaitAnsweringSentMessages(worker->m_hThread, kWorkerEndLimitMs)) {
             // Still running: its object must outlive it.
             if (worker == m_pDownload.get()) (void)m_pDownload.release();
             else (void)m_pUnzip.release();

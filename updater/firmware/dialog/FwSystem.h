@@ -17,5 +17,5 @@ FwWindowsVersion GetFwWindowsVersion();
 // updater does needs the elevated token, so it runs as its starter (the manager)
 // started it: its manifest asks for no elevation. Older Windows always passes.
 bool IsAdministratorAccount();
-// The same test on a token's groups.
-bool GroupsHoldAdministrators(const TOKEN_GROUPS& groups);
+// The attributes of the Administrators group that count (any one of them).
+inline constexpr DWORD kFwAdministratorGroupAttributes = SE_GROUP_ENABLED | SE_GROUP_USE_FOR_DENY_ONLY;

@@ -60,7 +60,6 @@ BOOL CKelvoAutoUpdateManagerDlg::OnInitDialog() {
                  SWP_NOZORDER | SWP_NOACTIVATE);
 
     m_notifications.RegisterAll(m_hWnd);
-    m_update = std::make_unique<CFwUpdateService>(m_hWnd);
     ::PostMessageW(m_hWnd, kStartFlowMessage, 0, 0);
     return TRUE;
 }
@@ -201,10 +200,11 @@ BOOL CKelvoAutoUpdateManagerDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 void CKelvoAutoUpdateManagerDlg::OnDestroy() {
     UnloadTouch(false);
+    // Workers first: one still downloading or unpacking would write into the cleaned folder.
+    m_update.reset();  // stops the engine and any worker, and drops the model
     CleanTempFolder();
     ::KillTimer(m_hWnd, kFwTimerTrayRetry);
     RemoveTrayIcon();
-    m_update.reset();  // stops the engine and any worker, and drops the model
     m_strings.reset();
     Broadcast(kFwCodeCheckOver, 0);
     m_flasher.reset();
@@ -267,7 +267,12 @@ void CKelvoAutoUpdateManagerDlg::ClearItems() {
 
 int CKelvoAutoUpdateManagerDlg::RunVersionCheck(const CString& productKey, const CString& language,
                                                 const CString& currentVersion) {
-    return m_update ? m_update->CheckVersion(productKey, language, currentVersion) : -1;
+    if (!m_update) {
+        // Made on the first check: a start with no device to check needs no transfer threads.
+        m_update = std::make_unique<CFwUpdateService>(m_hWnd);
+        m_update->SetTempFolder(m_tempFolder);
+    }
+    return m_update->CheckVersion(productKey, language, currentVersion);
 }
 
 LONGLONG CKelvoAutoUpdateManagerDlg::MeasureItems() { return m_update ? m_update->MeasureItems() : -1; }
@@ -392,7 +397,6 @@ CString CKelvoAutoUpdateManagerDlg::Text(int id) { return m_strings ? m_strings-
 
 void CKelvoAutoUpdateManagerDlg::ShowPage(const FwPageView& view) {
     m_start.SetText(Text(view.startCaption));
-    KeepAsWindowText(m_start, Text(view.startCaption));
     m_start.SetEnabledLook(view.startEnabled);
     m_cancel.SetEnabledLook(view.cancelEnabled);
     m_finish.SetEnabledLook(view.finishEnabled);
@@ -411,7 +415,6 @@ void CKelvoAutoUpdateManagerDlg::ShowPage(const FwPageView& view) {
     }
     if (view.totalChanged) {
         m_total.SetText(view.totalText);
-        KeepAsWindowText(m_total, view.totalText);
         SetLayerState(view.totalShown ? 1 : 0, &m_total);
     }
     if (view.barsChanged) {
@@ -425,7 +428,6 @@ void CKelvoAutoUpdateManagerDlg::ShowPage(const FwPageView& view) {
 
 void CKelvoAutoUpdateManagerDlg::SetProductLabel(const CString& text) {
     m_product.SetText(text);
-    KeepAsWindowText(m_product, text);
     PresentIfAllowed();
 }
 

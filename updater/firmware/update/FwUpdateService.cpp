@@ -34,28 +34,35 @@ CFwUpdateService::CFwUpdateService(HWND dialog, std::unique_ptr<CAutoUpdateSetti
 
 CFwUpdateService::~CFwUpdateService() {
     ReleaseImage();
+    CancelWorker();  // an unpacking worker has no transfer that stopping the engine would end
     m_engine->StopAll();
     EndWorker(kWorkerEndMs);
+    bool stillRunning = false;
     for (auto& stuck : m_stuck) {
-        if (WaitForSingleObject(stuck->m_hThread, kWorkerEndMs) != WAIT_OBJECT_0) {
-            // A thread still running uses the engine, the model and the settings: keep
-            // them all rather than pull them from under it.
-            stuck.release();
-            m_engine.release();
-            m_model.release();
-            m_settings.release();
-            return;
-        }
+        // Once one has outlasted the wait, the others are only looked at.
+        if (WaitAnsweringSentMessages(stuck->m_hThread, stillRunning ? 0 : kWorkerEndMs)) continue;
+        stuck.release();
+        stillRunning = true;
+    }
+    if (stillRunning) {
+        // A thread still running uses the engine, the model and the settings: keep
+        // them all rather than pull them from under it.
+        m_engine.release();
+        m_model.release();
+        m_settings.release();
     }
 }
 
 void CFwUpdateService::SetTempFolder(const CString& folder) { m_settings->SetTempFolder(CStringA(folder)); }
 
-void CFwUpdateService::ClearItems() { m_model->ClearItems(); }
+void CFwUpdateService::ClearItems() {
+    if (m_stuck.empty()) m_model->ClearItems();
+}
 
 int CFwUpdateService::CheckVersion(const CString& productKey, const CString& language, const CString& currentVersion,
                                    DWORD timeLimitMs) {
     EndWorker(kWorkerEndMs);
+    if (!m_stuck.empty()) return kResultFailed;
     m_model->ClearItems();
     m_model->SetEdition(CStringA(productKey));
     m_model->SetLanguage(CStringA(language));
@@ -68,6 +75,7 @@ int CFwUpdateService::CheckVersion(const CString& productKey, const CString& lan
         result = kResultFailed;
     }
     EndWorker(kWorkerEndMs);
+    if (!m_stuck.empty()) return kResultFailed;
     if (result != kResultNewVersion) {
         m_model->ClearItems();
         return result == kResultNothingNewer ? kResultNothingNewer : kResultFailed;
@@ -105,6 +113,7 @@ CString CFwUpdateService::ProductDisplayText() const {
 
 bool CFwUpdateService::StartDownload() {
     EndWorker(kWorkerEndMs);
+    if (!m_stuck.empty()) return false;
     m_unpacking = false;
     m_worker = std::make_unique<CDownloadProcess>(m_engine.get(), m_settings.get(), m_model.get());
     m_worker->SetDialog(m_dialog);
@@ -115,6 +124,7 @@ bool CFwUpdateService::StartDownload() {
 
 bool CFwUpdateService::StartUnpack() {
     EndWorker(kWorkerEndMs);
+    if (!m_stuck.empty()) return false;
     ReleaseImage();
     m_imageDigests.clear();
     m_unpacking = true;
@@ -201,7 +211,7 @@ void CFwUpdateService::ReleaseImage() {
 
 void CFwUpdateService::EndWorker(DWORD waitMs) {
     if (!m_worker) return;
-    if (m_worker->m_hThread && WaitForSingleObject(m_worker->m_hThread, waitMs) != WAIT_OBJECT_0) {
+    if (m_worker->m_hThread && !WaitAnsweringSentMessages(m_worker->m_hThread, waitMs)) {
         m_stuck.push_back(std::move(m_worker));
         return;
     }

@@ -44,7 +44,8 @@ public:
     void ClearItems();
 
     // Checks one device and waits for the answer: 1 newer firmware, 2 nothing newer,
-    // -1 failed (no connection, no signed version information, time limit).
+    // -1 failed (no connection, no signed version information, time limit, or an
+    // earlier worker of this run that would not end).
     int CheckVersion(const CString& productKey, const CString& language, const CString& currentVersion,
                      DWORD timeLimitMs = kCheckTimeLimitMs);
     // Asks each item's size; the total, negative when one cannot be had.
@@ -76,7 +77,8 @@ public:
 
 private:
     // Waits for the worker's thread and frees it; a thread that will not end is kept
-    // rather than freed under its feet.
+    // rather than freed under its feet. It still uses the model, so the run's further
+    // checks and workers fail rather than share it.
     void EndWorker(DWORD waitMs);
     // Checks every unpacked image and notes its digest; 0 or the refusal's error.
     int CheckImages();

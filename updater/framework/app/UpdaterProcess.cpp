@@ -75,27 +75,33 @@ HWND FindPreviousInstance(UINT probeMessage) {
     return search.found;
 }
 
-BOOL IsUserAdmin() {
+BOOL IsUserAdmin() { return ProcessHoldsAdministrators(0) ? TRUE : FALSE; }
+
+bool GroupsHoldAdministrators(const TOKEN_GROUPS& groups, DWORD anyOfAttributes) {
     SID_IDENTIFIER_AUTHORITY ntAuthority = SECURITY_NT_AUTHORITY;
     PSID administrators = nullptr;
     if (!::AllocateAndInitializeSid(&ntAuthority, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0,
                                     0, 0, 0, &administrators))
-        return FALSE;
-    BOOL member = FALSE;
-    HANDLE token = nullptr;
-    if (::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) {
-        DWORD size = 0;
-        ::GetTokenInformation(token, TokenGroups, nullptr, 0, &size);
-        std::vector<BYTE> buffer(size);
-        if (size && ::GetTokenInformation(token, TokenGroups, buffer.data(), size, &size)) {
-            const auto* groups = reinterpret_cast<const TOKEN_GROUPS*>(buffer.data());
-            for (DWORD i = 0; i < groups->GroupCount && !member; ++i)
-                member = ::EqualSid(groups->Groups[i].Sid, administrators);
-        }
-        ::CloseHandle(token);
+        return false;
+    bool held = false;
+    for (DWORD i = 0; i < groups.GroupCount && !held; ++i) {
+        const SID_AND_ATTRIBUTES& group = groups.Groups[i];
+        held = group.Sid && ::EqualSid(group.Sid, administrators) &&
+               (anyOfAttributes == 0 || (group.Attributes & anyOfAttributes) != 0);
     }
     ::FreeSid(administrators);
-    return member;
+    return held;
+}
+
+bool ProcessHoldsAdministrators(DWORD anyOfAttributes) {
+    HANDLE token = nullptr;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+    DWORD size = 0;
+    ::GetTokenInformation(token, TokenGroups, nullptr, 0, &size);
+    std::vector<BYTE> buffer(size);
+    const bool read = size && ::GetTokenInformation(token, TokenGroups, buffer.data(), size, &size);
+    ::CloseHandle(token);
+    return read && GroupsHoldAdministrators(*reinterpret_cast<const TOKEN_GROUPS*>(buffer.data()), anyOfAttributes);
 }
 
 UpdateAccountDecision DecideUpdateAccount(bool ntPlatform, DWORD majorVersion, BOOL isAdmin) {

@@ -19,6 +19,11 @@ HWND FindPreviousInstance(UINT probeMessage);
 
 // Whether the process token holds the built-in Administrators group.
 BOOL IsUserAdmin();
+// Whether the groups hold the built-in Administrators group with one of the
+// attributes asked (with any attributes when 0).
+bool GroupsHoldAdministrators(const TOKEN_GROUPS& groups, DWORD anyOfAttributes);
+// The same for this process's token; false when its groups cannot be read.
+bool ProcessHoldsAdministrators(DWORD anyOfAttributes);
 
 struct UpdateAccountDecision {
     BOOL allowed;           // the run may go on

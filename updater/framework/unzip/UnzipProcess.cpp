@@ -22,8 +22,6 @@ CStringA WithExtension(const CStringA& path, const char* extension) {
 
 }  // namespace
 
-CStringA CUnzipProcess::LibraryPathFor(const CStringA& archivePath) { return WithExtension(archivePath, ".dll"); }
-
 BOOL CUnzipProcess::InitInstance() {
     m_nIndex = 0;
     m_pItem = nullptr;

@@ -31,8 +31,6 @@ public:
     // From the dialog's thread: the entry being written stops after its chunk.
     void Cancel();
 
-    // The patch library's final path: the archive's path with ".dll" for its extension.
-    static CStringA LibraryPathFor(const CStringA& archivePath);
     // What the archives hold, before the thread starts: the one file's extension
     // (without the dot; null for any file) and the extension of the name it gets (the
     // firmware updater unpacks images: any file, named ".bin"). A patch library by default.

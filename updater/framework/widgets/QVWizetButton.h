@@ -28,8 +28,16 @@ public:
 
     // The four looks by PNG resource id, 0 for none; the normal one becomes current.
     void SetImages(UINT normalId, UINT pressedId, UINT hoverId, UINT disabledId);
-    void SetText(LPCSTR text) { m_caption.SetText(text); }
-    void SetText(LPCWSTR text) { m_caption.SetText(text); }
+    // The caption is the button window's text as well, so that screen readers (and
+    // other programs) can read what the skinned dialog shows.
+    void SetText(LPCSTR text) {
+        m_caption.SetText(text);
+        ShareText();
+    }
+    void SetText(LPCWSTR text) {
+        m_caption.SetText(text);
+        ShareText();
+    }
     void SetFont(LPCSTR face, float size, BOOL bold, BOOL italic, BOOL underline, BOOL strikeout) {
         m_caption.SetFontAnsi(face, size, bold, italic, underline, strikeout);
     }
@@ -65,6 +73,9 @@ protected:
     // Makes the picture current; posts a redraw to the parent when it changed.
     void ShowLook(CGdipImgHelper* image);
     void PostRedraw();
+    void ShareText() {
+        if (m_hWnd) ::SetWindowTextW(m_hWnd, m_caption.GetText());
+    }
 
     std::unique_ptr<CGdipImgHelper> m_pNormal, m_pPressed, m_pHover, m_pDisabled;
     CGdipImgHelper* m_pCurrent = nullptr;  // one of the four

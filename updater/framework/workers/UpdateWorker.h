@@ -22,8 +22,9 @@ public:
     void SetDialog(HWND dialog) { m_hDialog = dialog; }
     BOOL PreTranslateMessage(MSG* msg) override;
 
-    // Starts the thread and waits (up to the timeout) for it to end; the result is
-    // its exit code, -1 when it did not end. For callers that have no loop of their own.
+    // Starts the thread and waits (up to the timeout) for it to end, answering the
+    // messages sent to the caller's windows meanwhile; the result is its exit code, -1
+    // when it did not end. For callers that have no loop of their own.
     static int RunToEnd(CUpdateWorker& worker, DWORD timeoutMs = INFINITE);
 
 protected:
@@ -43,6 +44,11 @@ protected:
     HWND m_hDialog = nullptr;
     bool m_bQuitting = false;
 };
+
+// Waits for a thread to end while answering the messages other threads and programs
+// send to this thread's windows (a hidden window must not hold up a broadcast);
+// posted messages wait. False when the limit passed first.
+bool WaitAnsweringSentMessages(HANDLE thread, DWORD limitMs);
 
 // round(part x 100 / total), at most 100; 0 when total is not above 0.
 int OverallPercent(double part, double total);

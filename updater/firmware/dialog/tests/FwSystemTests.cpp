@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dialog/FwSystem.h"
+#include "framework/app/UpdaterProcess.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ TEST(FwSystem, AnAdministratorCountsWithOrWithoutElevation) {
         SID_AND_ATTRIBUTES* entries = groups->Groups;
         entries[0] = {users.sid, SE_GROUP_ENABLED};
         entries[1] = {other.sid, c.attributes};
-        EXPECT_EQ(GroupsHoldAdministrators(*groups), c.administrator) << c.name;
+        EXPECT_EQ(wizet::GroupsHoldAdministrators(*groups, kFwAdministratorGroupAttributes), c.administrator) << c.name;
     }
 }
 

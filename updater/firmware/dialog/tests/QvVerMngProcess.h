@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "MessagePump.h"
+#include "ProcessWindows.h"
 #include "TempFolder.h"
 #include "classlib/String.h"
 
@@ -95,31 +96,18 @@ inline void EndQvVerMng(HANDLE process) {
     CloseHandle(process);
 }
 
-struct FwWindowSearch {
-    DWORD processId;
-    HWND found;
-};
-
-inline BOOL CALLBACK FindVisibleWindowOfProcess(HWND window, LPARAM data) {
-    auto* search = reinterpret_cast<FwWindowSearch*>(data);
-    DWORD processId = 0;
-    GetWindowThreadProcessId(window, &processId);
-    if (processId != search->processId || !IsWindowVisible(window)) return TRUE;
-    search->found = window;
-    return FALSE;
-}
-
 // The process's visible top-level window, once it shows one (null at the deadline or
 // when the process ended).
 inline HWND WaitForVisibleWindow(HANDLE process, DWORD deadlineMs) {
-    FwWindowSearch search = {GetProcessId(process), nullptr};
+    HWND found = nullptr;
     PumpUntil(
         [&] {
-            EnumWindows(FindVisibleWindowOfProcess, reinterpret_cast<LPARAM>(&search));
-            return search.found != nullptr || WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+            for (HWND window : TopLevelWindowsOfProcess(GetProcessId(process)))
+                if (IsWindowVisible(window)) found = window;
+            return found != nullptr || WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
         },
         deadlineMs);
-    return search.found;
+    return found;
 }
 
 // A click on one of the dialog's buttons (1004 Start, 1005 Cancel, 1006 Finish).

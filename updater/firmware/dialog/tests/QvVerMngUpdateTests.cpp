@@ -13,8 +13,6 @@
 
 #include <windows.h>
 
-#include <shellapi.h>
-
 #include <memory>
 #include <sstream>
 #include <string>
@@ -34,6 +32,7 @@
 #include "devicesim/DeviceKinds.h"
 #include "devicesim/DeviceSim.h"
 #include "devicesim/FlashableController.h"
+#include "framework/signature/PublisherKey.h"
 #include "framework/signature/UpdateSignature.h"
 #include "sysutil/Folders.h"
 #include "updateserver/UpdateServerStandin.h"
@@ -107,14 +106,10 @@ private:
     std::vector<Saved> m_saved;
 };
 
-void RemoveFolder(const CString& folder) {
-    std::wstring from(folder.GetString());
-    from.push_back(L'\0');  // the list ends with an empty name
-    SHFILEOPSTRUCTW operation = {};
-    operation.wFunc = FO_DELETE;
-    operation.pFrom = from.c_str();
-    operation.fFlags = FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT;
-    SHFileOperationW(&operation);
+// All the monitors, as a screenshot shows them.
+RECT VirtualScreen() {
+    const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    return {left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN), top + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
 }
 
 // --- the publisher's release of firmware N+1 ---
@@ -126,20 +121,10 @@ struct FwRelease {
     std::string signature;  // of the version information
 };
 
-std::string Hex(const BYTE* bytes, size_t size) {
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    for (size_t i = 0; i < size; ++i) {
-        text.push_back(digits[bytes[i] >> 4]);
-        text.push_back(digits[bytes[i] & 15]);
-    }
-    return text;
-}
-
 std::string Sha256Hex(const std::string& bytes) {
     Sha256Digest digest;
     EXPECT_TRUE(ComputeSha256(bytes.data(), bytes.size(), digest));
-    return Hex(digest.bytes, sizeof(digest.bytes));
+    return HexText(digest.bytes, sizeof(digest.bytes)).GetString();
 }
 
 std::string MakeImage(size_t length) {
@@ -196,7 +181,7 @@ protected:
         for (LPCWSTR product : {L"Tapdeck", L"Lumbra", L"Kelvo"})
             registry.SetDword(HKEY_CURRENT_USER, CString(L"Software\\OSTREL\\") + product, L"SKIPAU", 0);
         // No firmware updater's temporary folder is left from before.
-        RemoveFolder(TempFolder());
+        CTempFolder::RemoveTree(TempFolder());
     }
 
     static CString TempFolder() { return GetAppDataFolder() + L"\\Ostrel\\Tapdeck\\Temp"; }
@@ -257,7 +242,7 @@ protected:
         if (shotName) {
             // The shell shows the offer's balloon a moment after the icon.
             PumpUntil([] { return false; }, 3000);
-            CScreenCapture(nullptr).SavePng(shotName);
+            CScreenCapture(VirtualScreen()).Save(shotName);
         }
         ClickShellTrayIcon(icon);
         return WaitForVisibleWindow(m_updater, 30000);
@@ -331,10 +316,10 @@ TEST_F(QvVerMngUpdateTest, BringsTheControllerFromNToNextEndToEnd) {
     RECT shown = {};
     GetWindowRect(dialog, &shown);
     {
-        CScreenCapture page(&shown);
-        page.SavePng(L"firmware_offer_page");
+        CScreenCapture page(shown);
+        page.Save(L"firmware_offer_page");
         // The skin's title bar and the white page below it.
-        EXPECT_NE(page.Pixel(shown.left + 100, shown.top + 12), page.Pixel(shown.left + 100, shown.top + 200));
+        EXPECT_NE(page.At(100, 12), page.At(100, 200));
     }
 
     ClickDialogButton(dialog, kStartButton);
@@ -347,11 +332,11 @@ TEST_F(QvVerMngUpdateTest, BringsTheControllerFromNToNextEndToEnd) {
     {
         // The total bar is filled from its left end and not yet at its right end; a busy
         // machine may draw the page a little after the transfer started.
-        const int barY = shown.top + 270 + 6;
+        const int barY = 270 + 6;
         const auto barPartlyFilled = [&] {
-            CScreenCapture page(&shown);
-            page.SavePng(L"firmware_progress_page");
-            return page.Pixel(shown.left + 76, barY) != page.Pixel(shown.left + 424, barY);
+            CScreenCapture page(shown);
+            page.Save(L"firmware_progress_page");
+            return page.At(76, barY) != page.At(424, barY);
         };
         EXPECT_TRUE(PumpUntil(barPartlyFilled, 10000));
     }

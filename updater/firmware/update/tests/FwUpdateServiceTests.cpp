@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "InternetSettingsScope.h"
 #include "MessagePump.h"
@@ -16,6 +17,7 @@
 #include "TestSigner.h"
 #include "TestZip.h"
 #include "flow/FwUpdateFlow.h"
+#include "framework/signature/PublisherKey.h"
 #include "update/FwUpdateService.h"
 #include "updateserver/UpdateServerStandin.h"
 
@@ -44,13 +46,7 @@ private:
 std::string Sha256Hex(const std::string& bytes) {
     Sha256Digest digest;
     ComputeSha256(bytes.data(), bytes.size(), digest);
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    for (BYTE b : digest.bytes) {
-        text.push_back(digits[b >> 4]);
-        text.push_back(digits[b & 15]);
-    }
-    return text;
+    return HexText(digest.bytes, sizeof(digest.bytes)).GetString();
 }
 
 class FwUpdateServiceTest : public ::testing::Test {
@@ -157,6 +153,29 @@ TEST_F(FwUpdateServiceTest, AnImageTooLargeForTheDeviceIsRefused) {
     EXPECT_EQ(end.exitCode, -1);
     EXPECT_EQ(end.error, kFwErrorImageUnusable);
     EXPECT_TRUE(end.imageRefused);
+}
+
+// While the check waits for a slow server, the dialog's thread still answers what
+// other programs send its windows (device changes, broadcasts, the end of the session).
+TEST_F(FwUpdateServiceTest, ASlowCheckStillAnswersMessagesSentToTheWindow) {
+    Serve(std::string(3000, '\x5A'));
+    updserver::Fault slow;
+    slow.delayPerKbMs = 3000;
+    server.SetFault("/verinfo_hw.xml", slow);
+    HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    auto service = Service();
+
+    bool answered = false;
+    std::thread sender([&] {
+        Sleep(500);
+        DWORD_PTR result = 0;
+        answered = SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 1500, &result) != 0;
+    });
+    EXPECT_EQ(service->CheckVersion(L"RELEASE_2C80", L"ENG", L"3.010203"), 1);
+    sender.join();
+    EXPECT_TRUE(answered);
+    DestroyWindow(window);
 }
 
 }  // namespace
