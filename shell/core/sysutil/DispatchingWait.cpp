@@ -33,7 +33,10 @@ bool WaitDispatchingMessages(HANDLE handle, DWORD timeoutMs) {
         DWORD wait = INFINITE;
         if (timeoutMs != INFINITE) {
             const DWORD elapsed = GetTickCount() - start;
-            if (elapsed >= timeoutMs) break;
+            if (elapsed >= timeoutMs) {
+                signalled = WaitForSingleObject(handle, 0) == WAIT_OBJECT_0;
+                break;
+            }
             wait = timeoutMs - elapsed;
         }
         const DWORD result =
@@ -56,7 +59,8 @@ DWORD WaitAnsweringSentMessages(HANDLE handle, DWORD timeoutMs) {
         DWORD wait = INFINITE;
         if (timeoutMs != INFINITE) {
             const DWORD elapsed = GetTickCount() - start;
-            if (elapsed >= timeoutMs) return WAIT_TIMEOUT;
+            // A handle already signalled counts even when the time is up (or was 0).
+            if (elapsed >= timeoutMs) return WaitForSingleObject(handle, 0);
             wait = timeoutMs - elapsed;
         }
         const DWORD result = MsgWaitForMultipleObjects(1, &handle, FALSE, wait, QS_SENDMESSAGE);

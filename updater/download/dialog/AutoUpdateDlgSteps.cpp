@@ -13,6 +13,7 @@
 #include "framework/unzip/UnzipProcess.h"
 #include "framework/workers/CheckForUpdatesProcess.h"
 #include "framework/workers/DownloadProcess.h"
+#include "sysutil/DispatchingWait.h"
 
 namespace wizet {
 
@@ -53,13 +54,13 @@ int CKelvoAutoUpdateManagerDlg::RunVersionCheck() {
     m_pModel->SetLanguage(m_strLanguage);
     auto check = std::make_unique<CCheckForUpdatesProcess>(m_pEngine, m_pSettings, m_pModel);
     if (!check->CreateThread()) return -1;
-    if (!WaitAnsweringSentMessages(check->m_hThread, kVersionCheckLimitMs)) {
+    if (WaitAnsweringSentMessages(check->m_hThread, kVersionCheckLimitMs) != WAIT_OBJECT_0) {
         // A transfer that never reports: stop it and give the worker time to end. A
         // worker that still runs keeps its object (freeing it under its thread would
         // be worse than the leak); the run ends either way.
         m_pEngine->AbortAll();
         check->PostThreadMessage(WM_QUIT, 0, 0);
-        if (!WaitAnsweringSentMessages(check->m_hThread, kWorkerEndLimitMs)) (void)check.release();
+        if (WaitAnsweringSentMessages(check->m_hThread, kWorkerEndLimitMs) != WAIT_OBJECT_0) (void)check.release();
         return -1;
     }
     const int result = ExitCodeOf(*check);
@@ -121,7 +122,7 @@ void CKelvoAutoUpdateManagerDlg::StopWorker() {
 void CKelvoAutoUpdateManagerDlg::ReleaseWorker() {
     for (CUpdateWorker* worker : {static_cast<CUpdateWorker*>(m_pDownload.get()), static_cast<CUpdateWorker*>(m_pUnzip.get())}) {
         if (!worker || !worker->m_hThread) continue;
-        if (!WaitAnsweringSentMessages(worker->m_hThread, kWorkerEndLimitMs)) {
+        if (WaitAnsweringSentMessages(worker->m_hThread, kWorkerEndLimitMs) != WAIT_OBJECT_0) {
             // Still running: its object must outlive it.
             if (worker == m_pDownload.get()) (void)m_pDownload.release();
             else (void)m_pUnzip.release();

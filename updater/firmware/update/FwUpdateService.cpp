@@ -10,6 +10,7 @@
 #include "framework/workers/CheckForUpdatesProcess.h"
 #include "framework/workers/DownloadProcess.h"
 #include "fwinfo/FwRegistry.h"
+#include "sysutil/DispatchingWait.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ CFwUpdateService::~CFwUpdateService() {
     bool stillRunning = false;
     for (auto& stuck : m_stuck) {
         // Once one has outlasted the wait, the others are only looked at.
-        if (WaitAnsweringSentMessages(stuck->m_hThread, stillRunning ? 0 : kWorkerEndMs)) continue;
+        if (WaitAnsweringSentMessages(stuck->m_hThread, stillRunning ? 0 : kWorkerEndMs) == WAIT_OBJECT_0) continue;
         stuck.release();
         stillRunning = true;
     }
@@ -211,7 +212,7 @@ void CFwUpdateService::ReleaseImage() {
 
 void CFwUpdateService::EndWorker(DWORD waitMs) {
     if (!m_worker) return;
-    if (m_worker->m_hThread && !WaitAnsweringSentMessages(m_worker->m_hThread, waitMs)) {
+    if (m_worker->m_hThread && WaitAnsweringSentMessages(m_worker->m_hThread, waitMs) != WAIT_OBJECT_0) {
         m_stuck.push_back(std::move(m_worker));
         return;
     }

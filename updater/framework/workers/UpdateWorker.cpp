@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "sysutil/DispatchingWait.h"
+
 BOOL CUpdateWorker::PreTranslateMessage(MSG* msg) {
     if (msg->hwnd) return FALSE;
     if (msg->message == WM_AU_SET_DIALOG) {
@@ -18,25 +20,10 @@ void CUpdateWorker::PostPercent(int filePercent, int overallPercent) const {
 
 int CUpdateWorker::RunToEnd(CUpdateWorker& worker, DWORD timeoutMs) {
     if (!worker.CreateThread()) return kResultFailed;
-    if (!WaitAnsweringSentMessages(worker.m_hThread, timeoutMs)) return kResultFailed;
+    if (WaitAnsweringSentMessages(worker.m_hThread, timeoutMs) != WAIT_OBJECT_0) return kResultFailed;
     DWORD code = 0;
     if (!GetExitCodeThread(worker.m_hThread, &code)) return kResultFailed;
     return static_cast<int>(code);
-}
-
-bool WaitAnsweringSentMessages(HANDLE thread, DWORD limitMs) {
-    const DWORD start = ::GetTickCount();
-    for (;;) {
-        const DWORD elapsed = ::GetTickCount() - start;
-        if (limitMs != INFINITE && elapsed >= limitMs) return ::WaitForSingleObject(thread, 0) == WAIT_OBJECT_0;
-        const DWORD wait = limitMs == INFINITE ? INFINITE : limitMs - elapsed;
-        const DWORD result = ::MsgWaitForMultipleObjects(1, &thread, FALSE, wait, QS_SENDMESSAGE);
-        if (result == WAIT_OBJECT_0) return true;
-        if (result != WAIT_OBJECT_0 + 1) return false;
-        // Peeking for sent messages only calls their window procedures; nothing is removed.
-        MSG msg;
-        ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
-    }
 }
 
 int OverallPercent(double part, double total) {

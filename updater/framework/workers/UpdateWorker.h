@@ -45,10 +45,5 @@ protected:
     bool m_bQuitting = false;
 };
 
-// Waits for a thread to end while answering the messages other threads and programs
-// send to this thread's windows (a hidden window must not hold up a broadcast);
-// posted messages wait. False when the limit passed first.
-bool WaitAnsweringSentMessages(HANDLE thread, DWORD limitMs);
-
 // round(part x 100 / total), at most 100; 0 when total is not above 0.
 int OverallPercent(double part, double total);

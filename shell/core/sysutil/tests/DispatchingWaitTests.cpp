@@ -99,4 +99,16 @@ TEST(DispatchingWait, AnsweringSentMessagesLeavesThePostedOnesQueued) {
     CloseHandle(done);
 }
 
+// A look without waiting (a limit of 0, or one already used up) still sees a handle
+// that is signalled.
+TEST(DispatchingWait, AZeroLimitStillSeesASignalledHandle) {
+    HANDLE done = CreateEventW(nullptr, TRUE, TRUE, nullptr);
+    EXPECT_EQ(WAIT_OBJECT_0, WaitAnsweringSentMessages(done, 0));
+    EXPECT_TRUE(WaitDispatchingMessages(done, 0));
+    ResetEvent(done);
+    EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitAnsweringSentMessages(done, 0));
+    EXPECT_FALSE(WaitDispatchingMessages(done, 0));
+    CloseHandle(done);
+}
+
 }  // namespace
