@@ -51,10 +51,8 @@ CPollTicker::CPollTicker(UINT periodMs, UINT resolutionMs, std::function<void()>
     ResumeThread(m_thread);
 }
 
-CPollTicker::~CPollTicker() {
-    Stop();
-    // The thread holds its own share; the event goes with the last one.
-}
+// The thread holds its own share of the shared state, which goes with the last one.
+CPollTicker::~CPollTicker() { Stop(); }
 
 void CPollTicker::Stop() {
     if (!m_thread) return;
