@@ -31,11 +31,10 @@ int BaseDisplayCode(DWORD w) {
 
 int BitCodeA(WORD p) { return (p >> 6) & 0xF; }
 int BitCodeB(WORD p) { return (p >> 10) & 0xF; }
-bool HasBitCodedPrefix(WORD p) { return (p & 0xC000) == 0x4000; }
 
 // Display type of a bit-coded product id, or 0 when it is none.
 int BitCodedDisplayType(WORD p) {
-    if (!HasBitCodedPrefix(p)) return 0;
+    if (!touchids::IsEncodedProductId(p)) return 0;
     const int a = BitCodeA(p), b = BitCodeB(p);
     if (a == 7) {
         switch (b) {

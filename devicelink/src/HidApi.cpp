@@ -1,37 +1,25 @@
 #include "HidApi.h"
 
-#include "dll/Cdll.h"
-
-namespace {
-
-template <typename F>
-void Bind(HMODULE module, const char* name, F& entry) {
-    entry = reinterpret_cast<F>(GetProcAddress(module, name));
-}
-
-}  // namespace
-
 bool CHidApi::Load() {
     Unload();
     // From the system folder by its full path: by bare name the program's own folder
     // (and the current one) would be searched first.
-    m_module = LoadLibraryW(Cdll::SystemFolder() + L"hid.dll");
-    if (!m_module) return false;
-    Bind(m_module, "HidD_GetHidGuid", m_getHidGuid);
-    Bind(m_module, "HidD_GetPreparsedData", m_getPreparsedData);
-    Bind(m_module, "HidD_FreePreparsedData", m_freePreparsedData);
-    Bind(m_module, "HidD_GetAttributes", m_getAttributes);
-    Bind(m_module, "HidP_GetCaps", m_getCaps);
-    Bind(m_module, "HidP_GetSpecificButtonCaps", m_getSpecificButtonCaps);
-    Bind(m_module, "HidP_GetSpecificValueCaps", m_getSpecificValueCaps);
-    Bind(m_module, "HidP_MaxUsageListLength", m_maxUsageListLength);
-    Bind(m_module, "HidP_GetUsages", m_getUsages);
-    Bind(m_module, "HidP_SetUsages", m_setUsages);
-    Bind(m_module, "HidP_GetUsageValue", m_getUsageValue);
-    Bind(m_module, "HidP_GetScaledUsageValue", m_getScaledUsageValue);
-    Bind(m_module, "HidP_SetUsageValue", m_setUsageValue);
-    Bind(m_module, "HidP_GetUsageValueArray", m_getUsageValueArray);
-    Bind(m_module, "HidP_SetUsageValueArray", m_setUsageValueArray);
+    if (!LoadFromSystemFolder(L"hid.dll")) return false;
+    Bind(m_getHidGuid, "HidD_GetHidGuid");
+    Bind(m_getPreparsedData, "HidD_GetPreparsedData");
+    Bind(m_freePreparsedData, "HidD_FreePreparsedData");
+    Bind(m_getAttributes, "HidD_GetAttributes");
+    Bind(m_getCaps, "HidP_GetCaps");
+    Bind(m_getSpecificButtonCaps, "HidP_GetSpecificButtonCaps");
+    Bind(m_getSpecificValueCaps, "HidP_GetSpecificValueCaps");
+    Bind(m_maxUsageListLength, "HidP_MaxUsageListLength");
+    Bind(m_getUsages, "HidP_GetUsages");
+    Bind(m_setUsages, "HidP_SetUsages");
+    Bind(m_getUsageValue, "HidP_GetUsageValue");
+    Bind(m_getScaledUsageValue, "HidP_GetScaledUsageValue");
+    Bind(m_setUsageValue, "HidP_SetUsageValue");
+    Bind(m_getUsageValueArray, "HidP_GetUsageValueArray");
+    Bind(m_setUsageValueArray, "HidP_SetUsageValueArray");
     if (!m_maxUsageListLength) {
         Unload();
         return false;
@@ -40,8 +28,8 @@ bool CHidApi::Load() {
 }
 
 void CHidApi::Unload() {
-    if (m_module) FreeLibrary(m_module);
-    m_module = nullptr;
+    if (m_hModule) FreeLibrary(m_hModule);
+    m_hModule = nullptr;
     ClearEntries();
 }
 

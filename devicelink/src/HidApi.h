@@ -9,10 +9,12 @@ extern "C" {
 #include <hidpi.h>
 }
 
+#include "dll/Cdll.h"
+
 // Any status other than HIDP_STATUS_SUCCESS is a failure to every caller.
 const NTSTATUS kHidStatusMissing = static_cast<NTSTATUS>(0xC0000000L);
 
-class CHidApi {
+class CHidApi : private Cdll {
 public:
     CHidApi() { Load(); }
     ~CHidApi() { Unload(); }
@@ -24,7 +26,7 @@ public:
     // could not be sized.
     bool Load();
     void Unload();
-    bool IsLoaded() const { return m_module != nullptr; }
+    bool IsLoaded() const { return m_hModule != nullptr; }
 
     // With hid.dll missing the identifier stays all zero, so no HID interface is listed.
     void GetHidGuid(GUID* guid) const;
@@ -57,7 +59,6 @@ public:
 private:
     void ClearEntries();
 
-    HMODULE m_module = nullptr;
     decltype(&HidD_GetHidGuid) m_getHidGuid = nullptr;
     decltype(&HidD_GetPreparsedData) m_getPreparsedData = nullptr;
     decltype(&HidD_FreePreparsedData) m_freePreparsedData = nullptr;

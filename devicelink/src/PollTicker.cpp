@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <atomic>
 
+#include "dll/Cdll.h"
+
 struct CPollTicker::Shared {
     UINT periodMs;
     UINT resolutionMs;
@@ -28,12 +30,6 @@ LONGLONG CounterFrequency() {
     return frequency.QuadPart;
 }
 
-HMODULE PinOwnModule() {
-    HMODULE module = nullptr;
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&PinOwnModule), &module);
-    return module;
-}
-
 }  // namespace
 
 CPollTicker::CPollTicker(UINT periodMs, UINT resolutionMs, std::function<void()> tick)
@@ -41,7 +37,7 @@ CPollTicker::CPollTicker(UINT periodMs, UINT resolutionMs, std::function<void()>
     m_shared->periodMs = std::max<UINT>(periodMs, 1);
     m_shared->resolutionMs = resolutionMs;
     m_shared->tick = std::move(tick);
-    m_shared->module = PinOwnModule();
+    m_shared->module = Cdll::ReferenceOwnModule();
     auto* handOver = new std::shared_ptr<Shared>(m_shared);
     DWORD threadId = 0;
     m_thread = CreateThread(nullptr, 0, &CPollTicker::ThreadMain, handOver, CREATE_SUSPENDED, &threadId);
@@ -55,10 +51,8 @@ CPollTicker::CPollTicker(UINT periodMs, UINT resolutionMs, std::function<void()>
     ResumeThread(m_thread);
 }
 
-CPollTicker::~CPollTicker() {
-    Stop();
-    // The thread holds its own share; the event goes with the last one.
-}
+// The thread holds its own share of the shared state, which goes with the last one.
+CPollTicker::~CPollTicker() { Stop(); }
 
 void CPollTicker::Stop() {
     if (!m_thread) return;

@@ -19,14 +19,13 @@
 
 class CPollTicker {
 public:
-    // Starts ticking; the first tick comes one period from now. IsRunning is false
-    // when the thread could not be made.
+    // Starts ticking; the first tick comes one period from now (never, when the
+    // thread could not be made).
     CPollTicker(UINT periodMs, UINT resolutionMs, std::function<void()> tick);
     ~CPollTicker();
     CPollTicker(const CPollTicker&) = delete;
     CPollTicker& operator=(const CPollTicker&) = delete;
 
-    bool IsRunning() const { return m_thread != nullptr; }
     // No tick starts once it returns. From another thread it waits for the thread to
     // end (a tick in progress, and at most one period of its sleep); from inside a tick
     // it returns at once and the thread ends when that tick returns.

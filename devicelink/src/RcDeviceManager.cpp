@@ -370,8 +370,11 @@ int CRcDeviceManager::SendData(const BYTE* report, int longReport, int index) {
         // The clock goes to the active device (unless it shows no clock) and to
         // every other device with a display.
         CHWComBase* active = HoldDevice(-1);
-        if (active && active->m_displayType != 26 && active->m_displayType != 27) targets.push_back(active);
-        else if (active) --active->m_callsInProgress;
+        if (active && active->m_displayType != 26 && active->m_displayType != 27) {
+            targets.push_back(active);
+        } else if (active) {
+            const DeviceHold notATarget(active);
+        }
         for (CHWComBase* device : HoldDevices([&](const CHWComBase& d) {
                  const int type = d.m_displayType;
                  return &d != active && (type == 28 || type == 29 || type == 101 || type == 102);

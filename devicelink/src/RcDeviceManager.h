@@ -75,7 +75,7 @@ public:
     // The remote button's name from the button-name file of the system folder, read
     // on the first call.
     void GetRCBtnName(WCHAR* name, const BYTE* pattern);
-    // The active device, or null: the target of the simple forwarding exports.
+    // The active device, or null: what index -1 names to WithDevice.
     CHWComBase* Active() const { return m_active; }
 
     // One poll cycle: what the periodic tick runs. The state machine runs under the

@@ -64,6 +64,7 @@ std::string CAddOnApiBinding::GetAddOnApiLocation() {
 }
 
 void CAddOnApiBinding::EnsureLoaded() {
+    CSingleLock lock(&m_bindLock, TRUE);
     switch (State()) {
     case ApiLoadPending:
         Bind();
@@ -97,9 +98,13 @@ void CAddOnApiBinding::RequestUnload() {
     }
 }
 
-void CAddOnApiBinding::AddUser() { ++m_users; }
+void CAddOnApiBinding::AddUser() {
+    CSingleLock lock(&m_bindLock, TRUE);
+    ++m_users;
+}
 
 void CAddOnApiBinding::RemoveUser() {
+    CSingleLock lock(&m_bindLock, TRUE);
     if (--m_users > 0) return;
     Unload();
     SetState(ApiLoadPending);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "VaruLog.h"
+#include "classlib/Sync.h"
 #include "displayctl/AddOnApi.h"
 
 namespace dl::addon {
@@ -86,7 +87,13 @@ private:
     const CVaruLog& m_log;
     Clock m_clock;
     std::atomic<int> m_state{ApiLoadPending};
-    std::atomic<int> m_users{0};
+    // Guards the users, the module and the entry points: the add-on of an earlier
+    // initialisation may go (and let the library go) while the next one's pump binds
+    // it. Held across LoadLibrary and FreeLibrary of the add-on library, which is safe
+    // because nothing that takes it runs under the loader lock or inside a call into
+    // that library (a notification only changes the state).
+    CCriticalSection m_bindLock;
+    int m_users = 0;
     long m_dummySince = 0;
     HMODULE m_module = nullptr;
     AddOnApi m_api;

@@ -1,17 +1,15 @@
 #include "DeviceWalk.h"
 
 #include <setupapi.h>
-
-extern "C" {
-#include <hidsdi.h>
-}
+// The HID interface class's GUID defined here, rather than asked of hid.dll.
+#include <initguid.h>
+#include <hidclass.h>
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
 
-#include "SystemHid.h"
 #include "VaruError.h"
 
 namespace dl::addon {
@@ -45,10 +43,7 @@ std::string DeviceString(const DL_VARU_ID& id, const AddOnApi& api, const std::s
 }  // namespace
 
 std::string FindHidInterfacePath(DEVINST hidNode, std::string& note) {
-    const CSystemHid hid;
-    GUID hidGuid = {};
-    if (hid.GetHidGuid) hid.GetHidGuid(&hidGuid);
-    const HDEVINFO set = SetupDiGetClassDevsW(&hidGuid, nullptr, nullptr, DIGCF_DEVICEINTERFACE | DIGCF_PRESENT);
+    const HDEVINFO set = SetupDiGetClassDevsW(&GUID_DEVINTERFACE_HID, nullptr, nullptr, DIGCF_DEVICEINTERFACE | DIGCF_PRESENT);
     if (set == INVALID_HANDLE_VALUE) {
         note = "Failed to get device info list for all HID devices";
         return std::string();
@@ -64,7 +59,7 @@ std::string FindHidInterfacePath(DEVINST hidNode, std::string& note) {
         return std::string();
     }
     SP_DEVICE_INTERFACE_DATA iface = {sizeof iface};
-    if (!SetupDiEnumDeviceInterfaces(set, &device, &hidGuid, 0, &iface)) {
+    if (!SetupDiEnumDeviceInterfaces(set, &device, &GUID_DEVINTERFACE_HID, 0, &iface)) {
         note = "Failed to get interface data for HID device";
         return std::string();
     }

@@ -1,5 +1,7 @@
 #include "VaruPumpContext.h"
 
+#include "dll/Cdll.h"
+
 namespace dl::addon {
 
 namespace {
@@ -9,12 +11,6 @@ struct PumpThreadStart {
     std::shared_ptr<void> pump;
     HMODULE module;
 };
-
-HMODULE PinOwnModule() {
-    HMODULE module = nullptr;
-    GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&PinOwnModule), &module);
-    return module;
-}
 
 }  // namespace
 
@@ -31,7 +27,7 @@ HANDLE VaruPumpContext::Start(HWND window, UINT message, const DWORD* productIds
     if (!pump->stop) return nullptr;
     pump->addOn = std::make_unique<HIDMonitorAddOn>(window, message, m_productIds, m_binding, m_log, m_tree);
 
-    auto* start = new PumpThreadStart{pump, PinOwnModule()};
+    auto* start = new PumpThreadStart{pump, Cdll::ReferenceOwnModule()};
     m_thread = CreateThread(nullptr, 0, &VaruPumpContext::PumpThread, start, 0, nullptr);
     if (!m_thread) {
         if (start->module) FreeLibrary(start->module);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "AddOnApiBinding.h"
 #include "AddOnApiStandinClient.h"
 #include "VaruTestSupport.h"
@@ -121,5 +123,24 @@ TEST_F(AddOnApiBindingTest, TheLibraryGoesOnlyWhenNoOtherAddOnUsesIt) {
     binding.EnsureLoaded();
     EXPECT_TRUE(StandinLoaded());
     binding.RemoveUser();
+    EXPECT_FALSE(StandinLoaded());
+}
+
+// The add-on of an earlier initialisation may finish its last pump, and go, while the
+// pump of the next one binds the library: the library is bound once and let go with
+// the last user, however the two interleave.
+TEST_F(AddOnApiBindingTest, AnAddOnGoingWhileAnotherBindsLeavesNoReferenceBehind) {
+    auto addOnLifetimes = [this] {
+        for (int i = 0; i < 300; ++i) {
+            binding.AddUser();
+            binding.EnsureLoaded();
+            binding.RemoveUser();
+        }
+    };
+    std::thread earlier(addOnLifetimes);
+    std::thread later(addOnLifetimes);
+    earlier.join();
+    later.join();
+    EXPECT_EQ(binding.State(), ApiLoadPending);
     EXPECT_FALSE(StandinLoaded());
 }

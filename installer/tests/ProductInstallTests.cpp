@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "MessagePump.h"
+#include "ProcessWindows.h"
 #include "framework/signature/PublisherKey.h"
 #include "ProductSession.h"
 #include "ScreenCapture.h"
@@ -164,22 +165,19 @@ protected:
         EXPECT_FALSE(Exists(StartMenuFolder()));
     }
 
-    // The outside components' stand-ins (the add-on library's block named for the
-    // whole tree of processes before it is opened), and a user who wants no update checks.
+    // The outside components' stand-ins, and a user who wants no update checks.
     void PrepareMachine() {
-        SetEnvironmentVariableW(L"PALMORA_ADDONAPI_STANDIN", L"Local\\PalmoraProductTestAddOn");
-        m_addOn = std::make_unique<addonapi_standin::AddOnApiStandin>();
-        wirelet_standin::ShareTopology(L"Local\\PalmoraProductTestUsbTree");
+        std::vector<std::wstring> put;
         std::string error;
-        product::PutStandins(Folder(), &error);
-        ASSERT_EQ("", error);
-        product::ChooseNoUpdateChecks();
+        ASSERT_TRUE(product::PrepareOutsideComponents(Folder(), L"Local\\PalmoraProductTestAddOn",
+                                                      L"Local\\PalmoraProductTestUsbTree", &m_addOn, &put, &error))
+            << error;
     }
 
     CTempFolder m_folder;
     std::unique_ptr<addonapi_standin::AddOnApiStandin> m_addOn;
     std::unique_ptr<touchmonitor::SimTouchMonitor> m_monitor;
-    product::CChildProcess m_manager;
+    CChildProcess m_manager;
 };
 
 TEST_F(ProductInstallTest, TheInstalledProductRunsOnATouchMonitorAndItsUninstallKeepsTheProfiles) {
@@ -244,7 +242,7 @@ TEST_F(ProductInstallTest, InstallingAgainAndUninstallingCloseARunningManagerFir
     ASSERT_EQ(0, product::InstallSilently(Folder()));
     ASSERT_NO_FATAL_FAILURE(PrepareMachine());
     ASSERT_TRUE(m_manager.Start(product::StartupCommand()));
-    ASSERT_TRUE(PumpUntil([&] { return product::ManagerDialog(m_manager.Id()) != nullptr; }, 30000))
+    ASSERT_TRUE(PumpUntil([&] { return ManagerDialogOfProcess(m_manager.Id()) != nullptr; }, 30000))
         << "the manager did not start";
 
     ASSERT_EQ(0, product::InstallSilently(Folder()));
@@ -253,7 +251,7 @@ TEST_F(ProductInstallTest, InstallingAgainAndUninstallingCloseARunningManagerFir
     ExpectInstalled();
 
     ASSERT_TRUE(m_manager.Start(product::StartupCommand()));
-    ASSERT_TRUE(PumpUntil([&] { return product::ManagerDialog(m_manager.Id()) != nullptr; }, 30000))
+    ASSERT_TRUE(PumpUntil([&] { return ManagerDialogOfProcess(m_manager.Id()) != nullptr; }, 30000))
         << "the manager did not start again";
     ASSERT_TRUE(product::UninstallSilently(Folder()));
     EXPECT_TRUE(m_manager.WaitForEnd(1000)) << "the uninstaller did not close the manager";

@@ -44,8 +44,9 @@ public:
     virtual HWND LaunchTapdeck(const CString& commandLine) = 0;
     // Marks models that have device profiles as shown (after a launch step).
     virtual void PromoteModels() = 0;
-    // The dialog's thread: a main program found no free monitor too often and is
-    // not started again until the monitors change; the user is told.
+    // A main program found no free monitor too often and is not started again until
+    // the monitors change; the user is told. Any thread (the agent's, under its queue
+    // lock, or the dialog's): the host hands the telling to its own thread.
     virtual void ReportLaunchGivenUp() = 0;
 };
 

@@ -7,7 +7,6 @@
 #include "files/FileOperations.h"
 #include "files/ManagerFolders.h"
 #include "sysinfo/CommonIpcMemory.h"
-#include "sysutil/Folders.h"
 
 CPalmoUIManagerApp::CPalmoUIManagerApp() : CSIWinApp(kManagerInstanceName, kProbeMessageName) {}
 
@@ -23,8 +22,9 @@ BOOL CPalmoUIManagerApp::InitInstance() {
     InitCommonControlsEx(&controls);
     m_strAppName = L"Tapdeck";
     // A new user has no folder of the product's yet: without it no setting could be saved.
-    CreateDirectoryPath(GetManagerUserFolder());
-    m_strProfilePath = GetAppDataFolder() + L"OSTREL\\" + L"Tapdeck" + L"\\" + L"Tapdeck" + L".xml";
+    const CString userFolder = GetManagerUserFolder();
+    CreateDirectoryPath(userFolder);
+    m_strProfilePath = userFolder + L"\\Tapdeck.xml";
     m_profile.Load(m_strProfilePath);
 
     // Bound by name: older systems lack it.

@@ -175,6 +175,7 @@ LRESULT CPalmoUIManagerDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
         if (lParam) SetTimer(wParam, static_cast<UINT>(lParam));
         else KillTimer(wParam);
         return 0;
+    case WM_MGR_LAUNCH_GIVEN_UP: ShowLaunchGivenUp(); return 0;
     default: break;
     }
     return CDialog::WindowProc(message, wParam, lParam);
@@ -505,7 +506,9 @@ void CPalmoUIManagerDlg::SetRetryTimer(UINT_PTR id, UINT periodMs) {
     PostMessage(WM_MGR_RETRY_TIMER, id, static_cast<LPARAM>(periodMs));
 }
 
-void CPalmoUIManagerDlg::ReportLaunchGivenUp() {
+void CPalmoUIManagerDlg::ReportLaunchGivenUp() { PostMessage(WM_MGR_LAUNCH_GIVEN_UP, 0, 0); }
+
+void CPalmoUIManagerDlg::ShowLaunchGivenUp() {
     // Text 34: no free touch monitor was found; plugging the monitor in again retries.
     m_tray.ShowBalloon(L"Tapdeck", m_pLanguage ? m_pLanguage->GetString(34) : CString(), NIIF_WARNING);
 }

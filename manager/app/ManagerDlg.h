@@ -69,6 +69,8 @@ private:
     void AddWatch(HWND window);
     void OnWatchTimer(UINT_PTR id);
     void OnTrayRetryTimer();
+    // The balloon that a main program was given up (the agent's report, posted).
+    void ShowLaunchGivenUp();
 
     // --- commands ---
     void ShowModeless(CManagerModelessDialog* dialog);
@@ -88,7 +90,7 @@ private:
     void SetRetryTimer(UINT_PTR id, UINT periodMs) override;
     HWND LaunchTapdeck(const CString& commandLine) override;
     void PromoteModels() override { PromoteModelsWithProfiles(); }
-    void ReportLaunchGivenUp() override;
+    void ReportLaunchGivenUp() override;  // posts WM_MGR_LAUNCH_GIVEN_UP
 
     static LRESULT TrayCallback(void* self, UINT message, WPARAM wParam, LPARAM lParam);
 

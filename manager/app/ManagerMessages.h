@@ -25,6 +25,9 @@ constexpr UINT WM_MGR_TOUCH_START = 0x83EC;    // WM_APP+1004: load and start th
 // WM_APP+1600: start the retry timer wParam with the period lParam (ms), or stop it
 // (lParam 0); how the agent thread reaches timers, which belong to the dialog's thread.
 constexpr UINT WM_MGR_RETRY_TIMER = 0x8640;
+// WM_APP+1601: a main program was given up; the tray balloon, which belongs to the
+// dialog's thread, tells the user.
+constexpr UINT WM_MGR_LAUNCH_GIVEN_UP = 0x8641;
 
 // Codes of "Tapdeck AUTOUPDATE Apps IPC Msg" that the manager handles or sends.
 enum AutoUpdateCode : WPARAM {

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "devicesim/DeviceKinds.h"
+#include "touchids/TouchControllerIds.h"
 
 namespace touchmonitor {
 
@@ -56,7 +57,7 @@ std::unique_ptr<SimTouchMonitor> SimTouchMonitor::Plug(const Setup& setup, addon
 SimTouchMonitor::~SimTouchMonitor() { Unplug(); }
 
 bool SimTouchMonitor::IsFirstGeneration(uint16_t touchProductId) {
-    return touchProductId == 0x31C2 || (touchProductId >= 0x4000 && touchProductId <= 0x7FFF);
+    return touchProductId == 0x31C2 || touchids::IsEncodedProductId(touchProductId);
 }
 
 devicesim::Bytes SimTouchMonitor::TouchReportOf(int x, int y, int pressure, int flag) const {

@@ -2,6 +2,8 @@
 
 #include <cwchar>
 
+#include "ProcessWindows.h"
+
 CChildProcess::~CChildProcess() {
     if (m_info.hProcess) {
         if (!HasEnded()) Terminate();
@@ -131,24 +133,8 @@ bool IsCrashExitCode(DWORD code) {
 
 namespace {
 
-struct WindowSearch {
-    DWORD processId;
-    std::vector<HWND>* windows;
-};
-
 BOOL CALLBACK CollectChild(HWND window, LPARAM param) {
-    auto* search = reinterpret_cast<WindowSearch*>(param);
-    search->windows->push_back(window);
-    return TRUE;
-}
-
-BOOL CALLBACK CollectTopLevel(HWND window, LPARAM param) {
-    auto* search = reinterpret_cast<WindowSearch*>(param);
-    DWORD processId = 0;
-    GetWindowThreadProcessId(window, &processId);
-    if (processId != search->processId) return TRUE;
-    search->windows->push_back(window);
-    EnumChildWindows(window, CollectChild, param);
+    reinterpret_cast<std::vector<HWND>*>(param)->push_back(window);
     return TRUE;
 }
 
@@ -156,8 +142,10 @@ BOOL CALLBACK CollectTopLevel(HWND window, LPARAM param) {
 
 std::vector<HWND> WindowsOfProcess(DWORD processId) {
     std::vector<HWND> windows;
-    WindowSearch search{processId, &windows};
-    EnumWindows(CollectTopLevel, reinterpret_cast<LPARAM>(&search));
+    for (HWND topLevel : TopLevelWindowsOfProcess(processId)) {
+        windows.push_back(topLevel);
+        EnumChildWindows(topLevel, CollectChild, reinterpret_cast<LPARAM>(&windows));
+    }
     for (HWND window = FindWindowExW(HWND_MESSAGE, nullptr, nullptr, nullptr); window;
          window = FindWindowExW(HWND_MESSAGE, window, nullptr, nullptr)) {
         DWORD owner = 0;

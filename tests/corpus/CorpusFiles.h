@@ -15,6 +15,5 @@ bool WriteFileBytes(const std::wstring& path, const Bytes& bytes);
 // Every file below the folder, as paths relative to it starting with prefix (folders
 // themselves are not listed: they hold nothing to lose or half-write).
 void ListFilesBelow(const std::wstring& folder, const std::wstring& prefix, std::vector<std::wstring>* files);
-void DeleteTree(const std::wstring& folder);
 // The path with every character outside ASCII as '?', for the report.
 std::string Printable(const std::wstring& text);

@@ -10,8 +10,8 @@ namespace {
 constexpr size_t kFindingsShown = 20;  // per row: the first ones tell the story
 
 void PrintLine(const char* family, const char* row, const RowResult& r) {
-    std::printf("| %-14s | %-30s | %7ld | %7ld | %5ld | %14ld |%s\n", family, row, r.cases, r.crashes, r.hangs,
-                r.changedOrLost, r.expectedFailures ? (" expected failures: " + std::to_string(r.expectedFailures)).c_str() : "");
+    std::printf("| %-14s | %-30s | %7ld | %7ld | %5ld | %14ld |\n", family, row, r.cases, r.crashes, r.hangs,
+                r.changedOrLost);
 }
 
 }  // namespace
@@ -50,7 +50,6 @@ bool CCorpusReport::Print(unsigned long long seed) const {
         sum.crashes += r.crashes;
         sum.hangs += r.hangs;
         sum.changedOrLost += r.changedOrLost;
-        sum.expectedFailures += r.expectedFailures;
         ok = ok && !r.Failed();
     }
     for (const std::string& family : order) PrintLine(family.c_str(), "(all)", sums[family]);

@@ -12,7 +12,6 @@ struct RowResult {
     long crashes = 0;
     long hangs = 0;
     long changedOrLost = 0;  // files changed or lost that should not have been
-    long expectedFailures = 0;  // cases of known faults of other parts, marked in the tables
     bool setupFailed = false;   // the row could not run (devices, programs): a failure too
     std::vector<std::string> findings;  // one line each: what failed, with the case to replay it
 

@@ -10,6 +10,7 @@
 #include "CorpusFamilies.h"
 #include "CorpusFiles.h"
 #include "FileReaders.h"
+#include "TempFolder.h"
 #include "WorkerHarness.h"
 
 namespace {
@@ -35,7 +36,7 @@ std::vector<std::wstring> EscapeTargets(const std::wstring& root) {
 
 // Runs one case; the verdict's reason, empty when it went well.
 std::string RunFileCase(const FileReaderRow& row, const std::vector<Bytes>& seeds, const std::wstring& root,
-                        unsigned long long seed, long n, std::string* expected) {
+                        unsigned long long seed, long n) {
     CCaseRandom random(seed, row.name, static_cast<uint64_t>(n));
     std::string applied;
     Bytes bytes;
@@ -49,7 +50,7 @@ std::string RunFileCase(const FileReaderRow& row, const std::vector<Bytes>& seed
         if (applied.empty()) applied = "valid";
     }
     const std::wstring folder = root + L"\\case";
-    DeleteTree(folder);
+    CTempFolder::RemoveTree(folder.c_str());
     CreateDirectoryW(folder.c_str(), nullptr);
     const ReadContext context = {folder, folder + L"\\" + row.fileName};
     if (!WriteFileBytes(context.file, bytes)) return "could not write the case's file (" + applied + ")";
@@ -77,8 +78,7 @@ std::string RunFileCase(const FileReaderRow& row, const std::vector<Bytes>& seed
         DeleteFileW(target.c_str());
         if (why.empty()) why = "wrote outside its folder: " + Printable(target);
     }
-    DeleteTree(folder);
-    *expected = outcome.expected;
+    CTempFolder::RemoveTree(folder.c_str());
     return why.empty() ? std::string() : why + " [" + applied + "]";
 }
 
@@ -111,13 +111,11 @@ int RunFileWorker(const std::string& rowName, unsigned long long seed, long firs
     const std::vector<Bytes> seeds = row->seeds();
     for (long n = first; n < total; ++n) {
         WorkerBegin(n);
-        std::string expected;
-        const std::string why = seeds.empty() ? std::string("no seed file") : RunFileCase(*row, seeds, root, seed, n, &expected);
+        const std::string why = seeds.empty() ? std::string("no seed file") : RunFileCase(*row, seeds, root, seed, n);
         if (!why.empty()) WorkerEnd(n, "changed", why);
-        else if (!expected.empty()) WorkerEnd(n, "expected", expected);
         else WorkerEnd(n, "ok");
     }
-    DeleteTree(root);
+    CTempFolder::RemoveTree(root.c_str());
     WorkerDone();
     return 0;
 }

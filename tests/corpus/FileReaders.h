@@ -18,7 +18,6 @@ struct ReadContext {
 // What a reader run found beyond crashes and hangs, which the harness sees itself.
 struct ReadOutcome {
     std::string changedOrLost;  // a file changed or lost that should not have been
-    std::string expected;       // a known fault of another part (see the row)
     // Names (relative to the folder, any case) the reader may leave besides the file.
     std::vector<std::wstring> mayLeave;
 };

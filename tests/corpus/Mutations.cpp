@@ -26,6 +26,8 @@ Bytes Utf16Le(const std::wstring& text, bool withMark) {
     return bytes;
 }
 
+namespace {
+
 Bytes Truncate(const Bytes& in, CCaseRandom& random) {
     if (in.empty()) return in;
     // Cuts near the end are the common case of an interrupted write or download.
@@ -163,6 +165,8 @@ Bytes RandomNoise(CCaseRandom& random) {
     for (uint8_t& b : out) b = random.Byte();
     return out;
 }
+
+}  // namespace
 
 Bytes Mutate(const Bytes& seed, const MutationHints& hints, CCaseRandom& random, std::string* applied) {
     static const char* const kNames[] = {"truncate", "flip",   "overwrite", "insert", "delete",

@@ -22,18 +22,6 @@ struct MutationHints {
 // The mutated bytes and the names of the mutations applied, for the report.
 Bytes Mutate(const Bytes& seed, const MutationHints& hints, CCaseRandom& random, std::string* applied);
 
-// The single mutations (exposed for the family rows that need one on purpose).
-Bytes Truncate(const Bytes& in, CCaseRandom& random);
-Bytes FlipBits(const Bytes& in, CCaseRandom& random);
-Bytes OverwriteBytes(const Bytes& in, CCaseRandom& random);
-Bytes InsertBytes(const Bytes& in, CCaseRandom& random);
-Bytes DeleteRange(const Bytes& in, CCaseRandom& random);
-Bytes RepeatChunk(const Bytes& in, CCaseRandom& random);
-Bytes HugeLength(const Bytes& in, CCaseRandom& random);
-Bytes ChangeEncoding(const Bytes& in, CCaseRandom& random);
-Bytes NestDeep(const Bytes& in, const MutationHints& hints, CCaseRandom& random);
-Bytes RandomNoise(CCaseRandom& random);
-
 // Text helpers for seeds.
 Bytes AsBytes(const std::string& text);
 Bytes Utf16Le(const std::wstring& text, bool withMark);

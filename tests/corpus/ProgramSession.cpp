@@ -1,19 +1,13 @@
 #include "ProgramSession.h"
 
+#include "../../manager/agent/ManagerIpcCodes.h"
 #include "../../shell/core/app/main/tests/faketouch/FakeTouchBlock.h"
 #include "ipc/SharedBlock.h"
+#include "ipc/TapdeckIpc.h"
 
 namespace {
 
 constexpr wchar_t kManagerClass[] = L"PalmoraCorpusManager";
-constexpr UINT kTapdeckCloseRequest = 1001;   // the manager's "close" to the main program
-constexpr UINT kManagerCloseRequest = 2000;   // a main program's "close the manager"
-
-UINT TapdeckIpc() {
-    static const UINT message = RegisterWindowMessageW(L"Ostrel, Inc. Tapdeck IPC");
-    return message;
-}
-
 bool IsForeign(HWND window, const ProgramRow& row) {
     WCHAR title[128] = {};
     InternalGetWindowText(window, title, 128);
@@ -99,8 +93,8 @@ void CProgramSession::Close() {
     if (!m_process.IsStarted() || m_process.HasEnded()) return;
     for (HWND window : Windows()) {
         if (GetParent(window)) continue;
-        PostMessageW(window, TapdeckIpc(), kTapdeckCloseRequest, reinterpret_cast<LPARAM>(m_manager));
-        PostMessageW(window, TapdeckIpc(), kManagerCloseRequest, 0);
+        PostMessageW(window, TapdeckIpcMessage(), AGENT_TD_CLOSE_TD, reinterpret_cast<LPARAM>(m_manager));
+        PostMessageW(window, TapdeckIpcMessage(), TD_AGENT_CLOSE_MANAGER, 0);
         PostMessageW(window, WM_CLOSE, 0, 0);
     }
     const DWORD start = GetTickCount();

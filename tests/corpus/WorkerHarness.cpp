@@ -82,8 +82,6 @@ void RunRowInWorkers(const WorkerRun& run, RowResult* result) {
                 if (std::string(verdict) == "changed") {
                     ++result->changedOrLost;
                     result->Note("case " + std::to_string(n) + ": " + why);
-                } else if (std::string(verdict) == "expected") {
-                    ++result->expectedFailures;
                 }
                 next = n + 1;
                 current = -1;

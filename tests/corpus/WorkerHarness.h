@@ -6,7 +6,6 @@
 //   "B <n>"               case n begins
 //   "E <n> ok"            case n ended well
 //   "E <n> changed <why>" case n changed or lost a file that it should not have
-//   "E <n> expected <why>" case n met a known fault of another part (marked in its table)
 //   "D"                   every case is done
 #pragma once
 

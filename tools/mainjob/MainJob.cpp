@@ -155,22 +155,15 @@ private:
     }
 
     bool PrepareOutsideComponents() {
-        // The add-on library stand-in's block is named for the whole tree of processes
-        // before the job opens it.
-        SetEnvironmentVariableW(L"PALMORA_ADDONAPI_STANDIN", kAddOnBlock);
-        m_addOn = std::make_unique<addonapi_standin::AddOnApiStandin>();
-        wirelet_standin::ShareTopology(kTopologyBlock);
+        std::vector<std::wstring> put;
         std::string error;
-        const std::vector<std::wstring> put = product::PutStandins(m_programFolder, &error);
-        if (!error.empty()) {
+        if (!product::PrepareOutsideComponents(m_programFolder, kAddOnBlock, kTopologyBlock, &m_addOn, &put, &error)) {
             Say("%s", error.c_str());
             return false;
         }
         std::wstring names;
         for (const std::wstring& name : put) names += (names.empty() ? L"" : L", ") + name;
         Say("outside components' stand-ins put beside the programs: %ls", names.c_str());
-        // Updates are checked against the maker's real server: the job's user says no.
-        product::ChooseNoUpdateChecks();
         return true;
     }
 
@@ -203,8 +196,11 @@ private:
 
     // The main menu's tour, aimed at the layers the screen shows.
     void PlayTouches(const product::MainProgram& program) {
-        RECT monitor;
-        product::MonitorRect(L"\\\\.\\DISPLAY2", &monitor);
+        RECT monitor = {};
+        if (!product::MonitorRect(L"\\\\.\\DISPLAY2", &monitor)) {
+            Say("the test display has no monitor \\\\.\\DISPLAY2: no touches played");
+            return;
+        }
         const auto shown = [&](double width, double height, RECT* layer) {
             return PumpUntil([&] { return tour::FindLayer(program.processId, program.window, monitor, width, height, layer); },
                              3000);
@@ -305,7 +301,7 @@ private:
     std::unique_ptr<touchmonitor::SimTouchMonitor> m_first;
     std::unique_ptr<touchmonitor::SimTouchMonitor> m_second;
     std::wstring m_programFolder;
-    product::CChildProcess m_manager;
+    CChildProcess m_manager;
     DWORD m_firstProgram = 0;
     CScreens m_screens;
 };

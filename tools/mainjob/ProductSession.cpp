@@ -5,8 +5,8 @@
 #include "MessagePump.h"
 #include "ProcessWindows.h"
 
-#include "AddOnApiStandinClient.h"
 #include "ManagerResources.h"
+#include "WireletStandin.h"
 #include "agent/TapdeckWindows.h"
 
 namespace product {
@@ -19,6 +19,13 @@ constexpr DWORD kInstallerTimeoutMs = 60000;
 const wchar_t* const kStandinFiles[] = {L"Wirelet.dll", L"Palmora_Varu_w7.dll", L"PalmoUITextInput.exe"};
 
 std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
+
+// The path with its "." and ".." parts resolved.
+std::wstring FullPath(const std::wstring& path) {
+    wchar_t full[MAX_PATH] = {};
+    const DWORD length = GetFullPathNameW(path.c_str(), MAX_PATH, full, nullptr);
+    return length > 0 && length < MAX_PATH ? std::wstring(full) : path;
+}
 
 // Runs the command line and waits for its end; its exit code or -1.
 int RunAndWait(std::wstring commandLine, DWORD timeoutMs) {
@@ -66,12 +73,6 @@ std::wstring BuildBinFolder() {
 }
 
 std::wstring InstallerPath() { return FullPath(BuildBinFolder() + L"..\\installer\\TapdeckSetup.exe"); }
-
-std::wstring FullPath(const std::wstring& path) {
-    wchar_t full[MAX_PATH] = {};
-    const DWORD length = GetFullPathNameW(path.c_str(), MAX_PATH, full, nullptr);
-    return length > 0 && length < MAX_PATH ? std::wstring(full) : path;
-}
 
 int InstallSilently(const std::wstring& folder) {
     std::wstring commandLine = Quoted(InstallerPath()) + L" /S";
@@ -137,26 +138,17 @@ bool ChooseNoUpdateChecks() {
            ERROR_SUCCESS;
 }
 
-CChildProcess::~CChildProcess() {
-    if (!m_info.hProcess) return;
-    if (IsRunning()) TerminateProcess(m_info.hProcess, 1);
-    WaitForSingleObject(m_info.hProcess, 5000);
-    CloseHandle(m_info.hProcess);
-    CloseHandle(m_info.hThread);
-}
-
-bool CChildProcess::Start(const std::wstring& commandLine) {
-    std::wstring line = commandLine;
-    STARTUPINFOW startup = {sizeof(startup)};
-    return CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &m_info) != FALSE;
-}
-
-bool CChildProcess::IsRunning() const {
-    return m_info.hProcess && WaitForSingleObject(m_info.hProcess, 0) == WAIT_TIMEOUT;
-}
-
-bool CChildProcess::WaitForEnd(DWORD timeoutMs) const {
-    return !m_info.hProcess || WaitForSingleObject(m_info.hProcess, timeoutMs) == WAIT_OBJECT_0;
+bool PrepareOutsideComponents(const std::wstring& programFolder, const wchar_t* addOnBlock,
+                              const wchar_t* topologyBlock, std::unique_ptr<addonapi_standin::AddOnApiStandin>* addOn,
+                              std::vector<std::wstring>* put, std::string* error) {
+    SetEnvironmentVariableW(L"PALMORA_ADDONAPI_STANDIN", addOnBlock);
+    *addOn = std::make_unique<addonapi_standin::AddOnApiStandin>();
+    wirelet_standin::ShareTopology(topologyBlock);
+    error->clear();
+    *put = PutStandins(programFolder, error);
+    if (!error->empty()) return false;
+    ChooseNoUpdateChecks();
+    return true;
 }
 
 std::vector<MainProgram> RunningMainPrograms() {
@@ -181,14 +173,8 @@ std::vector<MainProgram> MainProgramsOnTheirMonitors() {
     return placed;
 }
 
-HWND ManagerDialog(DWORD managerProcessId) {
-    for (HWND window : TopLevelWindowsOfProcess(managerProcessId))
-        if (HWND dialog = FindWindowExW(window, nullptr, L"#32770", nullptr)) return dialog;
-    return nullptr;
-}
-
 bool ChooseManagerExit(DWORD managerProcessId) {
-    const HWND dialog = ManagerDialog(managerProcessId);
+    const HWND dialog = ManagerDialogOfProcess(managerProcessId);
     return dialog && PostMessageW(dialog, WM_COMMAND, ID_TRAY_EXIT, 0);
 }
 

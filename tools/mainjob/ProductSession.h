@@ -6,12 +6,15 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "AddOnApiStandinClient.h"
+#include "ChildProcess.h"
+
 namespace product {
 
-constexpr wchar_t kManagerExe[] = L"Tapdeck Manager.exe";
 constexpr wchar_t kStartupValue[] = L"Tapdeck Manager";
 constexpr wchar_t kProductKey[] = L"SOFTWARE\\OSTREL\\Tapdeck";
 constexpr wchar_t kRunKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
@@ -22,8 +25,6 @@ constexpr wchar_t kUninstallKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersi
 std::wstring BuildBinFolder();
 // The installer this build made (the installer folder beside bin).
 std::wstring InstallerPath();
-// The path with its "." and ".." parts resolved.
-std::wstring FullPath(const std::wstring& path);
 
 // Runs the installer silently, into folder (empty: the folder it proposes). Its exit
 // code, or -1 when it could not run or did not end within a minute.
@@ -54,23 +55,15 @@ void RemoveStandins(const std::wstring& programFolder);
 // server half a minute after the manager starts.
 bool ChooseNoUpdateChecks();
 
-// A program started by the job, ended at destruction when it still runs.
-class CChildProcess {
-public:
-    CChildProcess() = default;
-    ~CChildProcess();
-    CChildProcess(const CChildProcess&) = delete;
-    CChildProcess& operator=(const CChildProcess&) = delete;
-
-    // The command line as a start-up entry holds it; the child shares this console.
-    bool Start(const std::wstring& commandLine);
-    bool IsRunning() const;
-    bool WaitForEnd(DWORD timeoutMs) const;
-    DWORD Id() const { return m_info.dwProcessId; }
-
-private:
-    PROCESS_INFORMATION m_info = {};
-};
+// Everything above that the installed product needs of the machine: the add-on
+// library stand-in's block named for the whole tree of processes (addOnBlock) before
+// it is opened into *addOn, the USB-tree stand-in's topology shared under
+// topologyBlock, the stand-ins put beside the programs (their names in *put) and a
+// user who wants no update checks. False, with *error, when a stand-in could not be
+// put in place.
+bool PrepareOutsideComponents(const std::wstring& programFolder, const wchar_t* addOnBlock,
+                              const wchar_t* topologyBlock, std::unique_ptr<addonapi_standin::AddOnApiStandin>* addOn,
+                              std::vector<std::wstring>* put, std::string* error);
 
 // A main program that answers the manager's question: its window, its process and
 // its answer (200 + target once it runs on its monitor).
@@ -84,8 +77,6 @@ std::vector<MainProgram> RunningMainPrograms();
 // The running main programs that have chosen their monitor.
 std::vector<MainProgram> MainProgramsOnTheirMonitors();
 
-// The manager's hidden dialog (the child of its invisible top-level window), or null.
-HWND ManagerDialog(DWORD managerProcessId);
 // Chooses the manager's tray menu entry Exit.
 bool ChooseManagerExit(DWORD managerProcessId);
 

@@ -429,7 +429,7 @@ int CTouchManager::SelectDevice(WORD id) {
     // An unknown or stale id names no hardware: restricting the link to hardware 0
     // would cut another monitor off.
     const int h = m_pipeline.Hardware().FindHardwareIndexOf(id);
-    if (h < 0 || h > m_pipeline.Hardware().HighestHardwareIndex()) return PMR_FAILED;
+    if (h < 0) return PMR_FAILED;
     m_selectedHardwareIndex = h;
     m_links.RestrictTo(h);
     return PMR_OK;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "classlib/Sync.h"
+#include "dll/Cdll.h"
 
 // The device list and counts, written by scan threads and read by the library.
 struct CConnectionWatcher::Results {
@@ -28,21 +29,6 @@ struct CConnectionWatcher::ScanStart {
     std::shared_ptr<ScanJob> job;
     HMODULE module;
 };
-
-namespace {
-
-// A reference on the module that holds this code, so it stays loaded while a scan
-// thread runs it; null when none could be taken.
-HMODULE ReferenceOwnModule() {
-    HMODULE module = nullptr;
-    if (!::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
-                              reinterpret_cast<LPCWSTR>(&ReferenceOwnModule), &module)) {
-        return nullptr;
-    }
-    return module;
-}
-
-}  // namespace
 
 CConnectionWatcher::HidLister CConnectionWatcher::SystemHidLister() {
     return [](std::vector<CHidDeviceEntry>& devices, const std::atomic<bool>& stop) {
@@ -135,7 +121,7 @@ void CConnectionWatcher::StartScanThread() {
     job->window = m_window;
     job->message = m_message;
 
-    HMODULE module = ReferenceOwnModule();
+    HMODULE module = Cdll::ReferenceOwnModule();
     if (!module) return;
     auto* start = new (std::nothrow) ScanStart{job, module};
     HANDLE thread = start ? ::CreateThread(nullptr, 0, &ScanThreadMain, start, CREATE_SUSPENDED, nullptr) : nullptr;

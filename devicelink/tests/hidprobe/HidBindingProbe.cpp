@@ -14,10 +14,7 @@ bool PlantedLoaded() { return GetEnvironmentVariableW(L"PALMORA_PLANTED_HID_LOAD
 
 int main() {
     int planted = 0;
-    {
-        CHidApi link;
-        link.Load();
-    }
+    { const CHidApi link; }
     if (PlantedLoaded()) planted |= 1;
     SetEnvironmentVariableW(L"PALMORA_PLANTED_HID_LOADED", nullptr);
     { const dl::addon::CSystemHid varu; }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "MessagePump.h"
 #include "ProcessWindows.h"
 #include "SimTouchMonitor.h"
@@ -28,35 +29,6 @@ CString ProgramFolder() { return TestProgramFolder(); }
 std::string ReadLog(LPCWSTR path) { return ReadStubLog(path); }
 
 std::string Narrow(const CString& text) { return std::string(CStringA(text).GetString()); }
-
-// A started program, ended at the end of the test when it still runs.
-class CChildProcess {
-public:
-    bool Start(const CString& path, LPCWSTR arguments = L"") {
-        CString commandLine = L"\"" + path + L"\" " + arguments;
-        STARTUPINFOW startup = {sizeof(startup)};
-        return CreateProcessW(path, const_cast<LPWSTR>(commandLine.GetString()), nullptr, nullptr, FALSE, 0, nullptr,
-                              nullptr, &startup, &m_info) != FALSE;
-    }
-    ~CChildProcess() {
-        if (!m_info.hProcess) return;
-        if (IsRunning()) TerminateProcess(m_info.hProcess, 1);
-        WaitForSingleObject(m_info.hProcess, 5000);
-        CloseHandle(m_info.hProcess);
-        CloseHandle(m_info.hThread);
-    }
-    bool IsRunning() const { return WaitForSingleObject(m_info.hProcess, 0) == WAIT_TIMEOUT; }
-    bool WaitForEnd(DWORD timeoutMs) const { return WaitForSingleObject(m_info.hProcess, timeoutMs) == WAIT_OBJECT_0; }
-    DWORD ExitCode() const {
-        DWORD code = 0;
-        GetExitCodeProcess(m_info.hProcess, &code);
-        return code;
-    }
-    DWORD Id() const { return m_info.dwProcessId; }
-
-private:
-    PROCESS_INFORMATION m_info = {};
-};
 
 class ManagerProgramTest : public testing::Test {
 protected:
@@ -100,7 +72,7 @@ protected:
     class CManagerProcess : public CChildProcess {
     public:
         bool Start(const CString& path) {
-            m_started = CChildProcess::Start(path);
+            m_started = StartProgram(path);
             return m_started;
         }
         bool IsRunningOrUnstarted() const { return m_started && IsRunning(); }
@@ -124,12 +96,7 @@ protected:
         return false;
     }
 
-    // Once hidden, the manager's dialog is the child of an invisible window of its own.
-    HWND ManagerDialog() const {
-        for (HWND window : TopLevelWindowsOfProcess(m_manager.Id()))
-            if (HWND dialog = FindWindowExW(window, nullptr, L"#32770", nullptr)) return dialog;
-        return nullptr;
-    }
+    HWND ManagerDialog() const { return ManagerDialogOfProcess(m_manager.Id()); }
     bool StartManager() {
         if (!m_manager.Start(m_managerPath)) return false;
         return PumpUntil([&] { return ManagerDialog() != nullptr; }, 30000);
@@ -152,7 +119,7 @@ protected:
 TEST_F(ManagerProgramTest, ASecondManagerEndsAndTheFirstQuitsWhenAMainProgramAsks) {
     ASSERT_TRUE(StartManager());
     CChildProcess second;
-    ASSERT_TRUE(second.Start(ManagerPath()));
+    ASSERT_TRUE(second.StartProgram(ManagerPath()));
     EXPECT_TRUE(second.WaitForEnd(20000));
     EXPECT_TRUE(m_manager.IsRunning());
 
@@ -196,7 +163,7 @@ TEST_F(ManagerProgramTest, APluggedMonitorGetsItsMainProgramWhichEndsWithTheMana
 
 TEST_F(ManagerProgramTest, AWatchedMainProgramStillThereFiveSecondsLaterIsEnded) {
     CChildProcess tapdeck;
-    ASSERT_TRUE(tapdeck.Start(m_install / L"Tapdeck.exe", L"/device 0000"));
+    ASSERT_TRUE(tapdeck.StartProgram(m_install / L"Tapdeck.exe", L"/device 0000"));
     HWND window = nullptr;
     ASSERT_TRUE(PumpUntil([&] {
         for (HWND w : TopLevelWindowsOfProcess(tapdeck.Id())) {

@@ -39,6 +39,14 @@ CString Cdll::SystemFolder() {
     return WithTrailingBackslash(folder);
 }
 
+HMODULE Cdll::ReferenceOwnModule() {
+    HMODULE module = nullptr;
+    if (!::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&ReferenceOwnModule),
+                              &module))
+        return nullptr;
+    return module;
+}
+
 BOOL Cdll::LoadFullPath(const CString& path) {
     if (m_hModule) return FALSE;
     // A folder we could not find leaves a bare name, which the search path would

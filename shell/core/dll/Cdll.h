@@ -28,6 +28,10 @@ public:
     static CString ModuleFolder();
     // The Windows system folder, with a trailing backslash.
     static CString SystemFolder();
+    // A reference on the module that holds this code (Cdll is linked statically into
+    // it), so it stays loaded while a thread of its own runs; the thread lets it go
+    // with FreeLibraryAndExitThread. Null when none could be taken.
+    static HMODULE ReferenceOwnModule();
 
 protected:
     // Load fileName from one of the two folders above; FALSE when it is not there or

@@ -29,3 +29,11 @@ inline std::vector<HWND> TopLevelWindowsOfProcess(DWORD processId) {
     EnumWindows(&processwindows_detail::CollectWindowOfProcess, reinterpret_cast<LPARAM>(&search));
     return search.windows;
 }
+
+// The manager's dialog: once hidden, the child of an invisible top-level window of
+// its own. Null when the process shows none.
+inline HWND ManagerDialogOfProcess(DWORD processId) {
+    for (HWND window : TopLevelWindowsOfProcess(processId))
+        if (HWND dialog = FindWindowExW(window, nullptr, L"#32770", nullptr)) return dialog;
+    return nullptr;
+}

@@ -74,12 +74,10 @@ public:
                 const CString name(data.cFileName);
                 if (name == L"." || name == L"..") continue;
                 const CString path = folder + L"\\" + name;
-                if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                    RemoveTree(path);
-                } else {
-                    SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
-                    DeleteFileW(path);
-                }
+                // Read-only files and folders go too.
+                SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
+                if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveTree(path);
+                else DeleteFileW(path);
             } while (FindNextFileW(find, &data));
             FindClose(find);
         }
