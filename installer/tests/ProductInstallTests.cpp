@@ -4,6 +4,8 @@
 // starts it, runs the real main program on a simulated touch monitor until that
 // one runs on its monitor and shows the float button; the manager's Exit ends both;
 // the uninstaller removes what the installer wrote and keeps the user's profiles.
+// The prefix is a Windows 7 one: the programs are told 6.1 and use the display control
+// variant the display adapter's software brings there.
 #include <gtest/gtest.h>
 #include <shlobj.h>
 
@@ -15,6 +17,7 @@
 #include "MessagePump.h"
 #include "ProcessWindows.h"
 #include "framework/signature/PublisherKey.h"
+#include "ProcessInspection.h"
 #include "ProductSession.h"
 #include "ScreenCapture.h"
 #include "SimTouchMonitor.h"
@@ -94,6 +97,22 @@ const wchar_t* const kInstalledFiles[] = {
     L"QvVerMng.exe",      L"QV_RC.dll",           L"PalmoraTouchApi.dll", L"Palmora_Varu.dll",
     L"JW_COM.dll",        L"Uninstall.exe",       L"Lang\\TD_ENG.dat",    L"Lang\\PalmoUI_ENG.dat",
 };
+// The works of others the installed notices name, each with a passage of its licence.
+struct ThirdPartyWork {
+    const char* name;
+    const char* licencePassage;
+};
+const ThirdPartyWork kThirdPartyWorks[] = {
+    {"zlib", "This software is provided 'as-is', without any express or implied"},
+    {"minizip", "contrib/minizip"},
+    {"MinGW-w64 runtime, with its winpthreads thread library", "mingw-w64-libraries/winpthreads"},
+    {"GCC runtime libraries", "GCC RUNTIME LIBRARY EXCEPTION"},
+    {"Material Design icons", "TERMS AND CONDITIONS FOR USE, REPRODUCTION, AND DISTRIBUTION"},
+    {"DejaVu fonts", "Bitstream Vera"},
+    {"ISO country flags", "public-domain"},
+    {"NSIS", "Nullsoft"},
+};
+
 const wchar_t* const kNotInstalledFiles[] = {
     L"Wirelet.dll", L"Palmora_Varu_w7.dll", L"AddOnApi.dll", L"PalmoUITextInput.exe", L"simdevices.exe",
     L"mainjob.exe",
@@ -152,6 +171,26 @@ protected:
         EXPECT_EQ(L"\"" + Folder() + L"\\Uninstall.exe\" /S",
                   ReadMachineText(product::kUninstallKey, L"QuietUninstallString"));
         EXPECT_TRUE(IsFile(StartMenuFolder() + L"\\Tapdeck.lnk"));
+        ExpectThirdPartyNotices();
+    }
+
+    // The notices beside the programs name every work of others with its licence.
+    void ExpectThirdPartyNotices() {
+        std::string notices;
+        const HANDLE file = CreateFileW((Folder() + L"\\ThirdPartyNotices.txt").c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, file) << "no ThirdPartyNotices.txt";
+        char buffer[65536];
+        DWORD read = 0;
+        while (ReadFile(file, buffer, sizeof(buffer), &read, nullptr) && read > 0) notices.append(buffer, read);
+        CloseHandle(file);
+        EXPECT_EQ(0u, notices.find("\xEF\xBB\xBF")) << "Notepad reads it as UTF-8 by its byte-order mark";
+        for (const ThirdPartyWork& work : kThirdPartyWorks) {
+            const size_t named = notices.find(std::string(". ") + work.name);
+            EXPECT_NE(std::string::npos, named) << work.name << " is not named";
+            EXPECT_NE(std::string::npos, notices.find(work.licencePassage, named == std::string::npos ? 0 : named))
+                << work.name << ": no " << work.licencePassage;
+        }
     }
 
     void ExpectUninstalled() {
@@ -202,6 +241,15 @@ TEST_F(ProductInstallTest, TheInstalledProductRunsOnATouchMonitorAndItsUninstall
     ASSERT_TRUE(PumpUntil([&] { return !(placed = product::MainProgramsOnTheirMonitors()).empty(); }, 60000))
         << "the manager ran no main program on the monitor";
     EXPECT_EQ(202, placed[0].answer);  // model 102's target, on its monitor
+
+    // Windows 7 tells the programs 6.1, and their touch library loads the display
+    // control variant of Windows 7 to 8.1 found beside the programs.
+    for (const DWORD program : {m_manager.Id(), placed[0].processId}) {
+        EXPECT_EQ(601u, WindowsVersionSeenBy(program));
+        const std::vector<std::wstring> loaded = product::LoadedDisplayControls(program);
+        ASSERT_EQ(1u, loaded.size()) << "display controls loaded by process " << program;
+        EXPECT_TRUE(product::SamePath(Folder() + L"\\Palmora_Varu_w7.dll", loaded[0])) << loaded[0];
+    }
 
     // The float button stands on the monitor (a tap where nothing is keeps it there)
     // and is drawn: not the desktop's black where it lies.
