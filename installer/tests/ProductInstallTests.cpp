@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "InstalledProductTest.h"
 #include "MessagePump.h"
 #include "ProcessWindows.h"
 #include "framework/signature/PublisherKey.h"
@@ -118,21 +119,8 @@ const wchar_t* const kNotInstalledFiles[] = {
     L"mainjob.exe",
 };
 
-class ProductInstallTest : public testing::Test {
+class ProductInstallTest : public InstalledProductTest {
 protected:
-    void TearDown() override {
-        // A failed test leaves nothing running or installed behind.
-        if (m_manager.IsRunning()) product::ChooseManagerExit(m_manager.Id());
-        m_manager.WaitForEnd(15000);
-        PumpUntil([] { return product::RunningMainPrograms().empty(); }, 15000);
-        m_monitor.reset();
-        touchmonitor::PublishTopology({});
-        product::RemoveStandins(Folder());
-        if (IsFile(Folder() + L"\\Uninstall.exe")) product::UninstallSilently(Folder());
-    }
-
-    std::wstring Folder() const { return m_folder.Path().GetString(); }
-
     // The installation's files and registry values.
     void ExpectInstalled() {
         for (const wchar_t* file : kInstalledFiles) EXPECT_TRUE(IsFile(Folder() + L"\\" + file)) << file;
@@ -203,20 +191,6 @@ protected:
         EXPECT_EQ(L"", ReadMachineText(product::kUninstallKey, L"DisplayName"));
         EXPECT_FALSE(Exists(StartMenuFolder()));
     }
-
-    // The outside components' stand-ins, and a user who wants no update checks.
-    void PrepareMachine() {
-        std::vector<std::wstring> put;
-        std::string error;
-        ASSERT_TRUE(product::PrepareOutsideComponents(Folder(), L"Local\\PalmoraProductTestAddOn",
-                                                      L"Local\\PalmoraProductTestUsbTree", &m_addOn, &put, &error))
-            << error;
-    }
-
-    CTempFolder m_folder;
-    std::unique_ptr<addonapi_standin::AddOnApiStandin> m_addOn;
-    std::unique_ptr<touchmonitor::SimTouchMonitor> m_monitor;
-    CChildProcess m_manager;
 };
 
 TEST_F(ProductInstallTest, TheInstalledProductRunsOnATouchMonitorAndItsUninstallKeepsTheProfiles) {
@@ -225,21 +199,12 @@ TEST_F(ProductInstallTest, TheInstalledProductRunsOnATouchMonitorAndItsUninstall
     ExpectInstalled();
 
     ASSERT_NO_FATAL_FAILURE(PrepareMachine());
-    // A touch monitor of model 102.
-    std::string error;
-    touchmonitor::Setup kind;
-    kind.touchProductId = 0x30C0;
-    kind.adapterProductId = 0x4021;
-    m_monitor = touchmonitor::SimTouchMonitor::Plug(kind, *m_addOn, &error);
-    ASSERT_NE(nullptr, m_monitor) << error;
-    touchmonitor::PublishTopology({m_monitor.get()});
+    ASSERT_NO_FATAL_FAILURE(PlugTouchMonitor());
     RECT monitor = {};
     ASSERT_TRUE(product::MonitorRect(L"\\\\.\\DISPLAY2", &monitor));
 
-    ASSERT_TRUE(m_manager.Start(product::StartupCommand()));
     std::vector<product::MainProgram> placed;
-    ASSERT_TRUE(PumpUntil([&] { return !(placed = product::MainProgramsOnTheirMonitors()).empty(); }, 60000))
-        << "the manager ran no main program on the monitor";
+    ASSERT_NO_FATAL_FAILURE(StartManagerUntilAMainProgramRuns(&placed));
     EXPECT_EQ(202, placed[0].answer);  // model 102's target, on its monitor
 
     // Windows 7 tells the programs 6.1, and their touch library loads the display

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "InstalledProductTest.h"
 #include "MessagePump.h"
 #include "ProcessInspection.h"
 #include "ProcessWindows.h"
 #include "ProductSession.h"
 #include "ScreenCapture.h"
 #include "SimulatedMonitorFixture.h"
-#include "TempFolder.h"
 #include "TouchScript.h"
 #include "UpdaterResourceIds.h"
 #include "devicesim/DeviceKinds.h"
@@ -60,25 +60,7 @@ std::wstring ScreensSubfolder() {
     return L"dpi144\\";
 }
 
-class ProductOnWindows10 : public testing::Test {
-protected:
-    void TearDown() override {
-        if (m_manager.IsRunning()) product::ChooseManagerExit(m_manager.Id());
-        m_manager.WaitForEnd(15000);
-        PumpUntil([] { return product::RunningMainPrograms().empty(); }, 15000);
-        m_monitor.reset();
-        touchmonitor::PublishTopology({});
-        product::RemoveStandins(Folder());
-        if (GetFileAttributesW((Folder() + L"\\Uninstall.exe").c_str()) != INVALID_FILE_ATTRIBUTES)
-            product::UninstallSilently(Folder());
-    }
-    std::wstring Folder() const { return m_folder.Path().GetString(); }
-
-    CTempFolder m_folder;
-    std::unique_ptr<addonapi_standin::AddOnApiStandin> m_addOn;
-    std::unique_ptr<touchmonitor::SimTouchMonitor> m_monitor;
-    CChildProcess m_manager;
-};
+using ProductOnWindows10 = InstalledProductTest;
 
 TEST_F(ProductOnWindows10, ItsProgramsAreToldWindows10AndUseTheInstalledDisplayControl) {
     // This test program has no manifest: Windows 10 tells it 6.2, as it tells every
@@ -103,22 +85,10 @@ TEST_F(ProductOnWindows10, ItsProgramsAreToldWindows10AndUseTheInstalledDisplayC
 
     // The display adapter's software of Windows 7 to 8.1 may have left its variant beside
     // the programs: Windows 10 must not load it.
-    std::vector<std::wstring> put;
-    std::string error;
-    ASSERT_TRUE(product::PrepareOutsideComponents(Folder(), L"Local\\PalmoraWindows10TestAddOn",
-                                                  L"Local\\PalmoraWindows10TestUsbTree", &m_addOn, &put, &error, true))
-        << error;
-    touchmonitor::Setup kind;
-    kind.touchProductId = 0x30C0;
-    kind.adapterProductId = 0x4021;
-    m_monitor = touchmonitor::SimTouchMonitor::Plug(kind, *m_addOn, &error);
-    ASSERT_NE(nullptr, m_monitor) << error;
-    touchmonitor::PublishTopology({m_monitor.get()});
-
-    ASSERT_TRUE(m_manager.Start(product::StartupCommand()));
+    ASSERT_NO_FATAL_FAILURE(PrepareMachine(true));
+    ASSERT_NO_FATAL_FAILURE(PlugTouchMonitor());
     std::vector<product::MainProgram> placed;
-    ASSERT_TRUE(PumpUntil([&] { return !(placed = product::MainProgramsOnTheirMonitors()).empty(); }, 60000))
-        << "the manager ran no main program on the monitor";
+    ASSERT_NO_FATAL_FAILURE(StartManagerUntilAMainProgramRuns(&placed));
 
     const struct {
         const char* name;
@@ -127,8 +97,7 @@ TEST_F(ProductOnWindows10, ItsProgramsAreToldWindows10AndUseTheInstalledDisplayC
     for (const auto& program : programs) {
         EXPECT_EQ(1000u, WindowsVersionSeenBy(program.process)) << program.name;
         const std::vector<std::wstring> loaded = product::LoadedDisplayControls(program.process);
-        ASSERT_EQ(1u, loaded.size()) << program.name << " loaded " << (loaded.empty() ? 0 : loaded.size())
-                                     << " display control libraries";
+        ASSERT_EQ(1u, loaded.size()) << program.name << ": display control libraries loaded";
         EXPECT_TRUE(product::SamePath(Folder() + L"\\Palmora_Varu.dll", loaded[0]))
             << program.name << ": " << testing::PrintToString(loaded[0]);
     }
