@@ -159,7 +159,9 @@ private:
     bool PrepareOutsideComponents() {
         std::vector<std::wstring> put;
         std::string error;
-        // The job's Windows is 10: no display control variant of Windows 7 to 8.1.
+        // The job's Windows is 10: no display control variant of Windows 7 to 8.1 (not
+        // even one an older job left in the prefix).
+        product::RemoveStandins(m_programFolder);
         if (!product::PrepareOutsideComponents(m_programFolder, kAddOnBlock, kTopologyBlock, &m_addOn, &put, &error,
                                                false)) {
             Say("%s", error.c_str());
