@@ -64,11 +64,13 @@ if(PALMORA_TESTS)
 endif()
 
 # Tests that install the product or run the manager as its own process run in a Wine
-# prefix of their own (tools/test-prefix.sh prepares it once per test run).
+# prefix of their own (tools/test-prefix.sh prepares it once per test run), a Windows 7
+# one: the display control variant of Windows 7 to 8.1 is what the product meets there.
 if(PALMORA_TESTS)
   set(PALMORA_PRODUCT_TEST_PREFIX ${CMAKE_BINARY_DIR}/product-test-prefix)
   add_test(NAME product_test_prefix
-           COMMAND ${CMAKE_SOURCE_DIR}/tools/test-prefix.sh ${PALMORA_PRODUCT_TEST_PREFIX} ${CMAKE_BINARY_DIR}/bin)
+           COMMAND ${CMAKE_SOURCE_DIR}/tools/test-prefix.sh ${PALMORA_PRODUCT_TEST_PREFIX} ${CMAKE_BINARY_DIR}/bin
+                   win7)
   set_tests_properties(product_test_prefix PROPERTIES FIXTURES_SETUP product_test_prefix
                        RESOURCE_LOCK product_test_prefix TIMEOUT 300)
 endif()
@@ -144,4 +146,17 @@ function(palmora_add_subfolders)
       add_subdirectory(${dir})
     endif()
   endforeach()
+endfunction()
+
+# palmora_program_manifest(<program target> <manifest file>)
+# Builds the application manifest into the program as Windows looks for it (resource
+# type 24, id 1): the Windows versions it supports, its execution level, its DPI
+# awareness and the common controls it uses. tools/check-manifests.py checks them in
+# the built programs.
+function(palmora_program_manifest target manifest)
+  get_filename_component(manifest ${manifest} ABSOLUTE)
+  set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}.manifest.rc)
+  file(CONFIGURE OUTPUT ${rc} CONTENT "1 24 \"${manifest}\"\n")
+  target_sources(${target} PRIVATE ${rc})
+  set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS ${manifest})
 endfunction()

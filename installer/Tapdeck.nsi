@@ -18,8 +18,12 @@ Unicode true
   Target x86-unicode
 !endif
 SetCompressor /SOLID lzma
+; The installer's manifest: an administrator's program (it writes the program folder
+; and the machine's keys), system DPI aware (its pages are dialogs laid out in dialog
+; units) and told the true Windows version from Vista to Windows 10 and 11.
 ManifestDPIAware true
 RequestExecutionLevel admin
+ManifestSupportedOS WinVista Win7 Win8 Win8.1 Win10
 
 !include "MUI2.nsh"
 !include "LogicLib.nsh"

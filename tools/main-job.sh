@@ -6,8 +6,8 @@
 # the monitor; touches, a second monitor, and the manager's Exit follow. Screenshots
 # of each step go to build/win64/screens/main-job/.
 #
-# The job runs in a Wine prefix of its own (.state/mainjob-prefix): the installed
-# product stays there, apart from the prefix the tests use.
+# The job runs in a Wine prefix of its own (.state/mainjob-prefix), set to Windows 10:
+# the installed product stays there, apart from the prefix the tests use.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 export PALMORA_WINEPREFIX="${PALMORA_WINEPREFIX:-$here/../.state/mainjob-prefix}"
@@ -15,6 +15,7 @@ source "$here/env.sh"
 cd "$PALMORA_ROOT"
 
 "$here/setup.sh"
+"$here/prefix-windows.sh" win10
 cmake --preset win64 >/dev/null
 cmake --build --preset win64 --target mainjob
 

@@ -13,6 +13,7 @@ cmake --preset win32 >/dev/null
 cmake --build --preset win32
 "$here/check-exports.sh" build/win32/bin
 "$here/check-xp-imports.sh" build/win32/bin
+/usr/bin/python3 "$here/check-manifests.py" build/win32/bin build/win32/installer/TapdeckSetup.exe
 
 # The 64-bit build, whose tests run under Wine.
 cmake --preset win64 >/dev/null

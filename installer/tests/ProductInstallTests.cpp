@@ -4,6 +4,8 @@
 // starts it, runs the real main program on a simulated touch monitor until that
 // one runs on its monitor and shows the float button; the manager's Exit ends both;
 // the uninstaller removes what the installer wrote and keeps the user's profiles.
+// The prefix is a Windows 7 one: the programs are told 6.1 and use the display control
+// variant the display adapter's software brings there.
 #include <gtest/gtest.h>
 #include <shlobj.h>
 
@@ -12,9 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "InstalledProductTest.h"
 #include "MessagePump.h"
 #include "ProcessWindows.h"
 #include "framework/signature/PublisherKey.h"
+#include "ProcessInspection.h"
 #include "ProductSession.h"
 #include "ScreenCapture.h"
 #include "SimTouchMonitor.h"
@@ -94,26 +98,29 @@ const wchar_t* const kInstalledFiles[] = {
     L"QvVerMng.exe",      L"QV_RC.dll",           L"PalmoraTouchApi.dll", L"Palmora_Varu.dll",
     L"JW_COM.dll",        L"Uninstall.exe",       L"Lang\\TD_ENG.dat",    L"Lang\\PalmoUI_ENG.dat",
 };
+// The works of others the installed notices name, each with a passage of its licence.
+struct ThirdPartyWork {
+    const char* name;
+    const char* licencePassage;
+};
+const ThirdPartyWork kThirdPartyWorks[] = {
+    {"zlib", "This software is provided 'as-is', without any express or implied"},
+    {"minizip", "contrib/minizip"},
+    {"MinGW-w64 runtime, with its winpthreads thread library", "mingw-w64-libraries/winpthreads"},
+    {"GCC runtime libraries", "GCC RUNTIME LIBRARY EXCEPTION"},
+    {"Material Design icons", "TERMS AND CONDITIONS FOR USE, REPRODUCTION, AND DISTRIBUTION"},
+    {"DejaVu fonts", "Bitstream Vera"},
+    {"ISO country flags", "public-domain"},
+    {"NSIS", "Nullsoft"},
+};
+
 const wchar_t* const kNotInstalledFiles[] = {
     L"Wirelet.dll", L"Palmora_Varu_w7.dll", L"AddOnApi.dll", L"PalmoUITextInput.exe", L"simdevices.exe",
     L"mainjob.exe",
 };
 
-class ProductInstallTest : public testing::Test {
+class ProductInstallTest : public InstalledProductTest {
 protected:
-    void TearDown() override {
-        // A failed test leaves nothing running or installed behind.
-        if (m_manager.IsRunning()) product::ChooseManagerExit(m_manager.Id());
-        m_manager.WaitForEnd(15000);
-        PumpUntil([] { return product::RunningMainPrograms().empty(); }, 15000);
-        m_monitor.reset();
-        touchmonitor::PublishTopology({});
-        product::RemoveStandins(Folder());
-        if (IsFile(Folder() + L"\\Uninstall.exe")) product::UninstallSilently(Folder());
-    }
-
-    std::wstring Folder() const { return m_folder.Path().GetString(); }
-
     // The installation's files and registry values.
     void ExpectInstalled() {
         for (const wchar_t* file : kInstalledFiles) EXPECT_TRUE(IsFile(Folder() + L"\\" + file)) << file;
@@ -152,6 +159,26 @@ protected:
         EXPECT_EQ(L"\"" + Folder() + L"\\Uninstall.exe\" /S",
                   ReadMachineText(product::kUninstallKey, L"QuietUninstallString"));
         EXPECT_TRUE(IsFile(StartMenuFolder() + L"\\Tapdeck.lnk"));
+        ExpectThirdPartyNotices();
+    }
+
+    // The notices beside the programs name every work of others with its licence.
+    void ExpectThirdPartyNotices() {
+        std::string notices;
+        const HANDLE file = CreateFileW((Folder() + L"\\ThirdPartyNotices.txt").c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, file) << "no ThirdPartyNotices.txt";
+        char buffer[65536];
+        DWORD read = 0;
+        while (ReadFile(file, buffer, sizeof(buffer), &read, nullptr) && read > 0) notices.append(buffer, read);
+        CloseHandle(file);
+        EXPECT_EQ(0u, notices.find("\xEF\xBB\xBF")) << "Notepad reads it as UTF-8 by its byte-order mark";
+        for (const ThirdPartyWork& work : kThirdPartyWorks) {
+            const size_t named = notices.find(std::string(". ") + work.name);
+            EXPECT_NE(std::string::npos, named) << work.name << " is not named";
+            EXPECT_NE(std::string::npos, notices.find(work.licencePassage, named == std::string::npos ? 0 : named))
+                << work.name << ": no " << work.licencePassage;
+        }
     }
 
     void ExpectUninstalled() {
@@ -164,20 +191,6 @@ protected:
         EXPECT_EQ(L"", ReadMachineText(product::kUninstallKey, L"DisplayName"));
         EXPECT_FALSE(Exists(StartMenuFolder()));
     }
-
-    // The outside components' stand-ins, and a user who wants no update checks.
-    void PrepareMachine() {
-        std::vector<std::wstring> put;
-        std::string error;
-        ASSERT_TRUE(product::PrepareOutsideComponents(Folder(), L"Local\\PalmoraProductTestAddOn",
-                                                      L"Local\\PalmoraProductTestUsbTree", &m_addOn, &put, &error))
-            << error;
-    }
-
-    CTempFolder m_folder;
-    std::unique_ptr<addonapi_standin::AddOnApiStandin> m_addOn;
-    std::unique_ptr<touchmonitor::SimTouchMonitor> m_monitor;
-    CChildProcess m_manager;
 };
 
 TEST_F(ProductInstallTest, TheInstalledProductRunsOnATouchMonitorAndItsUninstallKeepsTheProfiles) {
@@ -186,22 +199,22 @@ TEST_F(ProductInstallTest, TheInstalledProductRunsOnATouchMonitorAndItsUninstall
     ExpectInstalled();
 
     ASSERT_NO_FATAL_FAILURE(PrepareMachine());
-    // A touch monitor of model 102.
-    std::string error;
-    touchmonitor::Setup kind;
-    kind.touchProductId = 0x30C0;
-    kind.adapterProductId = 0x4021;
-    m_monitor = touchmonitor::SimTouchMonitor::Plug(kind, *m_addOn, &error);
-    ASSERT_NE(nullptr, m_monitor) << error;
-    touchmonitor::PublishTopology({m_monitor.get()});
+    ASSERT_NO_FATAL_FAILURE(PlugTouchMonitor());
     RECT monitor = {};
     ASSERT_TRUE(product::MonitorRect(L"\\\\.\\DISPLAY2", &monitor));
 
-    ASSERT_TRUE(m_manager.Start(product::StartupCommand()));
     std::vector<product::MainProgram> placed;
-    ASSERT_TRUE(PumpUntil([&] { return !(placed = product::MainProgramsOnTheirMonitors()).empty(); }, 60000))
-        << "the manager ran no main program on the monitor";
+    ASSERT_NO_FATAL_FAILURE(StartManagerUntilAMainProgramRuns(&placed));
     EXPECT_EQ(202, placed[0].answer);  // model 102's target, on its monitor
+
+    // Windows 7 tells the programs 6.1, and their touch library loads the display
+    // control variant of Windows 7 to 8.1 found beside the programs.
+    for (const DWORD program : {m_manager.Id(), placed[0].processId}) {
+        EXPECT_EQ(601u, WindowsVersionSeenBy(program));
+        const std::vector<std::wstring> loaded = product::LoadedDisplayControls(program);
+        ASSERT_EQ(1u, loaded.size()) << "display controls loaded by process " << program;
+        EXPECT_TRUE(product::SamePath(Folder() + L"\\Palmora_Varu_w7.dll", loaded[0])) << loaded[0];
+    }
 
     // The float button stands on the monitor (a tap where nothing is keeps it there)
     // and is drawn: not the desktop's black where it lies.

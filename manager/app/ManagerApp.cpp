@@ -18,7 +18,8 @@ CPalmoUIManagerApp::~CPalmoUIManagerApp() {
 BOOL CPalmoUIManagerApp::InitInstance() {
     if (!CSIWinApp::InitInstance()) return FALSE;
 
-    INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_WIN95_CLASSES};
+    // The Windows 95 classes, and the link of the about dialog to the third-party notices.
+    INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_WIN95_CLASSES | ICC_LINK_CLASS};
     InitCommonControlsEx(&controls);
     m_strAppName = L"Tapdeck";
     // A new user has no folder of the product's yet: without it no setting could be saved.

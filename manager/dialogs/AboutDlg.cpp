@@ -1,5 +1,8 @@
 #include "dialogs/AboutDlg.h"
 
+#include <commctrl.h>
+#include <shellapi.h>
+
 #include "ManagerResources.h"
 #include "registry/RegistryHelpers.h"
 
@@ -17,6 +20,8 @@ CString ReadInstalledVersionText() {
                 ReadRegString(L"Bld", kTapdeckRegKey).GetString());
     return text;
 }
+
+CString ThirdPartyNoticesPath() { return GetMainProgramFolder() + L"\\ThirdPartyNotices.txt"; }
 
 CAbout::CAbout(const CManagerLanguage* language, CWnd* parent)
     : CManagerModelessDialog(IDD_ABOUT, language, parent), m_strVersion(ReadInstalledVersionText()) {}
@@ -46,4 +51,15 @@ BOOL CAbout::OnCommand(WPARAM wParam, LPARAM lParam) {
         return TRUE;
     }
     return CManagerModelessDialog::OnCommand(wParam, lParam);
+}
+
+LRESULT CAbout::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NOTIFY) {
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (header && header->idFrom == IDC_ABOUT_THIRD_PARTY && (header->code == NM_CLICK || header->code == NM_RETURN)) {
+            ::ShellExecuteW(m_hWnd, L"open", ThirdPartyNoticesPath(), nullptr, nullptr, SW_SHOWNORMAL);
+            return 0;
+        }
+    }
+    return CManagerModelessDialog::WindowProc(message, wParam, lParam);
 }

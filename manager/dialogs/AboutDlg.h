@@ -1,4 +1,5 @@
-// CAbout: the tray menu's about dialog, showing the installed version.
+// CAbout: the tray menu's about dialog, showing the installed version and a link that
+// opens the third-party notices installed beside the programs.
 #pragma once
 
 #include "dialogs/ManagerModelessDialog.h"
@@ -16,7 +17,10 @@ public:
 
 protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 };
 
 // "Ver.Bld" of the installation (HKLM "SOFTWARE\OSTREL\Tapdeck"); "." without them.
 CString ReadInstalledVersionText();
+// The third-party notices the installer put beside the programs (ThirdPartyNotices.txt).
+CString ThirdPartyNoticesPath();

@@ -18,6 +18,7 @@
 #define IDC_ABOUT_EMAIL 1009
 #define IDC_ABOUT_OK 1010
 #define IDC_ABOUT_NOTICE 1013
+#define IDC_ABOUT_THIRD_PARTY 1014
 
 // Update-option dialog
 #define IDC_UPDATE_NEVER 1001

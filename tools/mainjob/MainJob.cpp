@@ -2,7 +2,8 @@
 // simulated touch monitors. It installs the product silently with this build's
 // installer, puts the outside components' stand-ins in place, plugs a touch monitor,
 // starts "Tapdeck Manager.exe" the way the start-up entry does, and follows the
-// manager as it starts the main program Tapdeck.exe on the monitor. It then plays
+// manager as it starts the main program Tapdeck.exe on the monitor (on Windows 10,
+// with the display control library the installer installed). It then plays
 // touches into the controller (the float button, the main menu, a page, back), plugs
 // a second monitor that gets a main program of its own, unplugs it, and chooses the
 // manager's Exit, which closes everything. Each step saves a screenshot of the
@@ -16,6 +17,7 @@
 
 #include "ConsoleLines.h"
 #include "MessagePump.h"
+#include "ProcessInspection.h"
 #include "ProductSession.h"
 #include "ScreenCapture.h"
 #include "SimTouchMonitor.h"
@@ -157,7 +159,11 @@ private:
     bool PrepareOutsideComponents() {
         std::vector<std::wstring> put;
         std::string error;
-        if (!product::PrepareOutsideComponents(m_programFolder, kAddOnBlock, kTopologyBlock, &m_addOn, &put, &error)) {
+        // The job's Windows is 10: no display control variant of Windows 7 to 8.1 (not
+        // even one an older job left in the prefix).
+        product::RemoveStandins(m_programFolder);
+        if (!product::PrepareOutsideComponents(m_programFolder, kAddOnBlock, kTopologyBlock, &m_addOn, &put, &error,
+                                               false)) {
             Say("%s", error.c_str());
             return false;
         }
@@ -191,7 +197,20 @@ private:
         m_firstProgram = placed[0].processId;
         Say("the manager started Tapdeck.exe (%s) on \\\\.\\DISPLAY2", Describe(placed[0]).c_str());
         m_screens.Take(L"\\\\.\\DISPLAY2", "tapdeck-started");
-        return true;
+        return UsesTheInstalledDisplayControl(L"Tapdeck Manager.exe", m_manager.Id()) &&
+               UsesTheInstalledDisplayControl(L"Tapdeck.exe", placed[0].processId);
+    }
+
+    // The Windows version the program is told and the display control library its
+    // touch library loaded: on Windows 10 the one the installer installed.
+    bool UsesTheInstalledDisplayControl(const wchar_t* name, DWORD processId) {
+        const unsigned version = WindowsVersionSeenBy(processId);
+        const std::vector<std::wstring> loaded = product::LoadedDisplayControls(processId);
+        Say("  %ls is told Windows %u.%u; its display control: %ls", name, version / 100, version % 100,
+            loaded.empty() ? L"none" : loaded[0].c_str());
+        if (loaded.size() == 1 && product::SamePath(loaded[0], m_programFolder + L"\\Palmora_Varu.dll")) return true;
+        Say("  that is not the display control the installer installed");
+        return false;
     }
 
     // The main menu's tour, aimed at the layers the screen shows.

@@ -1,8 +1,10 @@
 #include "ProductSession.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "MessagePump.h"
+#include "ProcessInspection.h"
 #include "ProcessWindows.h"
 
 #include "ManagerResources.h"
@@ -15,8 +17,10 @@ namespace {
 
 constexpr DWORD kInstallerTimeoutMs = 60000;
 // The stand-ins of outside components that the product finds in its own folder: the
-// USB-tree library, the Windows 7 display control variant and the keyboard program.
-const wchar_t* const kStandinFiles[] = {L"Wirelet.dll", L"Palmora_Varu_w7.dll", L"PalmoUITextInput.exe"};
+// USB-tree library, the keyboard program and the display control variant of Windows 7
+// to 8.1 (last: only a machine of those Windows has it).
+const wchar_t* const kStandinFiles[] = {L"Wirelet.dll", L"PalmoUITextInput.exe", L"Palmora_Varu_w7.dll"};
+constexpr size_t kStandinsWithoutVariant = 2;
 
 std::wstring Quoted(const std::wstring& path) { return L"\"" + path + L"\""; }
 
@@ -112,9 +116,11 @@ std::wstring InstalledProgramFolder() { return ReadMachineText(std::wstring(kApp
 
 std::wstring StartupCommand() { return ReadMachineText(kRunKey, kStartupValue); }
 
-std::vector<std::wstring> PutStandins(const std::wstring& programFolder, std::string* error) {
+std::vector<std::wstring> PutStandins(const std::wstring& programFolder, std::string* error, bool windows7Variant) {
     std::vector<std::wstring> put;
-    for (const wchar_t* name : kStandinFiles) {
+    const size_t count = windows7Variant ? std::size(kStandinFiles) : kStandinsWithoutVariant;
+    for (size_t i = 0; i < count; ++i) {
+        const wchar_t* name = kStandinFiles[i];
         if (!CopyFileW((BuildBinFolder() + name).c_str(), (programFolder + L"\\" + name).c_str(), FALSE)) {
             if (error) *error = "could not copy the stand-in " + std::string(name, name + wcslen(name));
             return put;
@@ -140,12 +146,12 @@ bool ChooseNoUpdateChecks() {
 
 bool PrepareOutsideComponents(const std::wstring& programFolder, const wchar_t* addOnBlock,
                               const wchar_t* topologyBlock, std::unique_ptr<addonapi_standin::AddOnApiStandin>* addOn,
-                              std::vector<std::wstring>* put, std::string* error) {
+                              std::vector<std::wstring>* put, std::string* error, bool windows7Variant) {
     SetEnvironmentVariableW(L"PALMORA_ADDONAPI_STANDIN", addOnBlock);
     *addOn = std::make_unique<addonapi_standin::AddOnApiStandin>();
     wirelet_standin::ShareTopology(topologyBlock);
     error->clear();
-    *put = PutStandins(programFolder, error);
+    *put = PutStandins(programFolder, error, windows7Variant);
     if (!error->empty()) return false;
     ChooseNoUpdateChecks();
     return true;
@@ -177,6 +183,23 @@ bool ChooseManagerExit(DWORD managerProcessId) {
     const HWND dialog = ManagerDialogOfProcess(managerProcessId);
     return dialog && PostMessageW(dialog, WM_COMMAND, ID_TRAY_EXIT, 0);
 }
+
+std::vector<std::wstring> LoadedDisplayControls(DWORD processId, DWORD timeoutMs) {
+    std::vector<std::wstring> loaded;
+    PumpUntil(
+        [&] {
+            loaded.clear();
+            for (const wchar_t* name : {L"Palmora_Varu.dll", L"Palmora_Varu_w7.dll"}) {
+                const std::wstring path = LoadedModulePath(processId, name);
+                if (!path.empty()) loaded.push_back(path);
+            }
+            return !loaded.empty();
+        },
+        timeoutMs);
+    return loaded;
+}
+
+bool SamePath(const std::wstring& a, const std::wstring& b) { return _wcsicmp(a.c_str(), b.c_str()) == 0; }
 
 bool MonitorRect(const wchar_t* deviceName, RECT* rect) {
     MonitorSearch search{deviceName, {}, false};

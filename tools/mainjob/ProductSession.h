@@ -43,11 +43,13 @@ std::wstring InstalledProgramFolder();
 std::wstring StartupCommand();
 
 // The outside components the product uses but does not install (the USB-tree
-// library, the Windows 7 display control variant, the keyboard program) are put
-// beside the installed programs from the build's stand-ins; the display adapter's add-on library stand-in
+// library, the keyboard program and, where the display adapter's software brings it,
+// the display control variant of Windows 7 to 8.1) are put beside the installed
+// programs from the build's stand-ins; the display adapter's add-on library stand-in
 // is registered where the adapter software registers the real one. The names of the
 // files put there.
-std::vector<std::wstring> PutStandins(const std::wstring& programFolder, std::string* error);
+std::vector<std::wstring> PutStandins(const std::wstring& programFolder, std::string* error,
+                                      bool windows7Variant = true);
 void RemoveStandins(const std::wstring& programFolder);
 
 // The user's choice "Do not check update." (HKEY_CURRENT_USER "CHKVER" 0, which
@@ -58,12 +60,12 @@ bool ChooseNoUpdateChecks();
 // Everything above that the installed product needs of the machine: the add-on
 // library stand-in's block named for the whole tree of processes (addOnBlock) before
 // it is opened into *addOn, the USB-tree stand-in's topology shared under
-// topologyBlock, the stand-ins put beside the programs (their names in *put) and a
-// user who wants no update checks. False, with *error, when a stand-in could not be
-// put in place.
+// topologyBlock, the stand-ins put beside the programs (their names in *put; the
+// display control variant only with windows7Variant) and a user who wants no update
+// checks. False, with *error, when a stand-in could not be put in place.
 bool PrepareOutsideComponents(const std::wstring& programFolder, const wchar_t* addOnBlock,
                               const wchar_t* topologyBlock, std::unique_ptr<addonapi_standin::AddOnApiStandin>* addOn,
-                              std::vector<std::wstring>* put, std::string* error);
+                              std::vector<std::wstring>* put, std::string* error, bool windows7Variant = true);
 
 // A main program that answers the manager's question: its window, its process and
 // its answer (200 + target once it runs on its monitor).
@@ -79,6 +81,13 @@ std::vector<MainProgram> MainProgramsOnTheirMonitors();
 
 // Chooses the manager's tray menu entry Exit.
 bool ChooseManagerExit(DWORD managerProcessId);
+
+// The display control libraries the process's touch library has loaded (Palmora_Varu.dll,
+// the variant Palmora_Varu_w7.dll), their full paths; empty when it loaded none within
+// timeoutMs (each pairing of the touch library loads one anew).
+std::vector<std::wstring> LoadedDisplayControls(DWORD processId, DWORD timeoutMs = 5000);
+// Whether two paths name the same file (Windows paths: without regard to case).
+bool SamePath(const std::wstring& a, const std::wstring& b);
 
 // The monitor's rectangle by its device name ("\\.\DISPLAY2"); false when absent.
 bool MonitorRect(const wchar_t* deviceName, RECT* rect);

@@ -127,10 +127,11 @@ BOOL CKelvoAutoUpdateManagerDlg::OnInitDialog() {
     SetWindowText(L"Auto Update Manager");
     SetSize(kDesignWidth, kDesignHeight, TRUE);
     SetBackground(IDP_AU_BACKGROUND, 255);
-    const int x = (::GetSystemMetrics(SM_CXSCREEN) - kDesignWidth) / 2;
-    const int y = (::GetSystemMetrics(SM_CYSCREEN) - kDesignHeight) / 2;
-    SetWindowPos(nullptr, x, y, m_nWidth, m_nHeight, SWP_NOZORDER | SWP_NOACTIVATE);
     CreateControls();
+    ZoomToSystemDpi();
+    const int x = (::GetSystemMetrics(SM_CXSCREEN) - m_nWidth) / 2;
+    const int y = (::GetSystemMetrics(SM_CYSCREEN) - m_nHeight) / 2;
+    SetWindowPos(nullptr, x, y, m_nWidth, m_nHeight, SWP_NOZORDER | SWP_NOACTIVATE);
     AttachUpdateParts();
     StartRun();
     return TRUE;

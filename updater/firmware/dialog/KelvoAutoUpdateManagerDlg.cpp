@@ -53,6 +53,7 @@ BOOL CKelvoAutoUpdateManagerDlg::OnInitDialog() {
     SetSize(kDialogWidth, kDialogHeight, TRUE);
     SetBackground(IDB_FW_BACKGROUND, 255);
     SetUpWidgets();
+    ZoomToSystemDpi();
     RECT work = {};
     SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     ::SetWindowPos(m_hWnd, nullptr, work.left + (work.right - work.left - m_nWidth) / 2,

@@ -68,7 +68,8 @@ void CQVWizetDlg::FreeSurface() {
 
 void CQVWizetDlg::PaintLayers(CDC* dc) {
     if (m_pBackground) {
-        m_pBackground->Draw(dc, 0, 0, m_pBackground->GetWidth(), m_pBackground->GetHeight());
+        m_pBackground->Draw(dc, 0, 0, ScaleByZoom(m_pBackground->GetWidth(), m_nZoom),
+                            ScaleByZoom(m_pBackground->GetHeight(), m_nZoom));
     } else {
         DrawContent(dc);
     }
@@ -159,15 +160,27 @@ void CQVWizetDlg::OnTimer(UINT_PTR id) {
     CDialog::OnTimer(id);
 }
 
-void CQVWizetDlg::SetZoom(int percent) {
+void CQVWizetDlg::ZoomLayers(int percent) {
     m_nZoom = percent;
     for (INT_PTR i = 0; i < m_layers.GetSize(); ++i) {
         CQVWizetLayer* layer = m_layers[i];
         layer->SetZoom(percent);
         if (layer->m_nKind <= kLayerKindLast && layer->Drawable()) layer->Drawable()->SetZoom(percent);
     }
+}
+
+void CQVWizetDlg::SetZoom(int percent) {
+    ZoomLayers(percent);
     ApplyZoom();
     UpdateLayered(FALSE, FALSE);
+}
+
+void CQVWizetDlg::ZoomToSystemDpi() {
+    const int zoom = SystemDpiZoom();
+    if (zoom == m_nZoom) return;
+    ZoomLayers(zoom);
+    m_nWidth = ScaleByZoom(m_nDesignWidth, m_nZoom);
+    m_nHeight = ScaleByZoom(m_nDesignHeight, m_nZoom);
 }
 
 void CQVWizetDlg::ApplyZoom() {

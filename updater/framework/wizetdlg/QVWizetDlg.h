@@ -72,6 +72,11 @@ public:
     virtual void SetZoom(int percent);
     // Resizes the window to the design size times the zoom, keeping its top-left corner.
     virtual void ApplyZoom();
+    // Zooms the layers and the window size (m_nWidth, m_nHeight; the window itself is
+    // placed by the caller) by the system DPI, so that the dialog shows as large as
+    // at 96 DPI: the updaters are DPI aware, and Windows leaves their size to them.
+    // Nothing changes at 96 DPI.
+    void ZoomToSystemDpi();
 
     bool IsFading() const { return m_nFadeTimer != 0; }
     int GetZoom() const { return m_nZoom; }
@@ -93,6 +98,8 @@ protected:
     // Enter and Escape reach a modal dialog as IDOK and IDCANCEL: both do nothing.
     void OnOK() override {}
     void OnCancel() override {}
+    // Stores the zoom and applies it to every layer and its control.
+    void ZoomLayers(int percent);
     // Presents the kept picture with the alpha; nothing when none was composed.
     // Virtual so that tests can watch the fade's frames.
     virtual void PresentLayered(BYTE alpha);

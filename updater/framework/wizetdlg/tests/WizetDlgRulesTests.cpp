@@ -58,4 +58,12 @@ TEST(WizetZoom, ScaledValuesRoundToNearest) {
     EXPECT_EQ(7, ScaleByZoom(13, 50));     // 6.5 rounds up
 }
 
+TEST(WizetZoom, TheScreensDpiGivesTheZoomThatKeepsTheDialogsSizeOnTheScreen) {
+    const struct {
+        int dpi, zoom;
+    } cases[] = {{96, 100}, {120, 125}, {144, 150}, {168, 175}, {192, 200}, {288, 300},
+                 {72, 100}};  // a screen below 96 DPI never shrinks the dialog
+    for (const auto& c : cases) EXPECT_EQ(c.zoom, ZoomForDpi(c.dpi)) << c.dpi << " DPI";
+}
+
 }  // namespace
