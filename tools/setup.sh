@@ -14,6 +14,7 @@ PACKAGES=(
   mingw-w64-x86-64-dev mingw-w64-i686-dev libz-mingw-w64-dev
   binutils-mingw-w64-x86-64 binutils-mingw-w64-i686
   wine wine64 fonts-wine fonts-dejavu-core
+  fonts-liberation2  # metric-compatible Arial, Times New Roman and Courier New for the Wine prefixes
   cmake ninja-build googletest dpkg-dev
   python3  # turns the language texts into language files
   nginx python3-pyftpdlib openssl  # the update servers and signatures of the update tests

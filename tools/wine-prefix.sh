@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Prepares a Wine prefix for the tests (safe to run again): the checkout's own one,
 # or the one PALMORA_WINEPREFIX names (the updaters' end-to-end tests install a
-# product into a prefix of their own). A new prefix gets the fonts GDI+ needs.
+# product into a prefix of their own). A new prefix gets the fonts GDI+ needs, and the
+# Windows faces the programs name resolve to Debian's metric-compatible ones, so text
+# takes the room it takes on Windows.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 
 # Bump when the prefix preparation changes, so existing prefixes are brought up to date.
-PREFIX_VERSION=3
+PREFIX_VERSION=4
 
 winepath_of() { echo "Z:${1//\//\\}"; }
 
@@ -19,19 +21,28 @@ echo "wine-prefix: preparing the Wine prefix $WINEPREFIX on $DISPLAY"
 "$WINESERVER" -w
 fonts="$WINEPREFIX/drive_c/windows/Fonts"
 mkdir -p "$fonts"
-cp /usr/share/wine/fonts/tahoma*.ttf "$fonts/"
+# Wine's Tahoma keeps Tahoma's widths; its bold file has bold widths round regular
+# outlines, so bold Tahoma text is left to Wine's emboldening of the regular face,
+# which looks as Windows' does.
+cp /usr/share/wine/fonts/tahoma.ttf "$fonts/"
+rm -f "$fonts/tahomabd.ttf"
 cp /usr/share/fonts/truetype/dejavu/DejaVuSans*.ttf "$fonts/" 2>/dev/null || true
 reg="$WINEPREFIX/palmora-fonts.reg"
 cat > "$reg" <<'REG'
 Windows Registry Editor Version 5.00
 
+; As on Windows, "MS Shell Dlg" (the default GUI face) stands for Microsoft Sans
+; Serif, whose widths are close to Arial's: Liberation Sans (fonts-liberation2) has them, as
+; Liberation Serif and Mono have those of Times New Roman and Courier New.
 [HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes]
-"MS Shell Dlg"="Tahoma"
+"MS Shell Dlg"="Liberation Sans"
 "MS Shell Dlg 2"="Tahoma"
-"Arial"="DejaVu Sans"
+"Arial"="Liberation Sans"
 "Segoe UI"="DejaVu Sans"
-"Microsoft Sans Serif"="Tahoma"
+"Microsoft Sans Serif"="Liberation Sans"
 "Verdana"="DejaVu Sans"
+"Times New Roman"="Liberation Serif"
+"Courier New"="Liberation Mono"
 
 ; The test display runs no window manager: Wine must not wait for one to withdraw
 ; a window it hides (two seconds per hidden pop-up otherwise).

@@ -148,6 +148,12 @@ def top_highlight(image, mask, alpha=0.10):
     fill(image, edge, (255, 255, 255), alpha)
 
 
+def cut(image, mask):
+    """Makes the picture transparent through the mask: a window onto what the program
+    draws beneath it."""
+    image.putalpha(ImageChops.multiply(image.getchannel("A"), ImageChops.invert(mask)))
+
+
 def outline(image, mask, colour, alpha=1.0, width=1):
     """A line of `width` pixels along the inside of the mask's edge."""
     inner = mask.filter(ImageFilter.MinFilter(2 * width + 1))

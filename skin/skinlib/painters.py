@@ -82,9 +82,17 @@ def _content(img, pic, look, box, ink, shade, dy=0):
 
 def paint_icon(pic, look):
     """A bare glyph (and caption) on transparency, for pictures drawn over a tile or
-    a panel that the program fills itself."""
+    a panel that the program fills itself. "backing" (an alpha) puts a dark disc
+    under the glyph, so a light glyph keeps its contrast on light tiles too."""
     img = P.new(pic.size)
     w, h = pic.size
+    backing = _param(pic, "backing", 0)
+    if backing:
+        # A disc under a glyph alone; a rounded square holds a glyph and its caption.
+        r = min(w, h) * 0.47
+        box = (w / 2 - r, h / 2 - r, w / 2 + r, h / 2 + r)
+        shape = P.rrect(pic.size, box, r * 0.45) if pic.caption else P.ellipse(pic.size, box)
+        P.fill(img, shape, look.colour("outline"), backing)
     ink = look.colour(_param(pic, "ink", "text"), pic)
     dy = 1 if _pressed(pic) else 0
     if _pressed(pic):
@@ -168,7 +176,24 @@ def paint_panel(pic, look):
                look.colour("text"), align="left", max_size=band * 0.6)
     elif pic.caption or (pic.glyph and not _param(pic, "watermark", False)):
         _content(img, pic, look, box, look.colour(_param(pic, "ink", "text"), pic), 0.2)
+    for l, t, r, b, meaning in _param(pic, "tabs", []):
+        _page_tab(img, (l, t, r, b), look.meanings[meaning]["glyph"], look)
     return img
+
+
+def _page_tab(img, cell, glyph, look):
+    """A page's tab that is not the current one (the program draws only the current
+    tab's picture, over the page): a quiet tile with a muted glyph, of the current
+    tab's shape, so the user sees where the other pages are."""
+    l, t, r, b = cell
+    m = 0.06 * min(r - l, b - t)
+    box = (l + m, t + m * 0.7, r - m, b - m * 1.3)
+    mask = P.rrect(img.size, box, 14)
+    P.shadow(img, mask, dy=2, blur=2, alpha=0.3)
+    P.fill(img, mask, look.colour("raised"))
+    P.top_highlight(img, mask)
+    em = min(box[2] - box[0], box[3] - box[1]) * 0.6
+    P.glyph(img, glyph, ((box[0] + box[2]) / 2, (box[1] + box[3]) / 2), em, look.colour("muted"))
 
 
 def _dots(img, box, step, colour):
@@ -361,9 +386,20 @@ def paint_mark(pic, look):
     return img
 
 
+def _windows(img, pic, extra=()):
+    """Cuts the family's "windows" (and the extra boxes) out of the picture: rounded
+    holes where the program draws, before this picture, what must stay visible."""
+    radius = _param(pic, "window_radius", 12)
+    for box in list(_param(pic, "windows", [])) + list(extra):
+        P.cut(img, P.rrect(img.size, box, radius))
+
+
 def paint_bar(pic, look):
     """The bar layer's own pictures: the tab strip with the current tab in the scheme
-    colour ("tabs"), the row panel ("body") and the bar's bottom edge ("bottom")."""
+    colour ("tabs"), the row panel ("body") and the bar's bottom edge ("bottom").
+
+    The bar draws its indicators, row labels and the other choices' tab buttons before
+    the strip and its bottom edge, so those two leave windows where they sit."""
     w, h = pic.size
     img = P.new(pic.size)
     part = _param(pic, "part", "body")
@@ -377,20 +413,21 @@ def paint_bar(pic, look):
         P.fill_vertical(img, band, P.lighter(surface2, 0.04), surface2)
         P.top_highlight(img, band)
         active = int(re.findall(r"[0-9]+", pic.name)[-1]) - 1
-        for slot in range(active, 4):
-            x = first + step * slot
-            tab = P.rrect(pic.size, (x, top, x + tab_w, bottom + 20), 14)
-            tab.paste(0, (0, bottom, w, h))
-            if slot == active:
-                # A light tint of the scheme, so the current tab's dark caption reads.
-                P.shadow(img, tab, dy=2, blur=3, alpha=0.3)
-                P.fill_vertical(img, tab, P.lighter(colour, 0.62), P.lighter(colour, 0.45))
-                P.top_highlight(img, tab, 0.25)
-            else:
-                P.fill(img, tab, look.colour("raised"), 0.9)
+        x = first + step * active
+        # The current tab: a light tint of the scheme, so its dark caption reads.
+        tab = P.rrect(pic.size, (x, top, x + tab_w, bottom + 20), 14)
+        tab.paste(0, (0, bottom, w, h))
+        P.shadow(img, tab, dy=2, blur=3, alpha=0.3)
+        P.fill_vertical(img, tab, P.lighter(colour, 0.62), P.lighter(colour, 0.45))
+        P.top_highlight(img, tab, 0.25)
         line = P.rrect(pic.size, (0, bottom, w, bottom + 6), 0)
         P.fill(img, line, colour)
         P.fill(img, P.rrect(pic.size, (0, bottom + 6, w, h), 0), surface, 1.0)
+        # The other choices' buttons (right of the current one) show through.
+        inset = _param(pic, "tab_window_inset", 5)
+        buttons = [(first + step * slot + inset, top + inset, first + step * slot + tab_w - inset, bottom - inset)
+                   for slot in range(active + 1, 4)]
+        _windows(img, pic, buttons)
     elif part == "body":
         body = P.rrect(pic.size, (0, 0, w, h), 0)
         P.fill(img, body, surface)
@@ -403,6 +440,7 @@ def paint_bar(pic, look):
         P.fill_vertical(img, body, surface, P.darker(surface, 0.2))
         line = P.rrect(pic.size, (radius, h - 8, w - radius, h - 4), 2)
         P.fill(img, line, colour, 0.9)
+        _windows(img, pic)
     return img
 
 
@@ -483,7 +521,7 @@ def _conic_cached(size, centre, radius, stops, start):
 
 def paint_dial(pic, look):
     """The background of a round dial: "wheel" (the wheel page: disc, hub and the
-    pointer toward the chosen tab), "ring" (the ring form's track), "sweep" (the
+    chosen tab's plate), "ring" (the ring form's track), "sweep" (the
     coloured pie the wheel cuts its value from) and "progress" (a ring filled by the
     name's step out of "steps")."""
     w, h = pic.size
@@ -534,19 +572,15 @@ def paint_dial(pic, look):
     P.top_highlight(img, hub_mask, 0.15)
     tabs = _param(pic, "tabs", [])
     if tabs:
+        # The chosen tab's disc (drawn by the page before this picture) becomes a light
+        # plate, on which its dark caption reads; nothing crosses the caption's path.
         chosen = int(re.findall(r"[0-9]+", pic.name)[-1]) - 1
         tx, ty = tabs[chosen]
-        a = math.atan2(ty - cy, tx - cx)
-        r0, r1, spread = outer - 4, outer + 22, 0.09
-        pointer = [(cx + r0 * math.cos(a - spread), cy + r0 * math.sin(a - spread)),
-                   (cx + r1 * math.cos(a), cy + r1 * math.sin(a)),
-                   (cx + r0 * math.cos(a + spread), cy + r0 * math.sin(a + spread))]
-        P.fill(img, P.polygon(pic.size, pointer), look.colour(_param(pic, "pointer", "accent")))
-        arc = P.ring(pic.size, disc_box, 8)
-        from PIL import ImageChops
-        wedge = P.pie(pic.size, (cx - outer - 30, cy - outer - 30, cx + outer + 30, cy + outer + 30),
-                      math.degrees(a) - 14, math.degrees(a) + 14)
-        P.fill(img, ImageChops.multiply(arc, wedge), look.colour(_param(pic, "pointer", "accent")))
+        r = _param(pic, "tab_radius", 56)
+        plate = P.ellipse(pic.size, (tx - r, ty - r, tx + r, ty + r))
+        P.shadow(img, plate, dy=2, blur=3, alpha=0.35)
+        P.fill_vertical(img, plate, look.colour("light_cell"), P.darker(look.colour("light_cell"), 0.08))
+        P.fill(img, P.ring(pic.size, (tx - r, ty - r, tx + r, ty + r), 4), look.colour(_param(pic, "pointer", "accent")))
     return img
 
 

@@ -30,13 +30,15 @@ LAYOUT_SIZES = [
     ("ImgHD/Settings/BarUI/Tab/Monitor", (157, 81)),
     ("ImgHD/Settings/BarUI/TabMenu_*_0?", (1456, None)),      # as wide as the bar
     ("ImgHD/Settings/BarUI/TabMenu_*_Bottom", (1456, None)),
-    ("ImgHD/Settings/BarUI/Bar_Shadow", (1456, 331)),         # the bottom edge lies 331 below it
+    ("ImgHD/Settings/BarUI/Bar_Shadow", (1456, 340)),         # from the first row panel to the second
     ("ImgHD/Settings/BarUI/SmallIndi/bg", (350, 56)),         # indicator background
     ("ImgHD/Settings/BarUI/SmallIndi/number_?", (20, 32)),    # indicator digit cells
     ("ImgHD/Settings/BarUI/SmallIndi/Battery*", (100, 34)),   # indicator background rect
     ("ImgHD/Settings/BarUI/SmallIndi/Antenna*", (100, 34)),
     ("ImgHD/Settings/BarUI/SmallIndi/Brightness*", (100, 34)),
     ("ImgHD/Settings/BarUI/CDFrame/CDCace", (262, 244)),      # the icon cell of a row
+    ("ImgHD/Settings/BarUI/CDFrame/Remote_CDCase_Focus_*", (16, 162)),  # the highlight in the mark rectangles
+    ("ImgHD/Settings/BarUI/CDFrame/CDCase_focus_*", (21, 214)),
     ("ImgHD/IV/CDCase_focus", (16, 162)),                     # mark rectangles
     ("ImgHD/IV/CDCase_Focus_Remote", (21, 214)),
     ("ImgHD/IV/New", (81, 82)),                               # tag rectangle

@@ -525,7 +525,13 @@ void CLayerBarSettingIV::DrawContent(CDC* dc) {
     CLayerBaseSetting::DrawContent(dc);
     if (IsHostedInvisibly()) return;
     CSingleLock lock(&m_iconLock, TRUE);
-    for (CWndlessIconCtrl* icon : m_icons) icon->Paint(dc, TRUE);
+    for (CWndlessIconCtrl* icon : m_icons) {
+        // A tile beyond the row's ends is not drawn: the mark left of its square
+        // would show alone at the row's edge.
+        const RECT tile = icon->TileRect();
+        if (tile.right <= 0 || tile.left >= m_nWidth) continue;
+        icon->Paint(dc, TRUE);
+    }
 }
 
 void CLayerBarSettingIV::OnTimer(UINT_PTR id) {

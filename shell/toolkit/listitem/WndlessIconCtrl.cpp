@@ -84,6 +84,13 @@ COLORREF CWndlessIconCtrl::BackgroundColour() {
     return GetThemeColor(m_pItem->GetIndex());
 }
 
+RECT CWndlessIconCtrl::TileRect() const {
+    RECT tile = Rects().background;
+    OffsetRect(&tile, Rect().left, Rect().top);
+    if (m_bFramed) OffsetRect(&tile, m_layout.frameInset.x, m_layout.frameInset.y);
+    return tile;
+}
+
 void CWndlessIconCtrl::Draw(CDC* dc, const RECT*, const POINT* origin) {
     const POINT o = origin ? *origin : POINT{Rect().left, Rect().top};
     DrawAtOffset(dc, o.x, o.y);

@@ -37,6 +37,8 @@ public:
     void Draw(CDC* dc, const RECT* clip, const POINT* origin) override;
 
     const IconLayout& GetLayout() const { return m_layout; }
+    // Where the tile's coloured square lies in the host (its marks lie beside it).
+    RECT TileRect() const;
 
     BOOL m_bMarked = FALSE;
     BOOL m_bCompact = FALSE;

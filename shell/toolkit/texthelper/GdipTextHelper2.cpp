@@ -1,5 +1,7 @@
 #include "texthelper/GdipTextHelper2.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cwchar>
 
 #include "classlib/DibSurface.h"
@@ -162,22 +164,45 @@ void CGdipTextHelper2::RenderString(const RECT& rect, LPCWSTR text, Gdiplus::Gra
     graphics->DrawString(text, -1, m_pFont, Gdiplus::RectF(left, top, width, height), &format, &brush);
 }
 
+bool MeasureTextBounds(Gdiplus::Graphics& graphics, const CGdipTextHelper2& helper, LPCWSTR text, Gdiplus::REAL width,
+                       Gdiplus::RectF* bounds) {
+    if (!helper.m_pFont || !bounds) return false;
+    const Gdiplus::REAL size = helper.m_fFontSize;
+    const LPCWSTR measured = text ? text : L"";
+    if (graphics.MeasureString(measured, -1, helper.m_pFont, Gdiplus::RectF(0, 0, width, size * 1.2f), bounds) !=
+        Gdiplus::Ok)
+        return false;
+    // Some GDI+ implementations (Wine's) drop a line that is a little taller than the
+    // box and report nothing; a face with tall lines would then measure empty.
+    if (bounds->Height <= 0 && !IsEmptyText(measured)) {
+        const Gdiplus::REAL lineBox = std::max(2.0f * size, helper.m_fLineSpacing + 1.0f);
+        return graphics.MeasureString(measured, -1, helper.m_pFont, Gdiplus::RectF(0, 0, width, lineBox), bounds) ==
+               Gdiplus::Ok;
+    }
+    return true;
+}
+
 namespace {
 
-// The bounding box GDI+ gives the text in the helper's font (no string format), laid
-// out in a box layoutChars font sizes wide and 1.2 font sizes high; false without a
-// DC or a font.
+// The bounding box GDI+ gives the text in the helper's font, laid out in a box
+// layoutChars font sizes wide; false without a DC or a font.
 bool MeasureBoundingBox(CGdipTextHelper2* helper, CDC* dc, LPCWSTR text, int layoutChars, Gdiplus::RectF* box) {
     if (!helper || !helper->m_pFont) return false;
     auto graphics = CSurfaceGraphics::FromDC(dc ? dc->GetSafeHdc() : nullptr);
     if (!graphics) return false;
     graphics->Get().SetTextRenderingHint(helper->RenderingHint());
-    const Gdiplus::REAL size = helper->m_fFontSize;
-    const Gdiplus::RectF layout(0, 0, layoutChars * size, size * 1.2f);
-    return graphics->Get().MeasureString(text ? text : L"", -1, helper->m_pFont, layout, box) == Gdiplus::Ok;
+    return MeasureTextBounds(graphics->Get(), *helper, text, layoutChars * helper->m_fFontSize, box);
 }
 
 int TextLength(LPCWSTR text) { return text ? static_cast<int>(wcslen(text)) : 0; }
+
+// Whether the transform scales both axes alike (turned, moved and zoomed only).
+bool KeepsProportions(const Gdiplus::Matrix& transform) {
+    Gdiplus::REAL e[6] = {};
+    transform.GetElements(e);
+    const double xScale = std::hypot(e[0], e[1]), yScale = std::hypot(e[2], e[3]);
+    return std::fabs(xScale - yScale) < 1e-4 && std::fabs(e[0] * e[2] + e[1] * e[3]) < 1e-4;
+}
 
 }  // namespace
 
@@ -189,4 +214,36 @@ void MeasureTextSize(CGdipTextHelper2* helper, CDC* dc, LPCWSTR text, int* width
     if (!MeasureBoundingBox(helper, dc, text, chars, &box)) return;
     if (width) *width = Nearest((box.X + box.Width) - box.X);
     if (height) *height = Nearest((box.Y + box.Height) - box.Y);
+}
+
+void DrawTextThroughTransform(CGdipTextHelper2* helper, Gdiplus::Graphics* graphics, LPCWSTR text, const RECT& rect,
+                              UINT flags, const Gdiplus::Matrix& transform) {
+    if (!helper || !graphics || IsEmptyText(text)) return;
+    Gdiplus::Matrix before;
+    graphics->GetTransform(&before);
+    if (KeepsProportions(transform)) {
+        graphics->SetTransform(&transform);
+        helper->DrawTextOnGraphics(graphics, text, rect, flags);
+        graphics->SetTransform(&before);
+        return;
+    }
+    // GDI+ implementations differ in laying text out under a transform that stretches
+    // one axis more than the other (Wine's lays it out at its size on the device and
+    // trims what no longer fits): the text is laid out untransformed in a picture, with
+    // room round it for overhangs and shadows, and the picture goes through the transform.
+    const int margin = std::max(4, static_cast<int>(helper->m_fFontSize / 2));
+    const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+    Gdiplus::Bitmap picture(width + 2 * margin, height + 2 * margin, PixelFormat32bppPARGB);
+    if (picture.GetLastStatus() != Gdiplus::Ok) return;
+    {
+        Gdiplus::Graphics pictureGraphics(&picture);
+        pictureGraphics.SetTextRenderingHint(helper->RenderingHint());
+        helper->DrawTextOnGraphics(&pictureGraphics, text, RECT{margin, margin, margin + width, margin + height}, flags);
+    }
+    const Gdiplus::InterpolationMode interpolation = graphics->GetInterpolationMode();
+    graphics->SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
+    graphics->SetTransform(&transform);
+    graphics->DrawImage(&picture, rect.left - margin, rect.top - margin, width + 2 * margin, height + 2 * margin);
+    graphics->SetTransform(&before);
+    graphics->SetInterpolationMode(interpolation);
 }

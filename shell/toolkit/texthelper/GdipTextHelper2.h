@@ -78,3 +78,15 @@ void GetDefaultGuiFontFace(CString& face);
 
 // Pixel size of the text in the helper's font (0 x 0 without a DC or font).
 void MeasureTextSize(CGdipTextHelper2* helper, CDC* dc, LPCWSTR text, int* width, int* height);
+
+// The bounding box of the text in the helper's font laid out in a box `width` pixels
+// wide and 1.2 font sizes high, as the measuring of single lines does; a line taller
+// than that box is still measured. False without a font or when GDI+ fails.
+bool MeasureTextBounds(Gdiplus::Graphics& graphics, const CGdipTextHelper2& helper, LPCWSTR text, Gdiplus::REAL width,
+                       Gdiplus::RectF* bounds);
+
+// The helper's text (with its shadow) laid out in rect as on an untransformed graphics
+// and shown through the transform, which may squeeze one axis more than the other;
+// the graphics' own transform is kept.
+void DrawTextThroughTransform(CGdipTextHelper2* helper, Gdiplus::Graphics* graphics, LPCWSTR text, const RECT& rect,
+                              UINT flags, const Gdiplus::Matrix& transform);

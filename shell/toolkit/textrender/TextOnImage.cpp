@@ -38,9 +38,8 @@ void DrawTextSqueezed(const RECT& box, CGdipTextHelper2* helper, Gdiplus::Image*
     graphics.SetTextRenderingHint(helper->RenderingHint());
 
     const Gdiplus::REAL size = helper->m_fFontSize;
-    const Gdiplus::RectF layout(0, 0, static_cast<Gdiplus::REAL>(wcslen(text)) * size, size * 1.2f);
     Gdiplus::RectF bounds;
-    graphics.MeasureString(text, -1, helper->m_pFont, layout, &bounds);
+    MeasureTextBounds(graphics, *helper, text, static_cast<Gdiplus::REAL>(wcslen(text)) * size, &bounds);
     const int left = RoundHalfUp(bounds.X);
     const int top = RoundHalfUp(bounds.Y);
     const int right = RoundHalfUp(bounds.X + bounds.Width) + static_cast<int>(size / 4);

@@ -365,10 +365,8 @@ void CWndlessWheelCtrl::DrawCaptions(CDC* pDC) {
             m_pFontCache->GetFont(i == m_nSelected ? kSelectedCaptionStyle : kOtherCaptionStyle, FALSE, m_dImageScaleY);
         if (!font) continue;
         const float* e = m_captionMatrix[i];
-        Matrix transform(e[0], e[1], e[2], e[3], e[4], e[5]);
-        g->Get().SetTransform(&transform);
-        font->DrawTextOnGraphics(&g->Get(), m_captions[i], rect, kCaptionFlags);
-        g->Get().ResetTransform();
+        const Matrix transform(e[0], e[1], e[2], e[3], e[4], e[5]);
+        DrawTextThroughTransform(font, &g->Get(), m_captions[i], rect, kCaptionFlags, transform);
     }
 }
 

@@ -73,7 +73,16 @@ TEST_F(BarDrag, EntryDraggedFromOneRowIntoTheOtherMovesInTheTree) {
     EXPECT_EQ((std::vector<int>{10, 131, 252}),
               (std::vector<int>{row1->GetIcon(0)->Rect().left, row1->GetIcon(1)->Rect().left,
                                 row1->GetIcon(2)->Rect().left}));
-    SaveScreen(L"bar_mode2.png", kMonitor);
+    // The rows present the move once they have drawn: each tile's icon shows its entry.
+    Settle();
+    const POINT icon = {30, 20};
+    const auto colour = [](int entry) { return IconColour(entry) & 0xFFFFFF; };
+    EXPECT_EQ(colour(0), TilePixel(0, 0, icon));  // T0
+    EXPECT_EQ(colour(2), TilePixel(0, 1, icon));  // T2
+    EXPECT_EQ(colour(1), TilePixel(1, 0, icon));  // T1
+    EXPECT_EQ(colour(0), TilePixel(1, 1, icon));  // M0
+    EXPECT_EQ(colour(1), TilePixel(1, 2, icon));  // M1
+    SaveLayers(L"bar_mode2.png", kMonitor, {bar, row0, row1});
 }
 
 TEST_F(BarDrag, EntryDroppedBackIntoItsOwnRowStays) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,7 +16,6 @@
 #include "GuardedAllocation.h"
 #include "MessagePump.h"
 #include "PageFakes.h"
-#include "ScreenShot.h"
 #include "ToolkitTestSupport.h"
 #include "TempFolder.h"
 #include "bars/BarGeometry.h"
@@ -104,11 +104,30 @@ inline DWORD LayerPixel(CQVWizetDlg& layer, int x, int y) {
     return static_cast<DWORD>(GetRValue(c)) << 16 | GetGValue(c) << 8 | GetBValue(c);
 }
 
-// Saves the part of the screen as a PNG under the build's screens folder.
-inline bool SaveScreen(LPCWSTR name, const RECT& r) {
+// Saves what the given layers present in r (screen coordinates), over black, as a PNG
+// under the build's screens folder: each visible layer's own surface where its window
+// is, the later ones on top. The screen itself is no witness: the tests that run beside
+// this one show their bars on the same monitor.
+inline bool SaveLayers(LPCWSTR name, const RECT& r, std::initializer_list<CQVWizetDlg*> layers) {
+    CDibSurface picture;
+    if (!picture.Create(r.right - r.left, r.bottom - r.top)) return false;
+    PatBlt(picture.GetDC(), 0, 0, picture.Width(), picture.Height(), BLACKNESS);
+    for (CQVWizetDlg* layer : layers) {
+        if (!layer || !layer->IsWindow() || !layer->IsWindowVisible()) continue;
+        const std::unique_ptr<CMemBitmapDC>& surface = layer->*SurfaceAccess::Member();
+        if (!surface || !surface->HasBitmap()) continue;
+        const RECT w = WindowRect(*layer);
+        const BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+        AlphaBlend(picture.GetDC(), w.left - r.left, w.top - r.top, surface->Width(), surface->Height(),
+                   surface->GetSafeHdc(), 0, 0, surface->Width(), surface->Height(), blend);
+    }
+    GdiFlush();
+    Gdiplus::Bitmap bitmap(picture.Width(), picture.Height(), picture.Stride(), PixelFormat32bppRGB,
+                           reinterpret_cast<BYTE*>(picture.Bits()));
+    static const CLSID kPngEncoder = {0x557CF406, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
     const CString folder = CString(PALMORA_SCREENS_DIR);
     CreateDirectoryW(folder, nullptr);
-    return SaveScreenPng(folder + L"\\" + name, r);
+    return bitmap.Save(folder + L"\\" + name, &kPngEncoder, nullptr) == Gdiplus::Ok;
 }
 
 // The base of the bar tests: a skin, a tree, a sink and an owner.
@@ -156,6 +175,12 @@ protected:
         const RECT rowRect = BarRowRect(row, kScale);
         const RECT& b = bar->GetBarRect();
         return {b.left + rowRect.left + (tile.left + tile.right) / 2, b.top + rowRect.top + (tile.top + tile.bottom) / 2};
+    }
+    // What row's tile i presents at the point `at` of the tile, from the row's surface.
+    DWORD TilePixel(int row, int tile, POINT at) {
+        const RECT r = WindowRect(*bar->GetRow(row));
+        const RECT t = bar->GetRow(row)->GetIcon(tile)->Rect();
+        return LayerPixel(*bar->GetRow(row), r.left + t.left + at.x, r.top + t.top + at.y);
     }
     // Pumps until the row has drawn what it was asked to (its 50 ms redraw).
     void Settle(DWORD ms = 200) {

@@ -24,11 +24,6 @@ protected:
         const RECT& b = bar->GetBarRect();
         return {kMonitor.left + b.left + inBar.x, kMonitor.top + b.top + inBar.y};
     }
-    DWORD TilePixel(int row, int tile, POINT at) {
-        const RECT r = WindowRect(*bar->GetRow(row));
-        const RECT t = bar->GetRow(row)->GetIcon(tile)->Rect();
-        return LayerPixel(*bar->GetRow(row), r.left + t.left + at.x, r.top + t.top + at.y);
-    }
 };
 
 TEST_F(BarLayer, ModesPlaceTheBarAndItsRowsAtTheScaledDesignRectangles) {
@@ -99,7 +94,7 @@ TEST_F(BarLayer, OpenBarShowsTheStripTheRowAndTheFocusedFirstEntry) {
     EXPECT_EQ(0xFF00FFu, TilePixel(0, 1, kTileMark));
     EXPECT_NE(0xFF00FFu, TilePixel(0, 0, kTileMark));
     EXPECT_EQ(Rgb(IconColour(1)), TilePixel(0, 1, {30, 20}));  // the entry's icon
-    SaveScreen(L"bar_mode1.png", kMonitor);
+    SaveLayers(L"bar_mode1.png", kMonitor, {bar, row});
 }
 
 TEST_F(BarLayer, OneChoiceSitsInTheRightmostSlotWithTheSchemesFourthStrip) {
@@ -110,6 +105,23 @@ TEST_F(BarLayer, OneChoiceSitsInTheRightmostSlotWithTheSchemesFourthStrip) {
     EXPECT_EQ(BarTabButtonRect(3, kScale), bar->GetTabButton(0)->Rect());
     EXPECT_EQ(Rgb(TabStripColour(3, 3)), LayerPixel(*bar, OnScreen({300, 2}).x, OnScreen({300, 2}).y));
     EXPECT_EQ(0x6186FFu, TilePixel(0, 0, kTileBackground));  // blue, COLORREF 0xFF8661
+}
+
+// The sixth tile starts just inside the row's right end with its mark, left of its
+// square; highlighted, it must not leave a lone mark at the edge.
+TEST_F(BarLayer, HighlightedEntryBeyondTheRowsEndShowsNoMarkAtTheEdge) {
+    tree.Fill(tree.root, 6);
+    ASSERT_TRUE(Open(Items(tree.root, kBarKindReport, 0, 5), kBarModeOneRow));
+    Settle();
+    CLayerBarSettingIV* row = bar->GetRow(0);
+    ASSERT_EQ(5, bar->GetHighlightEntry());
+    const RECT r = WindowRect(*row);
+    CWndlessIconCtrl* sixth = row->GetIcon(5);
+    const RECT mark = Offset(sixth->GetLayout().normal.mark, sixth->Rect().left + sixth->GetLayout().frameInset.x, 0);
+    ASSERT_LT(mark.left, r.right - r.left) << "the mark would lie inside the row";
+    ASSERT_GE(sixth->TileRect().left, r.right - r.left) << "the square would not";
+    for (int x = mark.left; x < r.right - r.left; ++x)
+        EXPECT_NE(0xFF00FFu, LayerPixel(*row, r.left + x, r.top + kTileMark.y)) << x;
 }
 
 TEST_F(BarLayer, TapReportsTheChoiceWithItsSelectionRecordAfterThePress) {
@@ -309,7 +321,9 @@ TEST_F(BarLayer, FoldedButtonAnimationsEndInTheirFrameAndMessage) {
     const RECT button = WindowRect(*bar);
     const RECT disc = FoldedDiscRect(0, kUiScale);
     EXPECT_EQ(Rgb(kDiscColour), LayerPixel(*bar, button.left + disc.left + 10, button.top + disc.top + 10));
-    SaveScreen(L"bar_folded.png", Offset(button, -20, -20));
+    RECT around = button;
+    InflateRect(&around, 20, 20);
+    SaveLayers(L"bar_folded.png", around, {bar});
 
     // Closing (a tap on the button): the case fades in, then the owner is told.
     bar->PrepareCloseAnimation();

@@ -84,7 +84,7 @@ TEST_F(LayerScreenNumberTest, MoreDigitsShareTheSquareAndAreClipped) {
     EXPECT_GT(inkTwelve.right - inkTwelve.left, inkOne.right - inkOne.left);
     // Not shrunk to fit: the first digits keep their size and the rest is cut off.
     EXPECT_GE(inkMany.right - inkMany.left, inkTwelve.right - inkTwelve.left);
-    EXPECT_EQ(inkMany.bottom - inkMany.top, inkTwelve.bottom - inkTwelve.top);
+    EXPECT_NEAR(inkMany.bottom - inkMany.top, inkTwelve.bottom - inkTwelve.top, 2);  // round digits overshoot
     for (CLayerScreenNumber* layer : {&one, &twelve, &many}) layer->DestroyWindow();
 }
 

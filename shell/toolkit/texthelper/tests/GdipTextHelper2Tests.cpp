@@ -202,4 +202,22 @@ TEST_F(TextHelperTest, MeasureTextSizeFollowsTheText) {
     EXPECT_EQ(0, none);
 }
 
+// A line a little taller than the 1.2 font sizes of the measuring box (Tahoma's, at
+// some sizes) is measured as it is drawn, not as an empty box.
+TEST_F(TextHelperTest, MeasureTextSizeMeasuresALineWhateverTheFace) {
+    CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(nullptr));
+    for (LPCWSTR face : {L"Tahoma", L"DejaVu Sans", L"Liberation Sans"}) {
+        for (float size : {16.0f, 20.0f, 24.0f, 30.0f}) {
+            CGdipTextHelper2 helper;
+            helper.SetFont(face, size, TRUE, FALSE, FALSE, FALSE);
+            ASSERT_TRUE(helper.m_pFont) << face;
+            int width = 0, height = 0;
+            MeasureTextSize(&helper, &dc, L"Battery Level", &width, &height);
+            EXPECT_GT(width, 4 * size) << face << " " << size;
+            EXPECT_NEAR(helper.m_fLineSpacing, height, 3) << face << " " << size;
+        }
+    }
+}
+
 }  // namespace

@@ -120,6 +120,20 @@ TEST_F(TextRenderTest, SqueezedTextKeepsItsShadowOnlyWhenItFits) {
     EXPECT_EQ(0, squeezed.GetVerticalOffset());
 }
 
+TEST_F(TextRenderTest, SqueezedTextFillsItsBoxWhateverTheFace) {
+    for (LPCWSTR face : {L"Tahoma", L"DejaVu Sans", L"Liberation Sans"}) {
+        for (float size : {20.0f, 24.0f}) {
+            style.SetFont(face, size, TRUE, FALSE, FALSE, FALSE);
+            CTextRenderRecord squeezed(kTextRenderSqueezed);
+            ASSERT_TRUE(squeezed.RenderSqueezed(&style, L"Squeeze", 0, 30, 40));
+            const RECT ink = BitmapInkBounds(Picture(squeezed), 100);
+            EXPECT_LT(ink.left, 4) << face << " " << size;
+            EXPECT_GT(ink.right, 24) << face << " " << size;
+            EXPECT_LE(ink.right, 30) << face << " " << size;
+        }
+    }
+}
+
 TEST_F(TextRenderTest, SlantedCaptionPutsASingleWordOnTheSecondLine) {
     const int width = 160, height = 60, secondLineY = 34;
     CTextRenderRecord single(kTextRenderSlantedCaption);

@@ -7,6 +7,7 @@
 
 #include "TempFolder.h"
 #include "ToolkitTestSupport.h"
+#include "texthelper/GdipTextHelper2.h"
 #include "wheel/WndlessWheelCtrl.h"
 
 namespace {
@@ -202,6 +203,47 @@ TEST_F(WheelFixture, CaptionsAndTheirSelection) {
     ASSERT_TRUE(host.PumpUntil([&] { return !host.messages.empty(); }));
     EXPECT_EQ(1u, host.messages.size());
     EXPECT_EQ(kNotifyMessage, host.messages[0].message);
+}
+
+// The first caption stands along the dial's rim at 46 degrees, squeezed into its box:
+// the whole text, at the squeeze's share of its ink, inside the turned box.
+TEST_F(WheelFixture, ACaptionWiderThanItsBoxIsSqueezedWholeIntoIt) {
+    auto wheel = MakeWheel(kWheelDialForm, 15);
+    CStringArray captions;
+    captions.Add(L"Battery level of the wireless keyboard");
+    wheel->SetCaptions(1, captions);
+    const float squeeze = wheel->GetCompressFactor(0);
+    ASSERT_LT(squeeze, 0.4f);
+    SurfaceDC surface(580, 560);
+    wheel->Draw(surface.dc(), nullptr, nullptr);
+
+    // The caption unsqueezed and upright, for its ink.
+    CGdipTextHelper2* font = CFontCache::Instance()->GetFont(1050, FALSE, 1.0);
+    ASSERT_TRUE(font);
+    SurfaceDC upright(900, 60);
+    auto graphics = upright.surface().CreateGraphics();
+    ASSERT_TRUE(graphics);
+    font->DrawTextOnGraphics(&graphics->Get(), captions[0], RECT{0, 0, 900, 60}, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    graphics.reset();
+    double uprightInk = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 900; ++x) uprightInk += AlphaOf(upright.At(x, y));
+
+    const RECT box = wheel->GetCaptionRect();
+    const double angle = 0.803375040988889, c = std::cos(angle), s = std::sin(angle);
+    double ink = 0;
+    int outside = 0;
+    for (int y = 0; y < 560; ++y)
+        for (int x = 0; x < 580; ++x) {
+            const DWORD p = surface.At(x, y);
+            if (!AlphaOf(p) || RedOf(p) > 128) continue;  // empty, or the knob
+            ink += AlphaOf(p);
+            // Turned back about the dial's centre onto the upright caption box.
+            const double u = 290 + (x - 290) * c + (y - 260) * s, v = 260 - (x - 290) * s + (y - 260) * c;
+            if (u < box.left - 2 || u > box.right + 2 || v < box.top - 4 || v > box.bottom + 4) ++outside;
+        }
+    EXPECT_EQ(0, outside);
+    EXPECT_NEAR(ink / uprightInk, squeeze, 0.25 * squeeze) << "the whole text, squeezed, not trimmed";
 }
 
 TEST_F(WheelFixture, RingFillsClockwiseFromTwelveAndTheKnobStandsAtItsAngle) {

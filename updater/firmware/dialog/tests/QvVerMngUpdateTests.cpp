@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "EndToEndSupport.h"
+#include "FwDialogLooks.h"
 #include "FwStubPrograms.h"
 #include "MessagePump.h"
 #include "QvVerMngProcess.h"
@@ -320,6 +321,7 @@ TEST_F(QvVerMngUpdateTest, BringsTheControllerFromNToNextEndToEnd) {
         page.Save(L"firmware_offer_page");
         // The skin's title bar and the white page below it.
         EXPECT_NE(page.At(100, 12), page.At(100, 200));
+        fwlooks::ExpectFinishedDialog(page);
     }
 
     ClickDialogButton(dialog, kStartButton);

@@ -8,6 +8,7 @@
 
 #include "ScreenCapture.h"
 #include "SimulatedMonitorFixture.h"
+#include "TouchInterfaceLooks.h"
 #include "ipc/TapdeckIpc.h"
 
 namespace {
@@ -104,7 +105,9 @@ TEST_F(TapdeckTouchInterface, FloatButtonMainMenuAndTheTaskBars) {
     OpenMainMenu();
     const RECT menu = OpenBar();
     ASSERT_GT(menu.right, 0);
-    Shot(L"1002_main_menu", menu);
+    const CScreenCapture mainMenu = Shot(L"1002_main_menu", menu);
+    looks::ExpectIndicatorsShown(mainMenu, menu);
+    for (int tile = 1; tile < 5; ++tile) looks::ExpectIconStandsOut(mainMenu, menu, tile);
 
     const struct {
         int tile, state;
@@ -114,7 +117,8 @@ TEST_F(TapdeckTouchInterface, FloatButtonMainMenuAndTheTaskBars) {
         ASSERT_TRUE(TapForState(Tile(menu, b.tile), b.state)) << Trace(program);
         const RECT bar = b.state == 1005 ? FindLayer(1456, 924) : OpenBar();
         ASSERT_GT(bar.right, 0) << b.state;
-        Shot(b.name, bar);
+        const CScreenCapture shot = Shot(b.name, bar);
+        if (b.state == 1005) looks::ExpectTwoRowBarWhole(shot, bar, kBackground);
         TapBackground();
         OpenMainMenu();
     }
@@ -148,7 +152,7 @@ TEST_F(TapdeckTouchInterface, PagesTheirTabsAndTheRemoteControlBars) {
     ASSERT_TRUE(TapForState(Tile(menu, 1), 1008)) << Trace(program);
     const RECT pad = FindLayer(1179, 981);
     ASSERT_GT(pad.right, 0);
-    Shot(L"1008_touch_pad", pad);
+    looks::ExpectOtherTabsShown(Shot(L"1008_touch_pad", pad), pad, true);
     POINT cursor = {};
     GetCursorPos(&cursor);  // centred on the TV screen, the primary monitor
     EXPECT_NEAR(cursor.x, 512, 2);
@@ -157,7 +161,7 @@ TEST_F(TapdeckTouchInterface, PagesTheirTabsAndTheRemoteControlBars) {
     ASSERT_TRUE(TapForState(DesignPoint(pad, 1105, 70), 1009)) << Trace(program);  // its remote tab
     const RECT remote = FindLayer(1621, 716);
     ASSERT_GT(remote.right, 0);
-    Shot(L"1009_remote_control", remote);
+    looks::ExpectOtherTabsShown(Shot(L"1009_remote_control", remote), remote, false);
 
     // The launcher, task and power buttons open their bars along the top; a touch
     // outside the bar closes it again.
@@ -203,9 +207,11 @@ TEST_F(TapdeckTouchInterface, SettingCenterItsLevelsAndItsPages) {
     const size_t mark = program.Lines().size();
     ASSERT_TRUE(TapFor(Tile(settings, 1), "gesture 10 on hit 5")) << Trace(program);
     Sleep(500);
-    Shot(L"1010_brightness_levels", settings);
+    looks::ExpectNoMarkAtTheRowsEnd(Shot(L"1010_brightness_levels", settings), settings, 0x6186FF);
     ASSERT_TRUE(TapFor(Tile(settings, 3), "brightness 50%")) << Trace(program);  // back, 0, 25, 50
     EXPECT_TRUE(program.WaitForLineAfter(mark, "brightness 50%", 6000));
+    Sleep(500);
+    looks::ExpectMarked(CScreenCapture(kMonitor), settings, 3, 0x6186FF);  // the level now in use
     ASSERT_TRUE(TapFor(Tile(settings, 0), "gesture 10 on hit 5")) << Trace(program);  // back
     Sleep(500);  // the bar tells the dialog of the level it went back to
 
@@ -213,7 +219,7 @@ TEST_F(TapdeckTouchInterface, SettingCenterItsLevelsAndItsPages) {
     PostMessageW(window, WM_APP + 1002, 1105, 0);
     ASSERT_TRUE(program.WaitForLine("menu state 1105", 5000)) << Trace(program);
     const RECT gauge = {Design(960 - 300), Design(540 - 300), Design(960 + 300), Design(540 + 300)};
-    Shot(L"1105_battery_gauge", gauge);
+    looks::ExpectGaugeCaptionReadable(Shot(L"1105_battery_gauge", gauge));
     ASSERT_TRUE(TapForState({400, 240}, 1010)) << Trace(program);
     Shot(L"1010_setting_center_again", settings);
 
@@ -224,7 +230,7 @@ TEST_F(TapdeckTouchInterface, SettingCenterItsLevelsAndItsPages) {
     // The page covers the monitor with its panel (954 x 666 design units) in the middle.
     ASSERT_GT(FindLayer(1800, 1080).right, 0);
     const RECT panel = {400 - Design(477), 240 - Design(333), 400 + Design(477), 240 + Design(333)};
-    Shot(L"1107_info_page", panel);
+    looks::ExpectWholeTitle(Shot(L"1107_info_page", panel), panel, L"Information");
     ASSERT_TRUE(TapForState({400, 240}, 1010)) << Trace(program);
 
     TapBackground();
