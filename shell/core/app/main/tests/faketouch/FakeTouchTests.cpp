@@ -120,6 +120,12 @@ TEST_F(TapdeckOnFakeTouchLibrary, StartSelectsTheDeviceAndAsksForItsState) {
     }
     EXPECT_EQ(CountCalls("RequestBatteryChargeStatus"), 0);  // model 100 has no battery
     EXPECT_TRUE(program.WaitForLine("mouse emulation in mode 3", 5000)) << Trace();
+    // The program's icon, number 128 of its resources.
+    HMODULE exe = LoadLibraryExW(CTapdeckProcess::BesideThisProgram(L"faketouch\\Tapdeck.exe").c_str(), nullptr,
+                                 LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(exe, nullptr);
+    EXPECT_NE(FindResourceW(exe, MAKEINTRESOURCEW(128), MAKEINTRESOURCEW(14)), nullptr);  // RT_GROUP_ICON
+    FreeLibrary(exe);
     Close();
     EXPECT_NE(program.WaitForExit(15000), -1);
     const auto calls = Calls();
@@ -461,6 +467,22 @@ TEST_F(TapdeckOnFakeTouchLibrary, AHungKeyboardProgramLeavesTheProgramAnswering)
     EXPECT_TRUE(TouchArrives()) << Trace();
     Close();
     EXPECT_NE(program.WaitForExit(15000), -1);
+}
+
+// Only the arguments are parsed: the program's own folder, named like a switch,
+// switches nothing on (without the device switch the program ends at once).
+TEST_F(TapdeckOnFakeTouchLibrary, AFolderNamedLikeASwitchIsNoSwitch) {
+    const std::wstring folder = CTapdeckProcess::BesideThisProgram(L"tapdeck -device copy");
+    const std::wstring copy = folder + L"\\Tapdeck.exe";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    ASSERT_TRUE(CopyFileW(CTapdeckProcess::BesideThisProgram(L"faketouch\\Tapdeck.exe").c_str(), copy.c_str(), FALSE));
+    ASSERT_TRUE(program.Start(L"tapdeck -device copy\\Tapdeck.exe", L"", false));
+    EXPECT_NE(program.WaitForExit(15000), -1) << Trace();
+    EXPECT_TRUE(program.HasLine("no device switch")) << Trace();
+    if (program.HasEnded()) {
+        DeleteFileW(copy.c_str());
+        RemoveDirectoryW(folder.c_str());
+    }
 }
 
 }  // namespace
