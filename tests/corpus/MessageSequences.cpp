@@ -8,6 +8,7 @@
 // - a flood of instance codes while a second instance asks the first where it runs;
 // - posts and touches while the text-input page waits on a keyboard program that hangs.
 // After each: no crash, every program answers (or ended when asked), nothing written.
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -55,20 +56,23 @@ public:
         auto session = std::make_unique<CProgramSession>(m_row, m_manager);
         session->SetFakeTouchInitWaitMs(initWaitMs);
         if (!session->Start(ExpandArguments(m_row.runArguments, m_manager)) || !session->WaitForWindows(kStartMs)) {
-            Fail(&m_result->crashes, "did not start", session.get());
+            Unreached("did not start", session.get());
             return nullptr;
         }
         m_sessions.push_back(std::move(session));
         return m_sessions.back().get();
     }
-    // Waits until the program wrote a line with text; false when it did not in time.
+    // Waits until the program wrote a line with text; false (a step that could not
+    // run, a failure too) when it did not in time.
     bool WaitForOutput(CProgramSession* session, const std::string& text, DWORD timeoutMs = kStartMs) {
         for (const DWORD start = GetTickCount(); GetTickCount() - start < timeoutMs;) {
             if (session->Output().find(text) != std::string::npos) return true;
             if (session->HasEnded()) break;
             CCorpusManagerWindow::Pump(50);
         }
-        return session->Output().find(text) != std::string::npos;
+        if (session->Output().find(text) != std::string::npos) return true;
+        Unreached("never wrote \"" + text + "\"", session);
+        return false;
     }
     // Every window of the program answers at once, or the program ended (judged).
     void Probe(CProgramSession* session) {
@@ -110,6 +114,10 @@ public:
         }
     }
     RowResult* Result() { return m_result; }
+    void Unreached(const std::string& what, CProgramSession* session) {
+        m_result->setupFailed = true;
+        m_result->Note(m_step + ": " + what + "\n" + (session ? session->Transcript() : std::string()));
+    }
     void Fail(long* counter, const std::string& what, CProgramSession* session) {
         ++*counter;
         m_result->Note(m_step + ": " + what + "\n" + (session ? session->Transcript() : std::string()));
@@ -117,6 +125,8 @@ public:
 
 private:
     void Judge(CProgramSession* session) {
+        if (std::find(m_judged.begin(), m_judged.end(), session) != m_judged.end()) return;
+        m_judged.push_back(session);
         const DWORD code = session->ExitCode();
         if (!IsCrashExitCode(code)) return;
         char text[64];
@@ -129,6 +139,7 @@ private:
     RowResult* m_result;
     std::string m_step;
     std::vector<std::unique_ptr<CProgramSession>> m_sessions;
+    std::vector<CProgramSession*> m_judged;
 };
 
 // The fake touch library's own window in the program's process: touches come from it.
@@ -150,8 +161,7 @@ void QuitRoadsDuringInit(CSequenceRun& run) {
         for (WPARAM code = 100; code <= 102; ++code) run.Post(program, kSelectionResult, code, 0);
         CCorpusManagerWindow::Pump(300);
     }
-    run.WaitForOutput(program, "touch device 5 selected");
-    run.Probe(program);
+    if (run.WaitForOutput(program, "touch device 5 selected")) run.Probe(program);
     run.Close(program);
 }
 
@@ -161,7 +171,8 @@ void AnnounceThenWrite(CSequenceRun& run, HWND stranger) {
     CNamedSharedBlock settingBlock, claimBlock;
     if (!settingBlock.Open(kLumbraSharedSettingBlockName, sizeof(LUMBRA_SETTING_BLOCK)) ||
         !claimBlock.Open(kLumbraIpcBlockName, sizeof(LUMBRA_IPC_BLOCK))) {
-        run.Fail(&run.Result()->crashes, "the companion's blocks cannot be opened", program);
+        run.Unreached("the companion's blocks cannot be opened", program);
+        run.Close(program);
         return;
     }
     LUMBRA_SETTING_BLOCK* setting = settingBlock.As<LUMBRA_SETTING_BLOCK>();
@@ -227,7 +238,6 @@ void PostsWhileTheKeyboardHangs(CSequenceRun& run, const CorpusOptions& options)
     run.Post(program, kLaunchMenu, 1007, 0);
     const std::string started = "keyboard program started (window ";
     if (!run.WaitForOutput(program, started, 15000)) {
-        run.Fail(&run.Result()->crashes, "the text-input page did not open", program);
         run.Close(program);
         return;
     }
@@ -251,6 +261,20 @@ void PostsWhileTheKeyboardHangs(CSequenceRun& run, const CorpusOptions& options)
         const UINT message = WM_APP + (offsets.empty() ? 0 : offsets[random.Below(offsets.size())]);
         if (message == WM_APP + 1005) continue;  // the program's own quit: it would just end
         run.Post(program, message, static_cast<WPARAM>(random.Below(3000)), static_cast<LPARAM>(random.Word64()));
+    }
+    // A thread that waits in a send still answers sends: only a touch, which comes
+    // through the program's queue, shows that it is not waiting on the keyboard.
+    if (fake) {
+        const size_t before = program->Output().size();
+        PostMessageW(fake, WM_FAKE_SEND_TOUCH, 1234 | (2345 << 16), 2);
+        PostMessageW(fake, WM_FAKE_SEND_TOUCH, 1234 | (2345 << 16), 3);
+        ++run.Result()->cases;
+        bool arrived = false;
+        for (const DWORD start = GetTickCount(); !arrived && GetTickCount() - start < kAnswerMs;) {
+            CCorpusManagerWindow::Pump(50);
+            arrived = program->Output().find("touch start at raw 1234,1751", before) != std::string::npos;
+        }
+        if (!arrived) run.Fail(&run.Result()->hangs, "took no touch while the keyboard program hung", program);
     }
     run.Probe(program);
     run.Close(program);
