@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "selection/PmrSelection.h"
+#include "selection/tests/SilentInstance.h"
 
 namespace {
 
@@ -263,17 +264,6 @@ TEST(PmrSelection, DepthLetsAnUnmatchedReleasePassTheNextAcquisition) {
     selection.SetEndDisplayDeviceSelection();
     EXPECT_FALSE(selection.IsStartMutexHeld());
 }
-
-// An instance that says it runs but never says where (it hangs after answering 99).
-class CSilentInstance : public CWnd {
-public:
-    CSilentInstance() { CreateEx(WS_EX_TOOLWINDOW, nullptr, L"Tapdeck", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr); }
-    ~CSilentInstance() override { DestroyWindow(); }
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-        if (message == TapdeckIpcMessage()) return wParam == TD_IPC_REQ_RU_PALMOUI ? TD_IPC_RESULT_RUNNING : 0;
-        return CWnd::WindowProc(message, wParam, lParam);
-    }
-};
 
 TEST(PmrSelection, AnInstanceThatNeverSaysWhereItRunsIsLeftOutAfterTheLimit) {
     CManagerWindow manager;

@@ -16,6 +16,7 @@
 #include "classlib/Window.h"
 #include "ipc/SharedBlock.h"
 #include "ipc/TapdeckIpc.h"
+#include "selection/tests/SilentInstance.h"
 #include "touchapi/PmrTouchTypes.h"
 
 namespace {
@@ -342,15 +343,7 @@ TEST_F(TapdeckOnFakeTouchLibrary, ACloseWhileAnotherInstanceChoosesEndsTheProces
 // A window of another program titled "Tapdeck" that says it runs is no instance to
 // wait for.
 TEST_F(TapdeckOnFakeTouchLibrary, AWindowTitledTapdeckOfAnotherProgramHoldsUpNoStart) {
-    class CImpostor : public CWnd {
-    public:
-        CImpostor() { CreateEx(WS_EX_TOOLWINDOW, nullptr, L"Tapdeck", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr); }
-        ~CImpostor() override { DestroyWindow(); }
-        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-            if (message == TapdeckIpcMessage()) return wParam == TD_IPC_REQ_RU_PALMOUI ? TD_IPC_RESULT_RUNNING : 0;
-            return CWnd::WindowProc(message, wParam, lParam);
-        }
-    } impostor;
+    CSilentInstance impostor;  // a window of this test program
     Start();  // within the usual time
     EXPECT_TRUE(program.WaitForLine("touch device 5 selected", 5000)) << Trace();
     Close();
