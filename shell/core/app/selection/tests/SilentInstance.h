@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <vector>
+
 #include "classlib/Window.h"
 #include "ipc/TapdeckIpc.h"
 
@@ -13,7 +15,12 @@ public:
     CSilentInstance() { CreateEx(WS_EX_TOOLWINDOW, nullptr, kTapdeckWindowTitle, WS_POPUP, 0, 0, 10, 10, nullptr, nullptr); }
     ~CSilentInstance() override { DestroyWindow(); }
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-        if (message == TapdeckIpcMessage()) return wParam == TD_IPC_REQ_RU_PALMOUI ? TD_IPC_RESULT_RUNNING : 0;
+        if (message == TapdeckIpcMessage()) {
+            asked.push_back(wParam);
+            return wParam == TD_IPC_REQ_RU_PALMOUI ? TD_IPC_RESULT_RUNNING : 0;
+        }
         return CWnd::WindowProc(message, wParam, lParam);
     }
+    // The codes it was asked, in order.
+    std::vector<WPARAM> asked;
 };

@@ -344,8 +344,9 @@ TEST_F(TapdeckOnFakeTouchLibrary, ACloseWhileAnotherInstanceChoosesEndsTheProces
 // wait for.
 TEST_F(TapdeckOnFakeTouchLibrary, AWindowTitledTapdeckOfAnotherProgramHoldsUpNoStart) {
     CSilentInstance impostor;  // a window of this test program
-    Start();  // within the usual time
+    Start();
     EXPECT_TRUE(program.WaitForLine("touch device 5 selected", 5000)) << Trace();
+    EXPECT_TRUE(impostor.asked.empty()) << "asked " << impostor.asked.size() << " times";
     Close();
     EXPECT_NE(program.WaitForExit(15000), -1);
 }
