@@ -119,7 +119,10 @@ TEST_F(TextInputProgram, AHungProgramHoldsNoCallLongerThanItsBoundAndIsTalkedToA
     ASSERT_TRUE(WaitFor([&] { return Ctrl()->GetInputArea().right != 0; }));
 
     PostMessageW(mgr->GetProgramWindow(), WM_TI_STANDIN_HANG, 3000, 0);
-    Sleep(100);  // it hangs now
+    ASSERT_TRUE(WaitFor([&] {  // it hangs now
+        DWORD_PTR answer = 0;
+        return !SendMessageTimeoutW(mgr->GetProgramWindow(), WM_NULL, 0, 0, SMTO_NORMAL, 50, &answer);
+    }));
     const DWORD start = GetTickCount();
     EXPECT_EQ((RECT{0, 0, 0, 0}), Ctrl()->GetInputArea());
     EXPECT_EQ(0, Mgr()->AddKeyRect({500, 300, 560, 340}));

@@ -55,7 +55,7 @@ TEST_F(TapdeckOnSimulatedMonitor, RunsTouchesAndQuitsInOrder) {
     // A tap in the middle of the controller reaches the dialog calibrated to the monitor.
     ASSERT_TRUE(TapUntil(program, 2048, 2048, "touch end")) << Trace(program);
     EXPECT_TRUE(program.HasLine("touch start at raw 2048,2048"));
-    EXPECT_TRUE(program.HasLine("gesture 10"));  // a tap
+    EXPECT_TRUE(program.WaitForLine("gesture 10", 5000));  // a tap, traced just after the end
 
     // A companion that claims the monitor gets the touches: the dialog drops them until
     // it lets go. Any window may set the brightness.

@@ -319,9 +319,8 @@ TEST_F(TapdeckOnFakeTouchLibrary, QuitCodesFromAnotherProcessNeitherEndNorCrashT
     ASSERT_NE(window, nullptr) << Trace();
     FindFake();
     postQuitRoads();
-    Sleep(300);
+    EXPECT_TRUE(TouchArrives()) << Trace();  // queued after the posts: they were taken
     EXPECT_TRUE(Answers()) << Trace();
-    EXPECT_TRUE(TouchArrives()) << Trace();
     EXPECT_EQ(CountCalls("Uninit"), 0);
     Close();
     EXPECT_NE(program.WaitForExit(15000), -1);
@@ -366,9 +365,8 @@ TEST_F(TapdeckOnFakeTouchLibrary, ForeignSelectionResultsNeitherStartNorEndThePr
     EXPECT_TRUE(program.WaitForLine("touch device 5 selected", 5000)) << Trace();
 
     for (WPARAM code : {101, 102}) PostForeign(WM_APP + 1000, code, 0);
-    Sleep(300);
-    EXPECT_TRUE(Answers()) << Trace();
     EXPECT_TRUE(TouchArrives()) << Trace();
+    EXPECT_TRUE(Answers()) << Trace();
     Close();
     EXPECT_NE(program.WaitForExit(15000), -1);
 }
@@ -403,9 +401,8 @@ TEST_F(TapdeckOnFakeTouchLibrary, AFloodOfInstanceCodesNamingAnotherProgramsWind
             PostForeign(TapdeckIpcMessage(), code, sender);
         }
     }
-    Sleep(300);
+    EXPECT_TRUE(TouchArrives()) << Trace();  // queued after the flood
     EXPECT_TRUE(Answers()) << Trace();
-    EXPECT_TRUE(TouchArrives()) << Trace();
     PostThreadMessageW(slowThread, WM_QUIT, 0, 0);
     owner.join();
     CloseHandle(ready);
@@ -417,8 +414,8 @@ TEST_F(TapdeckOnFakeTouchLibrary, AFloodOfInstanceCodesNamingAnotherProgramsWind
 // backlight report, the flip report and a display report that changes nothing.
 TEST_F(TapdeckOnFakeTouchLibrary, DeviceReportsFromAnotherProcessChangeNothing) {
     Start();
+    // The monitor's own answer was posted before the call was recorded: it comes first.
     ASSERT_TRUE(WaitForCall("RequestBacklightStatus(5)", 5000));
-    Sleep(300);  // the monitor's own answer is in
     PostForeign(WM_APP + 1001, PMRNOTI_BACKLIGHT_STATUS, OfDevice(0));  // would drop every touch
     PostForeign(WM_APP + 1001, PMRNOTI_FLIP_STATE_DETECTED, OfDevice(1));  // would turn touches round
     EXPECT_TRUE(TouchArrives(100, 3896)) << Trace();  // upright: raw 100,200
@@ -454,10 +451,13 @@ TEST_F(TapdeckOnFakeTouchLibrary, AHungKeyboardProgramLeavesTheProgramAnswering)
     }
     ASSERT_TRUE(IsWindow(keyboard)) << Trace();
     PostMessageW(keyboard, WM_TI_STANDIN_HANG, 8000, 0);
-    Sleep(200);
-    Touch(2048, 3000);
-    Sleep(300);
+    for (DWORD_PTR answer = 0; SendMessageTimeoutW(keyboard, WM_NULL, 0, 0, SMTO_NORMAL, 50, &answer);) {
+    }
+    // Inside the touch, the page asks the keyboard program about its area.
+    EXPECT_TRUE(TouchArrives(2048, 1096)) << Trace();
     EXPECT_TRUE(Answers()) << Trace();
+    // A thread waiting in a send still answers sends: the next touch, which comes
+    // through its queue, shows that it does not wait on the keyboard program.
     EXPECT_TRUE(TouchArrives()) << Trace();
     Close();
     EXPECT_NE(program.WaitForExit(15000), -1);
