@@ -247,7 +247,10 @@ void PostsWhileTheKeyboardHangs(CSequenceRun& run, const CorpusOptions& options)
     DWORD keyboardProcess = 0;
     GetWindowThreadProcessId(keyboard, &keyboardProcess);
     PostMessageW(keyboard, WM_TI_STANDIN_HANG, 8000, 0);
-    CCorpusManagerWindow::Pump(200);
+    DWORD_PTR answer = 0;
+    for (const DWORD start = GetTickCount(); GetTickCount() - start < 5000 &&
+                                             SendMessageTimeoutW(keyboard, WM_NULL, 0, 0, SMTO_NORMAL, 50, &answer);) {
+    }
 
     const HWND fake = FakeTouchWindow(program);
     const auto& offsets = AppMessageOffsets();
