@@ -6,7 +6,7 @@
 //
 // Tests may ask, through the program's own generic request (WM_USER+10 with
 // wParam = a message number), how often a message came (lParam 0) or the wParam it
-// last came with (lParam 1).
+// last came with (lParam 1), and make it hang for a while (TextInputStandin.h).
 #include <windows.h>
 
 #include <cstdlib>
@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "TextInputStandin.h"
 #include "textinput/SharedTextInput.h"
 
 namespace {
@@ -94,6 +95,9 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     }
     case WM_TI_CLOSE:
         DestroyWindow(window);
+        return 0;
+    case WM_TI_STANDIN_HANG:
+        Sleep(static_cast<DWORD>(wParam));
         return 0;
     case WM_DESTROY:
         PostQuitMessage(0);

@@ -2,6 +2,8 @@
 // families) and records what happened in the report.
 #pragma once
 
+#include <windows.h>
+
 #include <string>
 
 #include "CorpusReport.h"
@@ -16,6 +18,8 @@ struct CorpusOptions {
 void RunFileFamily(const CorpusOptions& options, CCorpusReport* report);
 void RunCommandLineFamily(const CorpusOptions& options, CCorpusReport* report);
 void RunMessageFamily(const CorpusOptions& options, CCorpusReport* report);
+// The message family's sequences for the main program (part of the family's run).
+void RunMessageSequences(const CorpusOptions& options, HWND manager, CCorpusReport* report);
 void RunHidFamily(const CorpusOptions& options, CCorpusReport* report);
 
 // The worker side of the families that run their cases in worker processes; the

@@ -4,7 +4,8 @@
 // range), with random wParam and lParam, posted or sent with a time-out. After every
 // batch a time-out-bounded probe asks each of its threads to answer. A program that
 // ends by itself (some messages ask it to) is started again; one that ends in an
-// exception is a crash.
+// exception is a crash. Then the main program meets the sequences that harmed it
+// before (MessageSequences.cpp).
 #include <cstdio>
 
 #include "CaseRandom.h"
@@ -182,5 +183,6 @@ void RunMessageFamily(const CorpusOptions& options, CCorpusReport* report) {
         program.Finish();
         if (program.Starts() > 1) result.Note("started " + std::to_string(program.Starts()) + " times: it ended by itself or when a message asked");
     }
+    RunMessageSequences(options, manager.Handle(), report);
     ReportProgramAftermath("messages", files, guard.Attempts(), report);
 }

@@ -62,6 +62,7 @@ bool CProgramSession::Start(const std::wstring& arguments) {
             auto* block = m_fakeTouch->As<FAKE_TOUCH_BLOCK>();
             block->deviceCount = 1;
             block->brightness = 60;
+            block->initWaitMs = m_fakeTouchInitWaitMs;
         }
         environment.push_back(std::wstring(kFakeTouchBlockVariable) + L"=" + suffix);
     }

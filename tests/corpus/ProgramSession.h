@@ -44,6 +44,10 @@ public:
     DWORD ExitCode() const { return m_process.ExitCode(); }
     DWORD ProcessId() const { return m_process.ProcessId(); }
     std::string Transcript() { return m_process.Transcript(10); }
+    // Every line it wrote so far.
+    std::string Output() { return m_process.Transcript(100000); }
+    // The fake touch library's Init lets messages through this long (set before Start).
+    void SetFakeTouchInitWaitMs(int ms) { m_fakeTouchInitWaitMs = ms; }
     // Asks the program to end (its own close request, then WM_CLOSE), then ends it.
     void Close();
 
@@ -52,6 +56,7 @@ private:
     HWND m_manager;
     CChildProcess m_process;
     std::unique_ptr<CNamedSharedBlock> m_fakeTouch;
+    int m_fakeTouchInitWaitMs = 0;
 };
 
 // The arguments of the row with "{manager}" replaced.

@@ -15,7 +15,8 @@ constexpr UINT WM_INT_REQ_SCREEN_RECT = WM_APP + 1004;
 // The one way to end the main program; 0, 0.
 constexpr UINT WM_INT_QUIT = WM_APP + 1005;
 // Formats the companion frame program's command line into the CString at lParam;
-// non-zero when the program may be started.
+// SendCommand answers non-zero when it did (the program may be started), 0 when
+// nothing was written. Every other command answers 1.
 constexpr UINT WM_INT_REQ_LUMBRA_CMDLINE = WM_APP + 1006;
 // wParam the item's parent, lParam the item to remove from the bar that shows it.
 constexpr UINT WM_INT_REMOVE_MENU_ITEM = WM_APP + 1007;

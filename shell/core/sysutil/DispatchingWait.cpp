@@ -24,9 +24,10 @@ void AnswerSentMessages() {
 
 }  // namespace
 
-bool WaitDispatchingMessages(HANDLE handle, DWORD timeoutMs) {
+bool WaitDispatchingMessages(HANDLE handle, DWORD timeoutMs, bool* quitTaken) {
     bool quitting = false;
     int exitCode = 0;
+    const DWORD count = handle ? 1 : 0;
     const DWORD start = GetTickCount();
     bool signalled = false;
     for (;;) {
@@ -34,22 +35,24 @@ bool WaitDispatchingMessages(HANDLE handle, DWORD timeoutMs) {
         if (timeoutMs != INFINITE) {
             const DWORD elapsed = GetTickCount() - start;
             if (elapsed >= timeoutMs) {
-                signalled = WaitForSingleObject(handle, 0) == WAIT_OBJECT_0;
+                signalled = handle && WaitForSingleObject(handle, 0) == WAIT_OBJECT_0;
                 break;
             }
             wait = timeoutMs - elapsed;
         }
-        const DWORD result =
-            MsgWaitForMultipleObjects(1, &handle, FALSE, wait, quitting ? QS_SENDMESSAGE : QS_ALLINPUT);
-        if (result == WAIT_OBJECT_0) {
+        const DWORD result = MsgWaitForMultipleObjects(count, handle ? &handle : nullptr, FALSE, wait,
+                                                       quitting ? QS_SENDMESSAGE : QS_ALLINPUT);
+        if (handle && result == WAIT_OBJECT_0) {
             signalled = true;
             break;
         }
-        if (result != WAIT_OBJECT_0 + 1) break;  // time-out, or a handle that cannot be waited on
+        if (result != WAIT_OBJECT_0 + count) break;  // time-out, or a handle that cannot be waited on
         if (quitting) AnswerSentMessages();
         else quitting = DispatchQueued(&exitCode);
+        if (quitting && !handle) break;
     }
     if (quitting) PostQuitMessage(exitCode);
+    if (quitTaken) *quitTaken = quitting;
     return signalled;
 }
 

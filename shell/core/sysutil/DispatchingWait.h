@@ -8,8 +8,10 @@
 // arrives during the wait ends the dispatching (from then on only messages sent by
 // other threads are answered, so none of them waits on this one) and is posted again
 // when the wait is over, so the main loop still ends the program. true when the
-// handle was signalled, false when timeoutMs passed first.
-bool WaitDispatchingMessages(HANDLE handle, DWORD timeoutMs = INFINITE);
+// handle was signalled, false when timeoutMs passed first. quitTaken, when given, tells
+// whether a quit request arrived. Without a handle (null) the wait only dispatches for
+// timeoutMs, and a quit request ends it at once: there is nothing left to wait for.
+bool WaitDispatchingMessages(HANDLE handle, DWORD timeoutMs = INFINITE, bool* quitTaken = nullptr);
 
 // Waits for the handle answering only the messages other threads send to this one
 // (a worker that sends to this thread while it is waited for cannot block); posted

@@ -13,6 +13,7 @@
 #include "classlib/String.h"
 
 #include "ipc/SharedBlock.h"
+#include "taskmgr/ProgramIdentity.h"
 
 constexpr int kRcCommandFlagCount = 37;
 
@@ -80,20 +81,11 @@ private:
 // program is the one registered under the App Paths entry "Kelvo.exe" (the entry's
 // own value, or its "Path" folder + "\Kelvo.exe"). Any other window could otherwise
 // make itself the peer and receive every key and the path of each foreground program.
-class CRcSoftwareIdentity {
+class CRcSoftwareIdentity : public CProgramIdentity {
 public:
+    using CProgramIdentity::CProgramIdentity;
     // Read from the App Paths entry; without one no window is the software.
     static CRcSoftwareIdentity FromRegistry();
-    // The programs' paths are kept in their long form, without quotes or blanks around.
-    explicit CRcSoftwareIdentity(std::vector<CString> programs = {});
-
-    // Whether the window's process runs one of the programs (paths compared in their
-    // long form, any case).
-    bool Owns(HWND window) const;
-    const std::vector<CString>& Programs() const { return m_programs; }
-
-private:
-    std::vector<CString> m_programs;
 };
 
 // The page's handling of the registered message's codes: hello and query store the

@@ -16,6 +16,12 @@ CString ProgramFolder() {
 
 RECT ToRect(const int32_t r[4]) { return {r[0], r[1], r[2], r[3]}; }
 
+// How long the keyboard program may take to answer a command, and the question of
+// every touch start; a program that took longer is not asked again for a while.
+constexpr DWORD kCommandAnswerMs = 1000;
+constexpr DWORD kTouchAnswerMs = 100;
+constexpr DWORD kQuietAfterSilenceMs = 2000;
+
 // A null window would make PostMessage a message to this thread's own queue, where
 // the main loop would take it for one of its own.
 void PostIfWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -80,7 +86,8 @@ HRESULT STDMETHODCALLTYPE CTextInputMgr::Open(UINT_PTR id, int left, int top, in
     HWND window = StartProcessAndFindWindow(ProgramFolder() + L"\\" + kTextInputProgram, parameters);
     if (!window) return E_FAIL;
     m_hProgram = window;
-    SendMessageW(m_hProgram, WM_TI_INIT, 0, 0);
+    m_unansweredAt = 0;
+    Send(WM_TI_INIT, 0, 0, kCommandAnswerMs);
     m_rcResult = ToInputRelative(ReadResultRect());
     return S_OK;
 }
@@ -98,7 +105,9 @@ RECT STDMETHODCALLTYPE CTextInputMgr::GetResultRect() {
 }
 
 RECT STDMETHODCALLTYPE CTextInputMgr::GetInputArea() {
-    if (SendMessageW(m_hProgram, WM_TI_IS_SHOWN, 0, 0) != 1) return {0, 0, 0, 0};
+    // Asked at every touch start: a program the page has not shown has no area, and
+    // one that does not answer at once has none to touch either.
+    if (!m_hProgram || !m_bVisible || Send(WM_TI_IS_SHOWN, 0, 0, kTouchAnswerMs) != 1) return {0, 0, 0, 0};
     const int width = m_rcInput.right - m_rcInput.left;
     const int height = m_rcInput.bottom - m_rcInput.top;
     return {0, m_nOffset, width, m_nOffset + height};
@@ -110,18 +119,18 @@ int STDMETHODCALLTYPE CTextInputMgr::SetStyle(const int style[6], double value1,
         b->styleValue1 = value1;
         b->styleValue2 = value2;
     }
-    SendMessageW(m_hProgram, WM_TI_STYLE_CHANGED, 0, 0);
+    Send(WM_TI_STYLE_CHANGED, 0, 0, kCommandAnswerMs);
     m_rcResult = ToInputRelative(ReadResultRect());
     return 1;
 }
 
 LRESULT STDMETHODCALLTYPE CTextInputMgr::SendRequest(LPARAM a, WPARAM b) {
-    return SendMessageW(m_hProgram, WM_TI_REQUEST, b, a);
+    return Send(WM_TI_REQUEST, b, a, kCommandAnswerMs);
 }
 
 void STDMETHODCALLTYPE CTextInputMgr::SetText(LPCWSTR text) {
     WriteText(text);
-    SendMessageW(m_hProgram, WM_TI_TEXT_CHANGED, 0, 0);
+    Send(WM_TI_TEXT_CHANGED, 0, 0, kCommandAnswerMs);
 }
 
 void STDMETHODCALLTYPE CTextInputMgr::PostWindowHandle(LPARAM value) { PostIfWindow(m_hProgram, WM_TI_OP5, 0, value); }
@@ -134,7 +143,9 @@ int STDMETHODCALLTYPE CTextInputMgr::AddKeyRect(const RECT& screenRect) {
         b->rect[2] = screenRect.right;
         b->rect[3] = screenRect.bottom;
     }
-    const int id = static_cast<int>(SendMessageW(m_hProgram, WM_TI_ADD_KEY, 0, 0));
+    bool answered = false;
+    const int id = static_cast<int>(Send(WM_TI_ADD_KEY, 0, 0, kCommandAnswerMs, &answered));
+    if (!answered) return 0;  // no key the program knows
     m_keys.push_back({id, ToInputRelative(screenRect)});
     return id;
 }
@@ -156,7 +167,7 @@ void STDMETHODCALLTYPE CTextInputMgr::RemoveKeyRect(int id) {
 }
 
 BSTR STDMETHODCALLTYPE CTextInputMgr::GetText(LPARAM value) {
-    SendMessageW(m_hProgram, WM_TI_GET_TEXT, 0, value);
+    Send(WM_TI_GET_TEXT, 0, value, kCommandAnswerMs);
     const stSharedTextInput* b = Block();
     if (!b) return SysAllocString(L"");
     WCHAR text[kTextInputMaxChars + 1] = {};
@@ -166,7 +177,7 @@ BSTR STDMETHODCALLTYPE CTextInputMgr::GetText(LPARAM value) {
 
 void STDMETHODCALLTYPE CTextInputMgr::SetTextWith(LPARAM value, LPCWSTR text) {
     WriteText(text);
-    SendMessageW(m_hProgram, WM_TI_TEXT_CHANGED_WITH, 0, value);
+    Send(WM_TI_TEXT_CHANGED_WITH, 0, value, kCommandAnswerMs);
 }
 
 void STDMETHODCALLTYPE CTextInputMgr::Show(BYTE shown) {
@@ -176,12 +187,26 @@ void STDMETHODCALLTYPE CTextInputMgr::Show(BYTE shown) {
 
 void STDMETHODCALLTYPE CTextInputMgr::SetOffset(int offset) {
     m_nOffset = offset;
-    SendMessageW(m_hProgram, WM_TI_SET_OFFSET, static_cast<WPARAM>(offset), 0);
+    Send(WM_TI_SET_OFFSET, static_cast<WPARAM>(offset), 0, kCommandAnswerMs);
 }
 
 void STDMETHODCALLTYPE CTextInputMgr::ReplaceText(LPCWSTR text) {
     WriteText(text);
-    SendMessageW(m_hProgram, WM_TI_REPLACE_TEXT, 0, 0);
+    Send(WM_TI_REPLACE_TEXT, 0, 0, kCommandAnswerMs);
+}
+
+LRESULT CTextInputMgr::Send(UINT message, WPARAM wParam, LPARAM lParam, DWORD timeoutMs, bool* answered) {
+    if (answered) *answered = false;
+    if (!m_hProgram) return 0;
+    if (m_unansweredAt && GetTickCount() - m_unansweredAt < kQuietAfterSilenceMs) return 0;
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutW(m_hProgram, message, wParam, lParam, SMTO_NORMAL | SMTO_ABORTIFHUNG, timeoutMs, &result)) {
+        m_unansweredAt = GetTickCount() | 1;
+        return 0;
+    }
+    m_unansweredAt = 0;
+    if (answered) *answered = true;
+    return static_cast<LRESULT>(result);
 }
 
 void CTextInputMgr::WriteText(LPCWSTR text) {

@@ -110,6 +110,10 @@ private:
     static_assert(sizeof(KeyRecord) == 20, "key record");
 
     stSharedTextInput* Block() const { return m_pBlock ? m_pBlock->As<stSharedTextInput>() : nullptr; }
+    // A message to the keyboard program, answered within timeoutMs or taken as not
+    // answered (0): a program that hangs must not hold the interface. After a send it
+    // left unanswered, sends for a while get no answer without waiting.
+    LRESULT Send(UINT message, WPARAM wParam, LPARAM lParam, DWORD timeoutMs, bool* answered = nullptr);
     void WriteText(LPCWSTR text);
     RECT ReadResultRect() const;
     RECT ToInputRelative(const RECT& screen) const;
@@ -122,4 +126,6 @@ private:
     BYTE m_bVisible = 0;
     RECT m_rcResult = {0, 0, 0, 0};
     int m_nOffset = 0;
+    // When a send was last left unanswered (0: the program answers).
+    DWORD m_unansweredAt = 0;
 };

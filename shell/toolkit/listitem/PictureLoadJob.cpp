@@ -65,6 +65,13 @@ HANDLE CPictureLoadJob::Start() {
     return thread;
 }
 
+bool CPictureLoadJob::WaitUntilNoneRuns(DWORD timeoutMs) {
+    for (const DWORD start = GetTickCount(); s_running > 0; Sleep(10)) {
+        if (GetTickCount() - start >= timeoutMs) return false;
+    }
+    return true;
+}
+
 void CPictureLoadJob::Detach() {
     // The job may hold the lock while it sends its change message to this thread:
     // answer sent messages until the lock is ours.

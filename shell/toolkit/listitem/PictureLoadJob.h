@@ -32,6 +32,10 @@ public:
 
     // Jobs whose thread has not ended yet, in the whole program.
     static LONG RunningCount() { return s_running; }
+    // Waits up to timeoutMs for every job to end (at exit, before what they use goes:
+    // GDI+); false when some still run then. Cut-loose jobs tell nobody, so nothing
+    // needs this thread meanwhile.
+    static bool WaitUntilNoneRuns(DWORD timeoutMs);
     // The program-wide gate the jobs take one at a time (an auto-reset event).
     static HANDLE Gate();
 

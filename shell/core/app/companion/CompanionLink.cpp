@@ -42,6 +42,9 @@ LRESULT CCompanionLink::OnCompanionIpc(WPARAM code, LPARAM lParam) {
     const LPARAM self = reinterpret_cast<LPARAM>(m_hDialog);
     switch (code) {
     case LUMBRA_ANNOUNCE:
+        // Only a window of the companion program becomes the companion: it may write
+        // the device profile (1016) from then on.
+        if (!IsCompanionProgram(sender)) return 0;
         m_hCompanion = sender;
         if (m_hRemoteControl) Post(sender, TD_LUMBRA_RC_SHOWN, self);
         return 0;
@@ -49,7 +52,8 @@ LRESULT CCompanionLink::OnCompanionIpc(WPARAM code, LPARAM lParam) {
         if (sender == m_hCompanion) m_hCompanion = nullptr;
         return 0;
     case LUMBRA_CLAIM_DISPLAY:
-        return OnClaim(sender);
+        // A claim hides the menu and stops every touch: only the companion program's.
+        return IsCompanionProgram(sender) ? OnClaim(sender) : 0;
     case LUMBRA_RELEASE_DISPLAY:
         if (sender && sender == m_hClaimant) {
             m_hClaimant = m_hLastClaimant = nullptr;
@@ -108,7 +112,8 @@ LRESULT CCompanionLink::OnCompanionIpc(WPARAM code, LPARAM lParam) {
 }
 
 bool CCompanionLink::IsCompanion(HWND sender) const {
-    return sender && ::IsWindow(sender) && (sender == m_hCompanion || sender == m_hClaimant);
+    return sender && ::IsWindow(sender) && (sender == m_hCompanion || sender == m_hClaimant) &&
+           IsCompanionProgram(sender);
 }
 
 LRESULT CCompanionLink::OnClaim(HWND sender) {

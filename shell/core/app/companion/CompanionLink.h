@@ -38,6 +38,10 @@ public:
     // the library cannot give it).
     virtual int TouchDeviceCount() = 0;
     virtual BOOL TouchDisplayName(int index, CString& name) = 0;
+    // Whether the window belongs to a process that runs the companion program (the
+    // one registered on this machine). A message names its sender's window but does
+    // not prove it sent it: this tells only that the named window is the companion's.
+    virtual bool IsCompanionProgramWindow(HWND window) = 0;
 
 protected:
     ~ICompanionHost() = default;
@@ -89,8 +93,10 @@ private:
     void Post(HWND to, UINT code, LPARAM value);
     void LoseClaimant();
     LRESULT OnClaim(HWND sender);
-    // The companion that announced itself or claims this monitor.
+    // The companion that announced itself or claims this monitor, still a window of
+    // the companion program.
     bool IsCompanion(HWND sender) const;
+    bool IsCompanionProgram(HWND sender) const { return sender && m_pHost->IsCompanionProgramWindow(sender); }
     LRESULT ReadSetting();
     LRESULT WriteSetting();
     LRESULT ListDevices();

@@ -5,12 +5,16 @@
 
 #include "TapdeckDlg.h"
 #include "Trace.h"
+#include "listitem/PictureLoadJob.h"
 #include "profile/ProfileFileName.h"
 #include "sysutil/Folders.h"
 
 namespace {
 
 CTapdeckApp theApp;
+
+// How long the exit waits for picture loaders still inside GDI+.
+constexpr DWORD kLoaderExitWaitMs = 2000;
 
 void StampInUse(CXmlProfile& profile, int inUse) {
     profile.WriteInt(L"Profile", L"InUse", inUse);
@@ -76,12 +80,18 @@ void CTapdeckApp::RunMainDialog(CDialog& dialog) {
 }
 
 int CTapdeckApp::ExitInstance() {
-    if (m_gdiplusToken) Gdiplus::GdiplusShutdown(m_gdiplusToken);
-    m_gdiplusToken = 0;
+    // The profiles first: nothing that follows may keep them from the disk.
     StampInUse(m_profile, 0);
     if (m_commonProfile.IsDirty()) m_commonProfile.Save();
     const int code = CXmlWinApp::ExitInstance();
-    TdTrace("ended; profile %ls", static_cast<LPCWSTR>(m_strProfilePath));
+    // A picture loader cut loose by a closed bar may still be inside GDI+: GDI+ goes
+    // only once none runs, else it stays until the process ends.
+    if (m_gdiplusToken && CPictureLoadJob::WaitUntilNoneRuns(kLoaderExitWaitMs)) {
+        Gdiplus::GdiplusShutdown(m_gdiplusToken);
+        m_gdiplusToken = 0;
+    }
+    TdTrace("ended; profile %ls%s", static_cast<LPCWSTR>(m_strProfilePath),
+            m_gdiplusToken ? "; picture loaders still ran" : "");
     return code;
 }
 

@@ -2,6 +2,7 @@
 
 #include "TapdeckApp.h"
 #include "Trace.h"
+#include "resource.h"
 #include "cmdline/CmdLineParser.h"
 #include "fontcache/FontCache.h"
 #include "items/ItemChildren.h"
@@ -12,6 +13,7 @@
 #include "language/LanguageSet.h"
 #include "language/Languages.h"
 #include "launcher/LauncherFiles.h"
+#include "taskmgr/ProgramIdentity.h"
 #include "menu/MainMenuItems.h"
 #include "layers/LayerBaseMessage.h"
 #include "monitors/MonitorList.h"
@@ -29,6 +31,11 @@ namespace {
 
 // The number in a switch's value: its leading decimal digits, 0 when it has none.
 int SwitchNumber(LPCWSTR value) { return value ? static_cast<int>(wcstol(value, nullptr, 10)) : 0; }
+
+// The dialog's timer ids, 1000 and up, as bits of the set of running ones.
+constexpr UINT_PTR kFirstTimer = 1000;
+constexpr UINT_PTR kTimerSlots = 32;
+unsigned TimerBit(UINT_PTR id) { return id >= kFirstTimer && id < kFirstTimer + kTimerSlots ? 1u << (id - kFirstTimer) : 0; }
 
 }  // namespace
 
@@ -71,6 +78,12 @@ int CTapdeckDlg::TouchDeviceCountNow() {
 
 int CTapdeckDlg::TouchDeviceCount() { return TouchDeviceCountNow(); }
 
+bool CTapdeckDlg::IsCompanionProgramWindow(HWND window) {
+    // The companion program is the one this program would start: the App Paths entry's.
+    const CString folder = GetLumbraFolder();
+    return !folder.IsEmpty() && CProgramIdentity({GetLumbraProgram()}).Owns(window);
+}
+
 BOOL CTapdeckDlg::TouchDisplayName(int index, CString& name) {
     PMR_TOUCH_DEVICE_INFO info;
     if (!GetTouchDevice(index, info)) return FALSE;
@@ -82,8 +95,13 @@ BOOL CTapdeckDlg::TouchDisplayName(int index, CString& name) {
 
 BOOL CTapdeckDlg::OnInitDialog() {
     CDialog::OnInitDialog();
+    if (HICON icon = ::LoadIconW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_TAPDECK))) {
+        SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+        SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+    }
     if (!m_postedGuard.Install(m_hWnd, &CTapdeckDlg::IsPointerMessage)) TdTrace("posted-message guard missing");
-    const CCmdLineParser commandLine(::GetCommandLineW());
+    // The arguments only: a program folder with a switch-like word in it is no switch.
+    const CCmdLineParser commandLine(TapdeckApp()->m_lpCmdLine);
     if (!commandLine.HasKey(L"device")) {
         TdTrace("no device switch: quitting");
         PostMessage(WM_INT_QUIT);
@@ -141,6 +159,8 @@ BOOL CTapdeckDlg::OnInitDialog() {
     m_selection.m_hOwner = m_hWnd;
     m_selection.m_nOwnerMessage = WM_INT_PMRSEL_RESULT;
     m_selection.CheckSafeToStart(&touchDisplays);
+    // A close taken while waiting for the start mutex has ended everything already.
+    if (m_bTearingDown) return FALSE;
 
     SetWindowPos(HWND_TOPMOST, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOACTIVATE);
 
@@ -265,17 +285,49 @@ void CTapdeckDlg::OnQuit() {
         m_bQuitAfterTouchInit = true;
         return;
     }
+    if (m_bTearingDown) return;
     // A device refresh still running: the library says when it has ended (code 5),
     // or the program ends without that answer after a while.
     if (m_pTouchApi && m_pTouchApi->m_pfnRequestPrepareUnload && m_pTouchApi->m_pfnRequestPrepareUnload() == 1) {
         TdTrace("quit waits for the touch library");
-        SetTimer(TIMER_QUIT_WAIT, kQuitWaitMs);
+        if (!m_bWaitingForUnload) {
+            m_bWaitingForUnload = true;
+            m_quitWaitStart = ::GetTickCount();
+            SetTimer(TIMER_QUIT_WAIT, kQuitWaitMs);
+        }
         return;
     }
     FinishQuit();
 }
 
+void CTapdeckDlg::OnSafeToUnload() {
+    // Anyone can post code 5: it counts only as the answer to this program's own
+    // request, and only when the library, asked again, agrees.
+    if (!m_bWaitingForUnload || m_bTearingDown) return;
+    if (m_pTouchApi && m_pTouchApi->m_pfnRequestPrepareUnload && m_pTouchApi->m_pfnRequestPrepareUnload() == 1) {
+        TdTrace("the touch library still refreshes");
+        return;
+    }
+    TdTrace("touch library may unload now");
+    FinishQuit();
+}
+
+void CTapdeckDlg::OnQuitWaitTimer() {
+    // A posted WM_TIMER may come early; only the real one ends the wait.
+    if (::GetTickCount() - m_quitWaitStart < kQuitWaitMs) return;
+    KillTimer(TIMER_QUIT_WAIT);
+    TdTrace("the touch library never allowed the unload: quitting anyway");
+    FinishQuit();
+}
+
 void CTapdeckDlg::FinishQuit() {
+    if (m_bInTouchInit) {
+        m_bQuitAfterTouchInit = true;
+        return;
+    }
+    if (m_bTearingDown) return;
+    m_bTearingDown = true;
+    m_bQuitting = TRUE;
     DirectDestroy();
     ::PostQuitMessage(1);
 }
@@ -347,7 +399,11 @@ void CTapdeckDlg::OnDisplayChanged() {
     if (m_selection.IsSelectedMonitorPresent()) {
         // Released by the touch library's next list, display or property notification,
         // or after a while when none comes, so that other instances are not held up.
-        m_selection.SetStartDisplayDeviceSelection();
+        // A second change while it is held waits for the same report.
+        if (!m_bDisplaySelectionHeld) {
+            m_bDisplaySelectionHeld = true;
+            if (!m_selection.SetStartDisplayDeviceSelection()) return;  // quitting
+        }
         SetTimer(TIMER_DISPLAY_SELECTION, kDisplaySelectionWaitMs);
     } else {
         TdTrace("monitor gone: quitting in a second");
@@ -357,6 +413,10 @@ void CTapdeckDlg::OnDisplayChanged() {
 }
 
 void CTapdeckDlg::ReleaseDisplaySelection() {
+    // Only what a display change took: a report at another time releases nothing (each
+    // release without its acquisition would let a later one pass without the mutex).
+    if (!m_bDisplaySelectionHeld) return;
+    m_bDisplaySelectionHeld = false;
     KillTimer(TIMER_DISPLAY_SELECTION);
     m_selection.SetEndDisplayDeviceSelection();
 }
@@ -372,7 +432,11 @@ LRESULT CTapdeckDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return result;
     }
     case WM_DISPLAYCHANGE: if (!m_bQuitting) OnDisplayChanged(); break;
-    case WM_INT_PMRSEL_RESULT: OnPmrSelection(wParam); break;
+    case WM_INT_PMRSEL_RESULT:
+        // Only the selection's own result: posted by anyone, it would start or end the
+        // program without a monitor.
+        if (m_selection.TakePostedResult(wParam)) OnPmrSelection(wParam);
+        break;
     case WM_INT_TOUCH_API_NOTIFY: OnTouchApiNotify(wParam, lParam); break;
     case WM_INT_LAUNCH_MENU: {
         // The calling item only when the dialog itself holds it for this message.
@@ -465,7 +529,24 @@ void CTapdeckDlg::OnBatteryNotify(WPARAM kind, LPARAM value) {
     if (m_nMenuState == 1105 && m_pSettingCenter) m_pSettingCenter->SetRange(100, level);
 }
 
+UINT_PTR CTapdeckDlg::SetTimer(UINT_PTR id, UINT elapseMs) {
+    const UINT_PTR result = CDialog::SetTimer(id, elapseMs);
+    if (result) m_runningTimers |= TimerBit(id);
+    return result;
+}
+
+BOOL CTapdeckDlg::KillTimer(UINT_PTR id) {
+    m_runningTimers &= ~TimerBit(id);
+    return CDialog::KillTimer(id);
+}
+
+bool CTapdeckDlg::IsTimerRunning(UINT_PTR id) const { return (m_runningTimers & TimerBit(id)) != 0; }
+
 void CTapdeckDlg::OnTimer(UINT_PTR id) {
+    if (TimerBit(id) && !IsTimerRunning(id)) {
+        CDialog::OnTimer(id);
+        return;
+    }
     switch (id) {
     case TIMER_DEVICE_GONE:
         KillTimer(id);
@@ -489,11 +570,7 @@ void CTapdeckDlg::OnTimer(UINT_PTR id) {
         else if (m_pTouchApi->m_pfnRequestBrandelPosition) m_pTouchApi->m_pfnRequestBrandelPosition(SelectedId());
         break;
     case TIMER_KEY_REPEAT: StartKeyRepeat(1, m_nRepeatKey); break;
-    case TIMER_QUIT_WAIT:
-        KillTimer(id);
-        TdTrace("the touch library never allowed the unload: quitting anyway");
-        FinishQuit();
-        break;
+    case TIMER_QUIT_WAIT: OnQuitWaitTimer(); break;
     case TIMER_DISPLAY_SELECTION: ReleaseDisplaySelection(); break;
     case TIMER_PASTE: PasteTextInput(); break;
     default: break;

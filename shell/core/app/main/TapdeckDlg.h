@@ -92,6 +92,8 @@ public:
 
     // --- start-up and quit ---
     void OnPmrSelection(WPARAM code);
+    // The one way to end the program (WM_INT_QUIT): asks the touch library whether
+    // it may go now, else waits for its word.
     void OnQuit();
     void DirectDestroy();
 
@@ -118,7 +120,8 @@ public:
     bool STDMETHODCALLTYPE DrawOutlineText(LPCWSTR text, HDC dc, int width, int height) override;
     LCID STDMETHODCALLTYPE GetLanguageId() override;
     int STDMETHODCALLTYPE SendCommand(IUnknown* sender, UINT message, WPARAM wParam, LPARAM lParam, bool post) override;
-    // A command of an item or page; caller: the item that gave it, or null. Always 1.
+    // A command of an item or page; caller: the item that gave it, or null. 1, except 0
+    // for WM_INT_REQ_LUMBRA_CMDLINE when no command line was written.
     int DoCommand(UINT message, WPARAM wParam, LPARAM lParam, bool post, IUnknown* caller = nullptr);
 
     // --- menu states ---
@@ -142,6 +145,11 @@ public:
 
 protected:
     void OnTimer(UINT_PTR id) override;
+    // The dialog's timers, kept track of: any process can post a WM_TIMER, and one for
+    // a timer that is not running does nothing. They hide the window's own.
+    UINT_PTR SetTimer(UINT_PTR id, UINT elapseMs);
+    BOOL KillTimer(UINT_PTR id);
+    bool IsTimerRunning(UINT_PTR id) const;
 
 private:
     // ICompanionHost
@@ -159,6 +167,7 @@ private:
     void SetBrightness(int percent) override { DoCommand(WM_INT_SET_BRIGHTNESS, percent, 0, false); }
     int TouchDeviceCount() override;
     BOOL TouchDisplayName(int index, CString& name) override;
+    bool IsCompanionProgramWindow(HWND window) override;
     // ISettingDialogOwner
     int OnSettingCenterClicked(int index, int secondaryIndex, void** outDescription, int barOffset) override;
     void OnTextInput(int code, LPCWSTR text) override;
@@ -174,8 +183,14 @@ private:
     void CloseOpenDetailView();
 
     // --- start-up, hub and timers (TapdeckDlg.cpp) ---
-    // Frees everything and ends the message loop.
+    // Every road out ends here: frees everything and ends the message loop, unless
+    // the touch library's Init runs below (then once it has returned) or the teardown
+    // runs already.
     void FinishQuit();
+    // The touch library said it may unload now (code 5): taken only while the quit
+    // waits for it, and only when the library says so again when asked.
+    void OnSafeToUnload();
+    void OnQuitWaitTimer();
     // Lets the bars' thumbnail maker go with its jobs and workers.
     void StopThumbnailMaker();
     void OnWindowPosChanging(WINDOWPOS* pos);
@@ -202,6 +217,12 @@ private:
 
     // --- touch (TapdeckDlgTouch.cpp) ---
     void OnDeviceListChanged();
+    void OnDisplayInfoChanged(WORD id);
+    // The library's flip report, when the library's own rotation confirms it.
+    bool IsFlipConfirmed(WORD id, int flipped);
+    void OnBacklightStatus(WORD value);
+    // Asks the monitor for its backlight state; its answer is taken for a while.
+    void RequestBacklightStatus(WORD id);
     void OnTouchEvent(WPARAM code, const PMR_TOUCH_EVENT* event);
     void ActOnKey(WORD key);
     void LayerTouch(CLayerBaseSetting* page, int phase, int gesture);
@@ -306,5 +327,16 @@ private:
     // A quit that arrives while the touch library's Init runs waits for Init to return.
     bool m_bInTouchInit = false;
     bool m_bQuitAfterTouchInit = false;
+    // The quit waits for the touch library's word (code 5) since this time.
+    bool m_bWaitingForUnload = false;
+    DWORD m_quitWaitStart = 0;
+    // The teardown runs, or ran: nothing more to free, no second quit.
+    bool m_bTearingDown = false;
+    // A display change holds the start mutex until the library reports the change.
+    bool m_bDisplaySelectionHeld = false;
+    // When the monitor was last asked for its backlight state (0: no question out).
+    DWORD m_backlightAskedAt = 0;
+    // The dialog's timers that run now (ids 1000..1015).
+    unsigned m_runningTimers = 0;
     WORD m_nRepeatKey = 0;
 };

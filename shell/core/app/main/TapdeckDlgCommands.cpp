@@ -42,15 +42,16 @@ int CTapdeckDlg::DoCommand(UINT message, WPARAM wParam, LPARAM lParam, bool post
         if (lParam) *reinterpret_cast<RECT*>(lParam) = r;
         break;
     }
-    case WM_INT_REQ_LUMBRA_CMDLINE:
-        if (lParam && m_companion) {
-            int model = m_selection.GetTargetPmrType(m_selection.m_device.deviceType);
-            if (model == 0) model = m_selection.GetTargetPmrType(m_selection.m_device.deviceType);
-            wchar_t adapter[20];
-            ReadFixedText(m_selection.m_device.adapterText, adapter);
-            *reinterpret_cast<CString*>(lParam) = m_companion->FormatCommandLine(model, adapter);
-        }
+    case WM_INT_REQ_LUMBRA_CMDLINE: {
+        // The caller starts the companion only with a command line: 0 when none was written.
+        if (!lParam || !m_companion) return 0;
+        int model = m_selection.GetTargetPmrType(m_selection.m_device.deviceType);
+        if (model == 0) model = m_selection.GetTargetPmrType(m_selection.m_device.deviceType);
+        wchar_t adapter[20];
+        ReadFixedText(m_selection.m_device.adapterText, adapter);
+        *reinterpret_cast<CString*>(lParam) = m_companion->FormatCommandLine(model, adapter);
         break;
+    }
     case WM_INT_GET_MOUSE_MODE:
         if (wParam && m_pMouse && (m_pMouse->Mode() == 3 || m_pMouse->Mode() == 4)) {
             *reinterpret_cast<int*>(wParam) = m_pMouse->Mode();

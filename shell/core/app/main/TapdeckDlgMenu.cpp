@@ -365,7 +365,8 @@ BOOL CTapdeckDlg::ShowTextInputLayer() {
                                monitor.bottom, suggestions, 0, 1);
     }
     m_hTextInputProgram = manager->GetProgramWindow();
-    TdTrace("keyboard program %s", m_hTextInputProgram ? "started" : "missing");
+    if (m_hTextInputProgram) TdTrace("keyboard program started (window %p)", static_cast<void*>(m_hTextInputProgram));
+    else TdTrace("keyboard program missing");
     manager->SetText(CGdipTextHelper2::GetDefaultFaceName());
     auto* page = new CLayerTextInputSetting(monitor, m_pTextInputListener, this);
     if (!OpenLayerInto(m_pTextInputLayer, page, this, monitor)) return TRUE;  // the keyboard program serves alone

@@ -20,6 +20,11 @@ bool SameRect(const RECT& a, const RECT& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
+// The rotation the library reports for a screen upside down.
+constexpr int kRotationUpsideDown = 3;
+// How long the monitor's backlight answer may take after the question.
+constexpr DWORD kBacklightAnswerMs = 2000;
+
 }  // namespace
 
 int CTapdeckDlg::SelectTouchDevice(WORD wantedId) {
@@ -67,7 +72,7 @@ int CTapdeckDlg::SelectTouchDevice(WORD wantedId) {
     if (m_pSettings->m_bWirelessFeatureSupported && id && m_pTouchApi->m_pfnRequestBatteryChargeStatus) {
         m_pTouchApi->m_pfnRequestBatteryChargeStatus(id);
     }
-    if (m_pTouchApi->m_pfnRequestBacklightStatus) m_pTouchApi->m_pfnRequestBacklightStatus(id);
+    RequestBacklightStatus(id);
 
     CXmlProfile& profile = TapdeckApp()->m_profile;
     profile.WriteInt(L"PmrDevice", L"Type", model);
@@ -105,30 +110,23 @@ void CTapdeckDlg::OnTouchApiNotify(WPARAM code, LPARAM lParam) {
         if (SentFromAnotherThread()) break;
         OnTouchEvent(code, reinterpret_cast<const PMR_TOUCH_EVENT*>(lParam));
         break;
-    case PMRNOTI_SAFE_TO_UNLOAD_API:
-        TdTrace("touch library may unload now");
-        FinishQuit();
-        break;
+    case PMRNOTI_SAFE_TO_UNLOAD_API: OnSafeToUnload(); break;
     case PMRNOTI_DISPLAY_INFO_CHANGED:
-    case PMRNOTI_DISPLAY_PROP_HANDLED:
         // These two carry the device id in the low word.
-        if (!m_pTouchApi || !m_selection.m_bInitDone || value != SelectedId()) break;
-        if (code == PMRNOTI_DISPLAY_INFO_CHANGED) {
-            bool found = false;
-            for (int i = 0, n = TouchDeviceCountNow(); i < n && !found; ++i) {
-                PMR_TOUCH_DEVICE_INFO info;
-                if (GetTouchDevice(i, info) && info.deviceId == value) {
-                    m_selection.UpdateDeviceInfo(&info);
-                    found = true;
-                }
-            }
-            if (!found) break;
-        }
+        if (m_pTouchApi && m_selection.m_bInitDone && value == SelectedId()) OnDisplayInfoChanged(value);
+        break;
+    case PMRNOTI_DISPLAY_PROP_HANDLED:
+        // Nothing changed: it only ends the wait of a display change.
+        if (!m_pTouchApi || !m_selection.m_bInitDone || value != SelectedId() || !m_bDisplaySelectionHeld) break;
         SetTimer(TIMER_RELAYOUT, 30);
         ReleaseDisplaySelection();
         break;
     case PMRNOTI_FLIP_STATE_DETECTED:
         if (!matching) break;
+        if (!IsFlipConfirmed(id, value)) {
+            TdTrace("flip report %u not confirmed by the library", value);
+            break;
+        }
         m_selection.m_nFlipState = value;
         TdTrace("screen %s", value ? "flipped" : "not flipped");
         if (m_companion) {
@@ -173,7 +171,7 @@ void CTapdeckDlg::OnTouchApiNotify(WPARAM code, LPARAM lParam) {
         }
         break;
     case PMRNOTI_BACKLIGHT_STATUS:
-        if (matching) m_selection.m_bBacklightOn = value == 1;
+        if (matching) OnBacklightStatus(value);
         break;
     default: break;
     }
@@ -202,6 +200,50 @@ void CTapdeckDlg::OnDeviceListChanged() {
     TdTrace("touch device gone");
     m_selection.m_device.deviceId = 0;
     SetTimer(TIMER_DEVICE_GONE, 10000);
+}
+
+void CTapdeckDlg::OnDisplayInfoChanged(WORD id) {
+    // The library changed its record of the device: what it holds now tells whether
+    // anything changed at all.
+    for (int i = 0, n = TouchDeviceCountNow(); i < n; ++i) {
+        PMR_TOUCH_DEVICE_INFO info;
+        if (!GetTouchDevice(i, info) || info.deviceId != id) continue;
+        wchar_t now[36], held[36];
+        ReadFixedText(info.displayName, now);
+        ReadFixedText(m_selection.m_device.displayName, held);
+        if (_wcsicmp(now, held) == 0 && SameRect(info.monitorRect, m_selection.m_device.monitorRect)) return;
+        m_selection.UpdateDeviceInfo(&info);
+        SetTimer(TIMER_RELAYOUT, 30);
+        ReleaseDisplaySelection();
+        return;
+    }
+}
+
+bool CTapdeckDlg::IsFlipConfirmed(WORD id, int flipped) {
+    // The library calls its screen flipped when it reports it upside down; a report
+    // that says otherwise is not the library's.
+    if (!m_pTouchApi || !m_pTouchApi->m_pfnGetScreenRotate) return true;
+    int rotation = 0;
+    m_pTouchApi->m_pfnGetScreenRotate(id, &rotation);
+    return (rotation == kRotationUpsideDown ? 1 : 0) == (flipped == 1 ? 1 : 0);
+}
+
+void CTapdeckDlg::RequestBacklightStatus(WORD id) {
+    if (m_pTouchApi && m_pTouchApi->m_pfnRequestBacklightStatus && m_pTouchApi->m_pfnRequestBacklightStatus(id) == 0) {
+        m_backlightAskedAt = ::GetTickCount() | 1;
+    }
+}
+
+void CTapdeckDlg::OnBacklightStatus(WORD value) {
+    // The monitor answers only the program's own question; a report nobody asked for
+    // (any process can post one) would otherwise make every touch be dropped.
+    if (!m_backlightAskedAt || ::GetTickCount() - m_backlightAskedAt > kBacklightAnswerMs) {
+        TdTrace("backlight report %u not asked for", value);
+        return;
+    }
+    m_backlightAskedAt = 0;
+    m_selection.m_bBacklightOn = value == 1;
+    TdTrace("backlight %s", value == 1 ? "on" : "off");
 }
 
 void CTapdeckDlg::RequestScreenFlip(bool query) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "selection/SelectionRules.h"
+#include "sysutil/DispatchingWait.h"
 #include "taskmgr/ProcessImagePath.h"
 
 namespace {
@@ -21,6 +22,20 @@ BOOL CALLBACK CollectTapdeckWindow(HWND window, LPARAM out) {
     ::GetWindowTextW(window, title, 260);
     if (wcscmp(title, kTapdeckWindowTitle) == 0) reinterpret_cast<std::vector<HWND>*>(out)->push_back(window);
     return TRUE;
+}
+
+// The step of the start-mutex poll: the others' questions and the program's own
+// messages are answered meanwhile.
+constexpr DWORD kMutexPollMs = 200;
+
+int ResultSlot(WPARAM code) {
+    return code >= PMRSEL_WPARAM_SAFE_TO_RUN && code <= PMRSEL_WPARAM_NEED_TO_EXIT
+               ? static_cast<int>(code - PMRSEL_WPARAM_SAFE_TO_RUN)
+               : -1;
+}
+
+bool Contains(const std::vector<HWND>& windows, HWND window) {
+    return std::find(windows.begin(), windows.end(), window) != windows.end();
 }
 
 bool SameSize(const RECT& a, const RECT& b) {
@@ -47,18 +62,19 @@ void CPmrSelection::ReleaseStartMutex() {
     m_hStartMutex = nullptr;
 }
 
-void CPmrSelection::SetStartDisplayDeviceSelection() {
+bool CPmrSelection::SetStartDisplayDeviceSelection() {
     if (m_nSelectionDepth < 0) {
         // An earlier release had no matching acquisition: this one is its match.
         ++m_nSelectionDepth;
-        return;
+        return true;
     }
     ReleaseStartMutex();
     // Only the instance that creates the mutex goes ahead; while another holds a
-    // handle to it we keep answering the others' questions, one message at a time.
-    // An instance that hangs with the mutex must not stop this one for ever: after
-    // the limit it goes ahead without the mutex.
+    // handle to it we keep answering the others' questions. An instance that hangs
+    // with the mutex must not stop this one for ever: after the limit it goes ahead
+    // without the mutex. A quit request ends the wait: the program is going.
     const DWORD start = ::GetTickCount();
+    bool quit = false;
     for (;;) {
         m_hStartMutex = ::CreateMutexW(nullptr, FALSE, kTapdeckStartMutexName);
         const DWORD error = ::GetLastError();
@@ -66,18 +82,15 @@ void CPmrSelection::SetStartDisplayDeviceSelection() {
         if (m_hStartMutex) ::CloseHandle(m_hStartMutex);
         m_hStartMutex = nullptr;
         if (::GetTickCount() - start >= m_nStartWaitLimitMs) break;
-        ::Sleep(200);
-        MSG msg;
-        if (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
+        WaitDispatchingMessages(nullptr, kMutexPollMs, &quit);
+        if (quit) break;
     }
     if (m_hStartMutex && ::WaitForSingleObject(m_hStartMutex, kMutexOwnWaitMs) == WAIT_TIMEOUT) {
         ::CloseHandle(m_hStartMutex);
         m_hStartMutex = nullptr;
     }
     ++m_nSelectionDepth;
+    return !quit;
 }
 
 void CPmrSelection::SetEndDisplayDeviceSelection() {
@@ -86,19 +99,25 @@ void CPmrSelection::SetEndDisplayDeviceSelection() {
 }
 
 void CPmrSelection::CheckSafeToStart(const CStringArray* touchDisplayNames) {
-    SetStartDisplayDeviceSelection();
+    if (!SetStartDisplayDeviceSelection()) return;  // the program is quitting
     m_bHoldsStartSelection = TRUE;
     if (touchDisplayNames) m_touchDisplayNames.Copy(*touchDisplayNames);
     m_awaited.clear();
+    m_askedWhere.clear();
     m_monitorsInUse.RemoveAll();
     m_devicesInUse.RemoveAll();
+    // The limit counts from the first question of the pass, also when an instance that
+    // went away makes the pass ask again.
+    if (!m_askStart) m_askStart = ::GetTickCount() | 1;
 
+    // A window titled "Tapdeck" of another program is no instance to wait for.
     std::vector<HWND> windows;
     ::EnumWindows(&CollectTapdeckWindow, reinterpret_cast<LPARAM>(&windows));
     const UINT message = TapdeckIpcMessage();
     for (HWND window : windows) {
         DWORD_PTR answer = 0;
-        if (::SendMessageTimeoutW(window, message, TD_IPC_REQ_RU_PALMOUI, reinterpret_cast<LPARAM>(m_hOwner),
+        if (IsWindowOfThisProgram(window) &&
+            ::SendMessageTimeoutW(window, message, TD_IPC_REQ_RU_PALMOUI, reinterpret_cast<LPARAM>(m_hOwner),
                                   SMTO_NORMAL | SMTO_ABORTIFHUNG, kAskTimeoutMs, &answer) &&
             answer == TD_IPC_RESULT_RUNNING) {
             m_awaited.push_back(window);
@@ -118,14 +137,23 @@ LRESULT CPmrSelection::OnIpcMessage(WPARAM code, LPARAM lParam) {
     case TD_IPC_REQ_RU_PALMOUI:
         return m_bMonitorSettled ? LRESULT{TD_IPC_RESULT_RUNNING} : 0;
     case TD_IPC_REQ_ISINIT:
+        // Only instances ask; each is answered once, and at most a few wait.
+        if (!IsWindowOfThisProgram(sender)) return 0;
         if (m_bMonitorSettled) ::PostMessageW(sender, message, TD_IPC_ANS_ISINIT, self);
-        else m_waitingAskers.push_back(sender);
+        else if (!Contains(m_waitingAskers, sender) && m_waitingAskers.size() < kMostWaitingAskers)
+            m_waitingAskers.push_back(sender);
         return 1;
     case TD_IPC_REQ_RUNNING_WHERE:
-        AnswerRunningWhere(sender);
+        if (IsWindowOfThisProgram(sender)) AnswerRunningWhere(sender);
         return 1;
     case TD_IPC_ANS_ISINIT:
-        SendToInstance(sender, TD_IPC_REQ_RUNNING_WHERE);
+        // Only an instance this pass waits for is asked where it runs, and only once.
+        if (Contains(m_awaited, sender) && !Contains(m_askedWhere, sender)) {
+            m_askedWhere.push_back(sender);
+            m_hAskingWhere = sender;
+            SendToInstance(sender, TD_IPC_REQ_RUNNING_WHERE);
+            m_hAskingWhere = nullptr;
+        }
         return 1;
     case TD_IPC_ANS_RUNNING_WHERE:
         TakeRunningWhere(sender);
@@ -176,8 +204,10 @@ BOOL CPmrSelection::IsWindowOfThisProgram(HWND window) {
 }
 
 void CPmrSelection::TakeRunningWhere(HWND answerer) {
-    // Only instances we asked count: a stray answer must neither add a monitor nor
-    // decide a second time.
+    // Only the instance being asked, inside the question (it answers while this one
+    // waits in its send): a stray answer must neither add a monitor nor decide a
+    // second time.
+    if (!answerer || answerer != m_hAskingWhere) return;
     const auto it = std::find(m_awaited.begin(), m_awaited.end(), answerer);
     if (it == m_awaited.end()) return;
     if (const TAPDECK_IPC_BLOCK* block = m_block.As<TAPDECK_IPC_BLOCK>()) {
@@ -201,14 +231,29 @@ void CPmrSelection::OnTimer(UINT_PTR id) {
 
 void CPmrSelection::OnAskTimer() {
     KillTimer(kAskTimerId);
-    if (m_bInitDone) return;
+    if (m_bInitDone || m_awaited.empty()) return;
+    if (::GetTickCount() - m_askStart >= m_nAskLimitMs) {
+        // The ones still silent hang: deciding without them beats waiting for ever
+        // while every later instance waits for this one.
+        m_awaited.clear();
+        DecideAndNotify();
+        return;
+    }
     const bool allThere = std::all_of(m_awaited.begin(), m_awaited.end(), [](HWND w) { return ::IsWindow(w) != 0; });
     if (allThere) SetTimer(kAskTimerId, kAskTimerMs);
     else CheckSafeToStart(nullptr);  // one went away: ask the ones left again
 }
 
 void CPmrSelection::PostOwner(WPARAM code) {
-    if (m_hOwner && m_nOwnerMessage) ::PostMessageW(m_hOwner, m_nOwnerMessage, code, 0);
+    if (!m_hOwner || !m_nOwnerMessage) return;
+    if (::PostMessageW(m_hOwner, m_nOwnerMessage, code, 0) && ResultSlot(code) >= 0) ++m_postedResults[ResultSlot(code)];
+}
+
+bool CPmrSelection::TakePostedResult(WPARAM code) {
+    const int slot = ResultSlot(code);
+    if (slot < 0 || m_postedResults[slot] == 0) return false;
+    --m_postedResults[slot];
+    return true;
 }
 
 void CPmrSelection::TellManager(UINT code) {
@@ -219,6 +264,7 @@ void CPmrSelection::TellManager(UINT code) {
 }
 
 void CPmrSelection::DecideAndNotify() {
+    m_askStart = 0;
     if (!m_hOwner || !m_nOwnerMessage) return;
     if (SelectFreeMonitor()) {
         PostOwner(PMRSEL_WPARAM_SAFE_TO_RUN);

@@ -31,6 +31,8 @@ class CPmrSelection : public CWnd {
 public:
     static constexpr UINT_PTR kAskTimerId = 3123;
     static constexpr UINT kAskTimerMs = 1000;
+    // Instances whose questions wait for this one's answer; more would be no instances.
+    static constexpr size_t kMostWaitingAskers = 16;
 
     // Creates the message-only window and opens the instance block.
     CPmrSelection();
@@ -60,7 +62,9 @@ public:
     RECT GetSelectedMonitorRect();
     // The selected monitor's device name, or null.
     LPCWSTR GetSelectedMonitorDevice();
-    void SetStartDisplayDeviceSelection();
+    // Takes the start mutex, answering the others meanwhile; false when a quit request
+    // came while it waited (the mutex is then not held, and the quit stays queued).
+    bool SetStartDisplayDeviceSelection();
     void SetEndDisplayDeviceSelection();
     BOOL IsSelectedMonitorPresent();
     // After the main window moved: TRUE when the monitor was found again; changed
@@ -68,6 +72,10 @@ public:
     BOOL OnMove(BOOL* changed);
 
     bool IsStartMutexHeld() const { return m_hStartMutex != nullptr; }
+    // The owner message came with code: true only when this selection posted it and
+    // it was not taken yet. Any process can post the owner message; only the
+    // selection's own results count.
+    bool TakePostedResult(WPARAM code);
     // A window of another instance of this program (same executable) or of this process.
     static BOOL IsWindowOfThisProgram(HWND window);
 
@@ -80,6 +88,9 @@ public:
     BOOL m_bMonitorSettled = FALSE;
     // How long the start mutex is waited for while another instance holds it.
     DWORD m_nStartWaitLimitMs = 30000;
+    // How long the running instances may take to say where they run; one that has not
+    // answered by then (it hangs) is left out of the decision.
+    DWORD m_nAskLimitMs = 6000;
     HWND m_hManager = nullptr;
     int m_nTargetModel = 0;
     std::vector<HWND> m_awaited;
@@ -106,6 +117,15 @@ private:
     void SendToInstance(HWND instance, UINT code);
 
     HANDLE m_hStartMutex = nullptr;
+    // When the running instances were first asked in this selection pass (0: not asking).
+    DWORD m_askStart = 0;
+    // The instance this one asks where it runs, while the question is out: its answer
+    // is taken only then.
+    HWND m_hAskingWhere = nullptr;
+    // Awaited instances asked where they run in this pass: each is asked once.
+    std::vector<HWND> m_askedWhere;
+    // Results posted to the owner and not taken yet, by code (100, 101, 102).
+    int m_postedResults[3] = {};
     // This selection pass took the start mutex and has not released it yet.
     BOOL m_bHoldsStartSelection = FALSE;
     CCriticalSection m_monitorLock;

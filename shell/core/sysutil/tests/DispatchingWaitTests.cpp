@@ -111,4 +111,27 @@ TEST(DispatchingWait, AZeroLimitStillSeesASignalledHandle) {
     CloseHandle(done);
 }
 
+// Without a handle the wait is a pause that keeps the thread's messages going (a
+// polling loop's step); a quit ends it at once and stays for the main loop.
+TEST(DispatchingWait, WithoutAHandleItDispatchesForTheTimeAndStopsAtAQuit) {
+    Recorder window;
+    PostMessageW(window.m_hWnd, WM_APP, 1, 0);
+    bool quit = true;
+    DWORD start = GetTickCount();
+    EXPECT_FALSE(WaitDispatchingMessages(nullptr, 150, &quit));
+    EXPECT_GE(GetTickCount() - start, 140u);
+    EXPECT_FALSE(quit);
+    EXPECT_EQ((std::vector<int>{1}), window.codes);
+
+    PostQuitMessage(9);
+    PostMessageW(window.m_hWnd, WM_APP, 2, 0);
+    start = GetTickCount();
+    EXPECT_FALSE(WaitDispatchingMessages(nullptr, 5000, &quit));
+    EXPECT_LT(GetTickCount() - start, 2000u);
+    EXPECT_TRUE(quit);
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+    EXPECT_EQ(9u, msg.wParam);
+}
+
 }  // namespace

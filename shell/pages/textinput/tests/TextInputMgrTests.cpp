@@ -1,3 +1,4 @@
+#include "TextInputStandin.h"
 #include "textinput/ProcessWindow.h"
 #include "textinput/TextInputMgr.h"
 
@@ -108,6 +109,33 @@ TEST_F(TextInputProgram, ShowPostsOnlyChangesAndGatesTheResultRectangle) {
     const int style[6] = {40, 0, 0, 0, 0, 0};
     EXPECT_EQ(1, Ctrl()->SetStyle(style, 1.5, 2.5));
     EXPECT_EQ((RECT{0, 40, 500, 300}), Ctrl()->GetResultRect());
+}
+
+// The main program asks at every touch start while the page is open: a keyboard
+// program that hangs may cost it a moment, never the interface.
+TEST_F(TextInputProgram, AHungProgramHoldsNoCallLongerThanItsBoundAndIsTalkedToAgainLater) {
+    OpenProgram();
+    Mgr()->Show(1);
+    ASSERT_TRUE(WaitFor([&] { return Ctrl()->GetInputArea().right != 0; }));
+
+    PostMessageW(mgr->GetProgramWindow(), WM_TI_STANDIN_HANG, 3000, 0);
+    ASSERT_TRUE(WaitFor([&] {  // it hangs now
+        DWORD_PTR answer = 0;
+        return !SendMessageTimeoutW(mgr->GetProgramWindow(), WM_NULL, 0, 0, SMTO_NORMAL, 50, &answer);
+    }));
+    const DWORD start = GetTickCount();
+    EXPECT_EQ((RECT{0, 0, 0, 0}), Ctrl()->GetInputArea());
+    EXPECT_EQ(0, Mgr()->AddKeyRect({500, 300, 560, 340}));
+    EXPECT_EQ(0, Ctrl()->GetKeyCount());
+    Mgr()->SetOffset(20);
+    Mgr()->SetText(L"abc");
+    BSTR text = Mgr()->GetText(0);
+    SysFreeString(text);
+    EXPECT_LT(GetTickCount() - start, 1000u);
+
+    // Once it answers again, so does the proxy.
+    ASSERT_TRUE(WaitFor([&] { return Ctrl()->GetInputArea().right != 0; }));
+    EXPECT_EQ(1, Mgr()->AddKeyRect({500, 300, 560, 340}));
 }
 
 TEST_F(TextInputProgram, WithoutTheProgramNothingHappens) {

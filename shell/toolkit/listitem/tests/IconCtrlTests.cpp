@@ -233,11 +233,14 @@ TEST_F(IconCtrl, SlowLoaderIsCutLooseAndFinishesAloneInsteadOfBeingKilled) {
     EXPECT_TRUE(GuardedHeap::IsFreed(tile));
     EXPECT_EQ(1, slow.refs);  // the loader still holds its own reference
     EXPECT_EQ(loadersBefore + 1, CPictureLoadJob::RunningCount());
+    // At exit the program waits for it a while, and then says it still runs.
+    EXPECT_FALSE(CPictureLoadJob::WaitUntilNoneRuns(200));
 
     // Let go, the loader ends by itself: its reference and the gate come back, and
     // it never reaches the deleted tile.
     SetEvent(slow.release);
     ASSERT_TRUE(PumpUntil([&] { return CPictureLoadJob::RunningCount() == loadersBefore; }));
+    if (loadersBefore == 0) EXPECT_TRUE(CPictureLoadJob::WaitUntilNoneRuns(0));
     EXPECT_EQ(0, slow.refs);
     EXPECT_EQ(0, notify.changes);
     EXPECT_EQ(0, GuardedHeap::UseAfterFreeCount());

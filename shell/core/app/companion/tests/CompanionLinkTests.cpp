@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,12 @@ public:
         name.Format(L"\\\\.\\DISPLAY%d", index + 2);
         return TRUE;
     }
+    bool IsCompanionProgramWindow(HWND window) override {
+        return ::IsWindow(window) && std::find(strangers.begin(), strangers.end(), window) == strangers.end();
+    }
 
+    // Windows of other programs than the companion.
+    std::vector<HWND> strangers;
     std::vector<int> menus, brightness;
     std::vector<std::wstring> fonts, languages;
     int batteryResets = 0, flip = 0, flipToggles = 0, saves = 0, deviceCount = 0;
@@ -217,6 +223,39 @@ TEST_F(CompanionLinkTest, WritesProfileSettingsOnlyForTheCompanionAndAppliesFont
     block->intValue = 1;
     link.OnCompanionIpc(LUMBRA_WRITE_SETTING, sender);
     EXPECT_EQ(host.profile.GetInt(L"Option", L"QuickLaunchAutoRun", 2), 1);
+}
+
+// A window message names its sender but proves nothing: a process that announces its
+// own window, then writes, must not become the companion, nor claim the monitor.
+TEST_F(CompanionLinkTest, AWindowOfAnotherProgramNeitherBecomesTheCompanionNorClaimsNorWrites) {
+    CCompanionWindow stranger;
+    host.strangers.push_back(stranger.m_hWnd);
+    SettingBlock block;
+    block.Set(L"Calibration", L"Cal3PtDone", 0);
+    block->intValue = 7;
+    block->save = 1;
+
+    link.OnCompanionIpc(LUMBRA_ANNOUNCE, stranger.Self());
+    link.OnCompanionIpc(LUMBRA_WRITE_SETTING, stranger.Self());
+    WriteClaimedMonitor(L"\\\\.\\DISPLAY2");
+    link.OnCompanionIpc(LUMBRA_CLAIM_DISPLAY, stranger.Self());
+    EXPECT_EQ(link.m_hCompanion, nullptr);
+    EXPECT_FALSE(link.ClaimsDisplay());
+    EXPECT_EQ(host.profile.GetInt(L"Calibration", L"Cal3PtDone", 0), 0);
+    EXPECT_EQ(host.saves, 0);
+    EXPECT_TRUE(host.menus.empty());
+    Pump();
+    EXPECT_TRUE(stranger.codes.empty());
+
+    // The companion program's window does all three.
+    CCompanionWindow companion;
+    link.OnCompanionIpc(LUMBRA_ANNOUNCE, companion.Self());
+    link.OnCompanionIpc(LUMBRA_CLAIM_DISPLAY, companion.Self());
+    EXPECT_EQ(link.m_hCompanion, companion.m_hWnd);
+    EXPECT_TRUE(link.ClaimsDisplay());
+    link.OnCompanionIpc(LUMBRA_WRITE_SETTING, companion.Self());
+    EXPECT_EQ(host.profile.GetInt(L"Calibration", L"Cal3PtDone", 0), 7);
+    EXPECT_EQ(host.saves, 1);
 }
 
 TEST_F(CompanionLinkTest, DeviceListHoldsAtMostTen) {

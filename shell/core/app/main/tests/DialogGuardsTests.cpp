@@ -1,9 +1,10 @@
-// The main dialog's two guards against pointers in window messages: the items held
-// for its own posted menu requests, and the hook that keeps posted touch events away.
+// The main dialog's guards: the items held for its own posted menu requests, the
+// hook that keeps posted touch events away, and what its commands answer.
 #include <gtest/gtest.h>
 
 #include "HeldItems.h"
 #include "PostedMessageGuard.h"
+#include "TapdeckDlg.h"
 #include "classlib/Window.h"
 #include "items/PalmoItemBase.h"
 
@@ -86,6 +87,16 @@ TEST(PostedMessageGuard, PostedMessagesTheFilterNamesNeverArriveSentOnesDo) {
     PostMessageW(window.m_hWnd, WM_APP + 1, 2, 8);
     Pump();
     EXPECT_EQ(window.received.back().lParam, 8);
+}
+
+// The task switcher starts the companion program only when the dialog wrote its
+// command line: a command that wrote nothing must not answer as if it had.
+TEST(TapdeckDialog, TheCompanionCommandLineCountsOnlyWhenWritten) {
+    CTapdeckDlg dialog;  // never shown: no companion link yet
+    CString line = L"unchanged";
+    EXPECT_EQ(0, dialog.SendCommand(nullptr, WM_INT_REQ_LUMBRA_CMDLINE, 0, reinterpret_cast<LPARAM>(&line), false));
+    EXPECT_EQ(CString(L"unchanged"), line);
+    EXPECT_EQ(0, dialog.SendCommand(nullptr, WM_INT_REQ_LUMBRA_CMDLINE, 0, 0, false));
 }
 
 }  // namespace

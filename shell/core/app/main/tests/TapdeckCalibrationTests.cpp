@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "CompanionProgram.h"
 #include "ScreenCapture.h"
 #include "SimulatedMonitorFixture.h"
 #include "ipc/LumbraIpc.h"
@@ -200,14 +201,15 @@ TEST_F(TapdeckCalibration, TargetsOnOneLineStartAgainAndAQuitMidwayStoresNothing
     // A companion that takes the screen mid-round closes the page: once it lets go,
     // touches are the dialog's own again.
     Hold(kTargets[0], 20);
-    CManagerWindow companion;
+    CCompanionProgram companion;
+    ASSERT_NE(companion.Window(), nullptr);
     CNamedSharedBlock claim;
     ASSERT_TRUE(claim.Open(kLumbraIpcBlockName, sizeof(LUMBRA_IPC_BLOCK)));
     WriteFixedText(claim.As<LUMBRA_IPC_BLOCK>()->displayName, L"\\\\.\\DISPLAY2");
-    SendMessageW(window, LumbraIpcMessage(), LUMBRA_CLAIM_DISPLAY, reinterpret_cast<LPARAM>(companion.m_hWnd));
+    SendMessageW(window, LumbraIpcMessage(), LUMBRA_CLAIM_DISPLAY, companion.Self());
     for (const DWORD start = GetTickCount(); IsWindowVisible(window) && GetTickCount() - start < 3000;) Sleep(20);
     EXPECT_FALSE(IsWindowVisible(window));
-    SendMessageW(window, LumbraIpcMessage(), LUMBRA_RELEASE_DISPLAY, reinterpret_cast<LPARAM>(companion.m_hWnd));
+    SendMessageW(window, LumbraIpcMessage(), LUMBRA_RELEASE_DISPLAY, companion.Self());
     EXPECT_NE(-1000, Landing({400, 240}).x) << Trace(*program);
 
     // Quit while a target collects its samples.

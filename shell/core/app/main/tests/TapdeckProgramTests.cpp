@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CompanionProgram.h"
 #include "SimulatedMonitorFixture.h"
 #include "classlib/Window.h"
 #include "ipc/LumbraIpc.h"
@@ -54,23 +55,24 @@ TEST_F(TapdeckOnSimulatedMonitor, RunsTouchesAndQuitsInOrder) {
     // A tap in the middle of the controller reaches the dialog calibrated to the monitor.
     ASSERT_TRUE(TapUntil(program, 2048, 2048, "touch end")) << Trace(program);
     EXPECT_TRUE(program.HasLine("touch start at raw 2048,2048"));
-    EXPECT_TRUE(program.HasLine("gesture 10"));  // a tap
+    EXPECT_TRUE(program.WaitForLine("gesture 10", 5000));  // a tap, traced just after the end
 
     // A companion that claims the monitor gets the touches: the dialog drops them until
     // it lets go. Any window may set the brightness.
-    CManagerWindow companion;
+    CCompanionProgram companion;
+    ASSERT_NE(companion.Window(), nullptr);
     CNamedSharedBlock claim;
     ASSERT_TRUE(claim.Open(kLumbraIpcBlockName, sizeof(LUMBRA_IPC_BLOCK)));
     WriteFixedText(claim.As<LUMBRA_IPC_BLOCK>()->displayName, L"\\\\.\\DISPLAY2");
     const UINT lumbra = LumbraIpcMessage();
-    SendMessageW(window, lumbra, LUMBRA_CLAIM_DISPLAY, reinterpret_cast<LPARAM>(companion.m_hWnd));
+    SendMessageW(window, lumbra, LUMBRA_CLAIM_DISPLAY, companion.Self());
     const size_t before = program.Lines().size();
     Tap(1000, 1000);
     Sleep(1000);
     for (size_t i = before; i < program.Lines().size(); ++i) {
         EXPECT_EQ(program.Lines()[i].find("touch start"), std::string::npos) << Trace(program);
     }
-    SendMessageW(window, lumbra, LUMBRA_RELEASE_DISPLAY, reinterpret_cast<LPARAM>(companion.m_hWnd));
+    SendMessageW(window, lumbra, LUMBRA_RELEASE_DISPLAY, companion.Self());
     EXPECT_TRUE(TapUntil(program, 1000, 1000, "touch start at raw 1000,1000")) << Trace(program);
     SendMessageW(window, lumbra, LUMBRA_SET_BRIGHTNESS, 35);
     EXPECT_TRUE(program.WaitForLine("brightness 35%", 5000)) << Trace(program);

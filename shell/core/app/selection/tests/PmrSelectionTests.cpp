@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "selection/PmrSelection.h"
+#include "selection/tests/SilentInstance.h"
 
 namespace {
 
@@ -262,6 +263,38 @@ TEST(PmrSelection, DepthLetsAnUnmatchedReleasePassTheNextAcquisition) {
     EXPECT_EQ(selection.m_nSelectionDepth, 1);
     selection.SetEndDisplayDeviceSelection();
     EXPECT_FALSE(selection.IsStartMutexHeld());
+}
+
+TEST(PmrSelection, AnInstanceThatNeverSaysWhereItRunsIsLeftOutAfterTheLimit) {
+    CManagerWindow manager;
+    CSilentInstance silent;
+    CInstanceWindow newer(manager.m_hWnd, 100);
+    newer.selection.m_nAskLimitMs = 1500;
+    const DWORD start = GetTickCount();
+    newer.selection.CheckSafeToStart(nullptr);
+    EXPECT_EQ(newer.selection.m_awaited, std::vector<HWND>({silent.m_hWnd}));
+    ASSERT_TRUE(PumpUntil([&] { return !newer.results.empty(); }));
+    EXPECT_EQ(newer.results[0], PMRSEL_WPARAM_SAFE_TO_RUN);
+    EXPECT_GE(GetTickCount() - start, 1400u);
+    EXPECT_TRUE(newer.selection.m_awaited.empty());
+}
+
+TEST(PmrSelection, OnlyItsOwnResultsAndTheQuestionsOfInstancesAreTaken) {
+    CManagerWindow manager;
+    CInstanceWindow instance(manager.m_hWnd, 100);
+    CInstanceWindow other(nullptr, 100);
+    // A window of another program asks nothing; an instance that asks again is kept once.
+    EXPECT_EQ(Ask(instance, TD_IPC_REQ_ISINIT, GetDesktopWindow()), 0);
+    for (int i = 0; i < 50; ++i) Ask(instance, TD_IPC_REQ_ISINIT, other.m_hWnd);
+    EXPECT_EQ(instance.selection.m_waitingAskers, std::vector<HWND>({other.m_hWnd}));
+
+    // The owner takes a result only as the selection posted it, once.
+    EXPECT_FALSE(instance.selection.TakePostedResult(PMRSEL_WPARAM_SAFE_TO_RUN));
+    EXPECT_FALSE(instance.selection.TakePostedResult(PMRSEL_WPARAM_NEED_TO_EXIT));
+    Ask(instance, AGENT_TD_CLOSE_TD, manager.m_hWnd);
+    EXPECT_FALSE(instance.selection.TakePostedResult(PMRSEL_WPARAM_NO_FREE_PMR));
+    EXPECT_TRUE(instance.selection.TakePostedResult(PMRSEL_WPARAM_NEED_TO_EXIT));
+    EXPECT_FALSE(instance.selection.TakePostedResult(PMRSEL_WPARAM_NEED_TO_EXIT));
 }
 
 }  // namespace

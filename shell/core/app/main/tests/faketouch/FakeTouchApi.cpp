@@ -1,6 +1,8 @@
 // A fake touch library for tests of the main program: it lists one touch device on
 // \\.\DISPLAY2, records every call in a shared block and, on the test's command,
-// sends the client codes and touches the real library would.
+// sends the client codes and touches the real library would. Its requests are
+// answered as the real library and monitor answer them: the flip state from the
+// screen's rotation, the backlight state as the monitor's reply.
 #include <windows.h>
 
 #include <cstdio>
@@ -28,6 +30,12 @@ void OpenBlock() {
     g_mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(FAKE_TOUCH_BLOCK), name.c_str());
     if (g_mapping) g_block = static_cast<FAKE_TOUCH_BLOCK*>(MapViewOfFile(g_mapping, FILE_MAP_ALL_ACCESS, 0, 0, 0));
 }
+
+void PostToClient(UINT code, WORD value) {
+    if (g_client) PostMessageW(g_client, g_clientMessage, code, static_cast<LPARAM>((static_cast<uint32_t>(kFakeDeviceId) << 16) | value));
+}
+
+int Rotation() { return g_block && g_block->rotation ? g_block->rotation : 1; }
 
 int Record(const char* name, int argument = 0) {
     OpenBlock();
@@ -135,8 +143,19 @@ FAKE_EXPORT int PMR_Touch__GetCurTouchInfo(WORD, int* longPress, int* moved, int
     return 0;
 }
 FAKE_EXPORT int PMR_Touch__SelectDevice(WORD id) { return Record("SelectDevice", id); }
-FAKE_EXPORT int PMR__RequestScreenFlipState(WORD id) { return Record("RequestScreenFlipState", id); }
-FAKE_EXPORT int PMR__RequestScreenFlip(WORD id) { return Record("RequestScreenFlip", id); }
+FAKE_EXPORT int PMR__RequestScreenFlipState(WORD id) {
+    PostToClient(PMRNOTI_FLIP_STATE_DETECTED, Rotation() == 3 ? 1 : 0);
+    return Record("RequestScreenFlipState", id);
+}
+FAKE_EXPORT int PMR__RequestScreenFlip(WORD id) {
+    if (g_block) g_block->rotation = Rotation() == 1 ? 3 : 1;
+    PostToClient(PMRNOTI_FLIP_STATE_DETECTED, Rotation() == 3 ? 1 : 0);
+    return Record("RequestScreenFlip", id);
+}
+FAKE_EXPORT int PMR__GetScreenRotate(WORD, int* rotation) {
+    *rotation = Rotation();
+    return 0;
+}
 FAKE_EXPORT int PMR__GetBrRange(WORD, int* minimum, int* maximum, int* step) {
     *minimum = 0;
     *maximum = 100;
@@ -151,5 +170,11 @@ FAKE_EXPORT int PMR__SetBr(WORD, int value) { return Record("SetBr", value); }
 FAKE_EXPORT int PMR__RequestBrandelPosition(WORD id) { return Record("RequestBrandelPosition", id); }
 FAKE_EXPORT int PMR__RequestBatteryChargeLevel(WORD id) { return Record("RequestBatteryChargeLevel", id); }
 FAKE_EXPORT int PMR__RequestBatteryChargeStatus(WORD id) { return Record("RequestBatteryChargeStatus", id); }
-FAKE_EXPORT int PMR__RequestBacklightStatus(WORD id) { return Record("RequestBacklightStatus", id); }
-FAKE_EXPORT int PMR__SetBacklightStatus(WORD, BOOL on) { return Record("SetBacklightStatus", on); }
+FAKE_EXPORT int PMR__RequestBacklightStatus(WORD id) {
+    PostToClient(PMRNOTI_BACKLIGHT_STATUS, g_block && g_block->backlightOff ? 0 : 1);
+    return Record("RequestBacklightStatus", id);
+}
+FAKE_EXPORT int PMR__SetBacklightStatus(WORD, BOOL on) {
+    if (g_block) g_block->backlightOff = on ? 0 : 1;
+    return Record("SetBacklightStatus", on);
+}

@@ -32,6 +32,8 @@ struct FAKE_TOUCH_BLOCK {
     int32_t brightness;             // what GetBr answers
     int32_t deviceInfoAnswers;      // GetDeviceInfo fails after this many calls (0: never)
     int32_t initWaitMs;             // Init lets the client's messages through this long, as the real one does
+    int32_t rotation;               // the screen's rotation (0 counts as 1, upright; 3 upside down)
+    int32_t backlightOff;           // the monitor's backlight, as its answer to a request tells
     volatile LONG deviceInfoCalls;
     volatile LONG callCount;
     FAKE_TOUCH_CALL calls[kFakeMaxCalls];

@@ -1,18 +1,22 @@
 // Tapdeck.exe on a fake touch library that the test drives: the quit that waits for
 // the library, the docking position's flip, the monitor's keys, the backlight and a
-// touch device that goes away.
+// touch device that goes away; and what another process of the session can post or
+// send to the program: it keeps running, answering, and its touches still arrive.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FakeTouchBlock.h"
 #include "ManagerWindow.h"
 #include "TapdeckProcess.h"
+#include "TextInputStandin.h"
 #include "classlib/Window.h"
 #include "ipc/SharedBlock.h"
 #include "ipc/TapdeckIpc.h"
+#include "selection/tests/SilentInstance.h"
 #include "touchapi/PmrTouchTypes.h"
 
 namespace {
@@ -25,6 +29,8 @@ protected:
         ASSERT_TRUE(block.Open((std::wstring(kFakeTouchBlockPrefix) + suffix).c_str(), sizeof(FAKE_TOUCH_BLOCK)));
         Fake()->deviceCount = 1;
         Fake()->brightness = 60;
+        Fake()->rotation = 1;
+        Fake()->backlightOff = 0;
     }
     FAKE_TOUCH_BLOCK* Fake() { return block.As<FAKE_TOUCH_BLOCK>(); }
 
@@ -35,6 +41,9 @@ protected:
         if (report) window = manager.WaitForCode(report, 30000);
         else if (program.WaitForLine("touch library initialised", 30000)) window = program.MainWindow();
         ASSERT_NE(window, nullptr) << Trace();
+        FindFake();
+    }
+    void FindFake() {
         for (HWND w = FindWindowExW(HWND_MESSAGE, nullptr, nullptr, kFakeTouchWindowTitle); w;
              w = FindWindowExW(HWND_MESSAGE, w, nullptr, kFakeTouchWindowTitle)) {
             DWORD process = 0;
@@ -48,6 +57,16 @@ protected:
         PostMessageW(fake, WM_FAKE_SEND_TOUCH, static_cast<WPARAM>(x | (y << 16)), PMRNOTI_TOUCH_START);
         PostMessageW(fake, WM_FAKE_SEND_TOUCH, static_cast<WPARAM>(x | (y << 16)), PMRNOTI_TOUCH_END);
     }
+    // A touch of the library reaches the program, at the raw point an upright screen gives.
+    bool TouchArrives(int x = 1500, int y = 2500) {
+        const size_t mark = program.Lines().size();
+        Touch(x, y);
+        return program.WaitForLineAfter(mark, "touch start at raw " + std::to_string(x) + "," + std::to_string(4096 - y),
+                                        5000);
+    }
+    // What another process posts to the program's window.
+    void PostForeign(UINT message, WPARAM wParam, LPARAM lParam) { PostMessageW(window, message, wParam, lParam); }
+    static LPARAM OfDevice(WORD value) { return static_cast<LPARAM>((static_cast<uint32_t>(kFakeDeviceId) << 16) | value); }
     // The program still answers the manager and has not ended.
     bool Answers() {
         DWORD_PTR answer = 0;
@@ -102,6 +121,12 @@ TEST_F(TapdeckOnFakeTouchLibrary, StartSelectsTheDeviceAndAsksForItsState) {
     }
     EXPECT_EQ(CountCalls("RequestBatteryChargeStatus"), 0);  // model 100 has no battery
     EXPECT_TRUE(program.WaitForLine("mouse emulation in mode 3", 5000)) << Trace();
+    // The program's icon, number 128 of its resources.
+    HMODULE exe = LoadLibraryExW(CTapdeckProcess::BesideThisProgram(L"faketouch\\Tapdeck.exe").c_str(), nullptr,
+                                 LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(exe, nullptr);
+    EXPECT_NE(FindResourceW(exe, MAKEINTRESOURCEW(128), MAKEINTRESOURCEW(14)), nullptr);  // RT_GROUP_ICON
+    FreeLibrary(exe);
     Close();
     EXPECT_NE(program.WaitForExit(15000), -1);
     const auto calls = Calls();
@@ -124,6 +149,12 @@ TEST_F(TapdeckOnFakeTouchLibrary, QuitWaitsUntilTheLibrarySaysItMayUnload) {
     EXPECT_EQ(CountCalls("RequestPrepareUnload"), 2);
     EXPECT_FALSE(program.HasEnded());
 
+    // Code 5 while the library, asked again, still refreshes: not yet.
+    PostCode(PMRNOTI_SAFE_TO_UNLOAD_API, 0);
+    ASSERT_TRUE(program.WaitForLine("still refreshes", 5000)) << Trace();
+    EXPECT_FALSE(program.HasEnded());
+
+    Fake()->prepareUnloadResult = 0;  // the refresh has ended
     PostCode(PMRNOTI_SAFE_TO_UNLOAD_API, 0);
     EXPECT_NE(program.WaitForExit(15000), -1) << Trace();
     EXPECT_EQ(CountCalls("Uninit"), 1);
@@ -150,8 +181,7 @@ TEST_F(TapdeckOnFakeTouchLibrary, DockingOnTopFlipsTheScreenAndFlippedTouchesTur
     Start();
     PostCode(PMRNOTI_BRANDEL_POSITION, 1);  // on top of the PC: flipped unless the profile says otherwise
     EXPECT_TRUE(WaitForCall("RequestScreenFlip(5)", 5000)) << Trace();
-    PostCode(PMRNOTI_FLIP_STATE_DETECTED, 1);
-    ASSERT_TRUE(program.WaitForLine("screen flipped", 5000));
+    ASSERT_TRUE(program.WaitForLine("screen flipped", 5000)) << Trace();  // the library's answer
     Touch(100, 3896);  // the library's y counts from the other edge
     EXPECT_TRUE(program.WaitForLine("touch start at raw 3996,3896", 5000)) << Trace();
     Close();
@@ -269,6 +299,184 @@ TEST_F(TapdeckOnFakeTouchLibrary, DisplayChangeAndQuitWaitsAreBounded) {
     EXPECT_FALSE(program.HasEnded());
     EXPECT_NE(program.WaitForExit(30000), -1) << Trace();
     EXPECT_TRUE(program.HasLine("quitting anyway"));
+}
+
+// Any process can post the library's code 5 and timer messages: while the library's
+// Init runs, they must not unload it under Init, and later they must not end anything.
+TEST_F(TapdeckOnFakeTouchLibrary, QuitCodesFromAnotherProcessNeitherEndNorCrashTheProgram) {
+    auto postQuitRoads = [&] {
+        PostForeign(WM_APP + 1001, PMRNOTI_SAFE_TO_UNLOAD_API, 0);
+        for (WPARAM timer : {1008, 1000, 1005}) PostForeign(WM_TIMER, timer, 0);
+    };
+    Fake()->initWaitMs = 2000;
+    ASSERT_TRUE(program.Start(L"faketouch\\Tapdeck.exe", manager.CommandLine(100), false));
+    ASSERT_TRUE(WaitForCall("InitWaits", 30000)) << Trace();
+    window = program.MainWindow();
+    ASSERT_NE(window, nullptr);
+    postQuitRoads();
+
+    window = manager.WaitForCode(TD_AGENT_DONE_INIT, 30000);
+    ASSERT_NE(window, nullptr) << Trace();
+    FindFake();
+    postQuitRoads();
+    EXPECT_TRUE(TouchArrives()) << Trace();  // queued after the posts: they were taken
+    EXPECT_TRUE(Answers()) << Trace();
+    EXPECT_EQ(CountCalls("Uninit"), 0);
+    Close();
+    EXPECT_NE(program.WaitForExit(15000), -1);
+}
+
+// A close that comes while another instance holds the start mutex ends the process:
+// the wait keeps the quit for the main loop.
+TEST_F(TapdeckOnFakeTouchLibrary, ACloseWhileAnotherInstanceChoosesEndsTheProcess) {
+    HANDLE other = CreateMutexW(nullptr, FALSE, L"TapdeckInitializeMutex");
+    ASSERT_NE(other, nullptr);
+    Start(0);
+    Sleep(500);  // in the start-mutex wait
+    Close();
+    EXPECT_NE(program.WaitForExit(10000), -1) << Trace();
+    EXPECT_EQ(CountCalls("Uninit"), 1);
+    CloseHandle(other);
+}
+
+// A window of another program titled "Tapdeck" that says it runs is no instance to
+// wait for.
+TEST_F(TapdeckOnFakeTouchLibrary, AWindowTitledTapdeckOfAnotherProgramHoldsUpNoStart) {
+    CSilentInstance impostor;  // a window of this test program
+    Start();
+    EXPECT_TRUE(program.WaitForLine("touch device 5 selected", 5000)) << Trace();
+    EXPECT_TRUE(impostor.asked.empty()) << "asked " << impostor.asked.size() << " times";
+    Close();
+    EXPECT_NE(program.WaitForExit(15000), -1);
+}
+
+// The selection's result, posted by another process before the selection decided
+// or after, neither starts the program without a monitor nor ends it.
+TEST_F(TapdeckOnFakeTouchLibrary, ForeignSelectionResultsNeitherStartNorEndTheProgram) {
+    HANDLE other = CreateMutexW(nullptr, FALSE, L"TapdeckInitializeMutex");
+    ASSERT_NE(other, nullptr);
+    Start(0);
+    for (WPARAM code : {100, 101, 102}) PostForeign(WM_APP + 1000, code, 0);
+    Sleep(500);
+    EXPECT_FALSE(program.HasEnded());
+    EXPECT_FALSE(program.HasLine("runs on monitor")) << Trace();
+    CloseHandle(other);
+    ASSERT_NE(manager.WaitForCode(TD_AGENT_DONE_INIT, 15000), nullptr) << Trace();
+    EXPECT_TRUE(program.WaitForLine("touch device 5 selected", 5000)) << Trace();
+
+    for (WPARAM code : {101, 102}) PostForeign(WM_APP + 1000, code, 0);
+    EXPECT_TRUE(TouchArrives()) << Trace();
+    EXPECT_TRUE(Answers()) << Trace();
+    Close();
+    EXPECT_NE(program.WaitForExit(15000), -1);
+}
+
+// Instance codes that name a window of another program, one slow to answer, cost
+// the program nothing: it sends only to instances.
+TEST_F(TapdeckOnFakeTouchLibrary, AFloodOfInstanceCodesNamingAnotherProgramsWindowLeavesItAnswering) {
+    Start();
+    HWND slow = nullptr;
+    DWORD slowThread = 0;
+    HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread owner([&] {
+        class CSlowWindow : public CWnd {
+        public:
+            CSlowWindow() { CreateMessageOnly(); }
+            ~CSlowWindow() override { DestroyWindow(); }
+            LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+                if (message == TapdeckIpcMessage()) Sleep(2000);
+                return CWnd::WindowProc(message, wParam, lParam);
+            }
+        } window;
+        slow = window.m_hWnd;
+        slowThread = GetCurrentThreadId();
+        SetEvent(ready);
+        MSG msg;
+        while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+    });
+    WaitForSingleObject(ready, 5000);
+    const LPARAM sender = reinterpret_cast<LPARAM>(slow);
+    for (int i = 0; i < 5; ++i) {
+        for (UINT code : {TD_IPC_REQ_ISINIT, TD_IPC_REQ_RUNNING_WHERE, TD_IPC_ANS_ISINIT, TD_IPC_ANS_RUNNING_WHERE}) {
+            PostForeign(TapdeckIpcMessage(), code, sender);
+        }
+    }
+    EXPECT_TRUE(TouchArrives()) << Trace();  // queued after the flood
+    EXPECT_TRUE(Answers()) << Trace();
+    PostThreadMessageW(slowThread, WM_QUIT, 0, 0);
+    owner.join();
+    CloseHandle(ready);
+    Close();
+    EXPECT_NE(program.WaitForExit(15000), -1);
+}
+
+// The library's notifications posted by another process with the device's id: the
+// backlight report, the flip report and a display report that changes nothing.
+TEST_F(TapdeckOnFakeTouchLibrary, DeviceReportsFromAnotherProcessChangeNothing) {
+    Start();
+    // The monitor's own answer was posted before the call was recorded: it comes first.
+    ASSERT_TRUE(WaitForCall("RequestBacklightStatus(5)", 5000));
+    PostForeign(WM_APP + 1001, PMRNOTI_BACKLIGHT_STATUS, OfDevice(0));  // would drop every touch
+    PostForeign(WM_APP + 1001, PMRNOTI_FLIP_STATE_DETECTED, OfDevice(1));  // would turn touches round
+    EXPECT_TRUE(TouchArrives(100, 3896)) << Trace();  // upright: raw 100,200
+
+    // A display change holds the start mutex until the library reports the change.
+    SendMessageW(window, WM_DISPLAYCHANGE, 32, MAKELPARAM(800, 480));
+    ASSERT_TRUE(StartMutexExists());
+    PostForeign(WM_APP + 1001, PMRNOTI_DISPLAY_INFO_CHANGED, kFakeDeviceId);  // nothing changed
+    Sleep(300);
+    EXPECT_TRUE(StartMutexExists()) << "held until the library reports";
+    PostCode(PMRNOTI_DISPLAY_PROP_HANDLED, kFakeDeviceId);  // the library's report
+    for (const DWORD start = GetTickCount(); StartMutexExists() && GetTickCount() - start < 5000;) Sleep(20);
+    EXPECT_FALSE(StartMutexExists());
+    EXPECT_TRUE(Answers()) << Trace();
+    Close();
+    EXPECT_NE(program.WaitForExit(15000), -1);
+}
+
+// The text-input page asks the keyboard program about its area at every touch start:
+// a keyboard program that hangs must not hang the main program.
+TEST_F(TapdeckOnFakeTouchLibrary, AHungKeyboardProgramLeavesTheProgramAnswering) {
+    Start();
+    ASSERT_TRUE(program.WaitForLine("menu state 1001", 5000)) << Trace();  // the float bar is up
+    PostForeign(WM_APP + 1002, 1007, 0);  // the text-input page
+    ASSERT_TRUE(program.WaitForLine("keyboard program started", 20000)) << Trace();
+    ASSERT_TRUE(program.WaitForLine("text-input page", 5000)) << Trace();
+    HWND keyboard = nullptr;
+    for (const std::string& line : program.Lines()) {
+        const size_t at = line.find("(window ");
+        if (line.find("keyboard program started") != std::string::npos && at != std::string::npos) {
+            keyboard = reinterpret_cast<HWND>(static_cast<INT_PTR>(std::stoull(line.substr(at + 8), nullptr, 16)));
+        }
+    }
+    ASSERT_TRUE(IsWindow(keyboard)) << Trace();
+    PostMessageW(keyboard, WM_TI_STANDIN_HANG, 8000, 0);
+    for (DWORD_PTR answer = 0; SendMessageTimeoutW(keyboard, WM_NULL, 0, 0, SMTO_NORMAL, 50, &answer);) {
+    }
+    // Inside the touch, the page asks the keyboard program about its area.
+    EXPECT_TRUE(TouchArrives(2048, 1096)) << Trace();
+    EXPECT_TRUE(Answers()) << Trace();
+    // A thread waiting in a send still answers sends: the next touch, which comes
+    // through its queue, shows that it does not wait on the keyboard program.
+    EXPECT_TRUE(TouchArrives()) << Trace();
+    Close();
+    EXPECT_NE(program.WaitForExit(15000), -1);
+}
+
+// Only the arguments are parsed: the program's own folder, named like a switch,
+// switches nothing on (without the device switch the program ends at once).
+TEST_F(TapdeckOnFakeTouchLibrary, AFolderNamedLikeASwitchIsNoSwitch) {
+    const std::wstring folder = CTapdeckProcess::BesideThisProgram(L"tapdeck -device copy");
+    const std::wstring copy = folder + L"\\Tapdeck.exe";
+    CreateDirectoryW(folder.c_str(), nullptr);
+    ASSERT_TRUE(CopyFileW(CTapdeckProcess::BesideThisProgram(L"faketouch\\Tapdeck.exe").c_str(), copy.c_str(), FALSE));
+    ASSERT_TRUE(program.Start(L"tapdeck -device copy\\Tapdeck.exe", L"", false));
+    EXPECT_NE(program.WaitForExit(15000), -1) << Trace();
+    EXPECT_TRUE(program.HasLine("no device switch")) << Trace();
+    if (program.HasEnded()) {
+        DeleteFileW(copy.c_str());
+        RemoveDirectoryW(folder.c_str());
+    }
 }
 
 }  // namespace
