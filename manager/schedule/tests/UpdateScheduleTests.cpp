@@ -137,6 +137,26 @@ TEST_F(UpdateScheduleTest, AWaitingCopyManagerReplacesTheOldOneWhenItDoesNotRun)
     EXPECT_EQ(kPathFile, GetPathKind(folder / L"QvAUCpyMng.exe"));
 }
 
+// The copy manager runs elevated, where this program cannot read its modules: its
+// single-instance mutex still tells that it runs, and the replacement waits.
+TEST_F(UpdateScheduleTest, ACopyManagerThatRunsIsToldByItsMutex) {
+    CTempFolder folder;
+    UpdateInstallation installation;
+    installation.programFolder = folder.Path();
+    m_schedule.SetInstallation(installation);
+    CTempFolder::WriteBytes(folder / L"_QvAUCpyMng.exe", "new!", 4);
+    ASSERT_TRUE(WriteRegDword(m_userKey, L"AUM", 1));
+
+    HANDLE running = CreateMutexW(nullptr, FALSE, kCopyManagerMutexName);
+    ASSERT_NE(nullptr, running);
+    EXPECT_TRUE(m_schedule.NeedsCopyManagerWait());
+    EXPECT_FALSE(m_schedule.FinishCopyManagerWait());
+    EXPECT_EQ(kPathFile, GetPathKind(folder / L"_QvAUCpyMng.exe"));
+    CloseHandle(running);
+    EXPECT_TRUE(m_schedule.FinishCopyManagerWait());
+    EXPECT_EQ(kPathNone, GetPathKind(folder / L"_QvAUCpyMng.exe"));
+}
+
 TEST(ReplaceCopyManager, NeedsAWaitingFileAndWorksWithoutAnOldOne) {
     CTempFolder folder;
     EXPECT_FALSE(ReplaceCopyManager(folder / L"QvAUCpyMng.exe", folder / L"_QvAUCpyMng.exe"));
