@@ -124,8 +124,14 @@ void CPalmoUIManagerDlg::HideDialog() {
 }
 
 void CPalmoUIManagerDlg::OnFirstRun() {
-    if (ReadUserValue(L"FirstRun", 0) == 0) return;
+    // A user's first start after an installation: the installer marks each installation
+    // under HKEY_LOCAL_MACHINE, for every user of the machine, and each user's manager
+    // notes which one it has started after; the user's own flag counts as well.
+    const DWORD installation = ReadMachineValue(L"FirstRun", 0);
+    const bool newInstallation = installation != 0 && ReadUserValue(L"FirstRunDone", 0) != installation;
+    if (ReadUserValue(L"FirstRun", 0) == 0 && !newInstallation) return;
     WriteRegDword(kTapdeckRegKey, L"FirstRun", 0);
+    if (installation != 0) WriteRegDword(kTapdeckRegKey, L"FirstRunDone", installation);
     // A new installation starts with the main program's default item lists.
     for (int n = 0; n <= 5; ++n) {
         CString key;

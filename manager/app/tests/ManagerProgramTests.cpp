@@ -271,6 +271,32 @@ TEST_F(ManagerProgramTest, OnlyItsUpdateBalloonAnswersTheUpdatersAndNoOtherProce
     EXPECT_EQ(1u, UpdaterMessageListener::s_heard.size());
 }
 
+// Every user's first start after an installation begins with the main program's
+// default item lists: the installation's mark is the machine's, and each user's
+// manager notes the installation it started after.
+TEST_F(ManagerProgramTest, EveryUsersFirstStartAfterAnInstallationRunsTheFirstRunActions) {
+    const LPCWSTR itemList = L"SOFTWARE\\OSTREL\\PalmoUI_0000\\DesktopItemList";
+    HKEY machine = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_LOCAL_MACHINE, kTapdeckRegKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                             &machine, nullptr));
+    const DWORD installation = 1712345678;
+    RegSetValueExW(machine, L"FirstRun", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&installation), sizeof installation);
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, kTapdeckRegKey, L"FirstRunDone");
+    const auto startAndQuit = [&] {
+        ASSERT_TRUE(WriteRegDword(itemList, L"Kept", 1));
+        ASSERT_TRUE(StartManager());  // its start-up is over before it takes the quit
+        ASSERT_TRUE(QuitManager());
+    };
+    startAndQuit();  // a user who has not started since this installation
+    EXPECT_FALSE(HasUserRegKey(itemList));
+    EXPECT_EQ(installation, ReadRegDword(HKEY_CURRENT_USER, kTapdeckRegKey, L"FirstRunDone", 0));
+    startAndQuit();  // the same user again
+    EXPECT_TRUE(HasUserRegKey(itemList));
+    RegDeleteValueW(machine, L"FirstRun");
+    RegCloseKey(machine);
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"SOFTWARE\\OSTREL\\PalmoUI_0000");
+}
+
 // A copy of the manager beside a touch interface of the test's making.
 class ManagerWithFakeTouchTest : public ManagerProgramTest {
 protected:

@@ -165,6 +165,8 @@ protected:
     void OnProgress(int filePercent, int overallPercent);
     void OnStart();
     void OnCancel() override;
+    // As the close button: an installation under way is never cut off.
+    void OnSystemClose() override { OnCancel(); }
     virtual void OnFinish();
     void ShowError();
     void EnterFinishState();

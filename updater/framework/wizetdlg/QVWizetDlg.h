@@ -93,6 +93,9 @@ protected:
     // Enter and Escape reach a modal dialog as IDOK and IDCANCEL: both do nothing.
     void OnOK() override {}
     void OnCancel() override {}
+    // The system's close (WM_CLOSE: Alt+F4, the window menu, another program asking):
+    // ends the dialog. A dialog with work that must not be cut off says otherwise.
+    virtual void OnSystemClose() { EndDialog(IDCANCEL); }
     // Presents the kept picture with the alpha; nothing when none was composed.
     // Virtual so that tests can watch the fade's frames.
     virtual void PresentLayered(BYTE alpha);
