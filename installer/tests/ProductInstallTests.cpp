@@ -217,8 +217,15 @@ protected:
             << error;
     }
 
-    // A touch monitor of model 102 on \\.\DISPLAY2; false (with a failure) when it
-    // could not be plugged.
+    // The outside components, a touch monitor of model 102 on \\.\DISPLAY2 and the
+    // manager started as its start-up entry starts it, which runs a main program there.
+    void RunOnATouchMonitor(RECT* monitor, std::vector<product::MainProgram>* placed) {
+        ASSERT_NO_FATAL_FAILURE(PrepareMachine());
+        ASSERT_NO_FATAL_FAILURE(PlugMonitor(monitor));
+        ASSERT_TRUE(m_manager.Start(product::StartupCommand()));
+        ASSERT_TRUE(PumpUntil([&] { return !(*placed = product::MainProgramsOnTheirMonitors()).empty(); }, 60000))
+            << "the manager ran no main program on the monitor";
+    }
     void PlugMonitor(RECT* monitor) {
         std::string error;
         touchmonitor::Setup kind;
@@ -241,22 +248,9 @@ TEST_F(ProductInstallTest, TheInstalledProductRunsOnATouchMonitorAndItsUninstall
     ASSERT_EQ(0, product::InstallSilently(Folder()));
     ExpectInstalled();
 
-    ASSERT_NO_FATAL_FAILURE(PrepareMachine());
-    // A touch monitor of model 102.
-    std::string error;
-    touchmonitor::Setup kind;
-    kind.touchProductId = 0x30C0;
-    kind.adapterProductId = 0x4021;
-    m_monitor = touchmonitor::SimTouchMonitor::Plug(kind, *m_addOn, &error);
-    ASSERT_NE(nullptr, m_monitor) << error;
-    touchmonitor::PublishTopology({m_monitor.get()});
     RECT monitor = {};
-    ASSERT_TRUE(product::MonitorRect(L"\\\\.\\DISPLAY2", &monitor));
-
-    ASSERT_TRUE(m_manager.Start(product::StartupCommand()));
     std::vector<product::MainProgram> placed;
-    ASSERT_TRUE(PumpUntil([&] { return !(placed = product::MainProgramsOnTheirMonitors()).empty(); }, 60000))
-        << "the manager ran no main program on the monitor";
+    ASSERT_NO_FATAL_FAILURE(RunOnATouchMonitor(&monitor, &placed));
     EXPECT_EQ(202, placed[0].answer);  // model 102's target, on its monitor
 
     // The float button stands on the monitor (a tap where nothing is keeps it there)
@@ -321,13 +315,9 @@ TEST_F(ProductInstallTest, InstallingAgainAndUninstallingCloseARunningManagerFir
 // installation's settings (the publisher's own private key is no test's).
 TEST_F(ProductInstallTest, AnUpdateReplacesTheRunningProductAndStartsItAgain) {
     ASSERT_EQ(0, product::InstallSilently(Folder()));
-    ASSERT_NO_FATAL_FAILURE(PrepareMachine());
     RECT monitor = {};
-    ASSERT_NO_FATAL_FAILURE(PlugMonitor(&monitor));
-    ASSERT_TRUE(m_manager.Start(product::StartupCommand()));
     std::vector<product::MainProgram> placed;
-    ASSERT_TRUE(PumpUntil([&] { return !(placed = product::MainProgramsOnTheirMonitors()).empty(); }, 60000))
-        << "the manager ran no main program on the monitor";
+    ASSERT_NO_FATAL_FAILURE(RunOnATouchMonitor(&monitor, &placed));
     const std::wstring managerProfile = UserProfileFolder() + L"\\Tapdeck.xml";
 
     // The release 1.01 0001 on an update server.

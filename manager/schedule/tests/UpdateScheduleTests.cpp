@@ -30,6 +30,13 @@ protected:
     void TearDown() override { RegDeleteTreeW(HKEY_CURRENT_USER, m_userKey); }
     DWORD UserValue(LPCWSTR name) { return ReadRegDword(HKEY_CURRENT_USER, m_userKey, name, 0xDEAD); }
     CString Started(size_t i) { return i < m_starter.started.size() ? m_starter.started[i] : CString(L"(none)"); }
+    // The updaters lie in folder, where a new copy manager waits ("new!").
+    void WithWaitingCopyManager(const CTempFolder& folder) {
+        UpdateInstallation installation;
+        installation.programFolder = folder.Path();
+        m_schedule.SetInstallation(installation);
+        CTempFolder::WriteBytes(folder / L"_QvAUCpyMng.exe", "new!", 4);
+    }
 
     static CString TestKey() {
         CString key;
@@ -112,11 +119,8 @@ TEST_F(UpdateScheduleTest, ALanguageCodeOutOfRangeGivesEnglish) {
 
 TEST_F(UpdateScheduleTest, AWaitingCopyManagerReplacesTheOldOneWhenItDoesNotRun) {
     CTempFolder folder;
-    UpdateInstallation installation;
-    installation.programFolder = folder.Path();
-    m_schedule.SetInstallation(installation);
+    WithWaitingCopyManager(folder);
     CTempFolder::WriteBytes(folder / L"QvAUCpyMng.exe", "old", 3);
-    CTempFolder::WriteBytes(folder / L"_QvAUCpyMng.exe", "new!", 4);
 
     EXPECT_FALSE(m_schedule.NeedsCopyManagerWait());  // no AUM: nothing happens
     EXPECT_EQ(kPathFile, GetPathKind(folder / L"_QvAUCpyMng.exe"));
@@ -141,10 +145,7 @@ TEST_F(UpdateScheduleTest, AWaitingCopyManagerReplacesTheOldOneWhenItDoesNotRun)
 // single-instance mutex still tells that it runs, and the replacement waits.
 TEST_F(UpdateScheduleTest, ACopyManagerThatRunsIsToldByItsMutex) {
     CTempFolder folder;
-    UpdateInstallation installation;
-    installation.programFolder = folder.Path();
-    m_schedule.SetInstallation(installation);
-    CTempFolder::WriteBytes(folder / L"_QvAUCpyMng.exe", "new!", 4);
+    WithWaitingCopyManager(folder);
     ASSERT_TRUE(WriteRegDword(m_userKey, L"AUM", 1));
 
     HANDLE running = CreateMutexW(nullptr, FALSE, kCopyManagerMutexName);
