@@ -81,6 +81,9 @@ LangString StartManagerText ${LANG_TRADCHINESE} "立即啟動 Tapdeck"
 LangString StartManagerText ${LANG_ITALIAN} "Avvia Tapdeck ora"
 LangString StartManagerText ${LANG_SPANISH} "Iniciar Tapdeck ahora"
 
+!include "WordFunc.nsh"
+!include "InstallTrust.nsh"
+
 ; The product's installer language code ("LANG") for the installer's language.
 !macro LanguageCode result
   ${Select} $LANGUAGE
@@ -138,6 +141,7 @@ Function .onInit
 !if "${ARCH}" == "amd64"
   SetRegView 64
 !endif
+  Call RefuseOlderVersion
 FunctionEnd
 
 Function un.onInit
@@ -147,7 +151,9 @@ Function un.onInit
 FunctionEnd
 
 Section "Install"
+  Call CloseRunningUpdaters
   Call CloseRunningProduct
+  Call ProtectInstallFolder
   SetOutPath "$INSTDIR"
   !insertmacro InstallFiles
   WriteUninstaller "$INSTDIR\${UNINSTALLER}"
@@ -175,8 +181,8 @@ Section "Install"
   WriteRegStr HKLM "${PRODUCT_KEY}" "FU_Tempfile" "${FU_TEMPFILE}"
   WriteRegStr HKLM "${PRODUCT_KEY}" "FU_LangFolder" "${LANGUAGE_FOLDER}"
 
-  ; The installing user's first start of the manager begins with default item lists.
-  WriteRegDWORD HKCU "${PRODUCT_KEY}" "FirstRun" 1
+  ; Every user's first start of the manager begins with default item lists.
+  Call WriteFirstRun
 
   ; The manager starts at every log-on.
   WriteRegStr HKLM "${RUN_KEY}" "${RUN_VALUE}" '"$INSTDIR\${MANAGER_EXE}"'
@@ -198,6 +204,7 @@ Section "Install"
 SectionEnd
 
 Section "Uninstall"
+  Call un.CloseRunningUpdaters
   Call un.CloseRunningProduct
   DeleteRegValue HKLM "${RUN_KEY}" "${RUN_VALUE}"
   DeleteRegKey HKLM "${APP_PATHS_KEY}\Tapdeck.exe"
@@ -217,6 +224,7 @@ Section "Uninstall"
   !insertmacro RemoveFiles
   ; Files the product's own updates leave in the program folder.
   Delete "$INSTDIR\_QvAUCpyMng.exe"
+  Delete "$INSTDIR\QvAUCpyMng.old"
   Delete "$INSTDIR\${UNINSTALLER}"
   ; Only an emptied folder goes: anything else found there is not ours to delete.
   RMDir "$INSTDIR"

@@ -1,5 +1,7 @@
 #include "classlib/App.h"
 
+#include "classlib/LibrarySearch.h"
+
 namespace {
 CWinApp* g_app = nullptr;
 }
@@ -42,6 +44,8 @@ void CWinApp::OnMainWindowGone() {
 }
 
 int CWinApp::RunApplication(HINSTANCE instance, LPCWSTR commandLine, int cmdShow) {
+    // Before anything is loaded at run time: no library from the current folder or PATH.
+    AfxRestrictLibrarySearch();
     m_hInstance = instance;
     m_commandLine = commandLine ? commandLine : L"";
     m_lpCmdLine = m_commandLine;

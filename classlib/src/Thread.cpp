@@ -2,6 +2,73 @@
 
 #include <process.h>
 
+#include <deque>
+#include <map>
+
+namespace {
+
+// Tells a thread that its private queue holds something.
+constexpr UINT kPrivateQueueWake = WM_APP + 0x3FF0;
+
+// The private queues of the process's threads, by thread id. Never freed: a thread
+// may still post while the process ends.
+struct PrivateQueues {
+    PrivateQueues() { InitializeCriticalSection(&lock); }
+    CRITICAL_SECTION lock;
+    std::map<DWORD, std::deque<MSG>> queues;
+};
+
+PrivateQueues& Queues() {
+    static PrivateQueues* queues = new PrivateQueues;
+    return *queues;
+}
+
+class QueuesLock {
+public:
+    QueuesLock() { EnterCriticalSection(&Queues().lock); }
+    ~QueuesLock() { LeaveCriticalSection(&Queues().lock); }
+    QueuesLock(const QueuesLock&) = delete;
+    QueuesLock& operator=(const QueuesLock&) = delete;
+};
+
+void OpenPrivateQueue(DWORD threadId) {
+    QueuesLock lock;
+    Queues().queues[threadId].clear();
+}
+
+void ClosePrivateQueue(DWORD threadId) {
+    QueuesLock lock;
+    Queues().queues.erase(threadId);
+}
+
+bool TakeOne(DWORD threadId, MSG& msg) {
+    QueuesLock lock;
+    auto queue = Queues().queues.find(threadId);
+    if (queue == Queues().queues.end() || queue->second.empty()) return false;
+    msg = queue->second.front();
+    queue->second.pop_front();
+    return true;
+}
+
+}  // namespace
+
+BOOL AfxPostThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam) {
+    {
+        QueuesLock lock;
+        auto queue = Queues().queues.find(threadId);
+        if (queue != Queues().queues.end()) {
+            MSG msg = {};
+            msg.message = message;
+            msg.wParam = wParam;
+            msg.lParam = lParam;
+            queue->second.push_back(msg);
+            // Woken while the lock is held: the thread cannot have closed its queue.
+            return ::PostThreadMessageW(threadId, kPrivateQueueWake, 0, 0);
+        }
+    }
+    return ::PostThreadMessageW(threadId, message, wParam, lParam);
+}
+
 CWinThread::~CWinThread() {
     if (m_hThread) CloseHandle(m_hThread);
     if (m_queueReady) CloseHandle(m_queueReady);
@@ -37,16 +104,37 @@ DWORD CWinThread::ResumeThread() {
 }
 
 int CWinThread::Run() {
-    MSG msg;
+    MSG msg = {};
     for (;;) {
         const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
-        if (got == 0 || got == -1) break;
+        if (got == -1) break;
+        if (got == 0) {
+            // Only the thread's own quit ends a private queue's loop.
+            if (m_bPrivateQueue) continue;
+            m_nExitCode = static_cast<int>(msg.wParam);
+            break;
+        }
+        if (m_bPrivateQueue && !msg.hwnd) {
+            if (msg.message == kPrivateQueueWake && TakePrivateMessages()) break;
+            continue;
+        }
         if (PreTranslateMessage(&msg)) continue;
         ::TranslateMessage(&msg);
         ::DispatchMessageW(&msg);
     }
-    if (msg.message == WM_QUIT) m_nExitCode = static_cast<int>(msg.wParam);
     return ExitInstance();
+}
+
+bool CWinThread::TakePrivateMessages() {
+    MSG msg;
+    while (TakeOne(m_nThreadID, msg)) {
+        if (msg.message == WM_QUIT) {
+            m_nExitCode = static_cast<int>(msg.wParam);
+            return true;
+        }
+        PreTranslateMessage(&msg);
+    }
+    return false;
 }
 
 unsigned __stdcall CWinThread::Entry(void* self) {
@@ -57,8 +145,12 @@ unsigned __stdcall CWinThread::Entry(void* self) {
     } else {
         MSG msg;
         ::PeekMessageW(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);  // creates the queue
+        const DWORD threadId = ::GetCurrentThreadId();
+        const bool privateQueue = thread->m_bPrivateQueue != FALSE;
+        if (privateQueue) OpenPrivateQueue(threadId);
         ::SetEvent(thread->m_queueReady);
         code = static_cast<UINT>(thread->InitInstance() ? thread->Run() : thread->ExitInstance());
+        if (privateQueue) ClosePrivateQueue(threadId);
     }
     if (thread->m_bAutoDelete) delete thread;
     return code;

@@ -4,6 +4,9 @@
 
 #include <ctime>
 
+#include "classlib/LibrarySearch.h"
+#include "classlib/String.h"
+
 namespace dl::addon {
 
 namespace {
@@ -123,7 +126,9 @@ void CAddOnApiBinding::Bind() {
     const int state = m_state.load();
     if (state == ApiLoadPending || state == ApiLoaded) {
         const std::string location = GetAddOnApiLocation();
-        m_module = location.empty() ? nullptr : LoadLibraryA(location.c_str());
+        // What the adapter's library imports lies beside it (the programs look nowhere
+        // else than their own and the system's folder by themselves).
+        m_module = location.empty() ? nullptr : AfxLoadLibraryFromPath(CString(location.c_str()), true);
     }
     if (!m_module) {
         SetState(DummyApiLoaded);

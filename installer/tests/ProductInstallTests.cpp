@@ -6,8 +6,13 @@
 // the uninstaller removes what the installer wrote and keeps the user's profiles.
 // The prefix is a Windows 7 one: the programs are told 6.1 and use the display control
 // variant the display adapter's software brings there.
+// The product so installed is updated by its own updaters while it runs; and an
+// installation protects its folder, never goes back to an older version and closes
+// running updaters first.
 #include <gtest/gtest.h>
 #include <shlobj.h>
+#include <sddl.h>
+#include <tlhelp32.h>
 
 #include <filesystem>
 #include <memory>
@@ -15,6 +20,7 @@
 #include <vector>
 
 #include "InstalledProductTest.h"
+#include "EndToEndSupport.h"
 #include "MessagePump.h"
 #include "ProcessWindows.h"
 #include "framework/signature/PublisherKey.h"
@@ -24,6 +30,8 @@
 #include "SimTouchMonitor.h"
 #include "TempFolder.h"
 #include "TouchScript.h"
+#include "TestSigner.h"
+#include "updateserver/UpdateServerStandin.h"
 
 namespace {
 
@@ -48,12 +56,43 @@ std::wstring SpecialFolder(int id) {
 std::wstring StartMenuFolder() { return SpecialFolder(CSIDL_COMMON_PROGRAMS) + L"\\Tapdeck"; }
 std::wstring UserProfileFolder() { return SpecialFolder(CSIDL_APPDATA) + L"\\OSTREL\\Tapdeck"; }
 
-DWORD ReadUserNumber(const wchar_t* value) {
-    DWORD number = 0, bytes = sizeof(number);
-    if (RegGetValueW(HKEY_CURRENT_USER, product::kProductKey, value, RRF_RT_REG_DWORD, nullptr, &number, &bytes) !=
-        ERROR_SUCCESS)
-        return 0xFFFFFFFF;
-    return number;
+void SetMachineText(const wchar_t* value, const std::wstring& text) {
+    RegSetKeyValueW(HKEY_LOCAL_MACHINE, product::kProductKey, value, REG_SZ, text.c_str(),
+                    static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+}
+
+// The processes that run a program file (compared without regard to case).
+std::vector<DWORD> ProcessesOf(const std::wstring& program) {
+    std::vector<DWORD> ids;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return ids;
+    PROCESSENTRY32W entry = {sizeof entry};
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+        HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID);
+        if (!process) continue;
+        wchar_t path[MAX_PATH] = {};
+        DWORD size = MAX_PATH;
+        if (QueryFullProcessImageNameW(process, 0, path, &size) && _wcsicmp(path, program.c_str()) == 0)
+            ids.push_back(entry.th32ProcessID);
+        CloseHandle(process);
+    }
+    CloseHandle(snapshot);
+    return ids;
+}
+
+// Whether an access mask lets its holder change or replace what it is set on.
+bool GrantsChange(ACCESS_MASK mask) {
+    const ACCESS_MASK change = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_WRITE_EA | FILE_WRITE_ATTRIBUTES |
+                               FILE_DELETE_CHILD | DELETE | WRITE_DAC | WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL;
+    return (mask & change) != 0;
+}
+
+std::wstring SidText(PSID sid) {
+    LPWSTR text = nullptr;
+    if (!ConvertSidToStringSidW(sid, &text)) return L"?";
+    std::wstring result = text;
+    LocalFree(text);
+    return result;
 }
 
 // The files under root\folder and its subfolders, as paths from root ("Img\a\b.png").
@@ -121,6 +160,16 @@ const wchar_t* const kNotInstalledFiles[] = {
 
 class ProductInstallTest : public InstalledProductTest {
 protected:
+    void TearDown() override {
+        // A manager an update started again is none of this test's children: end every
+        // manager of the installation before the common clean-up.
+        if (m_manager.IsRunning()) product::ChooseManagerExit(m_manager.Id());
+        m_manager.WaitForEnd(15000);
+        for (DWORD manager : ProcessesOf(Folder() + L"\\Tapdeck Manager.exe")) product::ChooseManagerExit(manager);
+        PumpUntil([&] { return ProcessesOf(Folder() + L"\\Tapdeck Manager.exe").empty(); }, 15000);
+        InstalledProductTest::TearDown();
+    }
+
     // The installation's files and registry values.
     void ExpectInstalled() {
         for (const wchar_t* file : kInstalledFiles) EXPECT_TRUE(IsFile(Folder() + L"\\" + file)) << file;
@@ -153,7 +202,8 @@ protected:
         EXPECT_EQ(101u, ReadMachineNumber(key, L"LANG", 0));  // the installer spoke English
         EXPECT_EQ(0u, ReadMachineNumber(key, L"SE", 99));
         EXPECT_EQ(0u, ReadMachineNumber(key, L"CMPNID", 99));
-        EXPECT_EQ(1u, ReadUserNumber(L"FirstRun"));
+        // Every user's first start after this installation runs the first-run actions.
+        EXPECT_NE(0u, ReadMachineNumber(key, L"FirstRun", 0));
 
         EXPECT_EQ(L"Tapdeck", ReadMachineText(product::kUninstallKey, L"DisplayName"));
         EXPECT_EQ(L"\"" + Folder() + L"\\Uninstall.exe\" /S",
@@ -191,6 +241,15 @@ protected:
         EXPECT_EQ(L"", ReadMachineText(product::kUninstallKey, L"DisplayName"));
         EXPECT_FALSE(Exists(StartMenuFolder()));
     }
+
+    // The outside components, a touch monitor of model 102 on \\.\DISPLAY2 and the
+    // manager started as its start-up entry starts it, which runs a main program there.
+    void RunOnATouchMonitor(RECT* monitor, std::vector<product::MainProgram>* placed) {
+        ASSERT_NO_FATAL_FAILURE(PrepareMachine());
+        ASSERT_NO_FATAL_FAILURE(PlugTouchMonitor());
+        ASSERT_TRUE(product::MonitorRect(L"\\\\.\\DISPLAY2", monitor));
+        ASSERT_NO_FATAL_FAILURE(StartManagerUntilAMainProgramRuns(placed));
+    }
 };
 
 TEST_F(ProductInstallTest, TheInstalledProductRunsOnATouchMonitorAndItsUninstallKeepsTheProfiles) {
@@ -198,13 +257,9 @@ TEST_F(ProductInstallTest, TheInstalledProductRunsOnATouchMonitorAndItsUninstall
     ASSERT_EQ(0, product::InstallSilently(Folder()));
     ExpectInstalled();
 
-    ASSERT_NO_FATAL_FAILURE(PrepareMachine());
-    ASSERT_NO_FATAL_FAILURE(PlugTouchMonitor());
     RECT monitor = {};
-    ASSERT_TRUE(product::MonitorRect(L"\\\\.\\DISPLAY2", &monitor));
-
     std::vector<product::MainProgram> placed;
-    ASSERT_NO_FATAL_FAILURE(StartManagerUntilAMainProgramRuns(&placed));
+    ASSERT_NO_FATAL_FAILURE(RunOnATouchMonitor(&monitor, &placed));
     EXPECT_EQ(202, placed[0].answer);  // model 102's target, on its monitor
 
     // Windows 7 tells the programs 6.1, and their touch library loads the display
@@ -269,6 +324,144 @@ TEST_F(ProductInstallTest, InstallingAgainAndUninstallingCloseARunningManagerFir
     ASSERT_TRUE(product::UninstallSilently(Folder()));
     EXPECT_TRUE(m_manager.WaitForEnd(1000)) << "the uninstaller did not close the manager";
     ExpectUninstalled();
+}
+
+// The product as the installer installs it is updated by its own updaters while it
+// runs: the manager and a main program on a touch monitor are closed, the copy
+// manager installs the new release, and the manager and its main program come back.
+// The release is signed with the tests' key, which takes the publisher's place in the
+// installation's settings (the publisher's own private key is no test's).
+TEST_F(ProductInstallTest, AnUpdateReplacesTheRunningProductAndStartsItAgain) {
+    ASSERT_EQ(0, product::InstallSilently(Folder()));
+    RECT monitor = {};
+    std::vector<product::MainProgram> placed;
+    ASSERT_NO_FATAL_FAILURE(RunOnATouchMonitor(&monitor, &placed));
+    const std::wstring managerProfile = UserProfileFolder() + L"\\Tapdeck.xml";
+
+    // The release 1.01 0001 on an update server.
+    CTempFolder served;
+    updserver::UpdateServer server{std::wstring(served.Path())};
+    ASSERT_TRUE(server.Start());
+    const std::string servedFolder(CStringA(served.Path()));
+    e2e::VersionStep release{"1.010001", server.HttpUrl("/Tapdeck/Update101.zip"),
+                             e2e::PublishArchive(servedFolder + "\\Tapdeck\\Update101.zip", "e2e_step_product.dll",
+                                                 "1.010001")};
+    release.section = "COMMON";
+    e2e::PublishSigned(servedFolder + "\\Tapdeck\\verinfo.xml", e2e::VersionInfoXml(release));
+    SetMachineText(L"AU_UrlVerInfo", std::wstring(CString(server.HttpUrl("/Tapdeck/verinfo.xml").c_str())));
+    SetMachineText(L"AU_PublicKey", std::wstring(CString(kTestPublicKey)));
+
+    // As the manager starts it for a user who lets updates install themselves.
+    CChildProcess downloadManager;
+    ASSERT_TRUE(downloadManager.StartProgram((Folder() + L"\\QvAUDnldMng.exe").c_str(),
+                                             L"/se:COMMON /lang:ENG /automode:1 /quorra:0"));
+    EXPECT_TRUE(m_manager.WaitForEnd(60000)) << "the update did not close the manager";
+    EXPECT_TRUE(PumpUntil([&] { return product::RunningMainPrograms().empty(); }, 15000))
+        << "the update did not close the main program";
+    ASSERT_TRUE(downloadManager.WaitForEnd(120000)) << "the update did not end";
+
+    // The new release is in place, with the installation's settings and the user's own.
+    EXPECT_EQ(L"1.01", ReadMachineText(product::kProductKey, L"Ver"));
+    EXPECT_EQ(L"0001", ReadMachineText(product::kProductKey, L"Bld"));
+    EXPECT_TRUE(IsFile(Folder() + L"\\Added-1.01.txt"));
+    EXPECT_TRUE(IsFile(Folder() + L"\\Tapdeck Manager.exe"));
+    EXPECT_FALSE(Exists(Folder() + L"\\UpdateStaging"));
+    EXPECT_TRUE(IsFile(managerProfile));
+    EXPECT_EQ(L"LocalUpdateInfo.xml", ReadMachineText(product::kProductKey, L"AU_PatchInfofile"));
+
+    // The manager is back, and so is its main program on the monitor.
+    std::vector<DWORD> managers;
+    ASSERT_TRUE(PumpUntil([&] { return !(managers = ProcessesOf(Folder() + L"\\Tapdeck Manager.exe")).empty(); },
+                          30000))
+        << "the manager was not started again";
+    ASSERT_TRUE(PumpUntil([&] { return !(placed = product::MainProgramsOnTheirMonitors()).empty(); }, 60000))
+        << "the manager ran no main program on the monitor again";
+    EXPECT_EQ(202, placed[0].answer);
+    ASSERT_TRUE(product::ChooseManagerExit(managers[0]));
+    EXPECT_TRUE(PumpUntil([&] { return ProcessesOf(Folder() + L"\\Tapdeck Manager.exe").empty(); }, 30000));
+    // The files the test's release added are not the installer's to remove.
+    for (const wchar_t* added : {L"\\Added-1.01.txt", L"\\Version.txt"}) DeleteFileW((Folder() + added).c_str());
+}
+
+// Whatever folder is chosen (here one under a drive's root, which would give every
+// user the right to change it), the installer gives it an access list of its own:
+// administrators and the system may change it, users may only read and run it.
+// Wine keeps no access lists of its own (it maps them onto the host's file modes,
+// where only the owner and everyone are told apart): read back there, the list holds
+// the administrators' owner and the system, and nothing for everyone.
+TEST_F(ProductInstallTest, AFolderUnderADriveRootIsProtectedFromOtherUsers) {
+    const std::wstring folder = L"C:\\TapdeckAtTheRoot";
+    ASSERT_EQ(0, product::InstallSilently(folder));
+    BYTE descriptor[4096] = {};
+    DWORD needed = 0;
+    ASSERT_TRUE(GetFileSecurityW(folder.c_str(), DACL_SECURITY_INFORMATION | OWNER_SECURITY_INFORMATION, descriptor,
+                                 sizeof descriptor, &needed));
+    PSID owner = nullptr;
+    BOOL defaulted = FALSE, present = FALSE;
+    PACL dacl = nullptr;
+    ASSERT_TRUE(GetSecurityDescriptorOwner(descriptor, &owner, &defaulted));
+    ASSERT_TRUE(GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted));
+    ASSERT_TRUE(present && dacl) << "no access list: everyone may do anything";
+    const std::wstring ownerText = SidText(owner);
+    for (DWORD i = 0; i < dacl->AceCount; ++i) {
+        ACE_HEADER* header = nullptr;
+        ASSERT_TRUE(GetAce(dacl, i, reinterpret_cast<void**>(&header)));
+        if (header->AceType != ACCESS_ALLOWED_ACE_TYPE) continue;
+        const auto* ace = reinterpret_cast<ACCESS_ALLOWED_ACE*>(header);
+        const std::wstring sid = SidText(const_cast<DWORD*>(&ace->SidStart));
+        // Everyone, the authenticated users and the interactive users are every user.
+        EXPECT_TRUE(sid != L"S-1-1-0" && sid != L"S-1-5-11" && sid != L"S-1-5-4") << "granted to " << sid;
+        const bool administrative = sid == L"S-1-5-18" || sid == L"S-1-5-32-544" || sid == ownerText;
+        EXPECT_TRUE(administrative || !GrantsChange(ace->Mask)) << "change granted to " << sid;
+    }
+    product::RemoveStandins(folder);
+    ASSERT_TRUE(product::UninstallSilently(folder));
+}
+
+// An older version is never installed over a newer one: a silent setup ends with its
+// exit code and changes nothing. Versions compare as the updaters compare them ("Ver"
+// followed by "Bld", a decimal fraction). The same version again is a repair.
+TEST_F(ProductInstallTest, AnOlderVersionIsNeverInstalledOverANewerOne) {
+    ASSERT_EQ(0, product::InstallSilently(Folder()));
+    const std::wstring library = Folder() + L"\\JW_COM.dll";
+    const struct {
+        const wchar_t* ver;
+        const wchar_t* bld;
+        int exitCode;
+    } versions[] = {
+        {L"1.05", L"0001", 3},  // 1.050001: newer than this setup's 1.000001
+        {L"1.1", L"", 3},       // 1.1: newer still, as a decimal fraction
+        {L"0.99", L"9999", 0},  // 0.999999: older
+        {L"1.00", L"0001", 0},  // the same: a repair
+    };
+    for (const auto& v : versions) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(v.ver) + L" " + v.bld));
+        SetMachineText(L"Ver", v.ver);
+        SetMachineText(L"Bld", v.bld);
+        ASSERT_TRUE(DeleteFileW(library.c_str()));
+        EXPECT_EQ(v.exitCode, product::InstallSilently(Folder()));
+        if (v.exitCode == 0) {
+            EXPECT_TRUE(IsFile(library));
+            EXPECT_EQ(L"1.00", ReadMachineText(product::kProductKey, L"Ver"));
+        } else {
+            EXPECT_FALSE(IsFile(library));  // nothing was installed
+            EXPECT_EQ(v.ver, ReadMachineText(product::kProductKey, L"Ver"));
+            CopyFileW((product::BuildBinFolder() + L"JW_COM.dll").c_str(), library.c_str(), FALSE);
+        }
+    }
+}
+
+// Running updaters hold their program files: the installer asks them to close first,
+// as their close button would (this copy manager shows an error and waits for the
+// user), and replaces the files once they have ended.
+TEST_F(ProductInstallTest, RunningUpdatersAreClosedBeforeTheirFilesAreReplaced) {
+    ASSERT_EQ(0, product::InstallSilently(Folder()));
+    CChildProcess copyManager;
+    ASSERT_TRUE(copyManager.StartProgram((Folder() + L"\\QvAUCpyMng.exe").c_str()));
+    ASSERT_TRUE(PumpUntil([&] { return !TopLevelWindowsOfProcess(copyManager.Id()).empty(); }, 30000));
+    EXPECT_EQ(0, product::InstallSilently(Folder()));
+    EXPECT_TRUE(copyManager.WaitForEnd(1000)) << "the installer did not close the copy manager";
+    EXPECT_TRUE(IsFile(Folder() + L"\\QvAUCpyMng.exe"));
 }
 
 }  // namespace

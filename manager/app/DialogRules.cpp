@@ -25,3 +25,41 @@ void FillEnableMenu(HMENU menu, const int (&enable)[kModelRowCount], const CStri
     }
     if (GetMenuItemCount(menu) == 0) AppendMenuW(menu, MF_STRING | MF_GRAYED, kEnableCommandBase, L"(" + emptyText + L")");
 }
+
+namespace {
+
+bool CreationTimeOf(HANDLE process, FILETIME& created) {
+    FILETIME exited, kernel, user;
+    return GetProcessTimes(process, &created, &exited, &kernel, &user) != FALSE;
+}
+
+}  // namespace
+
+bool IdentifyWindowProcess(HWND window, WatchedProcess& identity) {
+    identity = WatchedProcess();
+    if (!window || !IsWindow(window) || !GetWindowThreadProcessId(window, &identity.processId)) return false;
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, identity.processId);
+    const bool known = process && CreationTimeOf(process, identity.created);
+    if (process) CloseHandle(process);
+    return known;
+}
+
+HANDLE OpenWatchedProcess(HWND window, const WatchedProcess& identity, DWORD access) {
+    DWORD processId = 0;
+    if (!identity.processId || !window || !IsWindow(window) || !GetWindowThreadProcessId(window, &processId) ||
+        processId != identity.processId)
+        return nullptr;
+    // The handle pins the process: what it is now checked is what it acts on.
+    HANDLE process = OpenProcess(access | PROCESS_QUERY_INFORMATION, FALSE, processId);
+    FILETIME created = {};
+    if (process && CreationTimeOf(process, created) && CompareFileTime(&created, &identity.created) == 0)
+        return process;
+    if (process) CloseHandle(process);
+    return nullptr;
+}
+
+bool IsStillWatchedProcess(HWND window, const WatchedProcess& identity) {
+    HANDLE process = OpenWatchedProcess(window, identity, SYNCHRONIZE);
+    if (process) CloseHandle(process);
+    return process != nullptr;
+}

@@ -17,6 +17,20 @@ int TrayIconSizeForDpi(int dpiY);
 // ids of the pending watches.
 UINT_PTR NextWatchTimerId(const std::vector<UINT_PTR>& pendingIds);
 
+// Which process a watch request is about: the window's process, pinned by its id
+// and its creation time (an id may be given to a new process once the old one ended).
+struct WatchedProcess {
+    DWORD processId = 0;
+    FILETIME created = {};
+};
+// The process that owns window now; false when there is none to tell.
+bool IdentifyWindowProcess(HWND window, WatchedProcess& identity);
+// A handle (with access) to the very process identity names when window still
+// belongs to it (same id, same creation time), else null: only that process may be
+// ended when a watch's time is up. The caller closes it.
+HANDLE OpenWatchedProcess(HWND window, const WatchedProcess& identity, DWORD access);
+bool IsStillWatchedProcess(HWND window, const WatchedProcess& identity);
+
 // Fills the (emptied) Enable sub-menu: every model row already shown (Enable not
 // 2) in row order, checked while on; one greyed "(<emptyText>)" entry when none is.
 void FillEnableMenu(HMENU menu, const int (&enable)[kModelRowCount], const CString& emptyText);

@@ -5,7 +5,6 @@
 #include "agent/ManagerIpcCodes.h"
 #include "app/DialogRules.h"
 #include "app/ManagerMessages.h"
-#include "app/WindowWait.h"
 #include "files/ManagerFolders.h"
 #include "language/ManagerLanguages.h"
 #include "registry/RegistryHelpers.h"
@@ -109,6 +108,7 @@ void CPalmoUIManagerDlg::OnTrayIconStands() {
     m_tray.SetOwnerCallback(&CPalmoUIManagerDlg::TrayCallback, this);
     OnFirstRun();
     // Main programs are started only now that the manager can be reached and quit.
+    m_bTouchStartPosted = true;
     PostMessage(WM_MGR_TOUCH_START);
 }
 
@@ -124,8 +124,14 @@ void CPalmoUIManagerDlg::HideDialog() {
 }
 
 void CPalmoUIManagerDlg::OnFirstRun() {
-    if (ReadUserValue(L"FirstRun", 0) == 0) return;
+    // A user's first start after an installation: the installer marks each installation
+    // under HKEY_LOCAL_MACHINE, for every user of the machine, and each user's manager
+    // notes which one it has started after; the user's own flag counts as well.
+    const DWORD installation = ReadMachineValue(L"FirstRun", 0);
+    const bool newInstallation = installation != 0 && ReadUserValue(L"FirstRunDone", 0) != installation;
+    if (ReadUserValue(L"FirstRun", 0) == 0 && !newInstallation) return;
     WriteRegDword(kTapdeckRegKey, L"FirstRun", 0);
+    if (installation != 0) WriteRegDword(kTapdeckRegKey, L"FirstRunDone", installation);
     // A new installation starts with the main program's default item lists.
     for (int n = 0; n <= 5; ++n) {
         CString key;
@@ -133,7 +139,7 @@ void CPalmoUIManagerDlg::OnFirstRun() {
         if (!HasUserRegKey(key)) continue;
         for (LPCWSTR child : {L"AvailableItemList", L"DesktopItemList", L"QuickItemList"}) DeleteRegKey(key, child);
     }
-    if (!IsNetworkConnected()) m_tray.ShowBalloon(L"Tapdeck", m_pLanguage->GetString(15), NIIF_INFO);
+    if (!IsNetworkConnected()) ShowTrayBalloon(L"Tapdeck", m_pLanguage->GetString(15), NIIF_INFO, false);
 }
 
 void CPalmoUIManagerDlg::DeleteOldDeviceProfiles() {
@@ -151,14 +157,48 @@ void CPalmoUIManagerDlg::DeleteOldDeviceProfiles() {
 // --- messages ---
 
 LRESULT CPalmoUIManagerDlg::TrayCallback(void* self, UINT message, WPARAM wParam, LPARAM lParam) {
-    return static_cast<CPalmoUIManagerDlg*>(self)->WindowProc(message, wParam, lParam);
+    auto* dialog = static_cast<CPalmoUIManagerDlg*>(self);
+    // The shell's balloon results come only this way, never as a window message.
+    if (message == CSystemTray::kBalloonResultMessage) {
+        dialog->OnBalloonResult(wParam);
+        return 0;
+    }
+    return dialog->WindowProc(message, wParam, lParam);
+}
+
+void CPalmoUIManagerDlg::ShowTrayBalloon(LPCWSTR title, const CString& text, DWORD icon, bool updateBalloon) {
+    // A new balloon replaces the one before: the next result is this one's.
+    m_bUpdateBalloonShown = updateBalloon;
+    m_tray.ShowBalloon(title, text, icon);
+}
+
+void CPalmoUIManagerDlg::OnBalloonResult(WPARAM result) {
+    // Only the update balloon answers the updaters, and only once: any other balloon's
+    // time-out or click is no answer to an update offer.
+    if (!m_bUpdateBalloonShown) return;
+    m_bUpdateBalloonShown = false;
+    ::PostMessageW(HWND_BROADCAST, RegisteredMessages().autoUpdate, AU_BALLOON_RESULT, static_cast<LPARAM>(result));
+}
+
+void CPalmoUIManagerDlg::TakeAgentRequests() {
+    std::vector<RetryTimerRequest> timers;
+    bool givenUp = false;
+    {
+        CSingleLock lock(&m_agentRequestsLock, TRUE);
+        timers.swap(m_retryTimerRequests);
+        givenUp = m_bGivenUpReported;
+        m_bGivenUpReported = false;
+    }
+    for (const RetryTimerRequest& request : timers) {
+        if (request.periodMs) SetTimer(request.id, request.periodMs);
+        else KillTimer(request.id);
+    }
+    if (givenUp) ShowLaunchGivenUp();
 }
 
 LRESULT CPalmoUIManagerDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     const ManagerRegisteredMessages& registered = RegisteredMessages();
-    if (message == CSystemTray::kBalloonResultMessage)
-        ::PostMessageW(HWND_BROADCAST, registered.autoUpdate, AU_BALLOON_RESULT, static_cast<LPARAM>(wParam));
-    else if (message == registered.autoUpdate)
+    if (message == registered.autoUpdate)
         OnAutoUpdateMsg(wParam);
     else if (message == registered.fwUpdateManager)
         OnFwUpdateManagerMsg(wParam);
@@ -169,13 +209,18 @@ LRESULT CPalmoUIManagerDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
     switch (message) {
     case CSystemTray::kTrayMenuMessage: OnTrayMenu(static_cast<int>(wParam), static_cast<int>(lParam)); return 0;
     case WM_MGR_TOUCH_CLIENT: OnTouchClientMessage(wParam); break;
-    case WM_MGR_TOUCH_START: OnTouchStart(); break;
+    case WM_MGR_TOUCH_START:
+        // Only the start this dialog posted, once, before the quit.
+        if (m_bTouchStartPosted && !m_bShutDown) {
+            m_bTouchStartPosted = false;
+            OnTouchStart();
+        }
+        break;
     case kOptionsRequestMessage: OnOptionsRequest(wParam); break;
     case WM_MGR_RETRY_TIMER:
-        if (lParam) SetTimer(wParam, static_cast<UINT>(lParam));
-        else KillTimer(wParam);
+    case WM_MGR_LAUNCH_GIVEN_UP:
+        TakeAgentRequests();
         return 0;
-    case WM_MGR_LAUNCH_GIVEN_UP: ShowLaunchGivenUp(); return 0;
     default: break;
     }
     return CDialog::WindowProc(message, wParam, lParam);
@@ -192,7 +237,7 @@ void CPalmoUIManagerDlg::OnAutoUpdateMsg(WPARAM code) {
     case AU_SHOW_UPDATE_BALLOON: {
         CString title;
         title.Format(L"%s %s", L"Tapdeck", m_pLanguage ? m_pLanguage->GetString(5).GetString() : L"");
-        m_tray.ShowBalloon(title, m_pLanguage ? m_pLanguage->GetString(14) : CString(), NIIF_NONE);
+        ShowTrayBalloon(title, m_pLanguage ? m_pLanguage->GetString(14) : CString(), NIIF_NONE, true);
         break;
     }
     case AU_QUIT_MANAGER: OnExit(); break;
@@ -223,37 +268,38 @@ void CPalmoUIManagerDlg::OnTapdeckIpcMsg(WPARAM code, LPARAM lParam) {
 }
 
 void CPalmoUIManagerDlg::AddWatch(HWND window) {
-    if (!IsMainProgramWindow(window)) return;
+    WatchedProcess process;
+    if (!IsMainProgramWindow(window) || !IdentifyWindowProcess(window, process)) return;
     std::vector<UINT_PTR> pending;
     for (const WatchEntry& watch : m_watches) pending.push_back(watch.timerId);
     const UINT_PTR id = NextWatchTimerId(pending);
-    m_watches.push_back({id, window});
+    m_watches.push_back({id, window, process});
     SetTimer(id, kWatchPeriodMs);
 }
 
 void CPalmoUIManagerDlg::OnWatchTimer(UINT_PTR id) {
     KillTimer(id);
-    HWND window = nullptr;
     for (auto it = m_watches.begin(); it != m_watches.end(); ++it) {
         if (it->timerId != id) continue;
-        window = it->window;
+        const WatchEntry watch = *it;
         m_watches.erase(it);
-        break;
-    }
-    if (!window || !::IsWindow(window)) return;
-    DWORD processId = 0;
-    GetWindowThreadProcessId(window, &processId);
-    if (HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, processId)) {
-        TerminateProcess(process, 0xFFFFFFFF);
-        CloseHandle(process);
+        // Only the process the request was about, if its window is still there: a
+        // window handle or process id given to another program meanwhile ends nothing.
+        if (HANDLE process = OpenWatchedProcess(watch.window, watch.process, PROCESS_TERMINATE)) {
+            TerminateProcess(process, 0xFFFFFFFF);
+            CloseHandle(process);
+        }
+        return;
     }
 }
 
 void CPalmoUIManagerDlg::WaitForWindowAndRefresh(HWND window) {
     // Timers and other messages are served one at a time meanwhile; an Exit ends the
-    // wait and the manager with it.
-    const WindowWaitEnd end = WaitForWindowToGo(window, kWaitForWindowLimitMs, [this] { return m_bShutDown; });
-    if (end == WindowWaitEnd::Stopped || end == WindowWaitEnd::Quit) return;
+    // wait and the manager with it. A request that comes during the wait is waited for
+    // next, in this same wait.
+    const CSingleWindowWait::Result end =
+        m_windowWait.Wait(window, kWaitForWindowLimitMs, [this] { return m_bShutDown; });
+    if (end != CSingleWindowWait::Result::Done) return;
     m_agent.ClearQueue();
     m_agent.RequestRefresh();
 }
@@ -503,14 +549,24 @@ DWORD CPalmoUIManagerDlg::GetTouchLcdParam() {
 }
 
 void CPalmoUIManagerDlg::SetRetryTimer(UINT_PTR id, UINT periodMs) {
-    PostMessage(WM_MGR_RETRY_TIMER, id, static_cast<LPARAM>(periodMs));
+    {
+        CSingleLock lock(&m_agentRequestsLock, TRUE);
+        m_retryTimerRequests.push_back({id, periodMs});
+    }
+    PostMessage(WM_MGR_RETRY_TIMER, 0, 0);
 }
 
-void CPalmoUIManagerDlg::ReportLaunchGivenUp() { PostMessage(WM_MGR_LAUNCH_GIVEN_UP, 0, 0); }
+void CPalmoUIManagerDlg::ReportLaunchGivenUp() {
+    {
+        CSingleLock lock(&m_agentRequestsLock, TRUE);
+        m_bGivenUpReported = true;
+    }
+    PostMessage(WM_MGR_LAUNCH_GIVEN_UP, 0, 0);
+}
 
 void CPalmoUIManagerDlg::ShowLaunchGivenUp() {
     // Text 34: no free touch monitor was found; plugging the monitor in again retries.
-    m_tray.ShowBalloon(L"Tapdeck", m_pLanguage ? m_pLanguage->GetString(34) : CString(), NIIF_WARNING);
+    ShowTrayBalloon(L"Tapdeck", m_pLanguage ? m_pLanguage->GetString(34) : CString(), NIIF_WARNING, false);
 }
 
 HWND CPalmoUIManagerDlg::LaunchTapdeck(const CString& commandLine) {

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "agent/LaunchAgent.h"
+#include "app/DialogRules.h"
+#include "app/WindowWait.h"
 #include "touchapiloader/TouchApiLoader.h"
 #include "classlib/Dialog.h"
 #include "dialogs/AboutDlg.h"
@@ -71,6 +73,13 @@ private:
     void OnTrayRetryTimer();
     // The balloon that a main program was given up (the agent's report, posted).
     void ShowLaunchGivenUp();
+    // Shows a balloon over the tray icon; only the update balloon's result goes on to
+    // the updaters.
+    void ShowTrayBalloon(LPCWSTR title, const CString& text, DWORD icon, bool updateBalloon);
+    // The shell's answer to the balloon shown last (0 timed out, 1 clicked), from the tray.
+    void OnBalloonResult(WPARAM result);
+    // The agent thread's requests (timers, the given-up balloon), taken on this thread.
+    void TakeAgentRequests();
 
     // --- commands ---
     void ShowModeless(CManagerModelessDialog* dialog);
@@ -119,7 +128,22 @@ private:
     struct WatchEntry {
         UINT_PTR timerId;
         HWND window;
+        WatchedProcess process;
     };
     std::vector<WatchEntry> m_watches;
+    CSingleWindowWait m_windowWait;
     bool m_bShutDown = false;
+    // The balloon over the icon is the update balloon (1000), not yet answered.
+    bool m_bUpdateBalloonShown = false;
+    // Set when this dialog posts the touch start: the only start it takes.
+    bool m_bTouchStartPosted = false;
+    // What the agent thread asked for; its messages carry nothing, so a message of
+    // another process can ask for nothing.
+    struct RetryTimerRequest {
+        UINT_PTR id;
+        UINT periodMs;
+    };
+    CCriticalSection m_agentRequestsLock;
+    std::vector<RetryTimerRequest> m_retryTimerRequests;
+    bool m_bGivenUpReported = false;
 };

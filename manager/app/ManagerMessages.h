@@ -22,11 +22,12 @@ const ManagerRegisteredMessages& RegisteredMessages();
 // Private messages of the dialog.
 constexpr UINT WM_MGR_TOUCH_CLIENT = 0x83EB;   // WM_APP+1003: the touch interface's client message
 constexpr UINT WM_MGR_TOUCH_START = 0x83EC;    // WM_APP+1004: load and start the touch interface
-// WM_APP+1600: start the retry timer wParam with the period lParam (ms), or stop it
-// (lParam 0); how the agent thread reaches timers, which belong to the dialog's thread.
+// WM_APP+1600: the agent thread asked to start or stop a retry timer (timers belong to
+// the dialog's thread). The request itself waits in the dialog: the message carries
+// nothing, so another process that posts it can ask for nothing.
 constexpr UINT WM_MGR_RETRY_TIMER = 0x8640;
-// WM_APP+1601: a main program was given up; the tray balloon, which belongs to the
-// dialog's thread, tells the user.
+// WM_APP+1601: the agent gave a main program up; the tray balloon, which belongs to
+// the dialog's thread, tells the user. As above, the report waits in the dialog.
 constexpr UINT WM_MGR_LAUNCH_GIVEN_UP = 0x8641;
 
 // Codes of "Tapdeck AUTOUPDATE Apps IPC Msg" that the manager handles or sends.

@@ -24,3 +24,25 @@ WindowWaitEnd WaitForWindowToGo(HWND window, DWORD limitMs, const std::function<
     }
     return stop() ? WindowWaitEnd::Stopped : WindowWaitEnd::Gone;
 }
+
+CSingleWindowWait::Result CSingleWindowWait::Wait(HWND window, DWORD limitMs, const std::function<bool()>& stop) {
+    if (m_waiting) {
+        m_next = window;
+        return Result::Queued;
+    }
+    m_waiting = true;
+    Result result = Result::Done;
+    for (;;) {
+        const WindowWaitEnd end = WaitForWindowToGo(window, limitMs, stop);
+        if (end == WindowWaitEnd::Stopped || end == WindowWaitEnd::Quit) {
+            result = end == WindowWaitEnd::Stopped ? Result::Stopped : Result::Quit;
+            break;
+        }
+        if (!m_next) break;
+        window = m_next;
+        m_next = nullptr;
+    }
+    m_next = nullptr;
+    m_waiting = false;
+    return result;
+}

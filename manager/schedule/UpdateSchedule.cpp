@@ -65,7 +65,16 @@ BOOL CUpdateSchedule::StartDownloadManager(BOOL manual, int checkVersion, int la
     return TRUE;
 }
 
-BOOL CUpdateSchedule::IsCopyManagerRunning() const { return IsProcessRunning(UpdaterPath(kCopyManagerFile)); }
+BOOL CUpdateSchedule::IsCopyManagerRunning() const {
+    // Started elevated, its modules cannot be read from this program: its single-instance
+    // mutex tells (an elevated one's refuses to be opened, which tells as well).
+    if (HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, kCopyManagerMutexName)) {
+        CloseHandle(mutex);
+        return TRUE;
+    }
+    if (GetLastError() == ERROR_ACCESS_DENIED) return TRUE;
+    return IsProcessRunning(UpdaterPath(kCopyManagerFile));
+}
 
 void CUpdateSchedule::ReplaceWaitingCopyManager() {
     ReplaceCopyManager(UpdaterPath(kCopyManagerFile), UpdaterPath(kWaitingCopyManagerFile));

@@ -21,6 +21,8 @@ constexpr UINT kVersionCheckDelayMs = 30000;
 constexpr LPCWSTR kFwUpdateManagerMessageName = L"Tapdeck FW Upadte Manager IPC Msg";
 constexpr LPCWSTR kAutoUpdateMessageName = L"Tapdeck AUTOUPDATE Apps IPC Msg";
 enum FwUpdateManagerCode : WPARAM { FW_CHECK_DONE = 1002, FW_UPDATE_STARTED = 2001 };
+// The copy manager's single-instance mutex: it runs while the name is taken.
+constexpr LPCWSTR kCopyManagerMutexName = L"QVUPDATERCPY-153BEC7D-A7D0-4989-BC53-E8D4514C7B04";
 
 // The name passed with "/se:" for the SE index 0..2; "COMMON" for any other index.
 LPCWSTR GetSeName(DWORD seIndex);

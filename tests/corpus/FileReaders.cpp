@@ -163,7 +163,8 @@ std::vector<Bytes> VersionInfoSeeds() {
         "<UPDATE_AUCOPY>0</UPDATE_AUCOPY><SHA256>00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff</SHA256>"
         "</DOWNLOAD2><SEQUENCE2><INFOFILE>http://updates.example/prev.xml</INFOFILE><MINVERSION>1.10</MINVERSION>"
         "</SEQUENCE2>";
-    const std::string text = "<?xml version=\"1.0\"?>\r\n<VERINFO><SE><PRO><ENU>SEC_EN</ENU><LANG_COM>COMMON</LANG_COM>"
+    const std::string text = "<?xml version=\"1.0\"?>\r\n<VERINFO><KIND>software</KIND><ISSUED>20250101000000</ISSUED>"
+                             "<SE><PRO><ENU>SEC_EN</ENU><LANG_COM>COMMON</LANG_COM>"
                              "</PRO></SE><COMMON>" + download + "</COMMON><SEC_EN>" + download +
                              "<INSTALLFILE><VERSION>2.0</VERSION><URL>http://updates.example/setup.exe</URL>"
                              "<ISBETA>0</ISBETA></INSTALLFILE></SEC_EN></VERINFO>";

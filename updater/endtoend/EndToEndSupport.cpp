@@ -194,19 +194,24 @@ DWORD InstalledProduct::UserFlag(const char* name) const {
     return value;
 }
 
+void InstalledProduct::SetUserText(const char* name, const std::string& text) const {
+    SetText(HKEY_CURRENT_USER, "Software\\OSTREL\\Tapdeck", name, text);
+}
+
 std::string InstalledProduct::UpdateFolder() {
     char appData[MAX_PATH] = {};
     SHGetFolderPathA(nullptr, CSIDL_APPDATA, nullptr, 0, appData);
     return std::string(appData) + "\\Ostrel\\Tapdeck\\Temp";
 }
 
-PublishedArchive PublishArchive(const std::string& localPath, const char* library, size_t padding,
-                                const std::string& entryName) {
+PublishedArchive PublishArchive(const std::string& localPath, const char* library, const char* version,
+                                size_t padding, const std::string& entryName) {
     const std::string bytes = ReadFileText(BuildFolder() + "\\" + library) + Padding(padding);
     EXPECT_GT(bytes.size(), padding) << library;
+    const std::string entry = entryName.empty() ? "Update.dll" : entryName;
     PublishedArchive archive;
-    archive.patchSignature = TestSignature(bytes).GetString();
-    const std::string zip = BuildTestZip({{entryName.empty() ? "Update.dll" : entryName, bytes}});
+    archive.patchSignature = TestPatchSignature(version, entry.c_str(), bytes).GetString();
+    const std::string zip = BuildTestZip({{entry, bytes}});
     MakeFolders(localPath.substr(0, localPath.rfind('\\')));
     WriteFileText(localPath, zip);
     Sha256Digest digest;
@@ -217,7 +222,8 @@ PublishedArchive PublishArchive(const std::string& localPath, const char* librar
 }
 
 std::string VersionInfoXml(const VersionStep& step) {
-    std::string xml = "<?xml version=\"1.0\"?>\r\n<VERINFO><SE><PRO><ENU>SEC_ENU</ENU></PRO></SE><SEC_ENU><DOWNLOAD2>";
+    std::string xml = "<?xml version=\"1.0\"?>\r\n<VERINFO><KIND>" + step.kind + "</KIND><ISSUED>" + step.issued +
+                      "</ISSUED><SE><PRO><ENU>SEC_ENU</ENU></PRO></SE><" + step.section + "><DOWNLOAD2>";
     xml += "<VERSION>" + step.version + "</VERSION><URL>" + step.url + "</URL>";
     xml += "<UPDATE_AUDNLD>0</UPDATE_AUDNLD><UPDATE_AUCOPY>" + std::to_string(step.updateCopyManager) +
            "</UPDATE_AUCOPY>";
@@ -226,7 +232,7 @@ std::string VersionInfoXml(const VersionStep& step) {
     if (!step.minVersion.empty())
         xml += "<SEQUENCE2><MINVERSION>" + step.minVersion + "</MINVERSION><INFOFILE>" + step.infoFile +
                "</INFOFILE></SEQUENCE2>";
-    return xml + "</SEC_ENU></VERINFO>\r\n";
+    return xml + "</" + step.section + "></VERINFO>\r\n";
 }
 
 void PublishSigned(const std::string& localPath, const std::string& content) {

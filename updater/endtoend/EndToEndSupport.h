@@ -54,19 +54,23 @@ public:
     std::string RegisteredVersion() const;  // "Ver" followed by "Bld"
     std::vector<std::string> Started() const;  // what the stand-ins noted
     DWORD UserFlag(const char* name) const;
+    // A text value of the user's under "Software\OSTREL\Tapdeck".
+    void SetUserText(const char* name, const std::string& text) const;
     // The user's folder for updates.
     static std::string UpdateFolder();
 };
 
 // One step of an update as the publisher builds it: a patch library of the build,
-// made larger by padding when a test wants to watch the transfer, signed, zipped alone.
+// made larger by padding when a test wants to watch the transfer, signed for the
+// release it installs (version and its name in the archive, "Update.dll" unless
+// given), zipped alone.
 struct PublishedArchive {
     std::string sha256;
     long long size = 0;
     std::string patchSignature;
 };
-PublishedArchive PublishArchive(const std::string& localPath, const char* library, size_t padding,
-                                const std::string& entryName = "");
+PublishedArchive PublishArchive(const std::string& localPath, const char* library, const char* version,
+                                size_t padding = 0, const std::string& entryName = "");
 // A version-information file of one step, and its signature beside it.
 struct VersionStep {
     std::string version;
@@ -75,6 +79,11 @@ struct VersionStep {
     std::string minVersion;  // "" for none
     std::string infoFile;
     int updateCopyManager = 0;
+    std::string issued = "20250101000000";
+    std::string kind = "software";
+    // The section the edition and language choose ("PRO" and "ENU" choose "SEC_ENU");
+    // "COMMON" serves any.
+    std::string section = "SEC_ENU";
 };
 std::string VersionInfoXml(const VersionStep& step);
 void PublishSigned(const std::string& localPath, const std::string& content);

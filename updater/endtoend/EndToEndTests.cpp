@@ -7,6 +7,7 @@
 #include <set>
 
 #include "EndToEndSupport.h"
+#include "FolderLink.h"
 #include "TempFolder.h"
 #include "TestSigner.h"
 #include "TransferTestSupport.h"
@@ -20,6 +21,13 @@ namespace {
 
 const char kDownloadManager[] = "QvAUDnldMng.exe";
 const char kCopyManager[] = "QvAUCpyMng.exe";
+
+// The copy manager as another process of the user could start it: elevated, on the
+// user's own update folder.
+std::string CopyManagerByHand() {
+    return std::string("\"") + InstalledProduct::kFolder + "\\QvAUCpyMng.exe\" /automode:1 /source:\"" +
+           InstalledProduct::UpdateFolder() + "\"";
+}
 
 std::string Command(int autoMode) {
     return std::string("\"") + InstalledProduct::kFolder + "\\QvAUDnldMng.exe\" /se:PRO /lang:ENU /automode:" +
@@ -39,7 +47,10 @@ protected:
         RemoveTree(servers.Local("/slow" + folder));
         ASSERT_TRUE(standin.Start());
     }
-    void TearDown() override { standin.Stop(); }
+    void TearDown() override {
+        RemoveLink();
+        standin.Stop();
+    }
 
     // What the product must look like when an update left it alone.
     void ExpectUnchanged(const char* what) {
@@ -67,6 +78,48 @@ public:
     void ForgePatchSignature(VersionStep& step, const std::string&) {
         step.archive.patchSignature = TestSignature("another library").GetString();
     }
+    // The publisher's firmware version information, served where the software's is.
+    void ServeFirmwareInformation(VersionStep& step, const std::string&) { step.kind = "firmware"; }
+    // A version information the publisher issued before the newest one this user's
+    // updaters have accepted, served again.
+    void ReplayOlderInformation(VersionStep& step, const std::string&) {
+        product.SetUserText("AU_LastIssued", "20250301000000");
+        step.issued = "20250201000000";
+    }
+    // Another process of the user lists an older library the publisher signed (for the
+    // release 1.10) and starts the elevated copy manager on it.
+    void ListOlderSignedLibrary(VersionStep&, const std::string&) {
+        const std::string folder = InstalledProduct::UpdateFolder();
+        MakeFolders(folder);
+        const std::string library = ReadFileText(BuildFolder() + "\\e2e_step_125.dll");
+        WriteFileText(folder + "\\Old.dll", library);
+        WriteFileText(folder + "\\LocalUpdateInfo.xml",
+                      "<?xml version=\"1.0\" ?>\r\n<LocalUpdateInfo><ITEM version=\"1.10\"><SEQ></SEQ>"
+                      "<PCH size=\"0\" path=\"Old.dll\" name=\"Update.dll\" sig=\"" +
+                          std::string(TestPatchSignature("1.10", "Update.dll", library).GetString()) +
+                          "\"/></ITEM></LocalUpdateInfo>");
+    }
+    // Another process of the user makes the folder above its update folder lead to
+    // another folder (as if to "C:\Windows"), whose "Temp" holds a list naming a file
+    // there, and starts the elevated copy manager on the user's update folder.
+    void LinkAParentOfTheUpdateFolder(VersionStep&, const std::string&) {
+        const std::string parent = InstalledProduct::UpdateFolder().substr(0, InstalledProduct::UpdateFolder().rfind('\\'));
+        RemoveTree(parent);
+        RemoveTree(kVictimFolder);
+        MakeFolders(std::string(kVictimFolder) + "\\Temp");
+        WriteFileText(std::string(kVictimFolder) + "\\Temp\\Victim.dll", "someone else's");
+        WriteFileText(std::string(kVictimFolder) + "\\Temp\\LocalUpdateInfo.xml",
+                      "<?xml version=\"1.0\" ?>\r\n<LocalUpdateInfo><ITEM version=\"1.30\"><SEQ></SEQ>"
+                      "<PCH size=\"0\" path=\"Victim.dll\" name=\"Update.dll\" sig=\"\"/></ITEM></LocalUpdateInfo>");
+        ASSERT_TRUE(linktest::MakeFolderLink(parent, kVictimFolder));
+        linked = parent;
+    }
+    void RemoveLink() {
+        if (!linked.empty()) linktest::RemoveFolderLink(linked);
+        linked.clear();
+    }
+    static constexpr char kVictimFolder[] = "C:\\e2e-someone-elses";
+    std::string linked;
     // A file of the product that cannot be replaced: held open by a program that has
     // not let go of it. (A read-only attribute would not stop the tests' process,
     // which runs as the machine's superuser.)
@@ -95,11 +148,12 @@ protected:
 // FTP server, which names the first step on the project's stand-in (whose archive
 // transfer breaks off once and is taken up where it broke). Each step is checked,
 // downloaded with progress, unpacked, handed to the copy manager and installed; the
-// copy manager starts the further updater the last step asks for, and the download
-// manager starts the manager again.
+// last step also updates the copy manager, which puts its new copy in place itself;
+// the copy manager starts the further updater the last step asks for, and the
+// download manager starts the manager again.
 TEST_F(UpdaterEndToEnd, AProductIsUpdatedFromTheServersToTheNextVersion) {
     VersionStep first{"1.25", standin.HttpUrl("/pub/Update125.zip"),
-                      PublishArchive(StandinFile("/pub/Update125.zip"), "e2e_step_125.dll", 0)};
+                      PublishArchive(StandinFile("/pub/Update125.zip"), "e2e_step_125.dll", "1.25")};
     updserver::Fault dropOnce;
     dropOnce.dropAfter = 4000;
     dropOnce.times = 2;  // the size query fetches it once before the download
@@ -107,13 +161,14 @@ TEST_F(UpdaterEndToEnd, AProductIsUpdatedFromTheServersToTheNextVersion) {
     PublishSigned(StandinFile("/pub/v125.xml"), VersionInfoXml(first));
 
     VersionStep second{"1.28", servers.Ftp(folder + "/Update128.zip"),
-                       PublishArchive(servers.Local(folder + "/Update128.zip"), "e2e_step_128.dll", 0), "1.25",
+                       PublishArchive(servers.Local(folder + "/Update128.zip"), "e2e_step_128.dll", "1.28"), "1.25",
                        standin.HttpUrl("/pub/v125.xml")};
     PublishSigned(servers.Local(folder + "/v128.xml"), VersionInfoXml(second));
 
     // Large enough, and served slowly enough, to be watched on its way.
     VersionStep last{"1.30", servers.Http("/slow" + folder + "/Update130.zip"),
-                     PublishArchive(servers.Local("/slow" + folder + "/Update130.zip"), "e2e_step_130.dll", 500000),
+                     PublishArchive(servers.Local("/slow" + folder + "/Update130.zip"), "e2e_step_130.dll", "1.30",
+                                    500000),
                      "1.28", servers.Ftp(folder + "/v128.xml"), 1};
     PublishSigned(servers.Local(folder + "/verinfo.xml"), VersionInfoXml(last));
 
@@ -154,6 +209,11 @@ TEST_F(UpdaterEndToEnd, AProductIsUpdatedFromTheServersToTheNextVersion) {
     EXPECT_EQ(1u, product.UserFlag("SKIPAU"));
     EXPECT_FALSE(Exists(InstalledProduct::UpdateFolder()));
     EXPECT_FALSE(Exists(std::string(InstalledProduct::kFolder) + "\\UpdateStaging"));
+    // The copy manager's new copy is in place (no manager of the user's rights could
+    // replace an installation's file under UAC).
+    const std::string copyManager = ReadFileText(std::string(InstalledProduct::kFolder) + "\\QvAUCpyMng.exe");
+    EXPECT_TRUE(copyManager.size() > 16 && copyManager.compare(copyManager.size() - 16, 16, "NEW COPY MANAGER") == 0);
+    EXPECT_FALSE(Exists(std::string(InstalledProduct::kFolder) + "\\_QvAUCpyMng.exe"));
 
     // Each server saw its part: nginx the newest file, its signature and the watched
     // archive; the FTP server the step before; the stand-in the first step, resumed.
@@ -204,7 +264,11 @@ TEST_F(UpdaterEndToEnd, NginxSendsTheRestOfAFileWhoseTransferBrokeOff) {
 
 // Whatever goes wrong, the installed product stays as it was, the user's update folder
 // goes, and the further updater is not started: each case shows its error on the page
-// of the program that found it, and Finish ends the run.
+// of the program that found it, and Finish ends the run. Among them the attacks on an
+// update's trust: the firmware's signed file served as the software's, a replayed
+// older version information, and, with the copy manager started elevated by another
+// process of the user, an older library the publisher signed and a link on a folder
+// above the user's update folder.
 TEST_F(UpdaterEndToEnd, UpdatesThatGoWrongLeaveTheProductAsItWas) {
     struct Case {
         const char* what;
@@ -212,6 +276,7 @@ TEST_F(UpdaterEndToEnd, UpdatesThatGoWrongLeaveTheProductAsItWas) {
         int error;
         std::string entry;    // the library's name in the archive
         void (UpdaterEndToEnd::*spoil)(VersionStep& step, const std::string& archive);
+        bool copyManagerByHand = false;  // another process starts the copy manager itself
     };
     const Case cases[] = {
         {"a version information the publisher did not sign", kDownloadManager, 30, "", nullptr},
@@ -220,18 +285,24 @@ TEST_F(UpdaterEndToEnd, UpdatesThatGoWrongLeaveTheProductAsItWas) {
         {"a transfer that keeps breaking off", kDownloadManager, 22, "", &UpdaterEndToEnd::BreakTransfers},
         {"a patch library the publisher did not sign", kCopyManager, 32, "", &UpdaterEndToEnd::ForgePatchSignature},
         {"a product file that cannot be replaced", kCopyManager, 9, "", &UpdaterEndToEnd::HoldProductFile},
+        {"the firmware's version information served as the software's", kDownloadManager, 35, "",
+         &UpdaterEndToEnd::ServeFirmwareInformation},
+        {"a replayed older version information", kDownloadManager, 36, "", &UpdaterEndToEnd::ReplayOlderInformation},
+        {"an older signed library listed", kCopyManager, 37, "", &UpdaterEndToEnd::ListOlderSignedLibrary, true},
+        {"a link on a folder above the update folder", kCopyManager, 27, "",
+         &UpdaterEndToEnd::LinkAParentOfTheUpdateFolder, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string archive = servers.Local(folder + "/Update130.zip");
         VersionStep step{"1.30", servers.Http(folder + "/Update130.zip"),
-                         PublishArchive(archive, "e2e_step_130.dll", 0, c.entry)};
+                         PublishArchive(archive, "e2e_step_130.dll", "1.30", 0, c.entry)};
         product.Install("1.20", servers.Http(folder + "/verinfo.xml"));
         if (c.spoil) (this->*c.spoil)(step, archive);
         PublishSigned(servers.Local(folder + "/verinfo.xml"), VersionInfoXml(step));
         if (c.error == 30) WriteFileText(servers.Local(folder + "/verinfo.xml.sig"), std::string(128, 'a'));
 
-        RunningUpdater run(Command(1));
+        RunningUpdater run(c.copyManagerByHand ? CopyManagerByHand() : Command(1));
         ASSERT_TRUE(run.Started());
         const std::string expected = "(error : " + std::to_string(c.error) + ").";
         HWND page = nullptr;
@@ -249,7 +320,15 @@ TEST_F(UpdaterEndToEnd, UpdatesThatGoWrongLeaveTheProductAsItWas) {
         if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
         held = INVALID_HANDLE_VALUE;
         ExpectUnchanged(c.what);
-        EXPECT_FALSE(Exists(InstalledProduct::UpdateFolder()));
+        if (!linked.empty()) {
+            // Nothing where the link led was touched.
+            EXPECT_EQ("someone else's", ReadFileText(std::string(kVictimFolder) + "\\Temp\\Victim.dll"));
+            EXPECT_TRUE(Exists(std::string(kVictimFolder) + "\\Temp\\LocalUpdateInfo.xml"));
+            RemoveLink();
+            RemoveTree(kVictimFolder);
+        } else {
+            EXPECT_FALSE(Exists(InstalledProduct::UpdateFolder()));
+        }
         EXPECT_FALSE(Exists(InstalledProduct::UpdateFolder() + "\\..\\..\\Update.dll"));
         standin.ClearFaults();
     }
@@ -279,7 +358,8 @@ TEST_F(UpdaterEndToEnd, CancelWhileDownloadingOrUnpackingLeavesTheProductAsItWas
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string path = std::string(c.path) + folder + "/Update130.zip";
-        VersionStep step{"1.30", servers.Http(path), PublishArchive(servers.Local(path), "e2e_step_130.dll", c.padding)};
+        VersionStep step{"1.30", servers.Http(path),
+                         PublishArchive(servers.Local(path), "e2e_step_130.dll", "1.30", c.padding)};
         PublishSigned(servers.Local(folder + "/verinfo.xml"), VersionInfoXml(step));
         product.Install("1.20", servers.Http(folder + "/verinfo.xml"));
         RunningUpdater run(Command(1));

@@ -3,8 +3,15 @@
    "Version.txt" there (a new file written beside it, then renamed over it), adds
    "Added-<version>.txt", and only then records the new version ("Ver", "Bld") under
    HKEY_LOCAL_MACHINE "Software\OSTREL\Tapdeck". A step that cannot write its files
-   answers -1 and changes nothing. STEP_VERSION is fixed when it is built. */
+   answers -1 and changes nothing. STEP_VERSION (and STEP_BUILD) are fixed when it is
+   built. A step built with STEP_REPLACES_COPY_MANAGER also leaves a new copy manager
+   waiting beside the running one ("_QvAUCpyMng.exe": the installed one, with the text
+   "NEW COPY MANAGER" after it), as an update of the copy manager does. */
 #include <windows.h>
+
+#ifndef STEP_BUILD
+#define STEP_BUILD ""
+#endif
 
 #define STEP_SIZE 1000
 
@@ -39,10 +46,27 @@ static BOOL SetVersion(void) {
         ERROR_SUCCESS)
         return FALSE;
     ok = RegSetValueExA(key, "Ver", 0, REG_SZ, (const BYTE*)STEP_VERSION, lstrlenA(STEP_VERSION) + 1) == ERROR_SUCCESS &&
-         RegSetValueExA(key, "Bld", 0, REG_SZ, (const BYTE*)"", 1) == ERROR_SUCCESS;
+         RegSetValueExA(key, "Bld", 0, REG_SZ, (const BYTE*)STEP_BUILD, lstrlenA(STEP_BUILD) + 1) == ERROR_SUCCESS;
     RegCloseKey(key);
     return ok;
 }
+
+#ifdef STEP_REPLACES_COPY_MANAGER
+static BOOL LeaveNewCopyManager(const char* folder) {
+    char installed[MAX_PATH + 32], waiting[MAX_PATH + 32];
+    HANDLE file;
+    DWORD written = 0;
+    BOOL ok;
+    wsprintfA(installed, "%s\\QvAUCpyMng.exe", folder);
+    wsprintfA(waiting, "%s\\_QvAUCpyMng.exe", folder);
+    if (!CopyFileA(installed, waiting, FALSE)) return FALSE;
+    file = CreateFileA(waiting, FILE_APPEND_DATA, 0, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    if (file == INVALID_HANDLE_VALUE) return FALSE;
+    ok = WriteFile(file, "NEW COPY MANAGER", 16, &written, NULL) && written == 16;
+    CloseHandle(file);
+    return ok;
+}
+#endif
 
 __declspec(dllexport) int __cdecl PatchDll_Init(void* owner) {
     g_owner = (HWND)owner;
@@ -68,6 +92,9 @@ __declspec(dllexport) int __cdecl PatchDll_Patch(UINT progressMessage) {
         return -1;
     }
     if (!WriteText(added, STEP_VERSION) || !SetVersion()) return -1;
+#ifdef STEP_REPLACES_COPY_MANAGER
+    if (!LeaveNewCopyManager(folder)) return -1;
+#endif
     if (g_owner) PostMessageA(g_owner, progressMessage, STEP_SIZE, STEP_SIZE);
     return 0;
 }

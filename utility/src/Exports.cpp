@@ -51,7 +51,8 @@ int __cdecl GetString(char* out, UINT id) {
     if (!out) return 0;
     CString text;
     AfxLoadResourceString(id, text);
-    WriteTextCut(out, JW_TEXT_BUFFER_SIZE, text);
+    // The calling program's own resources come first and may be longer than any of ours.
+    WriteTextCut(out, JW_STRING_BUFFER_SIZE, text);
     return 1;
 }
 

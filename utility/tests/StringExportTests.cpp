@@ -66,6 +66,17 @@ TEST(StringExports, LibraryStringResources) {
     EXPECT_EQ(0, GetString(nullptr, 1));
 }
 
+// The line's programs give GetString a buffer of 184 bytes: a program's own text that
+// is longer (it is found first) is cut to fit, never written past it.
+TEST(StringExports, ALongProgramTextIsCutToTheCallersBuffer) {
+    OutBuffer out;
+    EXPECT_EQ(1, GetString(out.bytes, 101));
+    const std::string text = out.bytes;
+    EXPECT_EQ(static_cast<size_t>(JW_STRING_BUFFER_SIZE - 1), text.size());
+    EXPECT_EQ(0, text.compare(0, 10, "0123456789"));
+    for (size_t i = JW_STRING_BUFFER_SIZE; i < sizeof(out.bytes); ++i) ASSERT_EQ('#', out.bytes[i]) << i;
+}
+
 class LangStringExport : public testing::Test {
 protected:
     // The folder as callers give it, with its trailing backslash.

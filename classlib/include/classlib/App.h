@@ -22,6 +22,8 @@ public:
     virtual int ExitInstance() { return m_nExitCode; }
 
     // The whole life of the program: InitInstance, Run when it succeeded, ExitInstance.
+    // Libraries are looked for only in the program's and the system's folder from the
+    // start (AfxRestrictLibrarySearch).
     int RunApplication(HINSTANCE instance, LPCWSTR commandLine, int cmdShow);
     // The main window has been destroyed: a running message loop ends.
     void OnMainWindowGone();

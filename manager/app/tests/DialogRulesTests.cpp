@@ -105,4 +105,58 @@ TEST(WindowWait, TheQuitMessageEndsTheWaitAndStaysForTheThreadsOwnLoop) {
     EXPECT_EQ(7u, msg.wParam);
 }
 
+// A stream of wait requests, each served by the wait before it (as the manager's
+// messages are), never nests one wait in another: each is noted and waited for in
+// the same loop, and the stack stays where it is.
+CSingleWindowWait g_singleWait;
+int g_depth = 0, g_deepest = 0, g_queued = 0, g_ticks = 0;
+HWND g_gone[2] = {};
+
+TEST(WindowWait, RequestsDuringAWaitAreWaitedForInTheSameWait) {
+    CStayingWindow first, second;
+    g_deepest = g_depth = g_queued = 0;
+    g_gone[0] = first.Get();
+    g_gone[1] = second.Get();
+    // Every 20 ms a request arrives while the wait runs; the first windows go soon.
+    g_ticks = 0;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR, DWORD) {
+        ++g_ticks;
+        if (g_ticks == 5) DestroyWindow(g_gone[0]);
+        if (g_ticks == 30) DestroyWindow(g_gone[1]);
+        ++g_depth;
+        g_deepest = g_depth > g_deepest ? g_depth : g_deepest;
+        if (g_singleWait.Wait(g_gone[1], 5000, [] { return false; }) == CSingleWindowWait::Result::Queued) ++g_queued;
+        --g_depth;
+    });
+    const DWORD start = GetTickCount();
+    EXPECT_EQ(CSingleWindowWait::Result::Done, g_singleWait.Wait(first.Get(), 5000, [] { return false; }));
+    KillTimer(nullptr, timer);
+    EXPECT_GE(GetTickCount() - start, 500u);  // the second window was waited for too
+    EXPECT_LT(GetTickCount() - start, 4000u);
+    EXPECT_EQ(1, g_deepest);
+    EXPECT_GE(g_queued, 10);
+    EXPECT_FALSE(g_singleWait.IsWaiting());
+}
+
+// A watch ends only the process the request was about: not another process that owns
+// the window now, nor a new process that was given the same id.
+TEST(WatchedProcesses, OnlyTheProcessTheRequestWasAbout) {
+    CStayingWindow own;
+    WatchedProcess identity;
+    ASSERT_TRUE(IdentifyWindowProcess(own.Get(), identity));
+    EXPECT_EQ(GetCurrentProcessId(), identity.processId);
+    EXPECT_TRUE(IsStillWatchedProcess(own.Get(), identity));
+
+    WatchedProcess reused = identity;  // the same id, another start
+    reused.created.dwLowDateTime ^= 1;
+    EXPECT_FALSE(IsStillWatchedProcess(own.Get(), reused));
+    WatchedProcess other = identity;  // another process
+    other.processId = identity.processId + 4;
+    EXPECT_FALSE(IsStillWatchedProcess(own.Get(), other));
+    EXPECT_FALSE(IsStillWatchedProcess(GetDesktopWindow(), identity));
+    HWND gone = own.Get();
+    DestroyWindow(gone);
+    EXPECT_FALSE(IsStillWatchedProcess(gone, identity));
+}
+
 }  // namespace

@@ -6,6 +6,9 @@
 // were given into one log.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <shellapi.h>
+
 #include <string>
 #include <vector>
 
@@ -215,6 +218,83 @@ TEST_F(ManagerProgramTest, AManualCheckStartsTheFirmwareUpdaterAndItsReportTheDo
     const std::string expected = "QvAUDnldMng.exe: /se:" + se + " /lang:" + Narrow(language ? language : L"ENG") +
                                  " /automode:0 /quorra:0";
     EXPECT_TRUE(LogContains(expected)) << ReadLog(m_log);
+}
+
+// What the manager broadcasts on the updaters' message, as any top-level window sees it.
+class UpdaterMessageListener {
+public:
+    UpdaterMessageListener() {
+        WNDCLASSW windowClass = {};
+        windowClass.lpfnWndProc = &UpdaterMessageListener::Proc;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = L"ManagerTestUpdaterListener";
+        RegisterClassW(&windowClass);
+        m_window = CreateWindowExW(WS_EX_TOOLWINDOW, windowClass.lpszClassName, L"", WS_POPUP, 0, 0, 1, 1, nullptr,
+                                   nullptr, windowClass.hInstance, nullptr);
+        s_heard.clear();
+    }
+    ~UpdaterMessageListener() { DestroyWindow(m_window); }
+    // The (code, value) pairs heard so far.
+    static std::vector<std::pair<WPARAM, LPARAM>> s_heard;
+
+private:
+    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == RegisterWindowMessageW(kAutoUpdateMessageName)) s_heard.emplace_back(wParam, lParam);
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+    HWND m_window;
+};
+std::vector<std::pair<WPARAM, LPARAM>> UpdaterMessageListener::s_heard;
+
+// The answer to the manager's update balloon goes to the updaters, once; another
+// process cannot make the manager announce an answer, nor start its timers.
+TEST_F(ManagerProgramTest, OnlyItsUpdateBalloonAnswersTheUpdatersAndNoOtherProcessStartsItsTimers) {
+    WriteRegDword(kTapdeckRegKey, L"CHKVER", 1);  // automatic checks on: timer 1999 starts the firmware updater
+    UpdaterMessageListener listener;
+    ASSERT_TRUE(StartManager());
+    const UINT updateMessage = RegisterWindowMessageW(kAutoUpdateMessageName);
+    // A balloon result posted by another process, and a request for the version-check
+    // timer (1999) to fire at once.
+    PostMessageW(ManagerDialog(), 0x809C, 1, 0);
+    PostMessageW(ManagerDialog(), 0x8640, 1999, 10);
+    EXPECT_FALSE(LogContains("QvVerMng.exe", 2000)) << ReadLog(m_log);
+    EXPECT_TRUE(UpdaterMessageListener::s_heard.empty());
+
+    // The update balloon (code 1000), clicked: the shell tells the tray window.
+    SendToManager(updateMessage, 1000, 0);
+    const auto click = [&] { SendToManager(0x83E8, 129, NIN_BALLOONUSERCLICK); };
+    click();
+    ASSERT_TRUE(PumpUntil([] { return !UpdaterMessageListener::s_heard.empty(); }, 5000));
+    EXPECT_EQ((std::pair<WPARAM, LPARAM>{1001, 1}), UpdaterMessageListener::s_heard[0]);
+    click();  // no balloon stands any more
+    PumpUntil([] { return false; }, 500);
+    EXPECT_EQ(1u, UpdaterMessageListener::s_heard.size());
+}
+
+// Every user's first start after an installation begins with the main program's
+// default item lists: the installation's mark is the machine's, and each user's
+// manager notes the installation it started after.
+TEST_F(ManagerProgramTest, EveryUsersFirstStartAfterAnInstallationRunsTheFirstRunActions) {
+    const LPCWSTR itemList = L"SOFTWARE\\OSTREL\\PalmoUI_0000\\DesktopItemList";
+    HKEY machine = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_LOCAL_MACHINE, kTapdeckRegKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                             &machine, nullptr));
+    const DWORD installation = 1712345678;
+    RegSetValueExW(machine, L"FirstRun", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&installation), sizeof installation);
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, kTapdeckRegKey, L"FirstRunDone");
+    const auto startAndQuit = [&] {
+        ASSERT_TRUE(WriteRegDword(itemList, L"Kept", 1));
+        ASSERT_TRUE(StartManager());  // its start-up is over before it takes the quit
+        ASSERT_TRUE(QuitManager());
+    };
+    startAndQuit();  // a user who has not started since this installation
+    EXPECT_FALSE(HasUserRegKey(itemList));
+    EXPECT_EQ(installation, ReadRegDword(HKEY_CURRENT_USER, kTapdeckRegKey, L"FirstRunDone", 0));
+    startAndQuit();  // the same user again
+    EXPECT_TRUE(HasUserRegKey(itemList));
+    RegDeleteValueW(machine, L"FirstRun");
+    RegCloseKey(machine);
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"SOFTWARE\\OSTREL\\PalmoUI_0000");
 }
 
 // A copy of the manager beside a touch interface of the test's making.

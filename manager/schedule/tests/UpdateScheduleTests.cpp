@@ -30,6 +30,13 @@ protected:
     void TearDown() override { RegDeleteTreeW(HKEY_CURRENT_USER, m_userKey); }
     DWORD UserValue(LPCWSTR name) { return ReadRegDword(HKEY_CURRENT_USER, m_userKey, name, 0xDEAD); }
     CString Started(size_t i) { return i < m_starter.started.size() ? m_starter.started[i] : CString(L"(none)"); }
+    // The updaters lie in folder, where a new copy manager waits ("new!").
+    void WithWaitingCopyManager(const CTempFolder& folder) {
+        UpdateInstallation installation;
+        installation.programFolder = folder.Path();
+        m_schedule.SetInstallation(installation);
+        CTempFolder::WriteBytes(folder / L"_QvAUCpyMng.exe", "new!", 4);
+    }
 
     static CString TestKey() {
         CString key;
@@ -112,11 +119,8 @@ TEST_F(UpdateScheduleTest, ALanguageCodeOutOfRangeGivesEnglish) {
 
 TEST_F(UpdateScheduleTest, AWaitingCopyManagerReplacesTheOldOneWhenItDoesNotRun) {
     CTempFolder folder;
-    UpdateInstallation installation;
-    installation.programFolder = folder.Path();
-    m_schedule.SetInstallation(installation);
+    WithWaitingCopyManager(folder);
     CTempFolder::WriteBytes(folder / L"QvAUCpyMng.exe", "old", 3);
-    CTempFolder::WriteBytes(folder / L"_QvAUCpyMng.exe", "new!", 4);
 
     EXPECT_FALSE(m_schedule.NeedsCopyManagerWait());  // no AUM: nothing happens
     EXPECT_EQ(kPathFile, GetPathKind(folder / L"_QvAUCpyMng.exe"));
@@ -135,6 +139,23 @@ TEST_F(UpdateScheduleTest, AWaitingCopyManagerReplacesTheOldOneWhenItDoesNotRun)
     EXPECT_TRUE(m_schedule.FinishCopyManagerWait());
     EXPECT_EQ(0u, UserValue(L"AUM"));
     EXPECT_EQ(kPathFile, GetPathKind(folder / L"QvAUCpyMng.exe"));
+}
+
+// The copy manager runs elevated, where this program cannot read its modules: its
+// single-instance mutex still tells that it runs, and the replacement waits.
+TEST_F(UpdateScheduleTest, ACopyManagerThatRunsIsToldByItsMutex) {
+    CTempFolder folder;
+    WithWaitingCopyManager(folder);
+    ASSERT_TRUE(WriteRegDword(m_userKey, L"AUM", 1));
+
+    HANDLE running = CreateMutexW(nullptr, FALSE, kCopyManagerMutexName);
+    ASSERT_NE(nullptr, running);
+    EXPECT_TRUE(m_schedule.NeedsCopyManagerWait());
+    EXPECT_FALSE(m_schedule.FinishCopyManagerWait());
+    EXPECT_EQ(kPathFile, GetPathKind(folder / L"_QvAUCpyMng.exe"));
+    CloseHandle(running);
+    EXPECT_TRUE(m_schedule.FinishCopyManagerWait());
+    EXPECT_EQ(kPathNone, GetPathKind(folder / L"_QvAUCpyMng.exe"));
 }
 
 TEST(ReplaceCopyManager, NeedsAWaitingFileAndWorksWithoutAnOldOne) {

@@ -1,5 +1,6 @@
 #include "dll/Cdll.h"
 
+#include "classlib/LibrarySearch.h"
 #include "classlib/Window.h"
 
 namespace {
@@ -52,8 +53,8 @@ BOOL Cdll::LoadFullPath(const CString& path) {
     // A folder we could not find leaves a bare name, which the search path would
     // resolve: refuse it.
     if (path.Find(L'\\') < 0) return FALSE;
-    // LOAD_WITH_ALTERED_SEARCH_PATH: the library's own dependencies are looked up
-    // beside it too, not in the current folder first.
-    m_hModule = ::LoadLibraryExW(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    // The library's own dependencies are looked up beside it, then in the program's and
+    // the system's folder: never in the current folder or along PATH.
+    m_hModule = AfxLoadLibraryFromPath(path, true);
     return m_hModule != nullptr;
 }

@@ -1,10 +1,12 @@
 #include "dialog/CopyManagerDlg.h"
 
 #include "cmdline/CmdLineParser.h"
+#include "dialog/ProgramReplacement.h"
 #include "framework/files/PathConfinement.h"
 #include "framework/files/UpdateFiles.h"
 #include "framework/model/UpdateInfo.h"
 #include "framework/settings/AutoUpdateSettings.h"
+#include "framework/workers/WorkerMessages.h"
 #include "dialog/UpdateDialogRules.h"
 #include "registry/RegistryHelpers.h"
 
@@ -36,47 +38,54 @@ void CCopyManagerDlg::WriteUserFlag(LPCWSTR name, DWORD value) { WriteRegDword(k
 
 void CCopyManagerDlg::FailWithoutList() {
     m_nResult = -1;
-    PostMessage(m_nUpdateMessage, kUpdateGoOn, 2);
+    PostOffer(kUpdateGoOn, 2);
     PostMessage(WM_AU_ERROR_CODE, kErrorNoUpdateList, 0);
 }
 
-bool CCopyManagerDlg::IsAcceptedSource(const CStringA& folder) {
-    char full[MAX_PATH] = {};
-    const DWORD length = ::GetFullPathNameA(folder, MAX_PATH, full, nullptr);
-    if (length == 0 || length >= MAX_PATH) return false;
-    CStringA given(full), own(UserUpdateFolder());
-    given.TrimRight('\\');
-    own.TrimRight('\\');
-    const DWORD kind = ::GetFileAttributesA(given);
-    return !own.IsEmpty() && given.CompareNoCase(own) == 0 && kind != INVALID_FILE_ATTRIBUTES &&
-           (kind & FILE_ATTRIBUTE_DIRECTORY) && !(kind & FILE_ATTRIBUTE_REPARSE_POINT);
-}
-
-bool CCopyManagerDlg::ReadLocalUpdateList(const CString& path) {
-    if (!m_pModel->ReadLocalUpdateInfo(CStringA(path))) return false;
-    for (int i = 0; i < m_pModel->GetItemCount(); ++i) {
-        const CStringA& library = m_pModel->GetItem(i)->m_strPatchLibraryPath;
-        if (!library.IsEmpty()) m_usedFiles.push_back(library);
-    }
-    return true;
+bool CCopyManagerDlg::ReadLocalUpdateList() {
+    std::vector<BYTE> bytes;
+    return m_source.ReadFile(m_listName, bytes, CUpdateInfo::kMaxFileBytes) &&
+           m_pModel->ReadLocalUpdateInfo(bytes, CStringA(m_strListFile));
 }
 
 bool CCopyManagerDlg::PatchTrustFor(PatchTrust& trust) {
-    // Checked and loaded from a folder of the installation, which only administrators
-    // may change: the user whose folder the libraries came from cannot swap them.
-    const CStringA folder = InstallFolder();
-    if (folder.IsEmpty() || !m_pSettings->GetPublisherKey(trust.key)) return false;
-    trust.stagingFolder = folder + "\\UpdateStaging";
+    return !InstallFolder().IsEmpty() && m_pSettings->GetPublisherKey(trust.key);
+}
+
+bool CCopyManagerDlg::StageLibraries() {
+    // A folder of the installation, which only administrators may change: the user
+    // whose folder the libraries came from cannot swap them once they are copied.
+    const CStringA installFolder = InstallFolder();
+    m_stagingFolder = installFolder.IsEmpty() ? CStringA() : installFolder + "\\UpdateStaging";
+    if (m_stagingFolder.IsEmpty() || !PrepareProtectedFolder(m_stagingFolder)) {
+        PostMessage(WM_AU_ERROR_CODE, kStopCannotCheckSignature, 0);
+        return false;
+    }
+    for (int i = 0; i < m_pModel->GetItemCount(); ++i) {
+        CUpdateItem* item = m_pModel->GetItem(i);
+        if (item->m_strPatchLibraryPath.IsEmpty()) continue;  // binding it fails: error 99
+        const CStringA name = item->m_strPatchLibraryPath.Mid(item->m_strPatchLibraryPath.ReverseFind('\\') + 1);
+        CStringA staged;
+        if (!JoinInsideFolder(m_stagingFolder, name, staged) || !m_source.OpenFile(name) ||
+            !m_source.CopyFileTo(name, staged)) {
+            PostMessage(WM_AU_ERROR_CODE, kPatchErrorBindBase - 1, 0);
+            return false;
+        }
+        item->m_strPatchLibraryPath = staged;
+    }
     return true;
 }
 
 void CCopyManagerDlg::CleanTempFolder() {
     if (m_strTempFolder.IsEmpty()) return;
-    for (const CStringA& file : m_usedFiles) DeleteFileQuietly(file);
-    m_usedFiles.clear();
-    DeleteFileQuietly(CStringA(m_strListFile));
-    const CStringA installFolder = InstallFolder();
-    if (!installFolder.IsEmpty()) ::RemoveDirectoryA(installFolder + "\\UpdateStaging");
+    for (int i = 0; i < m_pModel->GetItemCount(); ++i) {
+        const CStringA& library = m_pModel->GetItem(i)->m_strPatchLibraryPath;
+        if (!m_stagingFolder.IsEmpty() && IsInsideFolder(m_stagingFolder, library)) DeleteFileQuietly(library);
+    }
+    if (!m_stagingFolder.IsEmpty()) ::RemoveDirectoryA(m_stagingFolder);
+    // Only what it opened in the user's folder, through its own handles.
+    m_source.RemoveOpenedFiles();
+    m_source.Close();
     // The folder goes only when nothing else is left in it.
     ::RemoveDirectoryA(m_strTempFolder);
 }
@@ -89,28 +98,30 @@ void CCopyManagerDlg::StartRun() {
     CCmdLineParserA parser(m_strCommandLine);
     if (const char* automode = parser.GetVal("automode")) m_nAutoMode = atoi(automode);
     const char* source = parser.GetVal("source");
+    m_listName = CStringA(UpdateListName());
     CStringA listPath;
-    const bool usable = source && *source && IsAcceptedSource(source) &&
-                        JoinInsideFolder(source, CStringA(UpdateListName()), listPath) &&
-                        GetPathKind(listPath) == kPathFile;
-    if (usable) m_strListFile = CString(listPath);
+    // The list is held from now on: the file that is read is the one found here.
+    const bool usable = source && *source && m_source.Open(source, ExpectedSourceFolder()) &&
+                        JoinInsideFolder(m_source.Path(), m_listName, listPath) && m_source.OpenFile(m_listName);
     if (!usable) {
+        m_source.Close();
         FailWithoutList();
         return;
     }
-    m_strTempFolder = source;
+    m_strListFile = CString(listPath);
+    m_strTempFolder = m_source.Path();
     m_pSettings->SetTempFolder(m_strTempFolder);
     m_pBanner->StartDownload("");
     for (int round = 0; round < kBannerWaitRounds && m_pBanner->IsDownloading(); ++round) {
         PumpWaitingMessages();
         ::Sleep(10);
     }
-    if (!ReadLocalUpdateList(m_strListFile)) {
+    if (!ReadLocalUpdateList()) {
         FailWithoutList();
         return;
     }
     m_nResult = 0;  // the list is read: the installation may start
-    PostMessage(m_nUpdateMessage, kUpdateGoOn, 2);
+    PostOffer(kUpdateGoOn, 2);
 }
 
 void CCopyManagerDlg::OnUpdateMessage(WPARAM code, LPARAM value) {
@@ -118,7 +129,7 @@ void CCopyManagerDlg::OnUpdateMessage(WPARAM code, LPARAM value) {
         CKelvoAutoUpdateManagerDlg::OnUpdateMessage(code, value);
         return;
     }
-    if (code != kUpdateGoOn) return;
+    if (code != kUpdateGoOn || !TakeOfferAnswer(code, value)) return;
     if (value == 2) {
         if (!AddTrayIcon()) WaitForTrayIcon();
         if (m_nAutoMode && m_nResult != -1) ShowBalloon(kTextBalloonTitle, kTextBalloonAutomatic);
@@ -161,11 +172,20 @@ void CCopyManagerDlg::StartInstall() {
     Install();
 }
 
-void CCopyManagerDlg::Install() { InstallPatchLibraries(); }
+void CCopyManagerDlg::Install() {
+    if (StageLibraries()) InstallPatchLibraries();
+}
+
+void CCopyManagerDlg::ReplaceOwnProgram() {
+    const CStringA folder = InstallFolder();
+    if (!folder.IsEmpty())
+        ReplaceRunningProgram(folder + "\\QvAUCpyMng.exe", folder + "\\_QvAUCpyMng.exe", folder + "\\QvAUCpyMng.old");
+}
 
 void CCopyManagerDlg::OnFinish() {
     SetState(kStateFinishing);
     CleanTempFolder();
+    ReplaceOwnProgram();
     if (m_bReboot) {
         RestartWindows();  // the download manager's wait stays: Windows restarts
         return;

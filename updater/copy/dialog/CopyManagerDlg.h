@@ -5,15 +5,23 @@
 // never enabled) and another finish (the download manager's wait is released).
 //
 // It runs elevated on what a user prepared, so it trusts nothing of it: the source
-// must be that user's own update folder, the list's paths plain names in it, each
-// patch library is copied into a folder only administrators may change and checked
-// against the publisher's signature there before it is loaded, and at the end only
-// the files it used are removed (never the folder with whatever else is in it).
+// must be that user's own update folder, held and checked in what it finally is
+// (CSourceFolder); the list's paths are plain names in it; each patch library is
+// copied from the held source into a folder only administrators may change, and there
+// checked against the publisher's signature of its release (the product, the version
+// it installs and its name) before it is loaded; a version not newer than the
+// installed one is refused; and at the end only the files it opened are removed
+// (never the folder with whatever else is in it).
+//
+// A new copy of itself that an update left waiting ("_QvAUCpyMng.exe") is put in
+// place at its end: this program runs with the rights to replace files of the
+// installation, the manager that would otherwise do it does not.
 #pragma once
 
 #include <vector>
 
 #include "dialog/AutoUpdateDlg.h"
+#include "dialog/SourceFolder.h"
 
 namespace wizet {
 
@@ -32,13 +40,14 @@ protected:
     void OnTimer(UINT_PTR id) override;
     void OnFinish() override;
 
-    // Reads the local update list into the update model; false when it is missing or
+    // Reads the held local update list into the update model; false when it is
     // unreadable.
-    virtual bool ReadLocalUpdateList(const CString& path);
-    // Whether a source folder is the user's own update folder (and no link elsewhere).
-    virtual bool IsAcceptedSource(const CStringA& folder);
+    virtual bool ReadLocalUpdateList();
+    // The only folder taken as the source: the user's own update folder.
+    virtual CStringA ExpectedSourceFolder() { return UserUpdateFolder(); }
     bool PatchTrustFor(PatchTrust& trust) override;
-    // The patch libraries of the list, each checked in the installation's own folder.
+    // Copies the list's libraries into the installation's staging folder, then
+    // installs them from there.
     void Install() override;
     void CleanTempFolder() override;
     // The list's file name ("AU_PatchInfofile", HKEY_LOCAL_MACHINE).
@@ -46,14 +55,21 @@ protected:
     // The user's flags under HKEY_CURRENT_USER "Software\OSTREL\Tapdeck".
     virtual DWORD ReadUserFlag(LPCWSTR name);
     virtual void WriteUserFlag(LPCWSTR name, DWORD value);
+    // Puts a waiting new copy of this program in place of the installation's.
+    virtual void ReplaceOwnProgram();
+
+    CSourceFolder m_source;
 
 private:
     void FailWithoutList();
     void StartInstall();
+    // Each item's library, copied from the source into the staging folder; the item
+    // then names the copy. False (the error posted) when one cannot be.
+    bool StageLibraries();
 
     CString m_strListFile;
-    // The patch libraries the list named, removed at the end with the list.
-    std::vector<CStringA> m_usedFiles;
+    CStringA m_listName;
+    CStringA m_stagingFolder;
 };
 
 }  // namespace wizet

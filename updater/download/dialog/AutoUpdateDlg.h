@@ -15,6 +15,7 @@
 
 #include "classlib/String.h"
 #include "framework/app/UpdaterProcess.h"
+#include "framework/model/UpdateInfo.h"
 #include "framework/patch/PatchDll.h"
 #include "framework/protocol/UpdateProtocol.h"
 #include "framework/banner/QVWizetBanner.h"
@@ -87,6 +88,10 @@ public:
     CStringA m_strInstallPackageUrl;
     BOOL m_bSelfUpdateDownloader = FALSE, m_bSelfUpdateCopier = FALSE;
     BOOL m_bTrayRetry = FALSE;
+    // From the offer until the window was shown (or the offer ended): the only time the
+    // answers to the offer (codes 1000 and 1001) mean anything. A balloon of another
+    // program, or a repeated answer, never ends or restarts a run that goes on.
+    BOOL m_bOffering = FALSE;
     int m_nCountdown = 0;
     CStringA m_strTempFolder;
     CStringA m_strEdition, m_strLanguage;
@@ -138,6 +143,8 @@ protected:
     // What a patch library must show before it is loaded (the settings' key); false
     // when the settings hold no valid key.
     virtual bool PatchTrustFor(PatchTrust& trust);
+    // The installed version ("Ver" followed by "Bld"), read now.
+    virtual CStringA InstalledVersion() { return CUpdateInfo::ReadInstalledVersion(); }
     // The account check (administrator; the copy manager installs from Vista on).
     virtual UpdateAccountDecision CheckAccount() { return CheckUpdateAccount(); }
     // A new banner strip (tests give one with their own server).
@@ -158,6 +165,8 @@ protected:
     void OnProgress(int filePercent, int overallPercent);
     void OnStart();
     void OnCancel() override;
+    // As the close button: an installation under way is never cut off.
+    void OnSystemClose() override { OnCancel(); }
     virtual void OnFinish();
     void ShowError();
     void EnterFinishState();
@@ -166,8 +175,13 @@ protected:
     virtual void CleanTempFolder();
     // Measures every item's patch library, then installs the first; errors are posted.
     void InstallPatchLibraries();
-    // Installs the current item's patch library, or posts error 3 without one.
+    // Installs the current item's patch library, or posts error 3 without one. An item
+    // not newer than the installation (read now) and every item before it is refused.
     void InstallCurrentItem();
+    // Posts the offer (or the automatic start) to this dialog and opens the offer.
+    void PostOffer(WPARAM code, LPARAM value);
+    // Takes the answer to the offer: false (and nothing is done) unless it is open.
+    bool TakeOfferAnswer(WPARAM code, LPARAM value);
     // Shows the error page for an update that was refused before it was offered.
     void ShowRefusal(int errorDetail);
     // Ends the running worker (waiting for its thread) and frees it.

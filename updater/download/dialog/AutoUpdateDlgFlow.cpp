@@ -109,14 +109,14 @@ void CKelvoAutoUpdateManagerDlg::StartRun() {
         m_version.SetText(label);
         m_bInstallPackage = TRUE;
         SetState(kStateInstallPackage);
-    } else if (m_nResult == -1 && m_nErrorDetail) {
+    } else if (m_nResult == -1 && m_nErrorDetail && !EndsQuietly(m_nErrorDetail, m_nAutoMode != 0)) {
         ShowRefusal(m_nErrorDetail);
         return;
     } else {
         EndDialog(IDCANCEL);
         return;
     }
-    PostMessage(m_nUpdateMessage, m_nAutoMode ? kUpdateGoOn : kUpdateOffer, m_nAutoMode ? 2 : 0);
+    PostOffer(m_nAutoMode ? kUpdateGoOn : kUpdateOffer, m_nAutoMode ? 2 : 0);
     if (m_bWindows7) {
         ShowWindow(SW_HIDE);
         UpdateLayered(TRUE, TRUE);
@@ -206,7 +206,20 @@ void CKelvoAutoUpdateManagerDlg::ShowFromOffer(LPARAM how) {
     else SetTimer(kTimerRedrawAfterShow, 1000);
 }
 
+void CKelvoAutoUpdateManagerDlg::PostOffer(WPARAM code, LPARAM value) {
+    m_bOffering = TRUE;
+    PostMessage(m_nUpdateMessage, code, value);
+}
+
+bool CKelvoAutoUpdateManagerDlg::TakeOfferAnswer(WPARAM code, LPARAM value) {
+    if (!m_bOffering) return false;
+    // An answer (1001: timed out, clicked, automatic) closes the offer.
+    if (code == kUpdateGoOn && value >= 0 && value <= 2) m_bOffering = FALSE;
+    return true;
+}
+
 void CKelvoAutoUpdateManagerDlg::OnUpdateMessage(WPARAM code, LPARAM value) {
+    if ((code == kUpdateOffer || code == kUpdateGoOn) && !TakeOfferAnswer(code, value)) return;
     if (code == kUpdateOffer) {
         if (!AddTrayIcon()) WaitForTrayIcon();
         if (m_bWindows7) {

@@ -37,7 +37,14 @@ int ExitCodeOf(const CWinThread& worker) {
 
 // The check's refusals that the user is shown (everything else ends the run quietly).
 bool IsRefusal(int stopCode) {
-    return stopCode == kStopBadSignature || stopCode == kStopCannotCheckSignature || stopCode == kStopSourceRefused;
+    switch (stopCode) {
+    case kStopBadSignature:
+    case kStopCannotCheckSignature:
+    case kStopSourceRefused:
+    case kStopWrongKind:
+    case kStopReplayed: return true;
+    default: return false;
+    }
 }
 
 }  // namespace
@@ -137,10 +144,7 @@ CStringA CKelvoAutoUpdateManagerDlg::NewVersion() {
     return count ? m_pModel->GetItem(count - 1)->m_strVersion : CStringA();
 }
 
-bool CKelvoAutoUpdateManagerDlg::PatchTrustFor(PatchTrust& trust) {
-    trust.stagingFolder.Empty();  // this program loads the libraries with the user's own rights
-    return m_pSettings->GetPublisherKey(trust.key);
-}
+bool CKelvoAutoUpdateManagerDlg::PatchTrustFor(PatchTrust& trust) { return m_pSettings->GetPublisherKey(trust.key); }
 
 void CKelvoAutoUpdateManagerDlg::Install() {
     if (m_bCancel) {
@@ -168,6 +172,11 @@ void CKelvoAutoUpdateManagerDlg::InstallPatchLibraries() {
         return;
     }
     m_patch.SetTrust(trust);
+    // Nothing of a list that goes back (an older release) is loaded, not even measured.
+    if (m_pModel->GetItemCount() > 0 && !m_pModel->ItemsGoForwardFrom(InstalledVersion())) {
+        PostMessage(WM_AU_ERROR_CODE, kPatchErrorNotNewer, 0);
+        return;
+    }
     if (!m_pModel->BindPatchDlls(trust)) {
         PostMessage(WM_AU_ERROR_CODE, 8, 0);
         return;
@@ -186,7 +195,12 @@ void CKelvoAutoUpdateManagerDlg::InstallCurrentItem() {
         PostMessage(WM_AU_ERROR_CODE, 3, 0);
         return;
     }
-    InstallPatchItem(m_patch, *item, m_hWnd);
+    // Each item must still be newer than what is installed now (read again: the item
+    // before it was installed meanwhile) and than the item before it.
+    CStringA floor = InstalledVersion();
+    if (const CUpdateItem* before = m_pModel->GetItem(m_nItemIndex - 1))
+        if (CUpdateInfo::CompareVersion(before->m_strVersion, floor) == 1) floor = before->m_strVersion;
+    InstallPatchItem(m_patch, *item, floor, m_hWnd);
 }
 
 void CKelvoAutoUpdateManagerDlg::OnItemInstalled() {

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "framework/workers/WorkerMessages.h"
+
 namespace wizet {
 
 CStringA VersionDisplayForm(const CStringA& version) {
@@ -36,6 +38,8 @@ CancelAction CancelActionFor(int state) {
     default: return CancelAction::close;
     }
 }
+
+bool EndsQuietly(int refusal, bool automaticMode) { return automaticMode && refusal == kStopCannotCheckSignature; }
 
 bool IsDeletableTempFolder(const CStringA& folder) {
     CStringA path = folder;

@@ -66,6 +66,12 @@ inline int CountdownLimit(bool reboot) { return reboot ? 15 : 5; }
 // never).
 bool IsDeletableTempFolder(const CStringA& folder);
 
+// Whether a refused update ends the run without its error page: only "this system
+// cannot check updates" (33, Windows XP without CNG, or a setting that holds no key),
+// and only in automatic mode, where it would come back at every log-on. A check the
+// user asked for always says why nothing is installed.
+bool EndsQuietly(int refusal, bool automaticMode);
+
 enum class CancelAction { ignore, stopDownload, stopUnpack, finish, close };
 // What Cancel and the close button do in a state.
 CancelAction CancelActionFor(int state);

@@ -67,6 +67,8 @@ public:
     const NOTIFYICONDATAA& TrayIconData() const { return m_tray.IconData(); }
 
 protected:
+    // As the close button: flashing is never cut off.
+    void OnSystemClose() override { m_flow.OnCancel(); }
     void OnTimer(UINT_PTR id) override;
     void OnDestroy() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;

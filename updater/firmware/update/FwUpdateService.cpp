@@ -20,7 +20,8 @@ const DWORD kWorkerEndMs = 15000;
 }  // namespace
 
 std::unique_ptr<CAutoUpdateSettings> MakeFwUpdateSettings(LPCWSTR subKey) {
-    auto settings = std::make_unique<CAutoUpdateSettings>(subKey, L"FU_UrlVerInfo", L"FU_Tempfile");
+    auto settings = std::make_unique<CAutoUpdateSettings>(subKey, L"FU_UrlVerInfo", L"FU_Tempfile",
+                                                          CAutoUpdateSettings::kPublicKeyValue, L"FU_LastIssued");
     // The framework keeps what the registry holds; this program has defaults for both.
     const FwVersionInfoLocation location = ReadFwVersionInfoLocation(subKey);
     settings->SetVersionInfoLocation(CStringA(location.url), CStringA(location.fileName));
@@ -31,7 +32,10 @@ CFwUpdateService::CFwUpdateService(HWND dialog, std::unique_ptr<CAutoUpdateSetti
     : m_dialog(dialog),
       m_settings(std::move(settings)),
       m_model(std::make_unique<CUpdateInfo>(kFwSettingsKey)),
-      m_engine(std::make_unique<CInternet>()) {}
+      m_engine(std::make_unique<CInternet>()) {
+    // Only the firmware's version information: never the software's.
+    m_model->SetKind(CUpdateInfo::kKindFirmware);
+}
 
 CFwUpdateService::~CFwUpdateService() {
     ReleaseImage();

@@ -23,9 +23,10 @@
 #include "framework/workers/UpdateWorker.h"
 
 // The settings of this program: where its version information is ("FU_UrlVerInfo",
-// "FU_Tempfile", with their defaults) and the publisher's key ("AU_PublicKey", the
+// "FU_Tempfile", with their defaults), the publisher's key ("AU_PublicKey", the
 // built-in key by default), all under HKEY_LOCAL_MACHINE "Software\OSTREL\Tapdeck"
-// (tests give a key of their own).
+// (tests give a key of their own), and the issue time of the newest firmware version
+// information accepted, under HKEY_CURRENT_USER ("FU_LastIssued").
 std::unique_ptr<CAutoUpdateSettings> MakeFwUpdateSettings(LPCWSTR subKey = kFwSettingsKey);
 
 class CFwUpdateService {

@@ -6,14 +6,15 @@
 //     <ITEM version="1.2">
 //       <URL>..</URL> <SEQ>min</SEQ> <SEQINFO>..</SEQINFO>          (URL, SEQINFO: full form)
 //       <STATE finalstate="5" size="123"/> <ZIP count="1" size="456" path="a.zip"/>
-//       <PCH size="789" path="a.dll" sig="..."/>
+//       <PCH size="789" path="a.dll" name="Update.dll" sig="..."/>
 //     </ITEM>
 //   </LocalUpdateInfo>
 //
 // The list lies in the user's own folder, so the program that reads it (elevated)
 // trusts nothing in it: its paths must be plain names of files beside it, and each
-// patch library carries the publisher's signature ("sig"), which is checked before the
-// library is loaded.
+// patch library carries the publisher's signature ("sig") of its release (the item's
+// version and the library's own name in its archive, "name"), which is checked before
+// the library is loaded.
 #include <cstdlib>
 #include <vector>
 
@@ -63,6 +64,7 @@ BOOL CUpdateInfo::SaveLocalUpdateInfo(const char* path, BOOL shortForm) const {
         doc.AddElem("PCH");
         doc.SetAttrib("size", item->m_nPatchSize);
         doc.SetAttrib("path", StoredName(item->m_strPatchLibraryPath));
+        doc.SetAttrib("name", item->m_strPatchLibraryName);
         doc.SetAttrib("sig", item->m_strPatchSignature);
         doc.OutOfElem();
     }
@@ -76,14 +78,18 @@ int CUpdateInfo::RefuseList() {
 }
 
 int CUpdateInfo::ReadLocalUpdateInfo(const char* path) {
+    std::vector<BYTE> bytes;
+    ReadWholeFile(CString(path ? path : ""), kMaxFileBytes, bytes);
+    return ReadLocalUpdateInfo(bytes, path);
+}
+
+int CUpdateInfo::ReadLocalUpdateInfo(const std::vector<BYTE>& bytes, const char* path) {
     ClearItems();
     const CStringA listPath(path ? path : "");
     const int slash = listPath.ReverseFind('\\');
     if (slash <= 1) return 0;
     const CStringA base = listPath.Left(slash + 1);
 
-    std::vector<BYTE> bytes;
-    ReadWholeFile(CString(listPath), kMaxFileBytes, bytes);
     CXmlDoc doc;
     doc.SetDoc(VersionInfoText(bytes));
     if (!doc.FindElem("LocalUpdateInfo")) return 0;
@@ -112,6 +118,7 @@ int CUpdateInfo::ReadLocalUpdateInfo(const char* path) {
         if (FindNext(doc, "PCH")) {
             item->m_nPatchSize = atoi(doc.GetAttrib("size"));
             if (!joined(doc.GetAttrib("path"), item->m_strPatchLibraryPath)) return RefuseList();
+            item->m_strPatchLibraryName = doc.GetAttrib("name");
             item->m_strPatchSignature = doc.GetAttrib("sig");
         }
         doc.OutOfElem();

@@ -45,8 +45,10 @@ CUpdateInfo* CUpdateInfo::GetInstance() {
     return instance;
 }
 
-CUpdateInfo::CUpdateInfo(LPCWSTR subKey) {
-    m_currentVersion = CStringA(ReadRegistryString(subKey, L"Ver")) + CStringA(ReadRegistryString(subKey, L"Bld"));
+CUpdateInfo::CUpdateInfo(LPCWSTR subKey) : m_currentVersion(ReadInstalledVersion(subKey)) {}
+
+CStringA CUpdateInfo::ReadInstalledVersion(LPCWSTR subKey) {
+    return CStringA(ReadRegistryString(subKey, L"Ver")) + CStringA(ReadRegistryString(subKey, L"Bld"));
 }
 
 CUpdateInfo::~CUpdateInfo() = default;
@@ -56,6 +58,13 @@ BOOL CUpdateInfo::IsValidVersion(const char* text) {
     const char* dot = strchr(text, '.');
     if (!dot || dot == text || strchr(dot + 1, '.')) return FALSE;
     return atof(text) > 0 ? TRUE : FALSE;
+}
+
+bool CUpdateInfo::IsValidIssueTime(const char* text) {
+    if (!text || strlen(text) != 14) return false;
+    for (const char* c = text; *c; ++c)
+        if (*c < '0' || *c > '9') return false;
+    return true;
 }
 
 int CUpdateInfo::CompareVersion(const char* a, const char* b) {
@@ -124,10 +133,19 @@ void CUpdateInfo::ParseItem(CXmlDoc& doc, const CStringA& section, CUpdateItem& 
 int CUpdateInfo::ParseVersionInfo(const char* path, CStringA& chainedFile) {
     std::vector<BYTE> bytes;
     ReadWholeFile(CString(path ? path : ""), kMaxFileBytes, bytes);
+    return ParseVersionInfo(bytes, chainedFile);
+}
+
+int CUpdateInfo::ParseVersionInfo(const std::vector<BYTE>& bytes, CStringA& chainedFile, CStringA* issued) {
     CXmlDoc doc;
     doc.SetDoc(VersionInfoText(bytes));
     if (!doc.FindElem("VERINFO")) return kNothingNewer;
     doc.IntoElem();
+    // What the file says of itself comes first: a signed file of another kind (the
+    // firmware's served for the software's) or without its issue time is refused.
+    const CStringA issueTime = ChildText(doc, "ISSUED");
+    if (ChildText(doc, "KIND") != m_kind || !IsValidIssueTime(issueTime)) return kNotThisKind;
+    if (issued) *issued = issueTime;
     const CStringA section = FindLanguageSection(doc, m_edition);
 
     auto item = std::make_unique<CUpdateItem>();
@@ -181,6 +199,15 @@ int CUpdateInfo::GetItemUnpackedSize(int index) const {
 int CUpdateInfo::GetItemPatchSize(int index) const {
     const CUpdateItem* item = GetItem(index);
     return item ? item->m_nPatchSize : 0;
+}
+
+bool CUpdateInfo::ItemsGoForwardFrom(const char* installed) const {
+    CStringA floor(installed ? installed : "");
+    for (const auto& item : m_items) {
+        if (!IsValidVersion(item->m_strVersion) || CompareVersion(item->m_strVersion, floor) != 1) return false;
+        floor = item->m_strVersion;
+    }
+    return true;
 }
 
 void CUpdateInfo::AddItem(std::unique_ptr<CUpdateItem> item) {

@@ -4,6 +4,8 @@
 //
 // The version-information file ("VERINFO"):
 //   <VERINFO>
+//     <KIND>software</KIND>           (or "firmware": which program's file it is)
+//     <ISSUED>20250301120000</ISSUED> (when the publisher issued it, UTC, YYYYMMDDhhmmss)
 //     <SE><edition><language>SECTION</language><LANG_COM>SECTION</LANG_COM></edition></SE>
 //     <SECTION>                       ("COMMON" when SE names none)
 //       <DOWNLOAD2><VERSION/><URL/><UPDATE_AUDNLD/><UPDATE_AUCOPY/>
@@ -15,6 +17,10 @@
 // Versions compare as decimal fractions ("1.10" equals "1.1" and is older than "1.9").
 // The file is signed by the publisher ("<file>.sig"), which the version check
 // verifies before it is read; URL and INFOFILE must be http, https or ftp sources.
+// KIND keeps the two kinds of signed file apart (the software's is never taken for
+// the firmware's, nor the other way round); ISSUED lets the version check refuse a
+// file older than one it accepted before (a replayed one). A file without either is
+// refused.
 #pragma once
 
 #include <windows.h>
@@ -38,25 +44,34 @@ public:
     // A chain of version-information files adds at most this many items: a server
     // whose files name each other in a circle cannot keep a run going for ever.
     static constexpr int kMaxItems = 32;
+    // The kinds of version information (KIND).
+    static constexpr char kKindSoftware[] = "software";
+    static constexpr char kKindFirmware[] = "firmware";
 
     // The program's model, created on first use; the installed version is read from
     // HKEY_LOCAL_MACHINE "Software\OSTREL\Tapdeck" ("Ver" followed by "Bld").
     static CUpdateInfo* GetInstance();
     // The installed version from "Ver" and "Bld" under HKEY_LOCAL_MACHINE\subKey.
     explicit CUpdateInfo(LPCWSTR subKey);
+    // "Ver" followed by "Bld" under HKEY_LOCAL_MACHINE\subKey, read now.
+    static CStringA ReadInstalledVersion(LPCWSTR subKey = kRegistryKey);
     ~CUpdateInfo();
     CUpdateInfo(const CUpdateInfo&) = delete;
     CUpdateInfo& operator=(const CUpdateInfo&) = delete;
 
     // Results of ParseVersionInfo.
     enum ParseResult : int {
+        kNotThisKind = -1,    // not a version information of this model's kind, or no issue time
         kNothingNewer = 0,    // nothing newer, or an unusable file
         kUpToDate = 1,        // the listed items bring the installation up to date
         kReadChainedFile = 2, // chainedFile describes the update to apply first
         kInstallPackage = 3,  // only a full installation package is newer
     };
     // Reads a downloaded version-information file (8-bit, or UTF-16 with its
-    // byte-order mark) and adds what it offers to the list.
+    // byte-order mark), already read whole (the bytes whose signature was checked), and
+    // adds what it offers to the list. issued, when given, receives its ISSUED.
+    int ParseVersionInfo(const std::vector<BYTE>& bytes, CStringA& chainedFile, CStringA* issued = nullptr);
+    // The same for a file, read whole first.
     int ParseVersionInfo(const char* path, CStringA& chainedFile);
     // The section the edition and language choose ("COMMON" by default). The document
     // stands at VERINFO's children afterwards, after SE when there is one.
@@ -65,6 +80,9 @@ public:
     void ParseItem(CXmlDoc& doc, const CStringA& section, CUpdateItem& item) const;
 
     static BOOL IsValidVersion(const char* text);
+    // An ISSUED text: exactly 14 digits (UTC, YYYYMMDDhhmmss), so that two of them
+    // compare as texts.
+    static bool IsValidIssueTime(const char* text);
     // 1 when a is newer, -1 when both are equal, 0 when a is older.
     static int CompareVersion(const char* a, const char* b);
 
@@ -74,6 +92,9 @@ public:
     int GetItemSize(int index) const;
     int GetItemUnpackedSize(int index) const;
     int GetItemPatchSize(int index) const;
+    // Whether every item is a valid version newer than installed and than the item
+    // before it: a list that names an older release (again) is no update.
+    bool ItemsGoForwardFrom(const char* installed) const;
     // Takes an item read elsewhere (the local update list) at the end of the list.
     void AddItem(std::unique_ptr<CUpdateItem> item);
     void ClearItems();
@@ -90,6 +111,8 @@ public:
     // Replaces the items by the list's; 1 when it was read, 0 otherwise (empty list),
     // also when a path in it is not a plain name of a file beside the list.
     int ReadLocalUpdateInfo(const char* path);
+    // The same for a list read before (bytes) from path.
+    int ReadLocalUpdateInfo(const std::vector<BYTE>& bytes, const char* path);
 
     // --- defined with the unpacking (framework/unzip) ---
     // Examines every downloaded archive: it opens and holds exactly one entry, a
@@ -106,6 +129,9 @@ public:
     // FALSE only without items.
     BOOL BindPatchDlls(const PatchTrust& trust);
 
+    // The kind of version information this model reads (software by default).
+    const CStringA& GetKind() const { return m_kind; }
+    void SetKind(const char* kind) { m_kind = kind ? kind : ""; }
     const CStringA& GetCurrentVersion() const { return m_currentVersion; }
     void SetCurrentVersion(const char* version) { m_currentVersion = version ? version : ""; }
     const CStringA& GetEdition() const { return m_edition; }
@@ -122,6 +148,7 @@ public:
 private:
     int RefuseList();
 
+    CStringA m_kind = kKindSoftware;
     CStringA m_currentVersion;
     CStringA m_edition = kNotDefined;
     CStringA m_language = kNotDefined;

@@ -2,7 +2,7 @@
 
 #include <sddl.h>
 
-#include "framework/files/PathConfinement.h"
+#include "classlib/LibrarySearch.h"
 #include "framework/model/UpdateInfo.h"
 #include "framework/transfer/TransferMessages.h"
 #include "framework/workers/WorkerMessages.h"
@@ -15,11 +15,6 @@ constexpr wchar_t kProtectedFolderAccess[] = L"D:P(A;OICI;FA;;;BA)(A;OICI;FA;;;S
 template <typename Fn>
 Fn Entry(HMODULE module, const char* name) {
     return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
-
-CStringA FileNameOf(const char* path) {
-    const CStringA text(path);
-    return text.Mid(text.ReverseFind('\\') + 1);
 }
 
 }  // namespace
@@ -43,35 +38,25 @@ bool PrepareProtectedFolder(const char* folder) {
     return ready;
 }
 
-bool CPatchDll::PrepareCheckedFile(const char* path, const char* signature, CStringA& loadPath) {
-    loadPath = path;
-    if (!m_trust.stagingFolder.IsEmpty()) {
-        if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) return false;
-        CStringA staged;
-        if (!PrepareProtectedFolder(m_trust.stagingFolder) ||
-            !JoinInsideFolder(m_trust.stagingFolder, FileNameOf(path), staged))
-            return false;
-        SetFileAttributesA(staged, FILE_ATTRIBUTE_NORMAL);
-        if (!CopyFileA(path, staged, FALSE)) return false;
-        m_stagedCopy = staged;
-        loadPath = staged;
-    }
+PatchRelease PatchReleaseOf(const CUpdateItem& item) {
+    return PatchRelease{item.m_strVersion, item.m_strPatchLibraryName, item.m_strPatchSignature};
+}
+
+bool CPatchDll::HoldCheckedFile(const char* path, const PatchRelease& release) {
     // Held without write or delete sharing until the library is unloaded: the file that
     // was checked is the file that is loaded.
-    m_held = CreateFileA(loadPath, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    m_held = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (m_held == INVALID_HANDLE_VALUE) return false;
-    m_refusal = VerifyFileSignature(m_held, signature, m_trust.key);
+    m_refusal = VerifyPatchLibrary(m_held, release, m_trust.key);
     return m_refusal == SignatureCheck::valid;
 }
 
-int CPatchDll::Bind(const char* path, const char* signature, HWND owner) {
+int CPatchDll::Bind(const char* path, const PatchRelease& release, HWND owner) {
     Unbind();
     m_refusal = SignatureCheck::valid;
-    if (!path || !*path) return 0;
-    CStringA loadPath;
-    if (!PrepareCheckedFile(path, signature, loadPath)) return 0;
-    // The library's own folder is searched for what it imports, not the program's.
-    m_module = LoadLibraryExA(loadPath, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (!path || !*path || !HoldCheckedFile(path, release)) return 0;
+    // What it imports comes from its own folder or the system's, nowhere else.
+    m_module = AfxLoadLibraryFromPath(CString(path), false);
     if (!m_module) return 0;
     m_init = Entry<InitFn>(m_module, "PatchDll_Init");
     m_uninit = Entry<UninitFn>(m_module, "PatchDll_Uninit");
@@ -93,14 +78,15 @@ void CPatchDll::Unbind() {
     m_getTotalFileSize = nullptr;
     if (m_held != INVALID_HANDLE_VALUE) CloseHandle(m_held);
     m_held = INVALID_HANDLE_VALUE;
-    if (!m_stagedCopy.IsEmpty()) {
-        DeleteFileA(m_stagedCopy);
-        m_stagedCopy.Empty();
-    }
 }
 
-void InstallPatchItem(CPatchDll& binding, const CUpdateItem& item, HWND dialog) {
-    if (binding.Bind(item.m_strPatchLibraryPath, item.m_strPatchSignature, dialog)) {
+void InstallPatchItem(CPatchDll& binding, const CUpdateItem& item, const char* installedVersion, HWND dialog) {
+    if (CUpdateInfo::CompareVersion(item.m_strVersion, installedVersion) != 1 ||
+        !CUpdateInfo::IsValidVersion(item.m_strVersion)) {
+        PostMessageW(dialog, WM_AU_ERROR, kPatchErrorNotNewer, 0);
+        return;
+    }
+    if (binding.Bind(item.m_strPatchLibraryPath, PatchReleaseOf(item), dialog)) {
         const int result = binding.Patch(WM_AU_PATCH_PROGRESS_MSG);
         binding.Unbind();
         if (result != CPatchDll::kPatchFailed)
@@ -122,7 +108,7 @@ BOOL CUpdateInfo::BindPatchDlls(const PatchTrust& trust) {
     CPatchDll binding;
     binding.SetTrust(trust);
     for (const auto& item : m_items) {
-        if (!binding.Bind(item->m_strPatchLibraryPath, item->m_strPatchSignature, nullptr)) continue;
+        if (!binding.Bind(item->m_strPatchLibraryPath, PatchReleaseOf(*item), nullptr)) continue;
         item->m_nPatchSize = binding.GetTotalFileSize();
         m_totalPatchSize += item->m_nPatchSize;
         binding.Unbind();

@@ -4,11 +4,14 @@
 // points, ask it for its size, let it apply the update with progress messages, and
 // unload it. At most one library is loaded at a time.
 //
-// A library is downloaded code: it is loaded only when it carries the publisher's
-// signature. The check is made on the very file that is loaded, held open against
-// changes until the library is unloaded; a program that runs elevated first copies the
-// library into a folder only administrators may change (PatchTrust), so that the user
-// whose folder it came from cannot swap it between the check and the load.
+// A library is downloaded code: it is loaded only when the publisher signed it for
+// this product, the version it installs and its own name (PatchStatement.h). The check
+// is made on the very file that is loaded, held open against changes until the
+// library is unloaded; a program that runs elevated loads only copies it made itself
+// in a folder only administrators may change (PrepareProtectedFolder), so that the
+// user whose folder a library came from cannot swap it between the check and the
+// load. What a library imports is looked for in its own folder and the system folder
+// only.
 //
 // The owner a library is given in PatchDll_Init is the window handle of the update
 // dialog (null during the size pass): the library posts its progress messages there.
@@ -17,18 +20,19 @@
 #include <windows.h>
 
 #include "classlib/String.h"
+#include "framework/signature/PatchStatement.h"
 #include "framework/signature/PublisherKey.h"
 #include "framework/signature/UpdateSignature.h"
 
 class CUpdateItem;
 
-// What a patch library must show before it is loaded, and where it is checked.
+// Whose signature a patch library must carry before it is loaded.
 struct PatchTrust {
     PublisherKey key = BuiltInPublisherKey();
-    // A folder only administrators may change, where an elevated program copies each
-    // library before it checks and loads it; empty: checked and loaded where it lies.
-    CStringA stagingFolder;
 };
+
+// The release an item's library must have been signed for.
+PatchRelease PatchReleaseOf(const CUpdateItem& item);
 
 class CPatchDll {
 public:
@@ -50,14 +54,13 @@ public:
 
     void SetTrust(const PatchTrust& trust) { m_trust = trust; }
 
-    // Checks the library against its signature (128 hexadecimal digits), loads it and
-    // binds all five entry points; not 0 when they are all there and
-    // PatchDll_Init(owner) answered not 0. A library that loaded stays loaded until
-    // Unbind, so its GetLastError can still be asked. A library whose signature does
-    // not hold is never loaded: GetRefusal tells why.
-    int Bind(const char* path, const char* signature, HWND owner);
-    // PatchDll_Uninit when it was found, then the library is freed (and its checked
-    // copy removed).
+    // Checks the library against the signature of its release, loads it and binds all
+    // five entry points; not 0 when they are all there and PatchDll_Init(owner)
+    // answered not 0. A library that loaded stays loaded until Unbind, so its
+    // GetLastError can still be asked. A library whose signature does not hold is never
+    // loaded: GetRefusal tells why.
+    int Bind(const char* path, const PatchRelease& release, HWND owner);
+    // PatchDll_Uninit when it was found, then the library is freed and let go.
     void Unbind();
 
     bool IsLoaded() const { return m_module != nullptr; }
@@ -71,14 +74,13 @@ public:
     int Patch(UINT progressMessage) const { return m_patch ? m_patch(progressMessage) : kPatchFailed; }
 
 private:
-    // The file to load, checked and held open; false when it is missing, cannot be
-    // staged or its signature does not hold (m_refusal says which).
-    bool PrepareCheckedFile(const char* path, const char* signature, CStringA& loadPath);
+    // Opens the file to load and holds it; false when it is missing or its signature
+    // does not hold (m_refusal says which).
+    bool HoldCheckedFile(const char* path, const PatchRelease& release);
 
     PatchTrust m_trust;
     SignatureCheck m_refusal = SignatureCheck::valid;
     HANDLE m_held = INVALID_HANDLE_VALUE;
-    CStringA m_stagedCopy;
     HMODULE m_module = nullptr;
     InitFn m_init = nullptr;
     UninitFn m_uninit = nullptr;
@@ -95,8 +97,11 @@ bool PrepareProtectedFolder(const char* folder);
 // posts the outcome to the dialog: WM_APP+4 (3, the library's answer) when applied,
 // WM_APP+2 (9, 0) when it failed, WM_APP+2 (32, 0) when its signature does not hold
 // (33 when the system cannot check), WM_APP+2 (100 + its error, 0) when it could not
-// be bound (99 when it did not load or cannot tell its error).
-void InstallPatchItem(CPatchDll& binding, const CUpdateItem& item, HWND dialog);
+// be bound (99 when it did not load or cannot tell its error). installedVersion is
+// what the installation says it is ("Ver" and "Bld"): an item that is not newer is
+// refused before its library is looked at (WM_APP+2 (37, 0)), so that no signed
+// library of an older release can be applied again.
+void InstallPatchItem(CPatchDll& binding, const CUpdateItem& item, const char* installedVersion, HWND dialog);
 
 // The progress message a library posts while it works (WM_APP+18): wParam the bytes
 // done in this item, lParam this item's total bytes.
@@ -105,4 +110,5 @@ constexpr UINT WM_AU_PATCH_PROGRESS_MSG = WM_APP + 18;
 // signature, and the base of a binding failure.
 constexpr int kPatchErrorApplied = 9;
 constexpr int kPatchErrorNotAuthentic = 32;
+constexpr int kPatchErrorNotNewer = 37;
 constexpr int kPatchErrorBindBase = 100;

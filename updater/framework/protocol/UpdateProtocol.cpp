@@ -3,6 +3,7 @@
 #include <shellapi.h>
 
 #include "files/RunningProgram.h"
+#include "sysutil/DispatchingWait.h"
 #include "sysutil/RegistryRead.h"
 
 namespace updprotocol {
@@ -76,20 +77,35 @@ void BroadcastUpdateMessage(WPARAM code, LPARAM value) {
 }
 
 BOOL WaitForProgramToEnd(const char* fullPath, DWORD pollMs, DWORD limitMs) {
+    // Nothing signals it: each pause only answers what other threads send this one, so
+    // that a program that sends to our windows (a broadcast) is not held up meanwhile.
+    const HANDLE pause = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     const DWORD start = GetTickCount();
+    BOOL ended = TRUE;
     while (ProgramRuns(fullPath)) {
-        if (GetTickCount() - start >= limitMs) return FALSE;
-        Sleep(pollMs);
+        const DWORD elapsed = GetTickCount() - start;
+        if (elapsed >= limitMs) {
+            ended = FALSE;
+            break;
+        }
+        WaitAnsweringSentMessages(pause, pollMs < limitMs - elapsed ? pollMs : limitMs - elapsed);
     }
-    Sleep(pollMs);
-    return TRUE;
+    if (ended) WaitAnsweringSentMessages(pause, pollMs);
+    if (pause) CloseHandle(pause);
+    return ended;
 }
 
 void PrepareInstall(const InstallFlags& flags, DWORD limitMs) {
     BroadcastUpdateMessage(kCodeManagerMustClose, 0);
     const CStringA folder = InstallFolder();
     if (folder.IsEmpty()) return;
-    WaitForProgramToEnd(folder + "\\" + kMainProgram, 500, limitMs);
+    // The manager closes its main programs and then itself: both hold files an update
+    // replaces. One limit for both.
+    const DWORD start = GetTickCount();
+    for (const char* program : {kMainProgram, kManagerProgram}) {
+        const DWORD elapsed = GetTickCount() - start;
+        WaitForProgramToEnd(folder + "\\" + program, 500, elapsed < limitMs ? limitMs - elapsed : 0);
+    }
     WriteInstallFlags(HKEY_CURRENT_USER, kFlagsKey, flags);
 }
 

@@ -62,12 +62,15 @@ void BroadcastUpdateMessage(WPARAM code, LPARAM value);
 
 // Waits until no process runs the program at fullPath, looking every pollMs, then
 // pollMs more; gives up after limitMs (a program that never ends must not hold the
-// update for ever). TRUE when it ended.
+// update for ever). Messages other threads send this one are answered meanwhile.
+// TRUE when it ended.
 BOOL WaitForProgramToEnd(const char* fullPath, DWORD pollMs, DWORD limitMs);
 
 // The download manager's preparation: tells the manager to close, waits for the main
-// program of the installation folder to end (at most limitMs), writes the flags.
-void PrepareInstall(const InstallFlags& flags, DWORD limitMs = 5 * 60 * 1000);
+// program and the manager of the installation folder to end (at most limitMs for
+// both; the installation then goes on and a file still held fails it), writes the
+// flags.
+void PrepareInstall(const InstallFlags& flags, DWORD limitMs = 30000);
 
 // Starts the copy manager of folder elevated ("runas") with its parameters; FALSE when
 // it could not be started (also when the user refused the elevation). The process

@@ -64,8 +64,6 @@ private:
     HANDLE m_handle;
 };
 
-bool CanCheck() { return CCngApi::Get().IsLoaded(); }
-
 bool IsBlank(const char* text) {
     if (!text) return true;
     CStringA trimmed(text);
@@ -73,6 +71,8 @@ bool IsBlank(const char* text) {
 }
 
 }  // namespace
+
+bool CanCheckSignatures() { return CCngApi::Get().IsLoaded(); }
 
 bool ComputeSha256(const void* data, size_t size, Sha256Digest& digest) {
     CSha256 hash;
@@ -111,7 +111,7 @@ SignatureCheck VerifyDigestSignature(const Sha256Digest& digest, const char* sig
     if (IsBlank(signature)) return SignatureCheck::missing;
     BYTE rs[kSignatureBytes];
     if (!ParseHexBytes(signature, rs, sizeof rs)) return SignatureCheck::invalid;
-    if (!CanCheck()) return SignatureCheck::unavailable;
+    if (!CanCheckSignatures()) return SignatureCheck::unavailable;
     CCngAlgorithm ecdsa(BCRYPT_ECDSA_P256_ALGORITHM);
     if (!ecdsa) return SignatureCheck::unavailable;
 
@@ -132,9 +132,17 @@ SignatureCheck VerifyDigestSignature(const Sha256Digest& digest, const char* sig
     return status == 0 ? SignatureCheck::valid : SignatureCheck::invalid;
 }
 
+SignatureCheck VerifyBytesSignature(const void* data, size_t size, const char* signature, const PublisherKey& key) {
+    if (IsBlank(signature)) return SignatureCheck::missing;
+    if (!CanCheckSignatures()) return SignatureCheck::unavailable;
+    Sha256Digest digest;
+    if (!ComputeSha256(data, size, digest)) return SignatureCheck::unavailable;
+    return VerifyDigestSignature(digest, signature, key);
+}
+
 SignatureCheck VerifyFileSignature(HANDLE file, const char* signature, const PublisherKey& key) {
     if (IsBlank(signature)) return SignatureCheck::missing;
-    if (!CanCheck()) return SignatureCheck::unavailable;
+    if (!CanCheckSignatures()) return SignatureCheck::unavailable;
     Sha256Digest digest;
     ULONGLONG size = 0;
     if (!ComputeFileSha256(file, digest, size)) return SignatureCheck::unreadable;
@@ -147,26 +155,42 @@ SignatureCheck VerifyFileSignature(const char* path, const char* signature, cons
     return VerifyFileSignature(file.Handle(), signature, key);
 }
 
-SignatureCheck VerifyDetachedSignature(const char* path, const char* signaturePath, const PublisherKey& key) {
+CStringA ReadDetachedSignature(const char* signaturePath) {
     std::vector<BYTE> bytes;
     if (ReadWholeFile(CString(signaturePath ? signaturePath : ""), kMaxSignatureFileBytes, bytes) !=
         WholeFileStatus::ok)
-        return SignatureCheck::missing;
-    const CStringA signature(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()));
+        return CStringA();
+    return CStringA(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()));
+}
+
+SignatureCheck VerifyDetachedSignature(const char* path, const char* signaturePath, const PublisherKey& key) {
+    const CStringA signature = ReadDetachedSignature(signaturePath);
+    if (signature.IsEmpty()) return SignatureCheck::missing;
     return VerifyFileSignature(path, signature, key);
 }
 
-SignatureCheck VerifyFileDigest(const char* path, const char* sha256, LONGLONG size) {
+SignatureCheck VerifyFileDigest(HANDLE file, const char* sha256, LONGLONG size) {
     Sha256Digest expected;
     if (!sha256 || !ParseHexBytes(sha256, expected.bytes, sizeof expected.bytes) || size < 0)
         return SignatureCheck::mismatch;
-    if (!CanCheck()) return SignatureCheck::unavailable;
+    if (!CanCheckSignatures()) return SignatureCheck::unavailable;
     Sha256Digest actual;
     ULONGLONG actualSize = 0;
-    if (!ComputeFileSha256(path, actual, actualSize)) return SignatureCheck::unreadable;
+    if (!ComputeFileSha256(file, actual, actualSize)) return SignatureCheck::unreadable;
     if (actualSize != static_cast<ULONGLONG>(size) || memcmp(actual.bytes, expected.bytes, sizeof actual.bytes) != 0)
         return SignatureCheck::mismatch;
     return SignatureCheck::valid;
+}
+
+SignatureCheck VerifyFileDigest(const char* path, const char* sha256, LONGLONG size) {
+    COpenFile file(path);
+    if (!file.IsOpen()) {
+        Sha256Digest expected;
+        if (!sha256 || !ParseHexBytes(sha256, expected.bytes, sizeof expected.bytes) || size < 0)
+            return SignatureCheck::mismatch;
+        return CanCheckSignatures() ? SignatureCheck::unreadable : SignatureCheck::unavailable;
+    }
+    return VerifyFileDigest(file.Handle(), sha256, size);
 }
 
 CStringA SignaturePathOf(const char* pathOrUrl) { return CStringA(pathOrUrl ? pathOrUrl : "") + ".sig"; }

@@ -7,8 +7,8 @@
 constexpr UINT WM_AU_ERROR = WM_APP + 2;
 // Object -> owner: wParam the step value (0..step count), lParam the step count.
 constexpr UINT WM_AU_PROGRESS = WM_APP + 13;
-// Object -> owner: wParam the address of the destination path (const char*, valid
-// until the object's next Download), lParam the caller's tag.
+// Object -> owner: wParam 0, lParam the caller's tag (the owner knows where it asked
+// the file to go: no message carries an address).
 constexpr UINT WM_AU_COMPLETE = WM_APP + 15;
 // Download -> the object's own thread: wParam the caller's tag.
 constexpr UINT WM_AU_START_TRANSFER = WM_APP + 17;

@@ -9,6 +9,8 @@
 CTransferObject::CTransferObject() {
     // Owned by the download engine, which ends the thread before freeing the object.
     m_bAutoDelete = FALSE;
+    // Its work comes from this process only.
+    m_bPrivateQueue = TRUE;
 }
 
 CTransferObject::~CTransferObject() { CloseDestination(); }
@@ -34,7 +36,7 @@ void CTransferObject::PostDeferredReports() {
     reports.swap(m_deferredReports);
     const DWORD owner = m_ownerThreadId;
     for (const MSG& report : reports)
-        if (owner) ::PostThreadMessageW(owner, report.message, report.wParam, report.lParam);
+        if (owner) AfxPostThreadMessage(owner, report.message, report.wParam, report.lParam);
     m_reporting = false;
 }
 
@@ -82,11 +84,11 @@ void CTransferObject::PostToOwner(UINT message, WPARAM wParam, LPARAM lParam) {
         m_deferredReports.push_back(report);
         return;
     }
-    ::PostThreadMessageW(owner, message, wParam, lParam);
+    AfxPostThreadMessage(owner, message, wParam, lParam);
 }
 
 void CTransferObject::PostComplete(int tag) {
-    PostToOwner(WM_AU_COMPLETE, reinterpret_cast<WPARAM>(m_destinationPath.GetString()), tag);
+    PostToOwner(WM_AU_COMPLETE, 0, tag);
 }
 
 void CTransferObject::ReportProgress(LONG position, LONG total) {

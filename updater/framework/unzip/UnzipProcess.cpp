@@ -39,6 +39,7 @@ int CUnzipProcess::ExitInstance() {
     // The unpacking thread ends before this worker does: it still holds a pointer to it.
     m_unzipper->EndThread();
     m_unzipper->Close();
+    ReleaseArchives();
     return CUpdateWorker::ExitInstance();
 }
 
@@ -67,16 +68,35 @@ BOOL CUnzipProcess::OnThreadMessage(UINT message, WPARAM wParam, LPARAM lParam) 
     }
 }
 
-int CUnzipProcess::CheckArchives() const {
+int CUnzipProcess::CheckArchives() {
+    ReleaseArchives();
     for (int i = 0; i < m_model->GetItemCount(); ++i) {
         const CUpdateItem* item = m_model->GetItem(i);
-        switch (VerifyFileDigest(item->m_strArchivePath, item->m_strSha256, item->m_nArchiveSize)) {
+        // Readers may share it (the unpacking opens it again); no one may write, rename
+        // or delete it while it is held.
+        const HANDLE archive = CreateFileA(item->m_strArchivePath, GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                           OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+        m_heldArchives.push_back(archive);
+        if (archive == INVALID_HANDLE_VALUE) return kStopArchiveNotAuthentic;
+        switch (VerifyFileDigest(archive, item->m_strSha256, item->m_nArchiveSize)) {
         case SignatureCheck::valid: break;
         case SignatureCheck::unavailable: return kStopCannotCheckSignature;
         default: return kStopArchiveNotAuthentic;
         }
     }
     return 0;
+}
+
+void CUnzipProcess::ReleaseArchive(int index) {
+    if (index < 0 || static_cast<size_t>(index) >= m_heldArchives.size()) return;
+    HANDLE& archive = m_heldArchives[static_cast<size_t>(index)];
+    if (archive != INVALID_HANDLE_VALUE) CloseHandle(archive);
+    archive = INVALID_HANDLE_VALUE;
+}
+
+void CUnzipProcess::ReleaseArchives() {
+    for (size_t i = 0; i < m_heldArchives.size(); ++i) ReleaseArchive(static_cast<int>(i));
+    m_heldArchives.clear();
 }
 
 void CUnzipProcess::StartUnzip() {
@@ -110,6 +130,7 @@ void CUnzipProcess::OnArchiveDone(bool allWritten) {
         return PostSelf(WM_AU_ERROR, kStopArchiveNotOpened, 0);
     }
     m_pItem->m_nState = kItemUnpacked;
+    ReleaseArchive(m_nIndex);
     DeleteFileQuietly(m_pItem->m_strArchivePath);
 
     CStringA source;

@@ -6,11 +6,14 @@
 //
 // Before anything is unpacked, every archive must have the SHA-256 digest and size
 // that the signed version information gives it (stop code 31 otherwise, 33 when the
-// system cannot check). An archive that is not unpacked whole fails (18): a library
+// system cannot check). Each archive is checked through a handle that stays open,
+// letting others read but not change, rename or delete it, until it is unpacked: the
+// archive that is unpacked is the one that was checked. An archive that is not unpacked whole fails (18): a library
 // of the same name left from before is removed first, never taken for the new one.
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "classlib/String.h"
 #include "framework/workers/UpdateWorker.h"
@@ -44,8 +47,12 @@ protected:
 
 private:
     void StartUnzip();
-    // 0 when every archive is the one the version information names, else the stop code.
-    int CheckArchives() const;
+    // 0 when every archive is the one the version information names (and is held
+    // now), else the stop code.
+    int CheckArchives();
+    // Lets go of the held archives (all, or the item's).
+    void ReleaseArchives();
+    void ReleaseArchive(int index);
     void UnzipItem();
     void OnArchiveDone(bool allWritten);
     void OnStop(WPARAM code);
@@ -61,4 +68,5 @@ private:
     const char* m_entryExtension = "dll";
     const char* m_unpackedExtension = ".dll";
     volatile LONG m_bCancel = FALSE;
+    std::vector<HANDLE> m_heldArchives;  // by item index
 };

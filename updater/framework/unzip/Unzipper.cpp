@@ -40,6 +40,7 @@ BOOL CreateFolderPath(const char* path) {
 
 CUnzipper::CUnzipper() {
     m_bAutoDelete = FALSE;
+    m_bPrivateQueue = TRUE;  // only the unpack worker gives it work
     m_entryStop = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     m_archiveStop = CreateEventW(nullptr, FALSE, FALSE, nullptr);
 }
@@ -196,10 +197,6 @@ void CUnzipper::StopAll() {
 
 BOOL CUnzipper::PreTranslateMessage(MSG* msg) {
     if (msg->hwnd) return FALSE;
-    if (msg->message == WM_AU_SET_DIALOG) {
-        m_owner = reinterpret_cast<CWinThread*>(msg->wParam);
-        return TRUE;
-    }
     if (msg->message == WM_AU_UNZIP_START) {
         UnzipAll();
         return TRUE;
@@ -219,5 +216,5 @@ void CUnzipper::UnzipAll() {
 }
 
 void CUnzipper::PostToOwner(UINT message, WPARAM wParam, LPARAM lParam) const {
-    if (m_owner) ::PostThreadMessageW(m_owner->m_nThreadID, message, wParam, lParam);
+    if (m_ownerThreadId) AfxPostThreadMessage(m_ownerThreadId, message, wParam, lParam);
 }

@@ -49,7 +49,7 @@ public:
     // posts WM_AU_ARCHIVE_DONE to the owner, wParam 1 when every entry was written
     // whole and 0 otherwise. FALSE when the archive cannot be opened.
     BOOL Start(const char* archivePath, const char* destination);
-    void SetOwner(CWinThread* owner) { m_owner = owner; }
+    void SetOwner(CWinThread* owner) { m_ownerThreadId = owner ? owner->m_nThreadID : 0; }
     // The current entry stops after its chunk, and no further entry is begun.
     void StopAll();
     // Stops the thread and waits for it.
@@ -69,7 +69,7 @@ private:
     unzFile m_archive = nullptr;
     CStringA m_defaultFolder;
     CStringA m_destination;
-    CWinThread* m_owner = nullptr;
+    DWORD m_ownerThreadId = 0;
     HANDLE m_entryStop = nullptr;
     HANDLE m_archiveStop = nullptr;
 };

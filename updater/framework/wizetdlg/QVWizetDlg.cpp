@@ -248,7 +248,7 @@ LRESULT CQVWizetDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return result;
     }
     case WM_CLOSE:
-        EndDialog(IDCANCEL);  // the system's close; Escape's IDCANCEL does nothing
+        OnSystemClose();  // Escape's IDCANCEL does nothing
         return 0;
     default:
         if (message == WM_WIZET_REDRAW) {

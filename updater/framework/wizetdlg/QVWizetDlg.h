@@ -100,6 +100,9 @@ protected:
     void OnCancel() override {}
     // Stores the zoom and applies it to every layer and its control.
     void ZoomLayers(int percent);
+    // The system's close (WM_CLOSE: Alt+F4, the window menu, another program asking):
+    // ends the dialog. A dialog with work that must not be cut off says otherwise.
+    virtual void OnSystemClose() { EndDialog(IDCANCEL); }
     // Presents the kept picture with the alpha; nothing when none was composed.
     // Virtual so that tests can watch the fade's frames.
     virtual void PresentLayered(BYTE alpha);

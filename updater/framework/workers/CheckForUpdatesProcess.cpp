@@ -7,6 +7,7 @@
 #include "framework/signature/UpdateSignature.h"
 #include "framework/transfer/Internet.h"
 #include "framework/transfer/TransferMessages.h"
+#include "profile/WholeFile.h"
 
 namespace {
 constexpr int kVersionInfoTag = 0;
@@ -33,7 +34,7 @@ BOOL CCheckForUpdatesProcess::OnThreadMessage(UINT message, WPARAM wParam, LPARA
         else OnTaskComplete(wParam, lParam);
         return TRUE;
     case WM_AU_COMPLETE:
-        OnDownloadComplete(reinterpret_cast<const char*>(wParam), lParam);
+        OnDownloadComplete(lParam);
         return TRUE;
     case WM_AU_ERROR:
         OnStop(wParam);
@@ -43,13 +44,15 @@ BOOL CCheckForUpdatesProcess::OnThreadMessage(UINT message, WPARAM wParam, LPARA
     }
 }
 
-bool CCheckForUpdatesProcess::DownloadVersionInfo(const CStringA& source) {
+bool CCheckForUpdatesProcess::DownloadVersionInfo(const CStringA& source, bool chained) {
     m_source = source;
+    m_chained = chained;
     m_fetchingSignature = false;
     CStringA destination;
     destination.Format("%s\\%s", m_settings->GetTempFolder().GetString(),
                        m_settings->GetVersionInfoFileName().GetString());
     AU_TRACE(".... Try To Download Ver Info (SRC: %s DST %s)\n", source.GetString(), destination.GetString());
+    m_downloaded = destination;
     return m_engine->DownloadFile(source, destination, false, kVersionInfoTag);
 }
 
@@ -60,19 +63,17 @@ void CCheckForUpdatesProcess::StartCheckVersion() {
         PostSelf(WM_AU_ERROR, kStopNoConnection, 0);
         return;
     }
-    if (!DownloadVersionInfo(m_settings->GetVersionInfoUrl())) {
+    if (!DownloadVersionInfo(m_settings->GetVersionInfoUrl(), false)) {
         AU_TRACE(".... FAIL TO DOWNLOAD VERINFO!!!!\n");
         PostSelf(WM_AU_ERROR, kStopTransferNotStarted, 0);
     }
 }
 
-void CCheckForUpdatesProcess::OnDownloadComplete(const char* pathText, LPARAM tag) {
-    // The text belongs to the transfer object: copy it before anything else happens.
-    const CStringA path(pathText ? pathText : "");
-    if (tag == kSignatureTag && m_fetchingSignature) return OnSignatureComplete(path);
-    if (tag != kVersionInfoTag) return;
+void CCheckForUpdatesProcess::OnDownloadComplete(LPARAM tag) {
+    // Where the file went is what this worker asked for, not anything a message says.
+    if (tag == kSignatureTag && m_fetchingSignature) return OnSignatureComplete(SignaturePathOf(m_downloaded));
+    if (tag != kVersionInfoTag || m_fetchingSignature) return;
     AU_TRACE("Complete Download Ver Info File..\n");
-    m_downloaded = path;
     // Nothing of the file is read before its signature has been checked.
     m_fetchingSignature = true;
     if (!m_engine->DownloadFile(SignaturePathOf(m_source), SignaturePathOf(m_downloaded), false, kSignatureTag)) {
@@ -81,10 +82,10 @@ void CCheckForUpdatesProcess::OnDownloadComplete(const char* pathText, LPARAM ta
     }
 }
 
-int CCheckForUpdatesProcess::CheckSignature(const CStringA& signaturePath) const {
+int CCheckForUpdatesProcess::CheckSignature(const std::vector<BYTE>& bytes, const CStringA& signature) const {
     PublisherKey key;
     if (!m_settings->GetPublisherKey(key)) return kStopCannotCheckSignature;
-    switch (VerifyDetachedSignature(m_downloaded, signaturePath, key)) {
+    switch (VerifyBytesSignature(bytes.data(), bytes.size(), signature, key)) {
     case SignatureCheck::valid: return 0;
     case SignatureCheck::unavailable: return kStopCannotCheckSignature;
     default: return kStopBadSignature;
@@ -93,30 +94,52 @@ int CCheckForUpdatesProcess::CheckSignature(const CStringA& signaturePath) const
 
 void CCheckForUpdatesProcess::OnSignatureComplete(const CStringA& signaturePath) {
     m_fetchingSignature = false;
-    const int refused = CheckSignature(signaturePath);
+    const CStringA signature = ReadDetachedSignature(signaturePath);
     DeleteFileQuietly(signaturePath);
+    // Read once: the bytes whose signature is checked are the bytes that are read.
+    std::vector<BYTE> bytes;
+    const bool read =
+        ReadWholeFile(CString(m_downloaded), CUpdateInfo::kMaxFileBytes, bytes) == WholeFileStatus::ok;
+    DeleteFileQuietly(m_downloaded);
+    const int refused = read ? CheckSignature(bytes, signature) : kStopBadSignature;
     if (refused) {
         AU_TRACE(".... VERINFO SIGNATURE REFUSED (%d)\n", refused);
-        DeleteFileQuietly(m_downloaded);
         PostSelf(WM_AU_ERROR, static_cast<WPARAM>(refused), 0);
         return;
     }
-    ReadVersionInfo();
+    ReadVersionInfo(bytes);
 }
 
-void CCheckForUpdatesProcess::ReadVersionInfo() {
+int CCheckForUpdatesProcess::CheckIssueTime(const CStringA& issued) const {
+    // Only the file the settings name is the newest the publisher issued; the files it
+    // chains to describe earlier steps and are older by nature.
+    if (m_chained) return 0;
+    const CStringA last = m_settings->ReadLastIssued();
+    if (CUpdateInfo::IsValidIssueTime(last) && strcmp(issued, last) < 0) return kStopReplayed;
+    if (strcmp(issued, last) != 0) m_settings->WriteLastIssued(issued);
+    return 0;
+}
+
+void CCheckForUpdatesProcess::ReadVersionInfo(const std::vector<BYTE>& bytes) {
     AU_TRACE("Parse..\n");
-    CStringA chainedFile;
-    const int result = m_model->ParseVersionInfo(m_downloaded, chainedFile);
+    CStringA chainedFile, issued;
+    const int result = m_model->ParseVersionInfo(bytes, chainedFile, &issued);
     AU_TRACE("Parse Rtn (%d)..\n", result);
-    DeleteFileQuietly(m_downloaded);
+    if (result == CUpdateInfo::kNotThisKind) {
+        PostSelf(WM_AU_ERROR, kStopWrongKind, 0);
+        return;
+    }
+    if (const int refused = CheckIssueTime(issued)) {
+        PostSelf(WM_AU_ERROR, static_cast<WPARAM>(refused), 0);
+        return;
+    }
 
     switch (result) {
     case CUpdateInfo::kUpToDate:
         PostSelf(WM_AU_TASK, kTaskVersionChecked, 0);
         break;
     case CUpdateInfo::kReadChainedFile:
-        if (!DownloadVersionInfo(chainedFile)) PostSelf(WM_AU_ERROR, kStopTransferNotStarted, 0);
+        if (!DownloadVersionInfo(chainedFile, true)) PostSelf(WM_AU_ERROR, kStopTransferNotStarted, 0);
         break;
     case CUpdateInfo::kInstallPackage:
         PostSelf(WM_AU_TASK, kTaskVersionChecked, 1);

@@ -5,9 +5,14 @@
 // package, 2 nothing newer (or unusable), -1 no connection or a failed transfer.
 //
 // Every version-information file is signed by the publisher: its signature
-// ("<url>.sig") is fetched after it and checked with the settings' key before the file
-// is read. A missing or wrong signature ends the check with -1 (stop code 30).
+// ("<url>.sig") is fetched after it and checked with the settings' key on the bytes
+// read once, which are then parsed. A missing or wrong signature ends the check with
+// -1 (stop code 30); a signed file of another kind (the firmware's for the software's)
+// with 35; a file the settings name that was issued before the newest one accepted
+// (a replayed one) with 36.
 #pragma once
+
+#include <vector>
 
 #include "classlib/String.h"
 #include "framework/workers/TransferWorker.h"
@@ -28,16 +33,21 @@ protected:
 
 private:
     void StartCheckVersion();
-    bool DownloadVersionInfo(const CStringA& source);
-    void OnDownloadComplete(const char* path, LPARAM tag);
+    // chained: a file the last one named (not the one the settings name).
+    bool DownloadVersionInfo(const CStringA& source, bool chained);
+    void OnDownloadComplete(LPARAM tag);
     void OnSignatureComplete(const CStringA& signaturePath);
-    // Checks the downloaded file against its signature; 0 or the stop code.
-    int CheckSignature(const CStringA& signaturePath) const;
-    void ReadVersionInfo();
+    // Checks the downloaded bytes against their signature; 0 or the stop code.
+    int CheckSignature(const std::vector<BYTE>& bytes, const CStringA& signature) const;
+    // Refuses the settings' file when it was issued before the newest one accepted
+    // (and keeps a newer one's time); 0 or the stop code.
+    int CheckIssueTime(const CStringA& issued) const;
+    void ReadVersionInfo(const std::vector<BYTE>& bytes);
     void OnTaskComplete(WPARAM step, LPARAM value);
     void OnStop(WPARAM code);
 
     CStringA m_source;        // the version-information file being fetched
     CStringA m_downloaded;    // where it was downloaded to
+    bool m_chained = false;
     bool m_fetchingSignature = false;
 };

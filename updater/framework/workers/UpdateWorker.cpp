@@ -6,10 +6,6 @@
 
 BOOL CUpdateWorker::PreTranslateMessage(MSG* msg) {
     if (msg->hwnd) return FALSE;
-    if (msg->message == WM_AU_SET_DIALOG) {
-        m_hDialog = reinterpret_cast<HWND>(msg->wParam);
-        return TRUE;
-    }
     if (m_bQuitting) return TRUE;
     return OnThreadMessage(msg->message, msg->wParam, msg->lParam);
 }

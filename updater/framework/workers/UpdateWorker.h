@@ -1,6 +1,7 @@
 // CUpdateWorker: what the version check, download and unpack workers share: a thread
-// with a message queue that receives its work as posted thread messages, reports by
-// its exit code, and knows the update dialog's window once the dialog posts it.
+// with a private message queue that receives its work as thread messages posted
+// within the process (none another process posts can reach or end it), reports by its
+// exit code, and posts its progress to the update dialog's window.
 #pragma once
 
 #include <windows.h>
@@ -10,15 +11,17 @@
 
 class CUpdateWorker : public CWinThread {
 public:
-    CUpdateWorker() { m_bAutoDelete = FALSE; }
+    CUpdateWorker() {
+        m_bAutoDelete = FALSE;
+        m_bPrivateQueue = TRUE;
+    }
 
     // The exit code while the thread runs (-1 from the start of InitInstance).
     int GetExitCode() const { return m_nExitCode; }
     // The last stop code (the dialog's error detail).
     int GetErrorCode() const { return m_nErrorCode; }
     int ExitInstance() override { return m_nExitCode; }
-    // The dialog that receives the progress, before the thread starts (afterwards the
-    // dialog posts WM_AU_SET_DIALOG).
+    // The dialog that receives the progress, before the thread starts.
     void SetDialog(HWND dialog) { m_hDialog = dialog; }
     BOOL PreTranslateMessage(MSG* msg) override;
 
@@ -35,7 +38,7 @@ protected:
     // transfer's completion follows its error) are dropped.
     void Quit() {
         m_bQuitting = true;
-        ::PostQuitMessage(m_nExitCode);
+        PostQuit(m_nExitCode);
     }
     // The overall and file percent to the dialog, once it is known.
     void PostPercent(int filePercent, int overallPercent) const;

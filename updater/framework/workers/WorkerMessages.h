@@ -7,8 +7,6 @@
 
 // Worker -> itself: wParam the task step (kTask... below), lParam its value.
 constexpr UINT WM_AU_TASK = WM_APP + 4;
-// Dialog -> worker: wParam the dialog's window.
-constexpr UINT WM_AU_SET_DIALOG = WM_APP + 9;
 // Worker -> dialog: wParam the current file's percent, lParam the overall percent.
 constexpr UINT WM_AU_PERCENT = WM_APP + 10;
 // Unpacking thread -> unpack worker: wParam bytes written of the entry, lParam its size.
@@ -53,4 +51,6 @@ enum WorkerStop : int {
     kStopArchiveNotAuthentic = 31,   // an archive is not the one the signed information names
     kStopCannotCheckSignature = 33,  // no CNG on this system, or no valid key in the settings
     kStopSourceRefused = 34,         // a source that is not http, https or ftp
+    kStopWrongKind = 35,             // a signed file that is not this program's version information
+    kStopReplayed = 36,              // a version information older than one accepted before
 };

@@ -2,15 +2,17 @@
 // with the C calling convention; every text is narrow (ANSI code page).
 //
 // Text results are written, with their terminator, into the caller's buffer, which
-// must hold JW_PATH_BUFFER_SIZE bytes for the two folder exports and
-// JW_TEXT_BUFFER_SIZE bytes for GetString and GetLangString. Longer texts are cut at
-// a character boundary; a folder that does not fit is given as an empty text.
+// must hold JW_PATH_BUFFER_SIZE bytes for the two folder exports,
+// JW_STRING_BUFFER_SIZE bytes for GetString (the buffers of the line's programs hold
+// 184) and JW_TEXT_BUFFER_SIZE bytes for GetLangString. Longer texts are cut at a
+// character boundary; a folder that does not fit is given as an empty text.
 #pragma once
 
 #include <windows.h>
 
 #define JW_PATH_BUFFER_SIZE MAX_PATH
 #define JW_TEXT_BUFFER_SIZE 512
+#define JW_STRING_BUFFER_SIZE 184
 
 #ifdef JW_COM_BUILD
 #define JW_COM_API __declspec(dllexport)

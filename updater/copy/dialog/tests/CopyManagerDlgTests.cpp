@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "FolderLink.h"
 #include "TempFolder.h"
 #include "ToolkitTestSupport.h"
 #include "UpdateDialogTestSupport.h"
@@ -23,17 +24,15 @@ public:
         m_strCommandLine = commandLine.c_str();
     }
     bool listReadable = true;
-    bool acceptSource = true;
+    CStringA ownFolder;  // the user's own update folder, as the test gives it
     LPARAM patchResult = 0;
     std::map<std::wstring, DWORD> flags;
-    int installs = 0;
+    int installs = 0, replacements = 0;
 
 protected:
-    bool ReadLocalUpdateList(const CString&) override { return listReadable; }
-    // The tests' folder stands for the user's own update folder.
-    bool IsAcceptedSource(const CStringA& folder) override {
-        return acceptSource || CCopyManagerDlg::IsAcceptedSource(folder);
-    }
+    bool ReadLocalUpdateList() override { return listReadable; }
+    CStringA ExpectedSourceFolder() override { return ownFolder; }
+    void ReplaceOwnProgram() override { ++replacements; }
     CString UpdateListName() override { return L"AUPatchInfo.xml"; }
     DWORD ReadUserFlag(LPCWSTR name) override { return flags[name]; }
     void WriteUserFlag(LPCWSTR name, DWORD value) override { flags[name] = value; }
@@ -56,10 +55,12 @@ protected:
         if (dlg && dlg->IsWindow()) dlg->DestroyWindow();
         dlg.reset();
     }
+    // acceptSource: the test's folder stands for the user's own update folder (else the
+    // user's own is another).
     void Open(const std::string& commandLine, bool listReadable = true, bool acceptSource = true) {
         dlg = std::make_unique<ScriptedCopyDlg>(folder.Path(), commandLine);
         dlg->listReadable = listReadable;
-        dlg->acceptSource = acceptSource;
+        dlg->ownFolder = acceptSource ? CStringA(folder / L"Temp") : CStringA("C:\\users\\someone\\Temp");
         dlg->flags[L"AUWAITCOPYER"] = 1;
         ASSERT_TRUE(dlg->Create(IDD_UPDATER_DIALOG));
     }
@@ -130,6 +131,31 @@ TEST_F(CopyManagerTest, ASourceElsewhereIsRefusedAndNothingIsDeleted) {
     dlg->DestroyWindow();
     EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(canary));
     EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(folder / L"Temp\\AUPatchInfo.xml"));
+}
+
+// A link on a folder above the source (the user's "...\Ostrel" made to lead into
+// "C:\Windows", say) would let the elevated run delete files there: the source is
+// taken only when what it finally is is the user's own folder itself.
+TEST_F(CopyManagerTest, ASourceReachedThroughALinkIsRefusedAndNothingIsDeleted) {
+    const std::string elsewhere = std::string(CStringA(folder.Path())) + "\\Elsewhere";
+    CreateDirectoryA(elsewhere.c_str(), nullptr);
+    CreateDirectoryA((elsewhere + "\\Temp").c_str(), nullptr);
+    const std::string list = elsewhere + "\\Temp\\AUPatchInfo.xml";
+    CloseHandle(CreateFileA(list.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    const std::string link = std::string(CStringA(folder.Path())) + "\\Linked";
+    ASSERT_TRUE(linktest::MakeFolderLink(link, elsewhere));
+
+    dlg = std::make_unique<ScriptedCopyDlg>(folder.Path(), "QvAUCpyMng.exe /automode:1 /source:\"" + link + "\\Temp\"");
+    dlg->ownFolder = (link + "\\Temp").c_str();  // the path is the user's own; where it leads is not
+    dlg->flags[L"AUWAITCOPYER"] = 1;
+    ASSERT_TRUE(dlg->Create(IDD_UPDATER_DIALOG));
+    ASSERT_TRUE(RunUntil([&] { return dlg->GetState() == kStateError; }));
+    EXPECT_EQ("Update failed (Error : 27).", Upper());
+    EXPECT_EQ(0, dlg->installs);
+    Click(IDC_AU_FINISH);
+    dlg->DestroyWindow();
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(list.c_str()));
+    linktest::RemoveFolderLink(link);
 }
 
 TEST_F(CopyManagerTest, OnlyTheFilesItUsedAreRemoved) {

@@ -30,7 +30,7 @@ public:
     std::vector<std::pair<int, int>> workerEnds = {{0, 0}, {0, 0}};  // download, unpack
     bool holdWorker = false;                                        // until stopped
     LPARAM patchResult = 0;
-    int checks = 0, stops = 0;
+    int checks = 0, stops = 0, downloadStarts = 0;
 
 protected:
     int RunVersionCheck() override {
@@ -41,7 +41,10 @@ protected:
     }
     CStringA NewVersion() override { return "1.001234"; }
     UpdateAccountDecision CheckAccount() override { return {TRUE, FALSE}; }
-    bool StartDownloadWorker() override { return true; }
+    bool StartDownloadWorker() override {
+        ++downloadStarts;
+        return true;
+    }
     bool StartUnpackWorker() override { return true; }
     bool PollWorker(int& exitCode, int& errorCode) override {
         if (holdWorker) return false;
@@ -198,6 +201,45 @@ TEST_F(UpdateDialogTest, ARefusedUpdateShowsItsError) {
     EXPECT_EQ("Update failed (Error : 30).", Upper());
     EXPECT_TRUE(IsWindowEnabled(dlg->m_finish));
     EXPECT_TRUE(dlg->balloons.empty());
+}
+
+// On a system that cannot check updates at all (Windows XP has no CNG) an automatic
+// check ends quietly, as it would come back at every log-on; a check the user asked
+// for says why nothing is installed.
+TEST_F(UpdateDialogTest, ASystemThatCannotCheckEndsAnAutomaticRunQuietly) {
+    dlg = std::make_unique<ScriptedUpdateDlg>(folder.Path(), "QvAUDnldMng.exe /se:PRO /lang:ENG /automode:1");
+    dlg->checkResult = -1;
+    dlg->checkRefusal = 33;
+    dlg->Create(IDD_UPDATER_DIALOG);
+    EXPECT_TRUE(RunUntil([&] { return Gone(); }));
+    EXPECT_FALSE(dlg->m_bAllowShow);
+
+    dlg = std::make_unique<ScriptedUpdateDlg>(folder.Path(), "QvAUDnldMng.exe /se:PRO /lang:ENG /automode:0");
+    dlg->checkResult = -1;
+    dlg->checkRefusal = 33;
+    ASSERT_TRUE(dlg->Create(IDD_UPDATER_DIALOG));
+    EXPECT_EQ(kStateError, dlg->GetState());
+    EXPECT_TRUE(dlg->m_bAllowShow);
+    EXPECT_EQ("Update failed (Error : 33).", Upper());
+}
+
+// The answers to the offer (the balloon timed out, was clicked, the automatic start)
+// count only while the offer is open: a late answer, or another program's balloon
+// (the manager's), neither ends a running update nor starts a second download.
+TEST_F(UpdateDialogTest, AnswersToTheOfferCountOnlyWhileItIsOpen) {
+    ASSERT_TRUE(Open("QvAUDnldMng.exe /se:PRO /lang:ENG /automode:1"));
+    dlg->holdWorker = true;
+    ASSERT_TRUE(RunUntil([&] { return dlg->downloadStarts == 1; }));
+    const UINT update = RegisterWindowMessageA("Tapdeck AUTOUPDATE Apps IPC Msg");
+    for (LPARAM answer : {0, 1, 2}) {
+        dlg->PostMessage(update, 1001, answer);
+        dlg->PostMessage(update, 1000, 0);
+    }
+    RunUntil([] { return false; }, 1500);  // long enough for any timer they could set
+    EXPECT_FALSE(Gone());
+    EXPECT_EQ(kStateDownloading, dlg->GetState());
+    EXPECT_EQ(1, dlg->downloadStarts);
+    EXPECT_EQ(1u, dlg->balloons.size());  // the automatic start's, no other
 }
 
 // The further updater replaces the updaters with what a run installed: never after

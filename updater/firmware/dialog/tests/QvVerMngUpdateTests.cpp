@@ -140,7 +140,8 @@ FwRelease MakeRelease(const std::string& archiveUrl, const std::string& image) {
     FwRelease release;
     release.image = image;
     release.archive = BuildTestZip({{"PalmoraTouch.img", image}});
-    release.versionInfo = std::string("<?xml version=\"1.0\"?>\r\n<VERINFO>\r\n<SE><RELEASE_2C80><ENG>") + kSection +
+    release.versionInfo = std::string("<?xml version=\"1.0\"?>\r\n<VERINFO>\r\n<KIND>firmware</KIND>"
+                                      "<ISSUED>20250101000000</ISSUED>\r\n<SE><RELEASE_2C80><ENG>") + kSection +
                           "</ENG><LANG_COM>" + kSection + "</LANG_COM></RELEASE_2C80></SE>\r\n<" + kSection +
                           "><DOWNLOAD2><VERSION>" + kVersionNextText + "</VERSION><URL>" + archiveUrl +
                           "</URL><SHA256>" + Sha256Hex(release.archive) + "</SHA256><SIZE>" +

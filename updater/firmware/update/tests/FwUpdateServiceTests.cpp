@@ -29,7 +29,10 @@ const char kArchivePath[] = "/fw/PalmoraTouch_3010204.zip";
 class SettingsKey {
 public:
     SettingsKey() { m_path.Format(L"Software\\PalmoraTests\\FwUpdateService-%lu", GetCurrentProcessId()); }
-    ~SettingsKey() { RegDeleteTreeW(HKEY_LOCAL_MACHINE, m_path); }
+    ~SettingsKey() {
+        RegDeleteTreeW(HKEY_LOCAL_MACHINE, m_path);
+        RegDeleteTreeW(HKEY_CURRENT_USER, m_path);  // the issue time last accepted
+    }
     const CString& Path() const { return m_path; }
     void SetText(LPCWSTR name, const CString& text) const {
         HKEY key = nullptr;
@@ -60,10 +63,11 @@ protected:
     }
 
     // The publisher's release: the image in an archive that the signed version
-    // information names with its digest and size.
-    void Serve(const std::string& image) {
+    // information (of the kind given) names with its digest and size.
+    void Serve(const std::string& image, const char* kind = "firmware") {
         const std::string archive = BuildTestZip({{"PalmoraTouch.img", image}});
-        const std::string info = "<VERINFO><SE><RELEASE_2C80><LANG_COM>Palmora_Touch_TEST</LANG_COM></RELEASE_2C80>"
+        const std::string info = std::string("<VERINFO><KIND>") + kind +
+                                 "</KIND><ISSUED>20250101000000</ISSUED><SE><RELEASE_2C80><LANG_COM>Palmora_Touch_TEST</LANG_COM></RELEASE_2C80>"
                                  "</SE><Palmora_Touch_TEST><DOWNLOAD2><VERSION>3.010204</VERSION><URL>" +
                                  server.HttpUrl(kArchivePath) + "</URL><SHA256>" + Sha256Hex(archive) +
                                  "</SHA256><SIZE>" + std::to_string(archive.size()) +
@@ -139,6 +143,15 @@ TEST_F(FwUpdateServiceTest, ChecksEachDeviceDownloadsAndUnpacksTheImage) {
     CTempFolder::WriteBytes(imageFile, "changed", 7);
     EXPECT_FALSE(service.HoldImage(imageFile));
     EXPECT_FALSE(service.HoldImage(m_temp / L"other.bin"));
+}
+
+// The software's version information, signed by the same publisher, is no firmware
+// version information: it is never read as one.
+TEST_F(FwUpdateServiceTest, TheSoftwaresVersionInformationIsRefused) {
+    Serve(std::string(3000, '\x5A'), "software");
+    auto service = Service();
+    EXPECT_EQ(service->CheckVersion(L"RELEASE_2C80", L"ENG", L"0.000000"), -1);
+    EXPECT_EQ(service->ItemCount(), 0);
 }
 
 TEST_F(FwUpdateServiceTest, AnImageTooLargeForTheDeviceIsRefused) {

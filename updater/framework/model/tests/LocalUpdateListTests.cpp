@@ -40,6 +40,7 @@ std::unique_ptr<CUpdateItem> PreparedItem(const std::string& folder, const char*
     item->m_strArchivePath = (folder + "\\" + name + ".zip").c_str();
     item->m_strPatchLibraryPath = (folder + "\\" + name + ".dll").c_str();
     item->m_nPatchSize = 910;
+    item->m_strPatchLibraryName = (std::string(name) + "-in-archive.dll").c_str();
     item->m_strPatchSignature = (std::string(64, 'a') + std::string(64, name[6])).c_str();
     return item;
 }
@@ -73,8 +74,10 @@ TEST_F(LocalUpdateList, ShortFormCarriesWhatTheCopyManagerNeeds) {
         EXPECT_STREQ("1.0", item.m_strMinVersion);
         EXPECT_STREQ(written.GetItem(i)->m_strPatchLibraryPath, item.m_strPatchLibraryPath);
         EXPECT_EQ(910, item.m_nPatchSize);
-        // The library's signature travels with it to the copy manager.
+        // The library's signature, and its name it was signed with, travel with it to
+        // the copy manager.
         EXPECT_STREQ(written.GetItem(i)->m_strPatchSignature, item.m_strPatchSignature);
+        EXPECT_STREQ(written.GetItem(i)->m_strPatchLibraryName, item.m_strPatchLibraryName);
         EXPECT_STREQ("", item.m_strUrl);
         EXPECT_EQ(0, item.m_nState);
     }

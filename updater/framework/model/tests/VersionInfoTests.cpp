@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "TempFolder.h"
 #include "framework/model/UpdateInfo.h"
@@ -17,6 +18,15 @@ std::string Sequence(const char* minVersion, const char* infoFile) {
            "</MINVERSION></SEQUENCE2>";
 }
 
+// What every signed version information says of itself (unless a test says otherwise).
+const char kStamp[] = "<KIND>software</KIND><ISSUED>20250101000000</ISSUED>";
+
+std::string Stamped(const std::string& text) {
+    const size_t root = text.find("<VERINFO>");
+    if (root == std::string::npos || text.find("<KIND>") != std::string::npos) return text;
+    return text.substr(0, root + 9) + kStamp + text.substr(root + 9);
+}
+
 const char kLanguages[] =
     "<SE><PRO><ENU>SEC_EN</ENU><LANG_COM>SEC_COM</LANG_COM></PRO><HOME><DEU>SEC_DE</DEU></HOME></SE>";
 
@@ -25,8 +35,9 @@ protected:
     VersionInfo() : m_info(L"Software\\PalmoraTests\\NoSuchKey") { m_info.SetCurrentVersion("1.05"); }
 
     int Parse(const std::string& text, CStringA& chained) {
+        const std::string stamped = Stamped(text);
         const CString path = m_folder / L"verinfo.xml";
-        CTempFolder::WriteBytes(path, text.data(), text.size());
+        CTempFolder::WriteBytes(path, stamped.data(), stamped.size());
         return m_info.ParseVersionInfo(CStringA(path), chained);
     }
     int Parse(const std::string& text) {
@@ -110,8 +121,44 @@ TEST_F(VersionInfo, NothingNewerOrUnusable) {
     EXPECT_EQ(CUpdateInfo::kNothingNewer, m_info.ParseVersionInfo(CStringA(m_folder / L"missing.xml"), chained));
 }
 
+// A file names its kind and when it was issued; a file of another kind, or one that
+// does not say, is refused before anything of it is taken.
+TEST_F(VersionInfo, TheFileSaysWhatItIsAndWhenItWasIssued) {
+    const std::string offer = "<COMMON>" + Download2("1.20", "http://h/u.zip") + "</COMMON></VERINFO>";
+    const struct {
+        const char* what;
+        const char* kind;  // of the model
+        std::string text;
+        int expected;
+    } cases[] = {
+        {"software", "software", "<VERINFO><KIND>software</KIND><ISSUED>20250102030405</ISSUED>" + offer,
+         CUpdateInfo::kUpToDate},
+        {"firmware read as firmware", "firmware", "<VERINFO><ISSUED>20250102030405</ISSUED><KIND>firmware</KIND>" + offer,
+         CUpdateInfo::kUpToDate},
+        {"firmware read as software", "software", "<VERINFO><KIND>firmware</KIND><ISSUED>20250102030405</ISSUED>" + offer,
+         CUpdateInfo::kNotThisKind},
+        {"software read as firmware", "firmware", "<VERINFO><KIND>software</KIND><ISSUED>20250102030405</ISSUED>" + offer,
+         CUpdateInfo::kNotThisKind},
+        {"kind in other letters", "software", "<VERINFO><KIND>Software</KIND><ISSUED>20250102030405</ISSUED>" + offer,
+         CUpdateInfo::kNotThisKind},
+        {"no kind", "software", "<VERINFO><ISSUED>20250102030405</ISSUED>" + offer, CUpdateInfo::kNotThisKind},
+        {"no issue time", "software", "<VERINFO><KIND>software</KIND>" + offer, CUpdateInfo::kNotThisKind},
+        {"a short issue time", "software", "<VERINFO><KIND>software</KIND><ISSUED>202501020304</ISSUED>" + offer,
+         CUpdateInfo::kNotThisKind},
+    };
+    for (const auto& c : cases) {
+        m_info.ClearItems();
+        m_info.SetKind(c.kind);
+        const std::vector<BYTE> bytes(c.text.begin(), c.text.end());
+        CStringA chained, issued;
+        EXPECT_EQ(c.expected, m_info.ParseVersionInfo(bytes, chained, &issued)) << c.what;
+        EXPECT_EQ(c.expected == CUpdateInfo::kUpToDate ? 1 : 0, m_info.GetItemCount()) << c.what;
+        if (c.expected == CUpdateInfo::kUpToDate) EXPECT_STREQ("20250102030405", issued) << c.what;
+    }
+}
+
 TEST_F(VersionInfo, Utf16FileReadsLikeAnsi) {
-    const std::string text = "<VERINFO><COMMON>" + Download2("1.06", "http://h/u.zip") + "</COMMON></VERINFO>";
+    const std::string text = Stamped("<VERINFO><COMMON>" + Download2("1.06", "http://h/u.zip") + "</COMMON></VERINFO>");
     std::string utf16 = "\xFF\xFE";
     for (char c : text) {
         utf16 += c;

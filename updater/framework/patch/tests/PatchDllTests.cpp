@@ -43,13 +43,17 @@ protected:
         return target;
     }
     std::string Calls(const std::string& library) { return ReadText(library + ".calls"); }
-    // An item whose library carries the publisher's (here: the tests') signature.
+    // An item of release 1.30 whose library carries the publisher's (here: the tests')
+    // signature of that release.
     CUpdateItem Signed(const std::string& library) {
         CUpdateItem item;
+        item.m_strVersion = "1.30";
+        item.m_strPatchLibraryName = "Update.dll";
         item.m_strPatchLibraryPath = library.c_str();
-        item.m_strPatchSignature = TestFileSignature(library.c_str());
+        item.m_strPatchSignature = TestFilePatchSignature("1.30", "Update.dll", library.c_str());
         return item;
     }
+    void Install(CPatchDll& binding, const CUpdateItem& item) { InstallPatchItem(binding, item, "1.20", dialog); }
     PatchTrust Trust() const {
         PatchTrust trust;
         trust.key = TestPublisherKey();
@@ -73,7 +77,7 @@ TEST_F(PatchLibraries, InstallAppliesAndReportsTheAnswer) {
     CPatchDll binding;
     binding.SetTrust(Trust());
     const std::string ok = Library("testpatch_ok");
-    InstallPatchItem(binding, Signed(ok), dialog);
+    Install(binding, Signed(ok));
     EXPECT_FALSE(binding.IsLoaded());
     EXPECT_EQ("IPU", Calls(ok));
     using Post = std::tuple<UINT, WPARAM, LPARAM>;
@@ -82,7 +86,7 @@ TEST_F(PatchLibraries, InstallAppliesAndReportsTheAnswer) {
               Posted());
 
     const std::string reboot = Library("testpatch_reboot");
-    InstallPatchItem(binding, Signed(reboot), dialog);
+    Install(binding, Signed(reboot));
     EXPECT_EQ((Post{WM_AU_TASK, 3, CPatchDll::kPatchNeedsRestart}), Posted().back());
 }
 
@@ -99,7 +103,7 @@ TEST_F(PatchLibraries, FailuresGiveTheirErrorDetail) {
         const std::string path = std::string(c.library) == "no_such_library" ? folder + "\\gone.dll" : Library(c.library);
         CPatchDll binding;
         binding.SetTrust(Trust());
-        InstallPatchItem(binding, Signed(path), dialog);
+        Install(binding, Signed(path));
         EXPECT_FALSE(binding.IsLoaded()) << c.library;
         const auto posted = Posted();
         ASSERT_FALSE(posted.empty()) << c.library;
@@ -114,9 +118,7 @@ TEST_F(PatchLibraries, SizePassMeasuresEveryBoundLibrary) {
     EXPECT_FALSE(info.BindPatchDlls(Trust()));
     const char* libraries[] = {"testpatch_ok", "testpatch_nopatch", "testpatch_reboot"};
     for (const char* name : libraries) {
-        auto item = std::make_unique<CUpdateItem>();
-        item->m_strPatchLibraryPath = Library(name).c_str();
-        item->m_strPatchSignature = TestFileSignature(item->m_strPatchLibraryPath);
+        auto item = std::make_unique<CUpdateItem>(Signed(Library(name)));
         item->m_nPatchSize = 77;  // kept when the library cannot be bound
         info.AddItem(std::move(item));
     }
@@ -129,23 +131,32 @@ TEST_F(PatchLibraries, SizePassMeasuresEveryBoundLibrary) {
     EXPECT_EQ("IU", Calls(folder + "\\testpatch_ok.dll"));
 }
 
-// Downloaded code is loaded only with the publisher's signature: a library without it
-// is never loaded (its DllMain never runs), in the install step and in the size pass.
+// Downloaded code is loaded only with the publisher's signature of its release: a
+// library without it is never loaded (its DllMain never runs), in the install step
+// and in the size pass.
 TEST_F(PatchLibraries, ALibraryWithoutThePublishersSignatureIsNeverLoaded) {
     const std::string path = Library("testpatch_ok");
-    const CStringA good = TestFileSignature(path.c_str());
+    const CStringA good = Signed(path).m_strPatchSignature;
     CStringA flipped = good;
     flipped.SetAt(0, flipped[0] == 'f' ? 'e' : 'f');
     struct Case {
         const char* what;
         CStringA signature;
-    } cases[] = {{"none", ""}, {"a changed digit", flipped}, {"another file's", TestSignature("other")}};
+    } cases[] = {
+        {"none", ""},
+        {"a changed digit", flipped},
+        {"another file's", TestSignature("other")},
+        // The earlier form: a signature of the library's bare bytes.
+        {"of the bare library", TestFileSignature(path.c_str())},
+        {"of another version", TestFilePatchSignature("1.25", "Update.dll", path.c_str())},
+        {"of another name", TestFilePatchSignature("1.30", "Other.dll", path.c_str())},
+    };
     for (const Case& c : cases) {
         CPatchDll binding;
         binding.SetTrust(Trust());
         CUpdateItem item = Signed(path);
         item.m_strPatchSignature = c.signature;
-        InstallPatchItem(binding, item, dialog);
+        Install(binding, item);
         const auto posted = Posted();
         ASSERT_EQ(1u, posted.size()) << c.what;
         EXPECT_EQ(WM_AU_ERROR, std::get<0>(posted.back())) << c.what;
@@ -155,7 +166,7 @@ TEST_F(PatchLibraries, ALibraryWithoutThePublishersSignatureIsNeverLoaded) {
     }
     // Signed by the tests' key, but the program trusts the built-in one only.
     CPatchDll builtIn;
-    InstallPatchItem(builtIn, Signed(path), dialog);
+    Install(builtIn, Signed(path));
     EXPECT_EQ(32u, std::get<1>(Posted().back()));
 
     // A library changed after it was signed.
@@ -166,7 +177,7 @@ TEST_F(PatchLibraries, ALibraryWithoutThePublishersSignatureIsNeverLoaded) {
     CloseHandle(file);
     CPatchDll binding;
     binding.SetTrust(Trust());
-    InstallPatchItem(binding, signedBefore, dialog);
+    Install(binding, signedBefore);
     EXPECT_EQ(32u, std::get<1>(Posted().back()));
 
     CUpdateInfo info(L"Software\\PalmoraTests\\NoSuchKey");
@@ -178,27 +189,56 @@ TEST_F(PatchLibraries, ALibraryWithoutThePublishersSignatureIsNeverLoaded) {
     EXPECT_EQ("", Calls(path));
 }
 
-// An elevated program checks and loads its own copy in a folder the user cannot
-// change, and holds it against changes while it is loaded.
-TEST_F(PatchLibraries, AStagedCopyIsCheckedLoadedAndRemoved) {
-    const std::string source = Library("testpatch_ok");
-    const std::string staging = folder + "\\Staging";
+// A release that is not newer than the installed version is refused before its
+// library is even looked at, signed as it is.
+TEST_F(PatchLibraries, AReleaseNotNewerThanTheInstalledOneIsNeverLoaded) {
+    const std::string path = Library("testpatch_ok");
+    for (const char* installed : {"1.30", "1.31", "2.0"}) {
+        CPatchDll binding;
+        binding.SetTrust(Trust());
+        InstallPatchItem(binding, Signed(path), installed, dialog);
+        const auto posted = Posted();
+        ASSERT_EQ(1u, posted.size()) << installed;
+        EXPECT_EQ(WM_AU_ERROR, std::get<0>(posted.back())) << installed;
+        EXPECT_EQ(37u, std::get<1>(posted.back())) << installed;
+        EXPECT_EQ("", Calls(path)) << installed;
+    }
+}
+
+// What a patch library imports is looked for in its own folder and the system folder
+// only: a library of that name beside the program, in the current folder or along PATH
+// is never taken for it.
+TEST_F(PatchLibraries, ALibraryImportsOnlyFromItsOwnFolderAndTheSystems) {
+    const std::string path = Library("testpatch_uses_helper");
+    ASSERT_TRUE(SetCurrentDirectoryA(binFolder.c_str()));  // where the helper lies
     CPatchDll binding;
-    PatchTrust trust = Trust();
-    trust.stagingFolder = staging.c_str();
-    binding.SetTrust(trust);
-    ASSERT_NE(0, binding.Bind(source.c_str(), TestFileSignature(source.c_str()), nullptr));
-    const std::string staged = staging + "\\testpatch_ok.dll";
-    EXPECT_NE(nullptr, GetModuleHandleA(staged.c_str()));
-    EXPECT_EQ(nullptr, GetModuleHandleA(source.c_str()));
-    HANDLE writer = CreateFileA(staged.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                OPEN_EXISTING, 0, nullptr);
+    binding.SetTrust(Trust());
+    Install(binding, Signed(path));
+    EXPECT_EQ((std::tuple<UINT, WPARAM, LPARAM>{WM_AU_ERROR, 99, 0}), Posted().back());
+    EXPECT_EQ("", Calls(path));
+
+    // Beside it, it is found.
+    Library("testpatch_helper");
+    Install(binding, Signed(path));
+    EXPECT_EQ((std::tuple<UINT, WPARAM, LPARAM>{WM_AU_TASK, 3, 0}), Posted().back());
+    EXPECT_EQ("IPU", Calls(path));
+}
+
+// The file that was checked is the file that is loaded: held against changes until it
+// is unloaded.
+TEST_F(PatchLibraries, ALoadedLibraryIsHeldAgainstChanges) {
+    const std::string path = Library("testpatch_ok");
+    CPatchDll binding;
+    binding.SetTrust(Trust());
+    ASSERT_NE(0, binding.Bind(path.c_str(), PatchReleaseOf(Signed(path)), nullptr));
+    EXPECT_NE(nullptr, GetModuleHandleA(path.c_str()));
+    HANDLE writer =
+        CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     EXPECT_EQ(INVALID_HANDLE_VALUE, writer);
     if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
     binding.Unbind();
-    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(staged.c_str()));
-    EXPECT_EQ("IU", Calls(staged));
-    EXPECT_EQ("", Calls(source));
+    EXPECT_EQ(nullptr, GetModuleHandleA(path.c_str()));
+    EXPECT_EQ("IU", Calls(path));
 }
 
 }  // namespace

@@ -11,6 +11,11 @@
 #define LAST_ERROR 0
 #endif
 
+#ifdef USES_HELPER
+/* From a library of the tests that lies beside the test programs, not beside this one. */
+__declspec(dllimport) int __cdecl TestPatchHelper_Answer(void);
+#endif
+
 static HWND g_owner;
 static HMODULE g_self;
 
@@ -36,7 +41,11 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
 __declspec(dllexport) int __cdecl PatchDll_Init(void* owner) {
     g_owner = (HWND)owner;
     Record('I');
+#ifdef USES_HELPER
+    return TestPatchHelper_Answer();
+#else
     return INIT_RESULT;
+#endif
 }
 
 __declspec(dllexport) int __cdecl PatchDll_Uninit(void) {

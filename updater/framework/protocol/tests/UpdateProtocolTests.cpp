@@ -64,7 +64,27 @@ TEST(UpdateProtocol, WaitsEndForProgramsThatRunAndThatDoNot) {
     EXPECT_TRUE(WaitForProgramToEnd("C:\\NoSuchFolder\\Tapdeck.exe", 10, 5000));
     // This test program runs: the wait gives up at its limit.
     EXPECT_FALSE(WaitForProgramToEnd(self, 10, 300));
+}
 
+// The wait for a main program that does not end is the dialog's: meanwhile it answers
+// what other programs send its windows (a broadcast that waits for every window) at
+// once, not when the wait is over.
+TEST(UpdateProtocol, TheWaitForAProgramAnswersWhatIsSentMeanwhile) {
+    char self[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, window);
+    DWORD answeredAfter = INFINITE;
+    std::thread sender([&] {
+        Sleep(300);
+        const DWORD start = GetTickCount();
+        DWORD_PTR result = 0;
+        if (SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &result)) answeredAfter = GetTickCount() - start;
+    });
+    EXPECT_FALSE(WaitForProgramToEnd(self, 500, 3000));
+    sender.join();
+    EXPECT_LT(answeredAfter, 1000u);
+    DestroyWindow(window);
 }
 
 // The wait for the copy manager follows its process handle (an elevated process's

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "framework/signature/CngApi.h"
+#include "framework/signature/PatchStatement.h"
 #include "framework/signature/UpdateSignature.h"
 
 namespace {
@@ -49,6 +50,17 @@ CStringA TestSignature(const std::string& bytes) {
 }
 
 CStringA TestFileSignature(const char* path) { return TestSignature(FileBytes(path)); }
+
+CStringA TestPatchSignature(const char* version, const char* fileName, const std::string& library) {
+    Sha256Digest digest;
+    if (!ComputeSha256(library.data(), library.size(), digest)) return CStringA();
+    const CStringA statement = PatchStatement(kPatchProduct, version, fileName, digest);
+    return TestSignature(std::string(statement.GetString(), static_cast<size_t>(statement.GetLength())));
+}
+
+CStringA TestFilePatchSignature(const char* version, const char* fileName, const char* path) {
+    return TestPatchSignature(version, fileName, FileBytes(path));
+}
 
 void SignTestFile(const char* path) {
     const CStringA signature = TestFileSignature(path);

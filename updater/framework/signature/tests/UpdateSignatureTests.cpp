@@ -4,6 +4,7 @@
 
 #include "TempFolder.h"
 #include "TestSigner.h"
+#include "framework/signature/PatchStatement.h"
 #include "framework/signature/UpdateSignature.h"
 
 namespace {
@@ -34,6 +35,32 @@ TEST(UpdateSignature, AnOpensslSignatureVerifies) {
     EXPECT_EQ(SignatureCheck::invalid, VerifyDigestSignature(digest, kOpensslSignature, BuiltInPublisherKey()));
     ASSERT_TRUE(ComputeSha256("other", 5, digest));
     EXPECT_EQ(SignatureCheck::invalid, VerifyDigestSignature(digest, kOpensslSignature, TestPublisherKey()));
+}
+
+// The publisher's tool and the programs agree on what a patch library's signature is:
+// the statement of its release, not its bare bytes.
+TEST(UpdateSignature, APatchSignatureOfTheToolVerifiesForItsReleaseOnly) {
+    CTempFolder folder;
+    const CStringA path = PathIn(folder, L"Update.dll");
+    Write(path, kOpensslPatchLibrary);
+    HANDLE library = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, library);
+    const PublisherKey key = TestPublisherKey();
+    const struct {
+        const char* what;
+        PatchRelease release;
+        SignatureCheck expected;
+    } cases[] = {
+        {"its release", {"1.30", "Update.dll", kOpensslPatchSignature}, SignatureCheck::valid},
+        {"another version", {"1.25", "Update.dll", kOpensslPatchSignature}, SignatureCheck::invalid},
+        {"another name", {"1.30", "Other.dll", kOpensslPatchSignature}, SignatureCheck::invalid},
+        {"the bare library's signature", {"1.30", "Update.dll", TestSignature(kOpensslPatchLibrary)},
+         SignatureCheck::invalid},
+        {"no version", {"", "Update.dll", kOpensslPatchSignature}, SignatureCheck::invalid},
+        {"no signature", {"1.30", "Update.dll", ""}, SignatureCheck::missing},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.expected, VerifyPatchLibrary(library, c.release, key)) << c.what;
+    CloseHandle(library);
 }
 
 TEST(UpdateSignature, FilesAndTheirSignatures) {

@@ -31,7 +31,7 @@ TEST_F(FtpTransfer, CopiesAFileInAFolder) {
     const auto reports = m_owner.Collect(m_ftp.Busy());
     EXPECT_TRUE(ErrorsOf(reports).empty());
     ASSERT_EQ(1, CompletionsOf(reports));
-    EXPECT_EQ(Target("a.zip").GetString(), reports.back().path);
+    EXPECT_EQ(0u, reports.back().wParam);  // no address travels with a completion
     // One byte above 1 MB: twenty steps.
     EXPECT_EQ(Steps(1, 20), ProgressOf(reports, 20));
     EXPECT_EQ(body, ReadText(WideTarget("a.zip")));

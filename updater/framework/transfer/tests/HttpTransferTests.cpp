@@ -99,7 +99,7 @@ TEST_F(HttpTransfer, CopiesTheFileWithProgress) {
 
     EXPECT_TRUE(ErrorsOf(reports).empty());
     ASSERT_EQ(1, CompletionsOf(reports));
-    EXPECT_EQ(Target("sub\\dir\\update.zip").GetString(), reports.back().path);
+    EXPECT_EQ(0u, reports.back().wParam);  // no address travels with a completion
     EXPECT_EQ(1, reports.back().lParam);
     // 1 MB: ten steps, each reported once, in order.
     EXPECT_EQ(Steps(1, 10), ProgressOf(reports, 10));

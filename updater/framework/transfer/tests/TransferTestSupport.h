@@ -20,7 +20,6 @@ struct TransferReport {
     UINT message = 0;
     WPARAM wParam = 0;
     LPARAM lParam = 0;
-    std::string path;  // WM_AU_COMPLETE: the text wParam points to
 };
 
 // The test's own thread, standing for the worker that owns the transfers: reports
@@ -46,9 +45,7 @@ public:
         std::vector<TransferReport> reports;
         MSG msg;
         while (PeekMessageW(&msg, nullptr, WM_AU_ERROR, WM_AU_START_TRANSFER, PM_REMOVE)) {
-            TransferReport report{msg.message, msg.wParam, msg.lParam, ""};
-            if (msg.message == WM_AU_COMPLETE && msg.wParam) report.path = reinterpret_cast<const char*>(msg.wParam);
-            reports.push_back(report);
+            reports.push_back(TransferReport{msg.message, msg.wParam, msg.lParam});
         }
         return reports;
     }

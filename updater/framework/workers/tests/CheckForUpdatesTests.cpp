@@ -3,8 +3,14 @@
 
 namespace {
 
-std::string Update(const char* version, const char* minVersion = nullptr, const std::string& infoFile = "") {
-    std::string xml = "<VERINFO><COMMON><DOWNLOAD2><VERSION>" + std::string(version) +
+// What a signed version information says of itself: its kind and when it was issued.
+std::string Stamp(const char* issued = "20250101000000", const char* kind = "software") {
+    return std::string("<KIND>") + kind + "</KIND><ISSUED>" + issued + "</ISSUED>";
+}
+
+std::string Update(const char* version, const char* minVersion = nullptr, const std::string& infoFile = "",
+                   const std::string& stamp = Stamp()) {
+    std::string xml = "<VERINFO>" + stamp + "<COMMON><DOWNLOAD2><VERSION>" + std::string(version) +
                       "</VERSION><URL>http://x/u.zip</URL></DOWNLOAD2>";
     if (minVersion)
         xml += "<SEQUENCE2><MINVERSION>" + std::string(minVersion) + "</MINVERSION><INFOFILE>" + infoFile +
@@ -51,7 +57,7 @@ TEST_F(CheckForUpdates, FollowsAChainIntoTheSameLocalFile) {
 
 TEST_F(CheckForUpdates, ANewerInstallationPackage) {
     PutSigned("/verinfo.xml",
-                   "<VERINFO><COMMON><INSTALLFILE><VERSION>2.0</VERSION><URL>http://x/get</URL><ISBETA>1</ISBETA>"
+                   "<VERINFO>" + Stamp() + "<COMMON><INSTALLFILE><VERSION>2.0</VERSION><URL>http://x/get</URL><ISBETA>1</ISBETA>"
                    "</INSTALLFILE></COMMON></VERINFO>");
     EXPECT_EQ(4, Check("1.5"));
     ASSERT_EQ(1, info.GetItemCount());
@@ -127,7 +133,8 @@ TEST_F(CheckForUpdates, AVersionInformationWithoutItsSignatureIsRefused) {
 
 // Sources must be the update servers' own: a local or UNC path is refused.
 TEST_F(CheckForUpdates, LocalAndUncSourcesAreRefused) {
-    const std::string unc = "<VERINFO><COMMON><DOWNLOAD2><VERSION>1.3</VERSION><URL>\\\\evil\\share\\u.zip"
+    const std::string unc = "<VERINFO>" + Stamp() +
+                            "<COMMON><DOWNLOAD2><VERSION>1.3</VERSION><URL>\\\\evil\\share\\u.zip"
                             "</URL></DOWNLOAD2></COMMON></VERINFO>";
     PutSigned("/verinfo.xml", unc);
     EXPECT_EQ(2, Check("1.1"));
@@ -135,6 +142,73 @@ TEST_F(CheckForUpdates, LocalAndUncSourcesAreRefused) {
     PutSigned("/verinfo.xml", Update("1.3", "1.2", "C:\\Windows\\v12.xml"));
     info.ClearItems();
     EXPECT_EQ(2, Check("1.1"));
+}
+
+// A signed file is read only as what it says it is: the firmware's version
+// information (or a file that does not say) is never taken for the software's.
+TEST_F(CheckForUpdates, ASignedFileOfAnotherKindIsRefused) {
+    const struct {
+        const char* what;
+        std::string stamp;
+    } cases[] = {
+        {"the firmware's", Stamp("20250101000000", "firmware")},
+        {"no kind", "<ISSUED>20250101000000</ISSUED>"},
+        {"no issue time", "<KIND>software</KIND>"},
+        {"an issue time of another form", Stamp("2025-01-01")},
+    };
+    for (const auto& c : cases) {
+        PutSigned("/verinfo.xml", Update("1.3", nullptr, "", c.stamp));
+        info.ClearItems();
+        EXPECT_EQ(-1, Check("1.1")) << c.what;
+        EXPECT_EQ(35, errorCode) << c.what;
+        EXPECT_TRUE(DownloadedFileIsGone()) << c.what;
+    }
+}
+
+// A version information the publisher issued before the newest one this user's
+// updaters accepted is a replayed one: refused, whatever it offers. The same file again
+// is accepted; the files a chain names are older by nature and are not compared.
+TEST_F(CheckForUpdates, AReplayedOlderVersionInformationIsRefused) {
+    PutSigned("/verinfo.xml", Update("1.3", "1.2", server.HttpUrl("/v12.xml"), Stamp("20250301120000")));
+    PutSigned("/v12.xml", Update("1.2", nullptr, "", Stamp("20240101000000")));
+    EXPECT_EQ(1, Check("1.1"));
+    info.ClearItems();
+    EXPECT_EQ(1, Check("1.1"));
+
+    PutSigned("/verinfo.xml", Update("1.25", nullptr, "", Stamp("20250301115959")));
+    info.ClearItems();
+    EXPECT_EQ(-1, Check("1.1"));
+    EXPECT_EQ(36, errorCode);
+
+    PutSigned("/verinfo.xml", Update("1.4", nullptr, "", Stamp("20250401000000")));
+    info.ClearItems();
+    EXPECT_EQ(1, Check("1.1"));
+    PutSigned("/verinfo.xml", Update("1.3", "1.2", server.HttpUrl("/v12.xml"), Stamp("20250301120000")));
+    info.ClearItems();
+    EXPECT_EQ(-1, Check("1.1"));
+    EXPECT_EQ(36, errorCode);
+}
+
+// Any process of the session may post thread messages to the worker: none can crash it
+// (a completion message once carried an address), end it or give it a result.
+TEST_F(CheckForUpdates, ThreadMessagesOfOtherProcessesAreIgnored) {
+    auto settings = Settings(server.HttpUrl("/verinfo.xml"));
+    PutSigned("/verinfo.xml", Update("1.05"));
+    info.SetCurrentVersion("1.05");
+    CInternet engine;
+    CCheckForUpdatesProcess worker(&engine, settings.get(), &info);
+    worker.SetDialog(dialog);
+    ASSERT_TRUE(worker.CreateThread());
+    const DWORD thread = worker.m_nThreadID;
+    PostThreadMessageW(thread, WM_APP + 15, 1, 0);  // a completion "at address 1"
+    PostThreadMessageW(thread, WM_APP + 2, 1, 0);   // "no connection"
+    PostThreadMessageW(thread, WM_APP + 4, 1, 0);   // "a newer version"
+    PostThreadMessageW(thread, WM_QUIT, 0, 0);
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(worker.m_hThread, 60000));
+    DWORD exitCode = 0;
+    GetExitCodeThread(worker.m_hThread, &exitCode);
+    EXPECT_EQ(2u, exitCode);  // nothing newer, as the server says
+    EXPECT_EQ(15, worker.GetErrorCode());
 }
 
 }  // namespace

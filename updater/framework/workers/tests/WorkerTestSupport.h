@@ -35,6 +35,7 @@ protected:
     ~WorkerRun() override {
         DestroyWindow(dialog);
         RegDeleteTreeW(HKEY_LOCAL_MACHINE, WorkerTestKey());
+        RegDeleteTreeW(HKEY_CURRENT_USER, WorkerTestKey());  // the issue time last accepted
     }
 
     // Settings as an installation gives them: the version information's address and

@@ -1,0 +1,63 @@
+// CSourceFolder: the folder an elevated copy manager takes a prepared update from.
+//
+// The folder belongs to the user who prepared the update, so the copy manager trusts
+// its path no further than what it finally leads to: it is opened and held (it cannot
+// be renamed or replaced while held), and what the handle finally names must be the
+// expected folder itself, so that a junction or link on any folder of the path (a
+// parent of the user's update folder pointing at "C:\Windows", say) is refused. Files
+// are taken from it only by plain name, never through a link, and are held while they
+// are read or copied; at the end the copy manager deletes only the files it opened
+// here, through their own handles.
+#pragma once
+
+#include <windows.h>
+
+#include <vector>
+
+#include "classlib/String.h"
+
+class CSourceFolder {
+public:
+    CSourceFolder() = default;
+    ~CSourceFolder();
+    CSourceFolder(const CSourceFolder&) = delete;
+    CSourceFolder& operator=(const CSourceFolder&) = delete;
+
+    // Opens given when it is the expected folder, in its full path and in what it
+    // finally leads to, and no link itself. False (nothing held) otherwise.
+    bool Open(const CStringA& given, const CStringA& expected);
+    bool IsOpen() const { return m_folder != INVALID_HANDLE_VALUE; }
+    // The folder's full path ("" before Open).
+    const CStringA& Path() const { return m_path; }
+
+    // Opens and holds a file of the folder by plain name: no folder, no link, and
+    // finally inside this folder. Readers may share it; no one may change, rename or
+    // delete it while it is held. False when it is not such a file.
+    bool OpenFile(const char* name);
+    // The whole content of a file opened before (at most maxBytes).
+    bool ReadFile(const char* name, std::vector<BYTE>& bytes, size_t maxBytes);
+    // Copies a file opened before to target (replaced); false on any failure.
+    bool CopyFileTo(const char* name, const char* target);
+
+    // Deletes every file opened here, through its own handle, and lets go of it.
+    void RemoveOpenedFiles();
+    // Lets go of the files and the folder.
+    void Close();
+
+    // What a handle finally leads to, as a plain path ("C:\a\b", "\\server\share\b");
+    // empty where the system cannot tell (before Windows Vista).
+    static CStringA FinalPathOf(HANDLE handle);
+
+private:
+    struct OpenedFile {
+        CStringA name;
+        HANDLE handle;
+    };
+    HANDLE FindOpened(const char* name) const;
+    // Before Windows Vista: no part of the path may be a link.
+    static bool HasNoLinkAlongThePath(const CStringA& path);
+
+    HANDLE m_folder = INVALID_HANDLE_VALUE;
+    CStringA m_path;
+    std::vector<OpenedFile> m_files;
+};
