@@ -18,6 +18,10 @@ export here
 
 "$here/ci-time.sh" start
 finish() {
+  # The tests' own machines (tools/test-machine.sh) of a run that was cut short.
+  for machine in build/win64/machines/*/; do
+    [ -d "$machine" ] && "$here/test-machine.sh" stop "$machine" || true
+  done
   "$here/display.sh" stop
   "$here/ci-time.sh" summary
 }
@@ -34,5 +38,8 @@ phase "win64 build" bash -c 'build "$@"' _ win64
 "$WINESERVER" -p 2>/dev/null || true
 # The simulated devices' drivers, just built, go into the prefix before any test plugs one.
 "$here/wine-run.sh" build/win64/bin/simdevices.exe install
-jobs=$(nproc); [ "$jobs" -gt 6 ] && jobs=6
+# Most tests wait (for windows, devices, servers, other processes) rather than
+# compute: three at a time per core keeps the cores busy. The tests that must not meet
+# others hold locks or run on machines of their own.
+jobs=$(( $(nproc) * 3 )); [ "$jobs" -gt 8 ] && jobs=8
 phase tests ctest --preset win64 -j "$jobs" "$@"
