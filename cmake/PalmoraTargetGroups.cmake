@@ -1,12 +1,14 @@
-# Precompiled headers for every C++ target of the build.
+# Build settings by group of targets: the product (with its stand-ins and tools) and
+# the tests (test programs and the libraries built on GoogleTest).
+# palmora_configure_target_groups(), called once after every module is added, finds
+# the targets by walking the build's folders, so a new target or test program joins
+# its group with no edit here.
 #
-# Under MinGW most of a compilation goes into the Windows, GDI+ and standard headers.
-# Two header sets are compiled once per build: cmake/pch/ProductHeaders.h for the
-# product, its stand-ins and tools, and cmake/pch/TestHeaders.h (the same plus
-# GoogleTest) for the test programs and the libraries built on GoogleTest. Every
-# other C++ target reuses one of them (REUSE_FROM). palmora_precompile_headers(),
-# called once after every module is added, finds the targets by walking the build's
-# folders, so a new target or test program needs no edit here.
+# Precompiled headers. Under MinGW most of a compilation goes into the Windows, GDI+
+# and standard headers. Two header sets are compiled once per build:
+# cmake/pch/ProductHeaders.h for the product group and cmake/pch/TestHeaders.h (the
+# same plus GoogleTest) for the test group. Every other C++ target reuses its group's
+# set (REUSE_FROM).
 #
 # A reused header is valid only where the compile flags agree: every target shares the
 # project's flags, and the definitions single targets add (QV_RC_BUILD,

@@ -1,5 +1,5 @@
 // The headers nearly every source of the product includes, compiled once per build
-// and given to every C++ target (cmake/PalmoraPrecompiled.cmake): the Win32 and GDI+
+// and given to every C++ target (cmake/PalmoraTargetGroups.cmake): the Win32 and GDI+
 // headers, the standard library's usual ones and the class library.
 #pragma once
 
