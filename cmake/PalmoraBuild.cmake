@@ -72,32 +72,67 @@ if(PALMORA_TESTS)
            COMMAND ${CMAKE_SOURCE_DIR}/tools/test-prefix.sh ${PALMORA_PRODUCT_TEST_PREFIX} ${CMAKE_BINARY_DIR}/bin
                    win7)
   set_tests_properties(product_test_prefix PROPERTIES FIXTURES_SETUP product_test_prefix
-                       RESOURCE_LOCK product_test_prefix TIMEOUT 300)
+                       RESOURCE_LOCK product_test_prefix TIMEOUT 300 COST 10000)
 endif()
 
+# palmora_test_machine(<machine> <variable>)
+# Tests that must not meet other tests (they read the whole screen, or start the
+# programs, whose broadcasts and single-instance names other tests' windows would
+# answer) run one at a time on a test machine of their own (tools/test-machine.sh:
+# an X display, a Wine prefix with the simulated devices, a Wine server), beside the
+# other tests rather than alone. Sets <variable> to the CTest properties that put a
+# test there; the machine is started before its first test and stopped after its last.
+function(palmora_test_machine machine variable)
+  set(state ${CMAKE_BINARY_DIR}/machines/${machine})
+  get_property(known GLOBAL PROPERTY PALMORA_TEST_MACHINES)
+  if(NOT machine IN_LIST known)
+    set_property(GLOBAL APPEND PROPERTY PALMORA_TEST_MACHINES ${machine})
+    add_test(NAME machine_${machine}
+             COMMAND ${CMAKE_SOURCE_DIR}/tools/test-machine.sh start ${state} ${CMAKE_BINARY_DIR}/bin)
+    add_test(NAME machine_${machine}_stop COMMAND ${CMAKE_SOURCE_DIR}/tools/test-machine.sh stop ${state})
+    # Machines pick their display numbers one at a time; they start first, as their
+    # tests are long.
+    set_tests_properties(machine_${machine} PROPERTIES FIXTURES_SETUP machine_${machine}
+                         RESOURCE_LOCK test_machine_displays TIMEOUT 300 COST 10000)
+    set_tests_properties(machine_${machine}_stop PROPERTIES FIXTURES_CLEANUP machine_${machine})
+  endif()
+  set(${variable} ENVIRONMENT PALMORA_STATE=${state} FIXTURES_REQUIRED machine_${machine}
+      RESOURCE_LOCK machine_${machine} PARENT_SCOPE)
+endfunction()
+
 # palmora_add_gtest(<name> SOURCES ... [LIBS ...] [RESOURCE_LOCK <name>] [TIMEOUT <s>] [PRODUCT_PREFIX]
-#                   [PROPERTIES <CTest test property> <value> ...])
+#                   [MACHINE <machine>] [PROPERTIES <CTest test property> <value> ...])
 # A GoogleTest program run under Wine; every case becomes a CTest test.
 # RESOURCE_LOCK serialises tests that share machine-wide state (simulated devices).
 # PRODUCT_PREFIX runs the cases one at a time in the product tests' own Wine prefix.
+# MACHINE runs the cases one at a time on a test machine of their own
+# (palmora_test_machine), in place of RESOURCE_LOCK.
 # PROPERTIES gives every case further properties (fixtures, environment).
 function(palmora_add_gtest name)
   if(NOT PALMORA_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "PRODUCT_PREFIX" "RESOURCE_LOCK;TIMEOUT" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(T "PRODUCT_PREFIX" "RESOURCE_LOCK;TIMEOUT;MACHINE" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 60)
   endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   set(props TIMEOUT ${T_TIMEOUT})
-  if(T_RESOURCE_LOCK)
+  if(T_MACHINE)
+    palmora_test_machine(${T_MACHINE} machine_props)
+    list(APPEND props ${machine_props})
+  elseif(T_RESOURCE_LOCK)
     list(APPEND props RESOURCE_LOCK ${T_RESOURCE_LOCK})
   endif()
   if(T_PRODUCT_PREFIX)
     list(APPEND props ENVIRONMENT PALMORA_WINEPREFIX=${PALMORA_PRODUCT_TEST_PREFIX}
          FIXTURES_REQUIRED product_test_prefix RESOURCE_LOCK product_test_prefix)
+  endif()
+  # Tests that run one at a time behind a lock start before the others whenever their
+  # lock is free, so that the locked chains do not end the run alone.
+  if(T_MACHINE OR T_RESOURCE_LOCK OR T_PRODUCT_PREFIX)
+    list(APPEND props COST 100)
   endif()
   if(T_PROPERTIES)
     list(APPEND props ${T_PROPERTIES})

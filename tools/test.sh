@@ -1,29 +1,49 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds both presets and runs every test under Wine.
 #   tools/test.sh [extra ctest arguments, e.g. -R CmdLine]
+# Each phase's time is printed as it ends and in a table at the end (tools/ci-time.sh).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/env.sh"
 cd "$PALMORA_ROOT"
+phase() { "$here/ci-time.sh" phase "$@"; }
 
-"$here/setup.sh"
+# A preset configured and built.
+build() { cmake --preset "$1" >/dev/null && cmake --build --preset "$1"; }
+# The shipped 32-bit product is compiled and linked only (this machine cannot run it);
+# its libraries export their lists, nothing imports what Windows XP lacks, and every
+# program and the installer carry their application manifests.
+check_win32() {
+  "$here/check-exports.sh" build/win32/bin && "$here/check-xp-imports.sh" build/win32/bin &&
+    /usr/bin/python3 "$here/check-manifests.py" build/win32/bin build/win32/installer/TapdeckSetup.exe
+}
+export -f build check_win32
+export here
 
-# The shipped 32-bit product: compiled and linked (this machine cannot run it).
-cmake --preset win32 >/dev/null
-cmake --build --preset win32
-"$here/check-exports.sh" build/win32/bin
-"$here/check-xp-imports.sh" build/win32/bin
-/usr/bin/python3 "$here/check-manifests.py" build/win32/bin build/win32/installer/TapdeckSetup.exe
+"$here/ci-time.sh" start
+finish() {
+  # The tests' own machines (tools/test-machine.sh) of a run that was cut short.
+  for machine in build/win64/machines/*/; do
+    [ -d "$machine" ] && "$here/test-machine.sh" stop "$machine" || true
+  done
+  "$here/display.sh" stop
+  "$here/ci-time.sh" summary
+}
+trap finish EXIT
 
+phase set-up "$here/setup.sh"
+phase "win32 build" bash -c 'build "$@"' _ win32
+phase "win32 checks" bash -c check_win32
 # The 64-bit build, whose tests run under Wine.
-cmake --preset win64 >/dev/null
-cmake --build --preset win64
+phase "win64 build" bash -c 'build "$@"' _ win64
 
 "$here/display.sh" start
-trap '"$here/display.sh" stop' EXIT
 # One Wine server for the whole run, so test programs never start while it shuts down.
 "$WINESERVER" -p 2>/dev/null || true
 # The simulated devices' drivers, just built, go into the prefix before any test plugs one.
 "$here/wine-run.sh" build/win64/bin/simdevices.exe install
-jobs=$(nproc); [ "$jobs" -gt 6 ] && jobs=6
-ctest --preset win64 -j "$jobs" "$@"
+# Most tests wait (for windows, devices, servers, other processes) rather than
+# compute: three at a time per core keeps the cores busy. The tests that must not meet
+# others hold locks or run on machines of their own.
+jobs=$(( $(nproc) * 3 )); [ "$jobs" -gt 8 ] && jobs=8
+phase tests ctest --preset win64 -j "$jobs" "$@"

@@ -1,0 +1,1 @@
+// The target that compiles a precompiled header set; other targets reuse it.
