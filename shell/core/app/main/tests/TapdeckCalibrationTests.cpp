@@ -52,12 +52,8 @@ protected:
         TapdeckOnSimulatedMonitor::TearDown();
     }
 
-    // The device profile of the simulated monitor (named after its adapter's text).
-    static std::wstring ProfilePath() {
-        wchar_t folder[MAX_PATH] = {};
-        SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, folder);
-        return std::wstring(folder) + L"\\OSTREL\\Tapdeck\\pmrsim0001.xml";
-    }
+    // The device profile of the simulated monitor.
+    static std::wstring ProfilePath() { return TapdeckOnSimulatedMonitor::ProfilePath(kModel102Monitor); }
     static void ForgetCalibration() {
         CXmlProfile profile;
         profile.Load(ProfilePath().c_str());
@@ -75,7 +71,7 @@ protected:
 
     // Where the controller reports a touch at a monitor pixel: 4% too far from the
     // middle and shifted by (120, -90) raw units.
-    static POINT Miscalibrated(POINT pixel) {
+    POINT Miscalibrated(POINT pixel) const {
         const POINT raw = RawOf(pixel.x, pixel.y);
         return {std::lround(2048 + 1.04 * (raw.x - 2048) + 120), std::lround(2048 + 1.04 * (raw.y - 2048) - 90)};
     }

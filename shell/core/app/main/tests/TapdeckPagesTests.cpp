@@ -4,86 +4,9 @@
 // build/<preset>/screens/, named after it, and checked where its layer must be.
 #include <gtest/gtest.h>
 
-#include <cmath>
-
-#include "ScreenCapture.h"
-#include "SimulatedMonitorFixture.h"
-#include "ipc/TapdeckIpc.h"
+#include "TouchInterfaceFixture.h"
 
 namespace {
-
-// The UI scale of the bars and pages on an 800x480 monitor (height / 1080).
-constexpr double kScale = 480.0 / 1080.0;
-// The monitor's background where no layer is (the test display's desktop).
-constexpr uint32_t kBackground = 0x000000;
-
-// A point of a layer in design units, in monitor pixels.
-POINT DesignPoint(const RECT& layer, double x, double y) {
-    return {layer.left + static_cast<LONG>(std::lround(x * kScale)), layer.top + static_cast<LONG>(std::lround(y * kScale))};
-}
-LONG Design(double v) { return static_cast<LONG>(std::lround(v * kScale)); }
-
-class TapdeckTouchInterface : public TapdeckOnSimulatedMonitor {
-protected:
-    void StartProgram() { StartTapdeck(program, &window); }
-    void Quit() { QuitTapdeck(program, window); }
-    // Taps a monitor pixel until the trace shows text (a loaded machine may drop a tap).
-    bool TapFor(POINT pixel, const std::string& text) {
-        for (int attempt = 0; attempt < 4; ++attempt) {
-            const size_t mark = program.Lines().size();
-            const POINT raw = RawOf(pixel.x, pixel.y);
-            Tap(raw.x, raw.y);
-            if (program.WaitForLineAfter(mark, text, 3000)) return true;
-        }
-        return false;
-    }
-    bool TapForState(POINT pixel, int state) { return TapFor(pixel, "menu state " + std::to_string(state)); }
-    // The visible layer of about this size (design units), or an empty rectangle.
-    RECT FindLayer(double width, double height) {
-        for (const RECT& r : VisibleLayers(program.ProcessId(), window, kMonitor)) {
-            if (std::abs((r.right - r.left) - Design(width)) <= 3 && std::abs((r.bottom - r.top) - Design(height)) <= 3)
-                return r;
-        }
-        std::string shown;
-        for (const RECT& r : VisibleLayers(program.ProcessId(), window, kMonitor))
-            shown += " " + std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top);
-        ADD_FAILURE() << "no layer of " << Design(width) << "x" << Design(height) << "; shown:" << shown;
-        return {};
-    }
-    // An open bar of one icon row (1456 x 503 design units).
-    RECT OpenBar() { return FindLayer(1456, 503); }
-    // The centre of tile i of a one-row bar.
-    static POINT Tile(const RECT& bar, int i) { return DesignPoint(bar, 185 + 272 * i, 293); }
-    // Drags a bar's row from its fifth tile to its first until it shows its last
-    // entries (the row stops at its end; a loaded machine may shorten a stroke).
-    void ScrollRow(const RECT& bar) {
-        for (int stroke = 0; stroke < 3; ++stroke) {
-            Swipe(Tile(bar, 4), Tile(bar, 0));
-            Sleep(900);
-        }
-    }
-    // A screenshot of the monitor once its layers have settled; area (monitor pixels)
-    // must be mostly drawn.
-    CScreenCapture Shot(const std::wstring& name, const RECT& area, double least = 0.6) {
-        Sleep(500);
-        CScreenCapture shot(kMonitor);
-        EXPECT_TRUE(shot.Save(name));
-        EXPECT_GT(shot.ShareNotOf(area, kBackground), least)
-            << "too little drawn where the layer is in " << std::string(name.begin(), name.end());
-        return shot;
-    }
-    void OpenMainMenu() {
-        const RECT button = FindLayer(120 * 1080.0 / 600, 102 * 1080.0 / 600);
-        ASSERT_GT(button.right, 0) << "no float button";
-        ASSERT_TRUE(TapForState({(button.left + button.right) / 2, (button.top + button.bottom) / 2}, 1002))
-            << Trace(program);
-    }
-    // Back to the float button by a tap where no layer is.
-    void TapBackground() { ASSERT_TRUE(TapForState({400, 30}, 1001)) << Trace(program); }
-
-    CTapdeckProcess program;
-    HWND window = nullptr;
-};
 
 // A program's window on the TV screen, for the task bars to list.
 class CTaskWindow : public CWnd {
@@ -97,7 +20,7 @@ public:
 TEST_F(TapdeckTouchInterface, FloatButtonMainMenuAndTheTaskBars) {
     CTaskWindow task;
     StartProgram();
-    const RECT button = FindLayer(120 * 1080.0 / 600, 102 * 1080.0 / 600);
+    const RECT button = FloatButton();
     ASSERT_GT(button.right, 0) << "no float button";
     Shot(L"1001_float_button", button, 0.2);  // a round button in its rectangle
 
