@@ -54,7 +54,8 @@ public:
 private:
     void Record() {
         const RECT whole = {0, 0, m_rect.right - m_rect.left, m_rect.bottom - m_rect.top};
-        while (!m_stop) {
+        // An animation steps every 30 ms: a capture every few milliseconds sees each step.
+        for (; !m_stop; Sleep(5)) {
             CScreenCapture frame(m_rect);
             std::lock_guard<std::mutex> lock(m_lock);
             if (m_frames.size() >= m_maxFrames) break;

@@ -4,43 +4,166 @@
 // build/<preset>/screens/, named after it, and checked where its layer must be.
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include "ScreenRecorder.h"
+#include "TaskWindows.h"
 #include "TouchInterfaceFixture.h"
 
 namespace {
 
-// A program's window on the TV screen, for the task bars to list.
-class CTaskWindow : public CWnd {
-public:
-    CTaskWindow() {
-        CreateEx(0, nullptr, L"Notes", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 400, 300, nullptr, nullptr);
-    }
-    ~CTaskWindow() override { DestroyWindow(); }
-};
+// The mean brightness (0..255) of a capture's rectangle.
+double Light(const CScreenCapture& shot, const RECT& r) {
+    double sum = 0;
+    for (LONG y = r.top; y < r.bottom; ++y)
+        for (LONG x = r.left; x < r.right; ++x) {
+            const uint32_t c = shot.At(x, y);
+            sum += ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF);
+        }
+    return sum / 3 / ((r.right - r.left) * (r.bottom - r.top));
+}
+
+// The x of the first pixel along the row y, from left to right, whose colour differs
+// from the row's own at x = empty (a place where no tile lies): the left edge of the
+// row's first tile.
+LONG FirstTileEdge(const CScreenCapture& shot, LONG left, LONG right, LONG y, LONG empty) {
+    const uint32_t row = shot.At(empty, y);
+    for (LONG x = left; x < right; ++x)
+        if (shot.At(x, y) != row) return x;
+    return right;
+}
+
+// Saves a few frames of an animation, first to last, as name_1, name_2, ...
+void SaveFrames(const std::vector<const CScreenCapture*>& frames, const std::wstring& name, size_t most = 3) {
+    const size_t step = (std::max)(static_cast<size_t>(1), frames.size() / most);
+    for (size_t i = 0, n = 1; i < frames.size() && n <= most; i += step, ++n)
+        EXPECT_TRUE(frames[i]->Save(name + L"_" + std::to_wstring(n)));
+}
 
 TEST_F(TapdeckTouchInterface, FloatButtonMainMenuAndTheTaskBars) {
-    CTaskWindow task;
+    // Two programs' windows on the TV screen and one on the touch monitor (minimised,
+    // so that the monitor stays dark under the layers).
+    auto tasks = std::make_unique<CTaskWindows>(std::vector<CTaskWindows::Task>{
+        {L"Notes", {100, 100, 500, 400}}, {L"Sketch", {150, 150, 550, 450}},
+        {L"Letters", {kMonitor.left + 100, 100, kMonitor.left + 500, 400}}});
+    ShowWindow(tasks->Window(2), SW_SHOWMINNOACTIVE);
+
+    // The float button appears: its disc fades in.
+    auto recorder = std::make_unique<CScreenRecorder>(screen);
     StartProgram();
     const RECT button = FloatButton();
     ASSERT_GT(button.right, 0) << "no float button";
-    Shot(L"1001_float_button", button, 0.2);  // a round button in its rectangle
+    const CScreenCapture rest = Shot(L"1001_float_button", button, 0.2);  // a round button in its rectangle
+    recorder->Stop();
+    const double lit = Light(rest, button);
+    std::vector<const CScreenCapture*> fading;
+    const std::vector<CScreenCapture> opening = recorder->Frames();
+    for (const CScreenCapture& frame : opening) {
+        const double l = Light(frame, button);
+        if (l > 0.1 * lit && l < 0.8 * lit) fading.push_back(&frame);
+    }
+    EXPECT_FALSE(fading.empty()) << "no frame of the disc fading in among " << opening.size();
+    SaveFrames(fading, L"1001_opening");
 
+    // A tap on it closes the button into its case before the main menu opens.
+    recorder = std::make_unique<CScreenRecorder>(screen);
     OpenMainMenu();
     const RECT menu = OpenBar();
     ASSERT_GT(menu.right, 0);
-    Shot(L"1002_main_menu", menu);
+    const CScreenCapture mainMenu = Shot(L"1002_main_menu", menu);
+    recorder->Stop();
+    std::vector<const CScreenCapture*> closing;
+    const std::vector<CScreenCapture> folding = recorder->Frames();
+    for (const CScreenCapture& frame : folding)
+        if (frame.ShareNotOf(button, kBackground) > rest.ShareNotOf(button, kBackground) + 0.3 &&
+            frame.ShareNotOf({menu.left, menu.top, button.left, menu.bottom}, kBackground) == 0)
+            closing.push_back(&frame);
+    EXPECT_FALSE(closing.empty()) << "no frame of the button's case among " << folding.size();
+    SaveFrames(closing, L"1001_closing");
 
-    const struct {
-        int tile, state;
-        const wchar_t* name;
-    } bars[] = {{1, 1004, L"1004_running_tasks"}, {2, 1005, L"1005_tasks_on_tv"}, {3, 1006, L"1006_window_list"}};
-    for (const auto& b : bars) {
-        ASSERT_TRUE(TapForState(Tile(menu, b.tile), b.state)) << Trace(program);
-        const RECT bar = b.state == 1005 ? FindLayer(1456, 924) : OpenBar();
-        ASSERT_GT(bar.right, 0) << b.state;
-        Shot(b.name, bar);
-        TapBackground();
-        OpenMainMenu();
-    }
+    // A tapped tile shows its pressed look before its bar opens: the highlight rings
+    // the tile just outside its square, where nothing else changes.
+    const POINT tile = Tile(menu, 1);
+    const RECT cell = {tile.x - Design(131), tile.y - Design(122), tile.x + Design(131), tile.y + Design(122)};
+    const RECT ring = {cell.left + Design(41), cell.top + Design(23) - 3, cell.left + Design(239), cell.top + Design(23)};
+    const RECT tabs = {menu.left, menu.top, menu.right, menu.top + Design(124)};
+    recorder = std::make_unique<CScreenRecorder>(screen);
+    ASSERT_TRUE(TapForState(tile, 1004)) << Trace(program);
+    RECT bar = OpenBar();
+    ASSERT_GT(bar.right, 0);
+    Shot(L"1004_running_tasks", bar);
+    recorder->Stop();
+    const CScreenCapture* pressed = recorder->First([&](const CScreenCapture& frame) {
+        return frame.SameAs(mainMenu, tabs) && !frame.SameAs(mainMenu, ring);
+    });
+    ASSERT_NE(pressed, nullptr) << "no pressed tile";
+    EXPECT_TRUE(pressed->Save(L"1002_tile_pressed"));
+    TapBackground();
+    OpenMainMenu();
+
+    // The window list closes the task of a tapped entry; the others slide into its place.
+    ASSERT_TRUE(TapForState(Tile(menu, 3), 1006)) << Trace(program);
+    bar = OpenBar();
+    ASSERT_GT(bar.right, 0);
+    Shot(L"1006_window_list", bar);
+    const LONG rowY = Tile(bar, 0).y, pitch = Design(272);
+    const LONG slot = FirstTileEdge(Shot(), bar.left, bar.right, rowY, Tile(bar, 4).x);
+    recorder = std::make_unique<CScreenRecorder>(screen);
+    ASSERT_TRUE(TapFor(Tile(bar, 0), "gesture 10 on hit")) << Trace(program);
+    const auto open = [&] {
+        int n = 0;
+        for (size_t i = 0; i < 3; ++i) n += IsWindow(tasks->Window(i)) ? 1 : 0;
+        return n;
+    };
+    for (const DWORD start = GetTickCount(); open() == 3 && GetTickCount() - start < 8000;) Sleep(20);
+    EXPECT_EQ(open(), 2) << "the tapped entry's window closed";
+    const bool slid = recorder->WaitFor(
+        [&](const CScreenCapture& frame) {
+            const LONG edge = FirstTileEdge(frame, bar.left, bar.right, rowY, Tile(bar, 4).x);
+            return edge > slot + 4 && edge < slot + pitch - 4;
+        },
+        5000);
+    recorder->Stop();
+    EXPECT_TRUE(slid) << "no frame of the entries sliding";
+    const CScreenCapture* sliding = recorder->First([&](const CScreenCapture& frame) {
+        const LONG edge = FirstTileEdge(frame, bar.left, bar.right, rowY, Tile(bar, 4).x);
+        return edge > slot + 4 && edge < slot + pitch - 4;
+    });
+    if (sliding) EXPECT_TRUE(sliding->Save(L"1006_removal_slide"));
+    EXPECT_EQ(FirstTileEdge(Shot(L"1006_after_removal", bar), bar.left, bar.right, rowY, Tile(bar, 4).x), slot);
+    TapBackground();
+    OpenMainMenu();
+
+    // Tasks on TV: a task dragged from the TV's row to the monitor's moves to the
+    // touch monitor.
+    ASSERT_TRUE(TapForState(Tile(menu, 2), 1005)) << Trace(program);
+    bar = FindLayer(1456, 924);
+    ASSERT_GT(bar.right, 0);
+    Shot(L"1005_tasks_on_tv", bar);
+    const size_t layers = VisibleLayers(program.ProcessId(), window, screen).size();
+    std::vector<POINT> stroke = Stroke(Tile(bar, 0), LowerTile(bar, 1), 40);
+    stroke.insert(stroke.end(), 60, stroke.back());  // held over the monitor's row
+    ASSERT_TRUE(monitor.StartTouch(stroke));
+    bool dragging = false;
+    for (const DWORD start = GetTickCount(); !dragging && GetTickCount() - start < 1500; Sleep(10))
+        dragging = VisibleLayers(program.ProcessId(), window, screen).size() > layers;
+    EXPECT_TRUE(dragging) << "no dragged entry " << Trace(program);
+    if (dragging) Shot(L"1005_dragging", bar);
+    ASSERT_TRUE(monitor.WaitTouchPlayed());
+    // One of the TV's tasks (the other was closed from the window list) went there.
+    const auto onTheMonitor = [&] {
+        for (size_t i = 0; i < 2; ++i) {
+            RECT r = {};
+            if (GetWindowRect(tasks->Window(i), &r) && PtInRect(&kMonitor, {(r.left + r.right) / 2, (r.top + r.bottom) / 2}))
+                return true;
+        }
+        return false;
+    };
+    bool moved = false;
+    for (const DWORD start = GetTickCount(); !moved && GetTickCount() - start < 8000; Sleep(50)) moved = onTheMonitor();
+    EXPECT_TRUE(moved) << "the dragged task went to the touch monitor";
+    Shot(L"1005_dropped", bar);
+    tasks.reset();  // the monitor dark again
     TapBackground();
 
     // Outside the menus a touch drives the mouse: the pointer goes where the finger was.
@@ -53,12 +176,21 @@ TEST_F(TapdeckTouchInterface, FloatButtonMainMenuAndTheTaskBars) {
     EXPECT_NEAR(cursor.x, kMonitor.left + 200, 8);
     EXPECT_NEAR(cursor.y, 400, 8);
 
-    // Left alone, the float button folds away after three seconds.
+    // Left alone, the float button fades out and folds away after three seconds.
+    recorder = std::make_unique<CScreenRecorder>(screen);
     ASSERT_TRUE(program.WaitForLineAfter(mark, "menu state 1000", 6000)) << Trace(program);
-    Sleep(600);
-    CScreenCapture hidden(kMonitor);
+    const CScreenCapture hidden = CScreenCapture::Settled(screen);
+    recorder->Stop();
     EXPECT_TRUE(hidden.Save(L"1000_hidden"));
     EXPECT_LT(hidden.ShareNotOf(button, kBackground), 0.05);
+    std::vector<const CScreenCapture*> fadingOut;
+    const std::vector<CScreenCapture> hiding = recorder->Frames();
+    for (const CScreenCapture& frame : hiding) {
+        const double l = Light(frame, button);
+        if (l > 0.1 * lit && l < 0.8 * lit) fadingOut.push_back(&frame);
+    }
+    EXPECT_FALSE(fadingOut.empty()) << "no frame of the disc fading out among " << hiding.size();
+    SaveFrames(fadingOut, L"1001_fading_out", 2);
     Quit();
 }
 
