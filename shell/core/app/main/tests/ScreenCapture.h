@@ -84,16 +84,18 @@ public:
     }
     const RECT& Rect() const { return m_rect; }
 
-    // The screen's rectangle r once its content has stopped changing: three captures
-    // in a row 50 ms apart that agree, or the last one when timeoutMs runs out.
-    static CScreenCapture Settled(const RECT& r, DWORD timeoutMs = 3000) {
+    // The screen's rectangle r once its content has stopped changing: unchanged for
+    // longer than a tile's pressed look (300 ms) or a scroll step, or the last capture
+    // when timeoutMs runs out.
+    static CScreenCapture Settled(const RECT& r, DWORD timeoutMs = 4000) {
+        constexpr DWORD kQuietMs = 350;
         const RECT whole = {0, 0, r.right - r.left, r.bottom - r.top};
         CScreenCapture last(r);
-        int agreeing = 0;
-        for (const DWORD start = GetTickCount(); agreeing < 2 && GetTickCount() - start < timeoutMs;) {
-            Sleep(50);
+        const DWORD start = GetTickCount();
+        for (DWORD quietSince = start; GetTickCount() - quietSince < kQuietMs && GetTickCount() - start < timeoutMs;) {
+            Sleep(40);
             CScreenCapture next(r);
-            agreeing = next.SameAs(last, whole) ? agreeing + 1 : 0;
+            if (!next.SameAs(last, whole)) quietSince = GetTickCount();
             last = std::move(next);
         }
         return last;

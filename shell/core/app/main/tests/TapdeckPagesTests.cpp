@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#include "LauncherFiles.h"
+#include "RegistryValues.h"
 #include "ScreenRecorder.h"
 #include "TaskWindows.h"
 #include "TouchInterfaceFixture.h"
@@ -21,6 +23,17 @@ double Light(const CScreenCapture& shot, const RECT& r) {
             sum += ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF);
         }
     return sum / 3 / ((r.right - r.left) * (r.bottom - r.top));
+}
+
+// The share of a capture's rectangle that is nearly white (each channel above 0xC0).
+double BrightShare(const CScreenCapture& shot, const RECT& r) {
+    int bright = 0;
+    for (LONG y = r.top; y < r.bottom; ++y)
+        for (LONG x = r.left; x < r.right; ++x) {
+            const uint32_t c = shot.At(x, y);
+            bright += ((c >> 16) & 0xFF) > 0xC0 && ((c >> 8) & 0xFF) > 0xC0 && (c & 0xFF) > 0xC0;
+        }
+    return static_cast<double>(bright) / ((r.right - r.left) * (r.bottom - r.top));
 }
 
 // The x of the first pixel along the row y, from left to right, whose colour differs
@@ -245,6 +258,9 @@ TEST_F(TapdeckTouchInterface, PagesTheirTabsAndTheRemoteControlBars) {
 }
 
 TEST_F(TapdeckTouchInterface, SettingCenterItsLevelsAndItsPages) {
+    CRegistryValues installed;  // what the installer writes: the information page shows it
+    installed.SetText(HKEY_LOCAL_MACHINE, L"SOFTWARE\\OSTREL\\Tapdeck", L"Ver", L"1.00");
+    installed.SetText(HKEY_LOCAL_MACHINE, L"SOFTWARE\\OSTREL\\Tapdeck", L"Bld", L"0001");
     StartProgram();
     OpenMainMenu();
     RECT menu = OpenBar();
@@ -257,12 +273,11 @@ TEST_F(TapdeckTouchInterface, SettingCenterItsLevelsAndItsPages) {
     // Brightness: its levels, then one of them, through the touch library.
     const size_t mark = program.Lines().size();
     ASSERT_TRUE(TapFor(Tile(settings, 1), "gesture 10 on hit 5")) << Trace(program);
-    Sleep(500);
     Shot(L"1010_brightness_levels", settings);
     ASSERT_TRUE(TapFor(Tile(settings, 3), "brightness 50%")) << Trace(program);  // back, 0, 25, 50
     EXPECT_TRUE(program.WaitForLineAfter(mark, "brightness 50%", 6000));
     ASSERT_TRUE(TapFor(Tile(settings, 0), "gesture 10 on hit 5")) << Trace(program);  // back
-    Sleep(500);  // the bar tells the dialog of the level it went back to
+    Shot();  // the bar tells the dialog of the level it went back to
 
     // A gauge opens over the setting center and leaves it there when it closes.
     PostMessageW(window, WM_APP + 1002, 1105, 0);
@@ -279,7 +294,12 @@ TEST_F(TapdeckTouchInterface, SettingCenterItsLevelsAndItsPages) {
     // The page covers the monitor with its panel (954 x 666 design units) in the middle.
     ASSERT_GT(FindLayer(1800, 1080).right, 0);
     const RECT panel = {400 - Design(477), 240 - Design(333), 400 + Design(477), 240 + Design(333)};
-    Shot(L"1107_info_page", panel);
+    const CScreenCapture info = Shot(L"1107_info_page", panel);
+    // The software version's flip digits, light on the panel, where the empty version
+    // leaves dark cells.
+    const RECT version = {400 - Design(477) + Design(400), 240 - Design(333) + Design(220),
+                          400 - Design(477) + Design(870), 240 - Design(333) + Design(300)};
+    EXPECT_GT(BrightShare(info, version), 0.05);
     ASSERT_TRUE(TapForState({400, 240}, 1010)) << Trace(program);
 
     TapBackground();
@@ -290,6 +310,146 @@ TEST_F(TapdeckTouchInterface, SettingCenterItsLevelsAndItsPages) {
     const RECT power = OpenBar();
     ASSERT_GT(power.right, 0);
     Shot(L"1011_power", power);
+    TapBackground();
+    Quit();
+}
+
+// The number of a bar row's five slots that hold a tile: a slot whose square differs
+// from the row's own colour (read at the same height in the bar's margin right of
+// the row) for the most part.
+int FilledSlots(const CScreenCapture& shot, const RECT& bar, double scale) {
+    const auto design = [&](double v) { return static_cast<LONG>(std::lround(v * scale)); };
+    int filled = 0;
+    for (int i = 0; i < 5; ++i) {
+        const LONG cx = bar.left + design(185 + 272 * i), cy = bar.top + design(293);
+        int other = 0, all = 0;
+        for (LONG y = cy - design(80); y < cy + design(80); ++y) {
+            const uint32_t row = shot.At(bar.left + design(1445), y);
+            for (LONG x = cx - design(80); x < cx + design(80); ++x, ++all) other += shot.At(x, y) != row;
+        }
+        filled += other > all / 2;
+    }
+    return filled;
+}
+
+// The visible window of a process of r's size (2 pixels either way) that lies at r or
+// up to 15 pixels from it (the toolkit's windows snap to a work area's edge from
+// there), or null.
+HWND WindowAt(DWORD processId, const RECT& r) {
+    for (HWND window : TopLevelWindowsOfProcess(processId)) {
+        RECT w = {};
+        if (IsWindowVisible(window) && GetWindowRect(window, &w) && std::abs(w.left - r.left) <= 15 &&
+            std::abs(w.top - r.top) <= 15 && std::abs((w.right - w.left) - (r.right - r.left)) <= 2 &&
+            std::abs((w.bottom - w.top) - (r.bottom - r.top)) <= 2)
+            return window;
+    }
+    return nullptr;
+}
+
+TEST_F(TapdeckTouchInterface, SettingChoicesTheScreenNumbersAndTheLauncherFiles) {
+    // The remote-control product's quick-launch program and launcher list.
+    const CLauncherFiles files(L"C:\\windows\\system32\\winemine.exe",
+                               {{L"Notepad", L"C:\\windows\\notepad.exe"},
+                                {L"Minesweeper", L"C:\\windows\\system32\\winemine.exe"},
+                                {L"Registry Editor", L"C:\\windows\\regedit.exe"}});
+    // Installed in the programs' folder, where the language choices find their flags.
+    CRegistryValues installed;
+    std::wstring programs = CTapdeckProcess::BesideThisProgram(L"");
+    programs.pop_back();  // no trailing backslash
+    installed.SetText(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Tapdeck.exe",
+                      L"Path", programs.c_str());
+    StartProgram();
+    OpenMainMenu();
+    RECT menu = OpenBar();
+    // The quick-launch entry shows its program's icon and name; the launcher list its
+    // programs with theirs (icons load in the background: the shot waits for them).
+    const CScreenCapture quick = Shot(L"1002_quick_launch", menu);
+    const auto iconShown = [&](const CScreenCapture& shot, const RECT& bar, int i) {
+        const POINT c = Tile(bar, i);
+        const RECT icon = {c.x - Design(90), c.y - Design(100), c.x - Design(10), c.y - Design(20)};
+        return shot.ShareNotOf(icon, shot.At(c.x - Design(85), c.y + Design(60))) > 0.1;
+    };
+    EXPECT_TRUE(iconShown(quick, menu, 0)) << "no quick-launch icon";
+    ASSERT_TRUE(TapForState(Tile(menu, 1), 1004)) << Trace(program);
+    RECT bar = OpenBar();
+    const CScreenCapture launcher = Shot(L"1004_launcher_entries", bar);
+    EXPECT_EQ(FilledSlots(launcher, bar, scale), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(iconShown(launcher, bar, i)) << "no icon on launcher entry " << i;
+    TapBackground();
+
+    OpenMainMenu();
+    menu = OpenBar();
+    ScrollRow(menu);
+    ASSERT_TRUE(TapForState(Tile(menu, 3), 1010)) << Trace(program);
+    const RECT settings = OpenBar();
+    const CScreenCapture center = Shot();
+    const RECT tabs = {settings.left, settings.top, settings.right, settings.top + Design(124)};
+    // Settings with choices open them in the same bar, under their own title, after a
+    // back entry; the back entry returns to the settings.
+    const auto choices = [&](int tile, const wchar_t* name, int slots, bool pictures) {
+        ASSERT_TRUE(TapFor(Tile(settings, tile), "gesture 10 on hit 5")) << Trace(program);
+        const CScreenCapture shot = Shot(name, settings);
+        const std::string what(name, name + wcslen(name));
+        EXPECT_FALSE(shot.SameAs(center, tabs)) << "the choices' title";
+        EXPECT_EQ(FilledSlots(shot, settings, scale), slots) << what;
+        for (int i = 1; pictures && i < slots; ++i) EXPECT_TRUE(iconShown(shot, settings, i)) << what << " " << i;
+        ASSERT_TRUE(TapFor(Tile(settings, 0), "gesture 10 on hit 5")) << Trace(program);
+        EXPECT_TRUE(Shot().SameAs(center, tabs)) << "back to the settings";
+    };
+    choices(3, L"1110_focus_return_choices", 5, true);
+
+    // With more than one free TV screen the display choice lists them, and each shows
+    // its number: a square half the screen high, 70 % across and 20 % down.
+    ASSERT_TRUE(TapFor(Tile(settings, 4), "gesture 10 on hit 5")) << Trace(program);
+    EXPECT_EQ(FilledSlots(Shot(L"1102_display_choices", settings), settings, scale), 5);  // back and 4 screens
+    const RECT tvScreens[] = {{0, 0, 1024, 768}, {1824, 0, 2624, 480}, {2624, 0, 3648, 600}, {3648, 0, 5568, 1080}};
+    for (const RECT& tv : tvScreens) {
+        const LONG w = tv.right - tv.left, h = tv.bottom - tv.top, side = h / 2;
+        const RECT number = {tv.left + w * 7 / 10, tv.top + h / 5, tv.left + w * 7 / 10 + side, tv.top + h / 5 + side};
+        const HWND shown = WindowAt(program.ProcessId(), number);
+        ASSERT_NE(shown, nullptr) << "no number on " << RectText(tv) << " at " << RectText(number);
+        RECT at = {};
+        GetWindowRect(shown, &at);
+        EXPECT_GT(BrightShare(CScreenCapture(at), {0, 0, side, side}), 0.02) << RectText(tv);
+    }
+    const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    EXPECT_TRUE(CScreenCapture({left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                                top + GetSystemMetrics(SM_CYVIRTUALSCREEN)})
+                    .Save(L"1102_screen_numbers"));
+    ASSERT_TRUE(TapFor(Tile(settings, 0), "gesture 10 on hit 5")) << Trace(program);
+    Shot();
+
+    // A flick sends the row gliding: on its way the tiles lie between their slots. A
+    // tile's square is one plain colour at its lower left; the first tile of the
+    // colour of the second one (not the focused first) marks where the tiles are.
+    const LONG lineY = Tile(settings, 1).y - Design(122) + Design(209), pitch = Design(272);
+    const uint32_t plain = center.At(Tile(settings, 1).x - Design(131) + Design(49), lineY);
+    const auto firstPlain = [&](const CScreenCapture& frame) {
+        for (LONG x = settings.left + Design(23); x < settings.right; ++x)
+            if (frame.At(x, lineY) == plain) return x;
+        return settings.right;
+    };
+    const LONG grid = firstPlain(center);
+    CScreenRecorder recorder(screen);
+    ASSERT_TRUE(monitor.Touch(Stroke(Tile(settings, 4), Tile(settings, 1), 8)));
+    Shot();
+    recorder.Stop();
+    const CScreenCapture* gliding = recorder.First([&](const CScreenCapture& frame) {
+        const LONG off = ((firstPlain(frame) - grid) % pitch + pitch) % pitch;
+        return frame.SameAs(center, tabs) && off > 4 && off < pitch - 4;
+    });
+    ASSERT_NE(gliding, nullptr) << "no frame of the row between its slots";
+    EXPECT_TRUE(gliding->Save(L"1010_row_gliding"));
+
+    // The settings at the end of the list: language, font and the quick-launch
+    // auto-run, whose caption names the quick-launch program.
+    ScrollRow(settings);
+    Shot(L"1010_quick_launch_setting", settings);
+    choices(1, L"1103_language_choices", 5, true);  // flags
+    ScrollRow(settings);
+    choices(2, L"1111_font_choices", 5, true);  // each name in its face
+    ScrollRow(settings);
+    choices(3, L"1108_quick_launch_choices", 4, true);  // back and three choices
     TapBackground();
     Quit();
 }
