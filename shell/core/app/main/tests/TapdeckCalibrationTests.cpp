@@ -9,10 +9,13 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ScreenCapture.h"
+#include "ScreenRecorder.h"
 #include "SimulatedMonitorFixture.h"
 #include "ipc/LumbraIpc.h"
 #include "ipc/SharedBlock.h"
@@ -94,13 +97,16 @@ protected:
     }
     // Touches the three targets until the page stores its result; the load of the
     // machine may break a round (the page then starts again at the first target).
-    bool CalibrateAllTargets() {
+    // whileHeld(t) runs while the finger is on target t.
+    bool CalibrateAllTargets(const std::function<void(int)>& whileHeld = nullptr) {
         for (int round = 0; round < 4; ++round) {
             const size_t roundStart = program->Lines().size();
             bool broken = false;
             for (int t = 0; t < 3 && !broken; ++t) {
                 const size_t before = program->Lines().size();
-                Hold(kTargets[t], 60);
+                EXPECT_TRUE(monitor.StartTouch(std::vector<POINT>(60, Miscalibrated(kTargets[t]))));
+                if (whileHeld) whileHeld(t);
+                EXPECT_TRUE(monitor.WaitTouchPlayed());
                 const std::string next = t < 2 ? "calibration: target " + std::to_string(t + 1) : "coefficients stored";
                 broken = !program->WaitForLineAfter(before, next, 3000);
             }
@@ -138,11 +144,39 @@ TEST_F(TapdeckCalibration, TheFingerCalibratesTheMonitorAndTheResultOutlivesTheP
     const POINT before = Landing(probe);
     EXPECT_GT(std::abs(before.x - probe.x) + std::abs(before.y - probe.y), 10) << Trace(*program);
 
+    // As from the settings bar: no bar left on the screen (the folded button hides).
+    ASSERT_TRUE(program->WaitForLine("menu state 1000", 10000)) << Trace(*program);
     OpenCalibration();
-    ASSERT_TRUE(CalibrateAllTargets()) << Trace(*program);
+    // Each target while the finger collects its samples: the target's look changes
+    // and the progress digits count. The second and third targets wait in turn.
+    std::unique_ptr<CScreenRecorder> closing;
+    ASSERT_TRUE(CalibrateAllTargets([&](int t) {
+        const RECT target = {kTargets[t].x - 40, kTargets[t].y - 40, kTargets[t].x + 40, kTargets[t].y + 40};
+        const RECT digits = {330, 205, 490, 275};
+        if (t > 0) EXPECT_TRUE(CScreenCapture(kMonitor).Save(L"calibration_target_" + std::to_wstring(t + 1)));
+        const CScreenCapture waiting(kMonitor);
+        EXPECT_GT(waiting.ShareNotOf(target, 0), 0.05) << "target " << t;
+        bool sampling = false;
+        for (const DWORD start = GetTickCount(); !sampling && GetTickCount() - start < 450; Sleep(10)) {
+            const CScreenCapture frame(kMonitor);
+            sampling = !frame.SameAs(waiting, target) && !frame.SameAs(waiting, digits) &&
+                       frame.Save(L"calibration_target_" + std::to_wstring(t + 1) + L"_sampling");
+        }
+        EXPECT_TRUE(sampling) << "target " << t << " while held";
+        // After the last target the page shows its wheel a moment before it closes.
+        if (t == 2) closing = std::make_unique<CScreenRecorder>(kMonitor);
+    })) << Trace(*program);
     // The page closes itself and the dialog hides.
     for (const DWORD start = GetTickCount(); IsWindowVisible(window) && GetTickCount() - start < 3000;) Sleep(20);
     EXPECT_FALSE(IsWindowVisible(window));
+    ASSERT_TRUE(closing);
+    closing->Stop();
+    const CScreenCapture* wheel = closing->First([](const CScreenCapture& frame) {
+        // The ring's left side, black while the targets and digits show.
+        return frame.ShareNotOf({215, 200, 260, 280}, 0) > 0.2 && frame.ShareNotOf({60, 28, 100, 68}, 0) == 0;
+    });
+    ASSERT_NE(wheel, nullptr) << "no frame of the wheel";
+    EXPECT_TRUE(wheel->Save(L"calibration_wheel"));
     CXmlProfile stored;
     ASSERT_TRUE(stored.Load(ProfilePath().c_str()));
     EXPECT_EQ(1, stored.GetInt(L"Calibration", L"Cal3PtDone", 0));

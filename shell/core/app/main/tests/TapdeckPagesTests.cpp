@@ -216,16 +216,40 @@ TEST_F(TapdeckTouchInterface, PagesTheirTabsAndTheRemoteControlBars) {
     ASSERT_TRUE(TapForState(Tile(menu, 1), 1008)) << Trace(program);
     const RECT pad = FindLayer(1179, 981);
     ASSERT_GT(pad.right, 0);
-    Shot(L"1008_touch_pad", pad);
+    const CScreenCapture padShot = Shot(L"1008_touch_pad", pad);
     POINT cursor = {};
     GetCursorPos(&cursor);  // centred on the TV screen, the primary monitor
     EXPECT_NEAR(cursor.x, 512, 2);
     EXPECT_NEAR(cursor.y, 384, 2);
 
+    // A held mouse button of the pad shows pressed; the other one does not.
+    const RECT buttons[2] = {{pad.left + Design(40), pad.top + Design(800), pad.left + Design(560), pad.top + Design(950)},
+                             {pad.left + Design(620), pad.top + Design(800), pad.left + Design(1140), pad.top + Design(950)}};
+    const wchar_t* const padNames[2] = {L"1008_left_button_pressed", L"1008_right_button_pressed"};
+    for (int b = 0; b < 2; ++b) {
+        const POINT middle = {(buttons[b].left + buttons[b].right) / 2, (buttons[b].top + buttons[b].bottom) / 2};
+        EXPECT_TRUE(Held(middle, [&](const CScreenCapture& frame) {
+            return !frame.SameAs(padShot, buttons[b]) && frame.SameAs(padShot, buttons[1 - b]);
+        }, padNames[b])) << padNames[b];
+        Shot();  // released
+    }
+
     ASSERT_TRUE(TapForState(DesignPoint(pad, 1105, 70), 1009)) << Trace(program);  // its remote tab
     const RECT remote = FindLayer(1621, 716);
     ASSERT_GT(remote.right, 0);
-    Shot(L"1009_remote_control", remote);
+    const CScreenCapture remoteShot = Shot(L"1009_remote_control", remote);
+
+    // A held key of the keypad (Left) shows pressed; its neighbour (Right) does not.
+    const auto key = [&](int column, int row) {
+        const LONG x = 798 + 154 * column, y = 107 + 144 * row;
+        return RECT{remote.left + Design(x + 20), remote.top + Design(y + 20), remote.left + Design(x + 162),
+                    remote.top + Design(y + 154)};
+    };
+    const RECT left = key(0, 1), right = key(2, 1);
+    EXPECT_TRUE(Held({(left.left + left.right) / 2, (left.top + left.bottom) / 2}, [&](const CScreenCapture& frame) {
+        return !frame.SameAs(remoteShot, left) && frame.SameAs(remoteShot, right);
+    }, L"1009_key_pressed")) << "no pressed key";
+    Shot();
 
     // The launcher, task and power buttons open their bars along the top; a touch
     // outside the bar closes it again.
@@ -233,25 +257,35 @@ TEST_F(TapdeckTouchInterface, PagesTheirTabsAndTheRemoteControlBars) {
     const struct {
         double x;
         const wchar_t* name;
-    } buttons[] = {{402, L"1009_launcher_bar"}, {556, L"1009_task_bar"}, {94, L"1009_power_bar"}};
-    for (const auto& b : buttons) {
+    } barButtons[] = {{402, L"1009_launcher_bar"}, {556, L"1009_task_bar"}, {94, L"1009_power_bar"}};
+    const RECT strip = {40, 20, 760, remote.top - 4};  // above the page: nothing but the bar
+    for (const auto& b : barButtons) {
         const POINT at = DesignPoint(remote, b.x, 194);
-        const RECT strip = {40, 20, 760, remote.top - 4};  // above the page: nothing but the bar
-        for (int attempt = 0; attempt < 4; ++attempt) {
+        bool open = false;
+        for (int attempt = 0; attempt < 4 && !open; ++attempt) {
             const POINT raw = RawOf(at.x, at.y);
             Tap(raw.x, raw.y);
-            Sleep(700);
-            if (CScreenCapture(kMonitor).ShareNotOf(strip, kBackground) > 0.5) break;
+            open = ScreenShows([&](const CScreenCapture& s) { return s.ShareNotOf(strip, kBackground) > 0.5; }, 1500);
         }
+        EXPECT_TRUE(open) << "no bar";
         Shot(b.name, top);
         const POINT outside = DesignPoint(remote, 1200, 600);
         const POINT raw = RawOf(outside.x, outside.y);
         Tap(raw.x, raw.y);
-        Sleep(700);
-        EXPECT_LT(CScreenCapture(kMonitor).ShareNotOf(strip, kBackground), 0.05) << "bar closed";
+        EXPECT_TRUE(ScreenShows([&](const CScreenCapture& s) { return s.ShareNotOf(strip, kBackground) < 0.05; }, 3000))
+            << "bar closed";
     }
 
-    ASSERT_TRUE(TapForState(DesignPoint(remote, 1357, 70), 1007)) << Trace(program);  // its keyboard tab
+    // The keyboard tab shows selected while the finger is on it, and opens the
+    // text-input page when it lifts.
+    const RECT tabs = {remote.left + Design(1309), remote.top + Design(27), remote.left + Design(1597),
+                       remote.top + Design(113)};
+    const RECT keyboardTab = {tabs.left, tabs.top, remote.left + Design(1406), tabs.bottom};
+    const CScreenCapture before = Shot();
+    EXPECT_TRUE(Held(DesignPoint(remote, 1357, 70), [&](const CScreenCapture& frame) {
+        return !frame.SameAs(before, keyboardTab) && frame.SameAs(before, {keyboardTab.left, tabs.bottom, tabs.right, remote.bottom});
+    }, L"1009_tab_pressed")) << "no pressed tab";
+    ASSERT_TRUE(program.WaitForLine("menu state 1007", 5000)) << Trace(program);
     ASSERT_TRUE(program.WaitForLine("text-input page", 5000));
     Shot(L"1007_text_input", {0, 0, 800, 50});
     Quit();
@@ -312,24 +346,6 @@ TEST_F(TapdeckTouchInterface, SettingCenterItsLevelsAndItsPages) {
     Shot(L"1011_power", power);
     TapBackground();
     Quit();
-}
-
-// The number of a bar row's five slots that hold a tile: a slot whose square differs
-// from the row's own colour (read at the same height in the bar's margin right of
-// the row) for the most part.
-int FilledSlots(const CScreenCapture& shot, const RECT& bar, double scale) {
-    const auto design = [&](double v) { return static_cast<LONG>(std::lround(v * scale)); };
-    int filled = 0;
-    for (int i = 0; i < 5; ++i) {
-        const LONG cx = bar.left + design(185 + 272 * i), cy = bar.top + design(293);
-        int other = 0, all = 0;
-        for (LONG y = cy - design(80); y < cy + design(80); ++y) {
-            const uint32_t row = shot.At(bar.left + design(1445), y);
-            for (LONG x = cx - design(80); x < cx + design(80); ++x, ++all) other += shot.At(x, y) != row;
-        }
-        filled += other > all / 2;
-    }
-    return filled;
 }
 
 // The visible window of a process of r's size (2 pixels either way) that lies at r or

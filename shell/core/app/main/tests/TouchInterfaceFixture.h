@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "ScreenCapture.h"
 #include "SimulatedMonitorFixture.h"
@@ -16,6 +18,24 @@
 inline std::string RectText(const RECT& r) {
     return std::to_string(r.left) + "," + std::to_string(r.top) + "-" + std::to_string(r.right) + "," +
            std::to_string(r.bottom);
+}
+
+// The number of a bar row's five slots that hold a tile: a slot whose square differs
+// from the row's own colour (read at the same height in the bar's margin right of
+// the row) for the most part.
+inline int FilledSlots(const CScreenCapture& shot, const RECT& bar, double scale) {
+    const auto design = [&](double v) { return static_cast<LONG>(std::lround(v * scale)); };
+    int filled = 0;
+    for (int i = 0; i < 5; ++i) {
+        const LONG cx = bar.left + design(185 + 272 * i), cy = bar.top + design(293);
+        int other = 0, all = 0;
+        for (LONG y = cy - design(80); y < cy + design(80); ++y) {
+            const uint32_t row = shot.At(bar.left + design(1445), y);
+            for (LONG x = cx - design(80); x < cx + design(80); ++x, ++all) other += shot.At(x, y) != row;
+        }
+        filled += other > all / 2;
+    }
+    return filled;
 }
 
 class TapdeckTouchInterface : public TapdeckOnSimulatedMonitor {
@@ -90,6 +110,26 @@ protected:
         EXPECT_GT(shot.ShareNotOf(area, kBackground), least)
             << "too little drawn where the layer is in " << std::string(name.begin(), name.end());
         return shot;
+    }
+    // Waits until a capture of the monitor satisfies shown; false when timeoutMs ran out.
+    bool ScreenShows(const std::function<bool(const CScreenCapture&)>& shown, DWORD timeoutMs) const {
+        for (const DWORD start = GetTickCount(); GetTickCount() - start < timeoutMs; Sleep(20))
+            if (shown(CScreenCapture(screen))) return true;
+        return false;
+    }
+    // A finger held on a monitor pixel for about 700 ms: true when the screen showed a
+    // look that satisfies shown meanwhile, which is then saved under name. The finger
+    // has lifted when this returns.
+    bool Held(POINT pixel, const std::function<bool(const CScreenCapture&)>& shown, const std::wstring& name) {
+        const POINT raw = RawOf(pixel.x, pixel.y);
+        EXPECT_TRUE(monitor.StartTouch(std::vector<POINT>(90, raw)));
+        bool seen = false;
+        for (const DWORD start = GetTickCount(); !seen && GetTickCount() - start < 700; Sleep(10)) {
+            const CScreenCapture frame(screen);
+            if (shown(frame)) seen = frame.Save(name);
+        }
+        EXPECT_TRUE(monitor.WaitTouchPlayed());
+        return seen;
     }
     // The folded button's layer (120 x 102 units of the 600-pixel design).
     RECT FloatButton() { return FindLayerOfSize(Small(120), Small(102)); }
