@@ -146,6 +146,8 @@ TEST_F(TapdeckCalibration, TheFingerCalibratesTheMonitorAndTheResultOutlivesTheP
 
     // As from the settings bar: no bar left on the screen (the folded button hides).
     ASSERT_TRUE(program->WaitForLine("menu state 1000", 10000)) << Trace(*program);
+    for (const DWORD start = GetTickCount(); GetTickCount() - start < 2000; Sleep(20))
+        if (CScreenCapture(kMonitor).ShareNotOf({340, 190, 460, 290}, 0) == 0) break;  // faded out
     OpenCalibration();
     // Each target while the finger collects its samples: the target's look changes
     // and the progress digits count. The second and third targets wait in turn.
@@ -156,13 +158,20 @@ TEST_F(TapdeckCalibration, TheFingerCalibratesTheMonitorAndTheResultOutlivesTheP
         if (t > 0) EXPECT_TRUE(CScreenCapture(kMonitor).Save(L"calibration_target_" + std::to_wstring(t + 1)));
         const CScreenCapture waiting(kMonitor);
         EXPECT_GT(waiting.ShareNotOf(target, 0), 0.05) << "target " << t;
-        bool sampling = false;
-        for (const DWORD start = GetTickCount(); !sampling && GetTickCount() - start < 450; Sleep(10)) {
-            const CScreenCapture frame(kMonitor);
-            sampling = !frame.SameAs(waiting, target) && !frame.SameAs(waiting, digits) &&
-                       frame.Save(L"calibration_target_" + std::to_wstring(t + 1) + L"_sampling");
+        // The last frame of the sampling look, when the digits have counted furthest.
+        std::unique_ptr<CScreenCapture> sampling;
+        for (const DWORD start = GetTickCount(); GetTickCount() - start < 450; Sleep(10)) {
+            // Another picture of the target there (not the waiting one, nor none).
+            auto frame = std::make_unique<CScreenCapture>(kMonitor);
+            if (frame->SameAs(waiting, target) || frame->ShareNotOf(target, 0) < 0.05) {
+                if (sampling) break;
+                continue;
+            }
+            sampling = std::move(frame);
         }
-        EXPECT_TRUE(sampling) << "target " << t << " while held";
+        ASSERT_TRUE(sampling) << "target " << t << " while held";
+        EXPECT_FALSE(sampling->SameAs(waiting, digits)) << "the progress of target " << t;
+        EXPECT_TRUE(sampling->Save(L"calibration_target_" + std::to_wstring(t + 1) + L"_sampling"));
         // After the last target the page shows its wheel a moment before it closes.
         if (t == 2) closing = std::make_unique<CScreenRecorder>(kMonitor);
     })) << Trace(*program);
