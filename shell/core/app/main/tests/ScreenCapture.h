@@ -77,9 +77,21 @@ public:
     }
     // True when every pixel of r (capture coordinates) is the same in both captures.
     bool SameAs(const CScreenCapture& other, const RECT& r) const {
-        for (int y = r.top; y < r.bottom; ++y)
+        const bool inside = r.left >= 0 && r.top >= 0 && r.right <= (std::min)(Width(), other.Width()) &&
+                            r.bottom <= (std::min)(Height(), other.Height()) && !m_pixels.empty() &&
+                            !other.m_pixels.empty();
+        for (int y = r.top; y < r.bottom; ++y) {
+            if (inside) {
+                // Straight on the rows: recorders compare whole monitors many times a second.
+                const uint32_t* a = &m_pixels[static_cast<size_t>(y) * Width() + r.left];
+                const uint32_t* b = &other.m_pixels[static_cast<size_t>(y) * other.Width() + r.left];
+                for (int x = 0; x < r.right - r.left; ++x)
+                    if ((a[x] ^ b[x]) & 0xFFFFFF) return false;
+                continue;
+            }
             for (int x = r.left; x < r.right; ++x)
                 if (At(x, y) != other.At(x, y)) return false;
+        }
         return true;
     }
     const RECT& Rect() const { return m_rect; }

@@ -55,7 +55,7 @@ private:
     void Record() {
         const RECT whole = {0, 0, m_rect.right - m_rect.left, m_rect.bottom - m_rect.top};
         // An animation steps every 30 ms: a capture every few milliseconds sees each step.
-        for (; !m_stop; Sleep(5)) {
+        for (; !m_stop; Sleep(2)) {
             CScreenCapture frame(m_rect);
             std::lock_guard<std::mutex> lock(m_lock);
             if (m_frames.size() >= m_maxFrames) break;

@@ -97,15 +97,17 @@ protected:
     }
     // Touches the three targets until the page stores its result; the load of the
     // machine may break a round (the page then starts again at the first target).
-    // whileHeld(t) runs while the finger is on target t.
-    bool CalibrateAllTargets(const std::function<void(int)>& whileHeld = nullptr) {
+    // look(t, false) runs before the finger goes on target t, look(t, true) while it is
+    // there.
+    bool CalibrateAllTargets(const std::function<void(int, bool)>& look = nullptr) {
         for (int round = 0; round < 4; ++round) {
             const size_t roundStart = program->Lines().size();
             bool broken = false;
             for (int t = 0; t < 3 && !broken; ++t) {
                 const size_t before = program->Lines().size();
+                if (look) look(t, false);
                 EXPECT_TRUE(monitor.StartTouch(std::vector<POINT>(60, Miscalibrated(kTargets[t]))));
-                if (whileHeld) whileHeld(t);
+                if (look) look(t, true);
                 EXPECT_TRUE(monitor.WaitTouchPlayed());
                 const std::string next = t < 2 ? "calibration: target " + std::to_string(t + 1) : "coefficients stored";
                 broken = !program->WaitForLineAfter(before, next, 3000);
@@ -152,25 +154,33 @@ TEST_F(TapdeckCalibration, TheFingerCalibratesTheMonitorAndTheResultOutlivesTheP
     // Each target while the finger collects its samples: the target's look changes
     // and the progress digits count. The second and third targets wait in turn.
     std::unique_ptr<CScreenRecorder> closing;
-    ASSERT_TRUE(CalibrateAllTargets([&](int t) {
+    std::unique_ptr<CScreenCapture> waiting;
+    ASSERT_TRUE(CalibrateAllTargets([&](int t, bool held) {
         const RECT target = {kTargets[t].x - 40, kTargets[t].y - 40, kTargets[t].x + 40, kTargets[t].y + 40};
         const RECT digits = {330, 205, 490, 275};
-        if (t > 0) EXPECT_TRUE(CScreenCapture(kMonitor).Save(L"calibration_target_" + std::to_wstring(t + 1)));
-        const CScreenCapture waiting(kMonitor);
-        EXPECT_GT(waiting.ShareNotOf(target, 0), 0.05) << "target " << t;
+        if (!held) {
+            // The target waits for the finger.
+            for (const DWORD start = GetTickCount(); GetTickCount() - start < 2000; Sleep(10)) {
+                waiting = std::make_unique<CScreenCapture>(kMonitor);
+                if (waiting->ShareNotOf(target, 0) > 0.05) break;
+            }
+            EXPECT_GT(waiting->ShareNotOf(target, 0), 0.05) << "target " << t;
+            if (t > 0) EXPECT_TRUE(waiting->Save(L"calibration_target_" + std::to_wstring(t + 1)));
+            return;
+        }
         // The last frame of the sampling look, when the digits have counted furthest.
         std::unique_ptr<CScreenCapture> sampling;
         for (const DWORD start = GetTickCount(); GetTickCount() - start < 450; Sleep(10)) {
             // Another picture of the target there (not the waiting one, nor none).
             auto frame = std::make_unique<CScreenCapture>(kMonitor);
-            if (frame->SameAs(waiting, target) || frame->ShareNotOf(target, 0) < 0.05) {
+            if (frame->SameAs(*waiting, target) || frame->ShareNotOf(target, 0) < 0.05) {
                 if (sampling) break;
                 continue;
             }
             sampling = std::move(frame);
         }
         ASSERT_TRUE(sampling) << "target " << t << " while held";
-        EXPECT_FALSE(sampling->SameAs(waiting, digits)) << "the progress of target " << t;
+        EXPECT_FALSE(sampling->SameAs(*waiting, digits)) << "the progress of target " << t;
         EXPECT_TRUE(sampling->Save(L"calibration_target_" + std::to_wstring(t + 1) + L"_sampling"));
         // After the last target the page shows its wheel a moment before it closes.
         if (t == 2) closing = std::make_unique<CScreenRecorder>(kMonitor);

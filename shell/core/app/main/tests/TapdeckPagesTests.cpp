@@ -25,6 +25,17 @@ double Light(const CScreenCapture& shot, const RECT& r) {
     return sum / 3 / ((r.right - r.left) * (r.bottom - r.top));
 }
 
+// The frames whose rectangle r is lit between a tenth and four fifths of lit: a picture
+// fading in or out.
+std::vector<const CScreenCapture*> HalfLit(const std::vector<CScreenCapture>& frames, const RECT& r, double lit) {
+    std::vector<const CScreenCapture*> found;
+    for (const CScreenCapture& frame : frames) {
+        const double l = Light(frame, r);
+        if (l > 0.1 * lit && l < 0.8 * lit) found.push_back(&frame);
+    }
+    return found;
+}
+
 // The share of a capture's rectangle that is nearly white (each channel above 0xC0).
 double BrightShare(const CScreenCapture& shot, const RECT& r) {
     int bright = 0;
@@ -69,12 +80,8 @@ TEST_F(TapdeckTouchInterface, FloatButtonMainMenuAndTheTaskBars) {
     const CScreenCapture rest = Shot(L"1001_float_button", button, 0.2);  // a round button in its rectangle
     recorder->Stop();
     const double lit = Light(rest, button);
-    std::vector<const CScreenCapture*> fading;
     const std::vector<CScreenCapture> opening = recorder->Frames();
-    for (const CScreenCapture& frame : opening) {
-        const double l = Light(frame, button);
-        if (l > 0.1 * lit && l < 0.8 * lit) fading.push_back(&frame);
-    }
+    const std::vector<const CScreenCapture*> fading = HalfLit(opening, button, lit);
     EXPECT_FALSE(fading.empty()) << "no frame of the disc fading in among " << opening.size();
     SaveFrames(fading, L"1001_opening");
 
@@ -196,12 +203,8 @@ TEST_F(TapdeckTouchInterface, FloatButtonMainMenuAndTheTaskBars) {
     recorder->Stop();
     EXPECT_TRUE(hidden.Save(L"1000_hidden"));
     EXPECT_LT(hidden.ShareNotOf(button, kBackground), 0.05);
-    std::vector<const CScreenCapture*> fadingOut;
     const std::vector<CScreenCapture> hiding = recorder->Frames();
-    for (const CScreenCapture& frame : hiding) {
-        const double l = Light(frame, button);
-        if (l > 0.1 * lit && l < 0.8 * lit) fadingOut.push_back(&frame);
-    }
+    const std::vector<const CScreenCapture*> fadingOut = HalfLit(hiding, button, lit);
     EXPECT_FALSE(fadingOut.empty()) << "no frame of the disc fading out among " << hiding.size();
     SaveFrames(fadingOut, L"1001_fading_out", 2);
     Quit();
