@@ -95,13 +95,16 @@ protected:
     // Drags a bar's row from its fifth tile to its first until it shows its last
     // entries (the row stops at its end; a loaded machine may shorten a stroke).
     void ScrollRow(const RECT& bar) {
+        CScreenCapture before = Shot();
         for (int stroke = 0; stroke < 3; ++stroke) {
             Swipe(Tile(bar, 4), Tile(bar, 0));
-            Shot(bar);
+            CScreenCapture after = Shot();
+            if (stroke > 0 && after.SameAs(before, bar)) break;  // the row stood at its end
+            before = std::move(after);
         }
     }
     // The monitor once its layers have settled.
-    CScreenCapture Shot(const RECT& = {}) { return CScreenCapture::Settled(screen); }
+    CScreenCapture Shot() const { return CScreenCapture::Settled(screen); }
     // A screenshot of the settled monitor saved under name; area (monitor pixels) must
     // be mostly drawn.
     CScreenCapture Shot(const std::wstring& name, const RECT& area, double least = 0.6) {
