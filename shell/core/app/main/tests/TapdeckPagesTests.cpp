@@ -36,17 +36,6 @@ std::vector<const CScreenCapture*> HalfLit(const std::vector<CScreenCapture>& fr
     return found;
 }
 
-// The share of a capture's rectangle that is nearly white (each channel above 0xC0).
-double BrightShare(const CScreenCapture& shot, const RECT& r) {
-    int bright = 0;
-    for (LONG y = r.top; y < r.bottom; ++y)
-        for (LONG x = r.left; x < r.right; ++x) {
-            const uint32_t c = shot.At(x, y);
-            bright += ((c >> 16) & 0xFF) > 0xC0 && ((c >> 8) & 0xFF) > 0xC0 && (c & 0xFF) > 0xC0;
-        }
-    return static_cast<double>(bright) / ((r.right - r.left) * (r.bottom - r.top));
-}
-
 // The x of the first pixel along the row y, from left to right, whose colour differs
 // from the row's own at x = empty (a place where no tile lies): the left edge of the
 // row's first tile.
@@ -336,7 +325,7 @@ TEST_F(TapdeckTouchInterface, SettingCenterItsLevelsAndItsPages) {
     // leaves dark cells.
     const RECT version = {400 - Design(477) + Design(400), 240 - Design(333) + Design(220),
                           400 - Design(477) + Design(870), 240 - Design(333) + Design(300)};
-    EXPECT_GT(BrightShare(info, version), 0.05);
+    EXPECT_GT(LightShare(info, version), 0.05);
     ASSERT_TRUE(TapForState({400, 240}, 1010)) << Trace(program);
 
     TapBackground();
@@ -429,7 +418,7 @@ TEST_F(TapdeckTouchInterface, SettingChoicesTheScreenNumbersAndTheLauncherFiles)
         ASSERT_NE(shown, nullptr) << "no number on " << RectText(tv) << " at " << RectText(number);
         RECT at = {};
         GetWindowRect(shown, &at);
-        EXPECT_GT(BrightShare(CScreenCapture(at), {0, 0, side, side}), 0.02) << RectText(tv);
+        EXPECT_GT(LightShare(CScreenCapture(at), {0, 0, side, side}), 0.02) << RectText(tv);
     }
     const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
     EXPECT_TRUE(CScreenCapture({left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN),

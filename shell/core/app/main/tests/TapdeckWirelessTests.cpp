@@ -17,17 +17,6 @@ devicesim::Bytes Reply(uint8_t type, uint8_t low, uint8_t high = 0) {
     return devicesim::SecondGenReport({0xF9, 0x04, type, low, high});
 }
 
-// The share of r's pixels whose brightness is above 180 of 255.
-double LightShare(const CScreenCapture& shot, const RECT& r) {
-    int light = 0;
-    for (LONG y = r.top; y < r.bottom; ++y)
-        for (LONG x = r.left; x < r.right; ++x) {
-            const uint32_t c = shot.At(x, y);
-            light += (((c >> 16) & 0xFF) * 3 + ((c >> 8) & 0xFF) * 6 + (c & 0xFF)) / 10 > 180;
-        }
-    return static_cast<double>(light) / ((r.right - r.left) * (r.bottom - r.top));
-}
-
 class TapdeckWirelessModel : public TapdeckTouchInterface {
 protected:
     TapdeckWirelessModel() : TapdeckTouchInterface(kWirelessMonitor) {}
@@ -57,7 +46,7 @@ TEST_F(TapdeckWirelessModel, TheBatteryInTheIndicatorsTheWirelessSettingAndTheGa
     EXPECT_GT(percent, 0);
     EXPECT_LT(percent, 100);
 
-    // The bars show the brightness and the battery in their indicators, as light digits.
+    // The bars show the brightness and the battery in their indicators, as white digits.
     OpenMainMenu();
     RECT menu = OpenBar();
     ASSERT_GT(menu.right, 0);

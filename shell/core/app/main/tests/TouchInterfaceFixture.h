@@ -20,6 +20,18 @@ inline std::string RectText(const RECT& r) {
            std::to_string(r.bottom);
 }
 
+// The share of a capture's rectangle that is light (brightness above 180 of 255): white
+// digits and captions on the interface's dark surfaces.
+inline double LightShare(const CScreenCapture& shot, const RECT& r) {
+    int light = 0;
+    for (LONG y = r.top; y < r.bottom; ++y)
+        for (LONG x = r.left; x < r.right; ++x) {
+            const uint32_t c = shot.At(x, y);
+            light += (((c >> 16) & 0xFF) * 3 + ((c >> 8) & 0xFF) * 6 + (c & 0xFF)) / 10 > 180;
+        }
+    return static_cast<double>(light) / ((r.right - r.left) * (r.bottom - r.top));
+}
+
 // The number of a bar row's five slots that hold a tile: a slot whose square differs
 // from the row's own colour (read at the same height in the bar's margin right of
 // the row) for the most part.
