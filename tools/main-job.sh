@@ -21,14 +21,8 @@ cmake --build --preset win64 --target mainjob
 
 "$here/display.sh" start
 trap '"$WINESERVER" -k 2>/dev/null || true; "$here/display.sh" stop' EXIT
-# A third monitor, 800x480 right of the second, for the second touch monitor. The
-# prefix's Wine server starts afresh so that Wine sees it.
-"$WINESERVER" -k 2>/dev/null || true
-xrandr --addmode DUMMY2 800x480_60 2>/dev/null || true
-xrandr --output DUMMY2 --mode 800x480_60 --right-of DUMMY1
-# A full query makes the server report the new output as connected; Wine asks
-# only for the current state.
-xrandr | grep -q '^DUMMY2 connected 800x480+1824+0'
+# The display's third monitor (\\.\DISPLAY3, 800x480 right of the second) takes the
+# second touch monitor.
 "$WINESERVER" -p 2>/dev/null || true
 # The simulated devices' drivers, just built, go into the prefix first.
 "$here/wine-run.sh" build/win64/bin/simdevices.exe install

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A test machine of its own for tests that must not meet other tests: an X display
-# with the two monitors, a Wine prefix with the build's simulated devices' drivers and
+# with the test display's monitors, a Wine prefix with the build's simulated devices' drivers and
 # a Wine server of its own. What they show, plug, register or broadcast stays there,
 # so they run beside the other tests instead of alone. The test command starts each
 # machine before its first test and stops it after its last (CTest fixtures,

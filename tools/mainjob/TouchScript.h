@@ -58,7 +58,7 @@ inline bool TouchAlong(devicesim::SimDevice& controller, POINT from, POINT to, i
     constexpr DWORD kReportPeriodMs = 8;  // the controller reports every 8 ms while touched
     std::vector<devicesim::Bytes> samples;
     for (int i = 0; i < n; ++i) {
-        const POINT raw = CSimulatedTouchMonitor::RawOf(from.x + (to.x - from.x) * i / (n - 1),
+        const POINT raw = CSimulatedTouchMonitor::RawOf(kModel102Monitor, from.x + (to.x - from.x) * i / (n - 1),
                                                         from.y + (to.y - from.y) * i / (n - 1));
         samples.push_back(touchmonitor::TouchReport(raw.x, raw.y));
     }

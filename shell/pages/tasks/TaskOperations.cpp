@@ -246,7 +246,13 @@ void MoveTaskToArea(const APPWINDOWENTRY& task, const RECT& area, TaskMoveFlags 
             if (!GetWindowPlacement(window, &placement)) return;
             placement.rcNormalPosition = MovedRect(placement.rcNormalPosition, reference, area, flags.keepSize);
             placement.showCmd = SW_SHOWNOACTIVATE;
-            SetWindowPlacement(window, &placement);
+            if (SetWindowPlacement(window, &placement)) return;
+            // Some systems (Wine) place only their own process's windows: show the window
+            // in its normal state and move it there instead.
+            ShowWindow(window, SW_SHOWNOACTIVATE);
+            const RECT& r = placement.rcNormalPosition;
+            SetWindowPos(window, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
         };
         place(task.window);
         if (flags.activate) BringTaskWindowToFront(task.window);

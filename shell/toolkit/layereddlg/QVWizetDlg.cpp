@@ -197,9 +197,14 @@ void CQVWizetDlg::OnWindowPosChanging(WINDOWPOS* pos) {
     if (m_bKeepAtBottom) pos->flags |= SWP_NOZORDER;
     DefWindowProc(WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(pos));
     if (m_bSnapToWorkArea && !(pos->flags & SWP_NOMOVE)) {
+        // The work area of the monitor the window goes to: a window sent from one monitor
+        // to another must not be pulled to the edges of the one it leaves.
         RECT window = {};
         GetWindowRect(&window);
-        const int monitor = m_monitors.FindBestMonitor(&window);
+        const SIZE size = (pos->flags & SWP_NOSIZE) ? SIZE{window.right - window.left, window.bottom - window.top}
+                                                    : SIZE{pos->cx, pos->cy};
+        const RECT destination = {pos->x, pos->y, pos->x + size.cx, pos->y + size.cy};
+        const int monitor = m_monitors.FindBestMonitor(&destination);
         if (monitor >= 0) {
             const POINT snapped = SnapToWorkArea(POINT{pos->x, pos->y}, SIZE{m_nWidth, m_nHeight},
                                                  m_monitors.GetWorkRect(monitor));

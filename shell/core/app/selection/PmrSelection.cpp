@@ -304,6 +304,14 @@ void CPmrSelection::FilterMonitorsByModel(CArray<int, int>& out) {
         candidates.push_back({found[i], CString(name ? name : L"")});
     }
     for (const MonitorCandidate& c : KeepTouchDisplays(candidates, m_touchDisplayNames)) out.Add(c.index);
+    if (out.GetSize() > 0 || m_touchDisplayNames.GetSize() == 0) return;
+    std::vector<int> others;
+    for (const CString& name : TouchDisplaysAtOtherSizes(ReadDisplayModes(), m_touchDisplayNames)) {
+        const int index = m_monitors.FindByDeviceName(name);
+        if (index >= 0) others.push_back(index);
+    }
+    std::sort(others.begin(), others.end());
+    for (int index : others) out.Add(index);
 }
 
 void CPmrSelection::SetInitDone(const PMR_TOUCH_DEVICE_INFO* device) {

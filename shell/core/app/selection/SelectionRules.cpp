@@ -33,6 +33,22 @@ std::vector<MonitorCandidate> KeepTouchDisplays(const std::vector<MonitorCandida
     return kept;
 }
 
+std::vector<CString> TouchDisplaysAtOtherSizes(const std::vector<DisplayDeviceMode>& modes,
+                                               const CStringArray& touchDisplayNames) {
+    std::vector<CString> found;
+    for (const DisplayDeviceMode& mode : modes) {
+        if (!ContainsNoCase(touchDisplayNames, mode.deviceName) || mode.width == 0 || mode.height == 0) continue;
+        bool aModelsSize = false;
+        for (int model = 100; model <= 112 && !aModelsSize; ++model) {
+            SIZE size = {};
+            aModelsSize = ResolutionOfModel(model, &size) && static_cast<DWORD>(size.cx) == mode.width &&
+                          static_cast<DWORD>(size.cy) == mode.height;
+        }
+        if (!aModelsSize) found.push_back(mode.deviceName);
+    }
+    return found;
+}
+
 int FirstFreeCandidate(const std::vector<MonitorCandidate>& candidates, const CStringArray& monitorsInUse) {
     for (const MonitorCandidate& c : candidates) {
         bool taken = false;

@@ -9,6 +9,7 @@
 
 #include "classlib/Collections.h"
 #include "classlib/String.h"
+#include "monitors/MonitorMatch.h"
 
 // Model codes 100..112 of the touch monitors; device types are 101..113.
 // A device type outside 101..113 gives fallback (the command line's target).
@@ -27,6 +28,14 @@ struct MonitorCandidate {
 // ignoring case, in candidate order; an empty name list keeps every candidate.
 std::vector<MonitorCandidate> KeepTouchDisplays(const std::vector<MonitorCandidate>& candidates,
                                                 const CStringArray& touchDisplayNames);
+
+// The touch devices' displays (named by the touch library) that run at no model's
+// resolution, in the order of modes: a touch monitor set to another size than its
+// panel's. An instance whose model finds no monitor of its own resolution among the
+// touch displays runs on one of these; without them it could never start, and the
+// manager would start it again and again.
+std::vector<CString> TouchDisplaysAtOtherSizes(const std::vector<DisplayDeviceMode>& modes,
+                                               const CStringArray& touchDisplayNames);
 
 // The index of the first candidate whose name (compared exactly) no other instance
 // uses; -1 when all are taken.

@@ -66,35 +66,43 @@ TEST(MonitorMatch, DisplayModes) {
     }
 }
 
-// The test display: \\.\DISPLAY1 1024x768 primary at 0,0 and \\.\DISPLAY2 800x480
-// to its right.
+// The test display's monitors, in the order Windows names them.
+struct TestMonitor {
+    const wchar_t* name;
+    RECT rect;
+};
+const TestMonitor kTestDisplay[] = {
+    {L"\\\\.\\DISPLAY1", {0, 0, 1024, 768}},     {L"\\\\.\\DISPLAY2", {1024, 0, 1824, 480}},
+    {L"\\\\.\\DISPLAY3", {1824, 0, 2624, 480}},  {L"\\\\.\\DISPLAY4", {2624, 0, 3648, 600}},
+    {L"\\\\.\\DISPLAY5", {3648, 0, 5568, 1080}},
+};
+constexpr int kTestMonitors = sizeof(kTestDisplay) / sizeof(kTestDisplay[0]);
+
+// The test display: \\.\DISPLAY1 1024x768 primary at 0,0, and to its right 800x480,
+// 800x480, 1024x600 and 1920x1080.
 class MonitorList : public testing::Test {
 protected:
     void SetUp() override {
         monitors.Refresh();
-        ASSERT_EQ(2, monitors.GetCount());
-        for (int i = 0; i < monitors.GetCount(); ++i) {
-            const CString name(monitors.GetDeviceName(i));
-            if (name == L"\\\\.\\DISPLAY1") first = i;
-            if (name == L"\\\\.\\DISPLAY2") second = i;
+        ASSERT_EQ(kTestMonitors, monitors.GetCount());
+        for (int m = 0; m < kTestMonitors; ++m) {
+            index[m] = monitors.FindByDeviceName(kTestDisplay[m].name);
+            ASSERT_NE(-1, index[m]) << m;
         }
-        ASSERT_NE(-1, first);
-        ASSERT_NE(-1, second);
+        first = index[0];
+        second = index[1];
     }
     CMonitorList monitors;
+    int index[kTestMonitors] = {};
     int first = -1;
     int second = -1;
 };
 
-TEST_F(MonitorList, ListsBothMonitors) {
-    const RECT firstRect = {0, 0, 1024, 768};
-    const RECT secondRect = {1024, 0, 1824, 480};
-    EXPECT_TRUE(SameRect(firstRect, monitors.GetMonitorRect(first)));
-    EXPECT_TRUE(SameRect(secondRect, monitors.GetMonitorRect(second)));
-    EXPECT_TRUE(monitors.IsPrimary(first));
-    EXPECT_FALSE(monitors.IsPrimary(second));
-    EXPECT_EQ(first, monitors.GetPrimaryIndex());
-    for (int i : {first, second}) {
+TEST_F(MonitorList, ListsTheTestDisplaysMonitors) {
+    for (int m = 0; m < kTestMonitors; ++m) {
+        const int i = index[m];
+        EXPECT_TRUE(SameRect(kTestDisplay[m].rect, monitors.GetMonitorRect(i))) << m;
+        EXPECT_EQ(m == 0, monitors.IsPrimary(i) != FALSE) << m;
         const RECT work = monitors.GetWorkRect(i);
         RECT inside;
         UnionRect(&inside, &work, &monitors.GetRecord(i)->info.rcMonitor);
@@ -102,14 +110,15 @@ TEST_F(MonitorList, ListsBothMonitors) {
         EXPECT_FALSE(IsRectEmpty(&work));
         EXPECT_EQ(MonitorFromRect(&work, MONITOR_DEFAULTTONULL), monitors.GetMonitorHandle(i));
     }
+    EXPECT_EQ(first, monitors.GetPrimaryIndex());
 
     // A second refresh starts again rather than adding.
     monitors.Refresh();
-    EXPECT_EQ(2, monitors.GetCount());
+    EXPECT_EQ(kTestMonitors, monitors.GetCount());
 }
 
 TEST_F(MonitorList, IndexesOutsideTheListGiveEmptyAnswers) {
-    for (int index : {-1, 2, 100}) {
+    for (int index : {-1, kTestMonitors, 100}) {
         SCOPED_TRACE(index);
         EXPECT_TRUE(SameRect(RECT{0, 0, 0, 0}, monitors.GetMonitorRect(index)));
         EXPECT_TRUE(SameRect(RECT{0, 0, 0, 0}, monitors.GetWorkRect(index)));
@@ -126,7 +135,7 @@ TEST_F(MonitorList, IndexesOutsideTheListGiveEmptyAnswers) {
 TEST_F(MonitorList, FindsMonitorsByDeviceName) {
     EXPECT_EQ(second, monitors.FindByDeviceName(L"\\\\.\\DISPLAY2"));
     EXPECT_EQ(first, monitors.FindByDeviceName(L"\\\\.\\display1"));
-    EXPECT_EQ(-1, monitors.FindByDeviceName(L"\\\\.\\DISPLAY3"));
+    EXPECT_EQ(-1, monitors.FindByDeviceName(L"\\\\.\\DISPLAY6"));
     EXPECT_EQ(-1, monitors.FindByDeviceName(L"DISPLAY2"));
     EXPECT_EQ(-1, monitors.FindByDeviceName(nullptr));
 }
@@ -146,17 +155,17 @@ TEST_F(MonitorList, FindsTheBestOverlappingMonitor) {
 TEST_F(MonitorList, FindsMonitorsByResolution) {
     CArray<int, int> found;
     monitors.FindByResolution(found, 800, 480);
-    EXPECT_EQ(std::vector<int>{second}, ToVector(found));
+    EXPECT_EQ((std::vector<int>{index[1], index[2]}), ToVector(found));
     // The array is appended to, not cleared.
-    monitors.FindByResolution(found, 800, 480);
-    EXPECT_EQ((std::vector<int>{second, second}), ToVector(found));
-
-    found.RemoveAll();
     monitors.FindByResolution(found, 1024, 768);
-    EXPECT_EQ(std::vector<int>{first}, ToVector(found));
+    EXPECT_EQ((std::vector<int>{index[1], index[2], first}), ToVector(found));
 
     found.RemoveAll();
-    monitors.FindByResolution(found, 1024, 600);
+    monitors.FindByResolution(found, 1920, 1080);
+    EXPECT_EQ(std::vector<int>{index[4]}, ToVector(found));
+
+    found.RemoveAll();
+    monitors.FindByResolution(found, 480, 272);
     EXPECT_TRUE(found.IsEmpty());
 }
 
@@ -165,8 +174,8 @@ TEST_F(MonitorList, FindsMonitorsByAdapterAndResolution) {
     ASSERT_TRUE(EnumDisplayDevicesW(nullptr, 0, &device, 0));
     CString adapter(device.DeviceString);
     CArray<int, int> found;
-    monitors.FindByAdapterAndResolution(found, adapter.MakeUpper(), 800, 480);
-    EXPECT_EQ(std::vector<int>{second}, ToVector(found));
+    monitors.FindByAdapterAndResolution(found, adapter.MakeUpper(), 1024, 600);
+    EXPECT_EQ(std::vector<int>{index[3]}, ToVector(found));
 
     found.RemoveAll();
     monitors.FindByAdapterAndResolution(found, L"DisplayLink Graphics", 800, 480);

@@ -105,14 +105,14 @@ TEST_F(TvScreens, OnlyTouchMonitorsLeaveNoFreeScreen) {
     EXPECT_TRUE(RECT{} == settings.GetTvScreenRect());
 }
 
-// The test display: \\.\DISPLAY1 (primary, 1024 x 768) and \\.\DISPLAY2 to its right.
+// The test display: \\.\DISPLAY1 (primary, 1024 x 768) and four more to its right.
 TEST(TdSettingMonitors, TheRealMonitorsBecomeTvScreens) {
     CStringArray touch;
     touch.Add(L"\\\\.\\DISPLAY2");
     CTdSetting settings;
     settings.SetTvScreens(&touch);
-    ASSERT_EQ(2, settings.m_TvScreens.GetCount());
-    EXPECT_EQ(1, settings.CountFreeTvScreens());
+    ASSERT_EQ(5, settings.m_TvScreens.GetCount());
+    EXPECT_EQ(4, settings.CountFreeTvScreens());
     EXPECT_TRUE(settings.SelectTvScreen(L"\\\\.\\DISPLAY1"));
     EXPECT_TRUE((RECT{0, 0, 1024, 768}) == settings.GetTvScreenRect());
 }

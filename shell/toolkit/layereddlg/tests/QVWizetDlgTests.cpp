@@ -179,7 +179,7 @@ TEST(LayeredDialog, MovesSnapToTheWorkAreaUnlessSnappingIsOff) {
     ASSERT_GE(monitor, 0) << "the test display has no second monitor";
     const RECT work = monitors.GetWorkRect(monitor);
 
-    // The work area is the one the window is on before the move, as when dragging.
+    // The work area is the one the window goes to.
     dialog.MoveWindow(work.left + 100, work.top + 100, 64, 48);
     dialog.MoveWindow(work.left + 10, work.top + 100, 64, 48);
     EXPECT_EQ(work.left, WindowRect(dialog).left);
@@ -187,6 +187,19 @@ TEST(LayeredDialog, MovesSnapToTheWorkAreaUnlessSnappingIsOff) {
     EXPECT_EQ(work.left + 15, WindowRect(dialog).left);
     dialog.MoveWindow(work.right - 64 - 8, work.top + 100, 64, 48);
     EXPECT_EQ(work.right - 64, WindowRect(dialog).left);
+
+    // Sent from the primary monitor to a taller one, just above the primary's bottom
+    // edge: no edge of the monitor it leaves pulls it.
+    const int primary = monitors.GetPrimaryIndex();
+    const RECT primaryWork = monitors.GetWorkRect(primary);
+    for (int i = 0; i < monitors.GetCount(); ++i) {
+        const RECT other = monitors.GetWorkRect(i);
+        if (i == primary || other.bottom < primaryWork.bottom + 100) continue;
+        dialog.MoveWindow(primaryWork.left + 100, primaryWork.top + 100, 64, 48);
+        dialog.MoveWindow(other.left + 100, primaryWork.bottom - 48 - 8, 64, 48);
+        EXPECT_EQ(primaryWork.bottom - 48 - 8, WindowRect(dialog).top) << i;
+    }
+
     dialog.m_bSnapToWorkArea = FALSE;
     dialog.MoveWindow(work.left + 10, work.top + 100, 64, 48);
     EXPECT_EQ(work.left + 10, WindowRect(dialog).left);

@@ -23,6 +23,7 @@
 #include "FwStubPrograms.h"
 #include "MessagePump.h"
 #include "QvVerMngProcess.h"
+#include "RegistryValues.h"
 #include "ScreenCapture.h"
 #include "ShellTrayIcons.h"
 #include "TempFolder.h"
@@ -57,55 +58,10 @@ const wchar_t kSettingsKey[] = L"Software\\OSTREL\\Tapdeck";
 const wchar_t kAppPaths[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\";
 
 const int kStartButton = 1004;
+// The pages' three pictures (dialog pixels): download, flashing, finished.
+const RECT kPictures[3] = {{105, 104, 169, 168}, {218, 104, 282, 168}, {331, 104, 395, 168}};
 const int kFinishButton = 1006;
 const int kMessageLabel = 1013;
-
-// --- registry values the program reads, restored afterwards ---
-
-class CRegistryValues {
-public:
-    ~CRegistryValues() {
-        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
-            HKEY key = nullptr;
-            if (RegCreateKeyExW(it->root, it->key, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
-                ERROR_SUCCESS)
-                continue;
-            if (it->existed) RegSetValueExW(key, it->name, 0, it->type, it->data.data(), static_cast<DWORD>(it->data.size()));
-            else RegDeleteValueW(key, it->name);
-            RegCloseKey(key);
-        }
-    }
-    void SetText(HKEY root, const CString& key, LPCWSTR name, const CString& text) {
-        Set(root, key, name, REG_SZ, text.GetString(), (text.GetLength() + 1) * sizeof(wchar_t));
-    }
-    void SetDword(HKEY root, const CString& key, LPCWSTR name, DWORD value) {
-        Set(root, key, name, REG_DWORD, &value, sizeof(value));
-    }
-
-private:
-    struct Saved {
-        HKEY root;
-        CString key, name;
-        bool existed;
-        DWORD type;
-        std::vector<BYTE> data;
-    };
-    void Set(HKEY root, const CString& keyName, LPCWSTR name, DWORD type, const void* data, size_t size) {
-        HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(root, keyName, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr), ERROR_SUCCESS);
-        Saved saved = {root, keyName, name, false, 0, {}};
-        DWORD bytes = 0;
-        if (RegQueryValueExW(key, name, nullptr, &saved.type, nullptr, &bytes) == ERROR_SUCCESS) {
-            saved.data.resize(bytes);
-            saved.existed =
-                RegQueryValueExW(key, name, nullptr, &saved.type, saved.data.data(), &bytes) == ERROR_SUCCESS;
-        }
-        m_saved.push_back(saved);
-        RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), static_cast<DWORD>(size));
-        RegCloseKey(key);
-    }
-    std::vector<Saved> m_saved;
-};
 
 // All the monitors, as a screenshot shows them.
 RECT VirtualScreen() {
@@ -254,11 +210,14 @@ protected:
 
     // The device came back with the new firmware: the finished page waits for Finish,
     // which checks the device once more and ends the program.
-    bool FinishAfterSuccess(HWND dialog, DWORD timeoutMs) {
+    // shotName names a screenshot of the finished page.
+    bool FinishAfterSuccess(HWND dialog, DWORD timeoutMs, LPCWSTR shotName = nullptr) {
         const bool finished = PumpUntil(
             [&] { return DialogText(dialog, kMessageLabel) == L"Update completed successfully."; }, timeoutMs);
         EXPECT_TRUE(finished) << CStringA(DialogText(dialog, kMessageLabel)).GetString() << "; " << Trace();
         if (!finished) return false;
+        // The finished page shows its third picture.
+        if (shotName) EXPECT_TRUE(PageShows(dialog, kPictures[2], true, shotName)) << "the finished page";
         ClickDialogButton(dialog, kFinishButton);
         return WaitForEnd(60000);
     }
@@ -278,6 +237,25 @@ protected:
         ASSERT_TRUE(WaitForEnd(30000));
         EXPECT_EQ(controller.NormalVersion(), kVersionN);
         EXPECT_EQ(GetFileAttributesW(TempFolder()), INVALID_FILE_ATTRIBUTES);
+    }
+
+    // Waits until the dialog's page shows the picture at r (dialog pixels) or no longer
+    // shows it, and saves a screenshot of the page under shotName; false when it did
+    // not come to that.
+    static bool PageShows(HWND dialog, const RECT& r, bool shown, LPCWSTR shotName) {
+        RECT page = {};
+        GetWindowRect(dialog, &page);
+        // The page's own colour between the first two pictures.
+        const auto pictureThere = [&](const CScreenCapture& shot) {
+            return shot.ShareNotOf(r, shot.At((kPictures[0].right + kPictures[1].left) / 2, r.top + 30)) > 0.2;
+        };
+        std::unique_ptr<CScreenCapture> shot;
+        const bool came = PumpUntil([&] {
+            shot = std::make_unique<CScreenCapture>(page);
+            return pictureThere(*shot) == shown;
+        }, 30000);
+        if (came) EXPECT_TRUE(shot->Save(shotName));
+        return came;
     }
 
     // What the updater said and asked, for a failure's message.
@@ -344,7 +322,7 @@ TEST_F(QvVerMngUpdateTest, BringsTheControllerFromNToNextEndToEnd) {
         EXPECT_TRUE(PumpUntil(barPartlyFilled, 10000));
     }
 
-    ASSERT_TRUE(FinishAfterSuccess(dialog, 90000));
+    ASSERT_TRUE(FinishAfterSuccess(dialog, 90000, L"firmware_finished_page"));
     EXPECT_EQ(controller.NormalVersion(), kVersionNext);
     EXPECT_TRUE(controller.IsPlugged());
     EXPECT_FALSE(controller.InBootLoader());
@@ -449,13 +427,18 @@ TEST_F(QvVerMngUpdateTest, ADownloadCutOffFailsCleanly) {
     Serve(release);
     updserver::Fault cut;
     cut.dropAfter = 100;  // every fetch, resumed ones too: the download cannot complete
+    cut.delayPerKbMs = 500;  // slowly: the download page stays a while
     m_standin->SetFault(kArchivePath, cut);
     StartHolders();
 
     const HWND dialog = AcceptOffer();
     ASSERT_TRUE(dialog);
     ClickDialogButton(dialog, kStartButton);
+    EXPECT_TRUE(PageShows(dialog, kPictures[0], true, L"firmware_download_page")) << "the download page";
     FailsBeforeTheDevice(dialog, controller, L"Fail to update. (Error : ");
+    // The error page: no picture, the failure in words and Retry.
+    EXPECT_TRUE(PageShows(dialog, kPictures[0], false, L"firmware_error_page")) << "the error page";
+    EXPECT_EQ(DialogText(dialog, kStartButton), L"Retry");
     FinishOnTheErrorPage(dialog, controller);
 }
 

@@ -6,8 +6,10 @@
 #include <windows.h>
 #include <gdiplus.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CScreenCapture {
@@ -58,11 +60,67 @@ public:
         return all ? static_cast<double>(other) / all : 0.0;
     }
 
-    // Saves the capture as build/<preset>/screens/<name>.png; false on failure.
+    // The smallest rectangle (capture coordinates) holding every pixel of r that differs
+    // from background; empty when there is none.
+    RECT DrawnBounds(const RECT& r, uint32_t background) const {
+        RECT bounds = {r.right, r.bottom, r.left, r.top};
+        for (int y = r.top; y < r.bottom; ++y) {
+            for (int x = r.left; x < r.right; ++x) {
+                if (At(x, y) == background) continue;
+                bounds.left = (std::min)(bounds.left, static_cast<LONG>(x));
+                bounds.top = (std::min)(bounds.top, static_cast<LONG>(y));
+                bounds.right = (std::max)(bounds.right, static_cast<LONG>(x + 1));
+                bounds.bottom = (std::max)(bounds.bottom, static_cast<LONG>(y + 1));
+            }
+        }
+        return bounds.left < bounds.right ? bounds : RECT{};
+    }
+    // True when every pixel of r (capture coordinates) is the same in both captures.
+    bool SameAs(const CScreenCapture& other, const RECT& r) const {
+        const bool inside = r.left >= 0 && r.top >= 0 && r.right <= (std::min)(Width(), other.Width()) &&
+                            r.bottom <= (std::min)(Height(), other.Height()) && !m_pixels.empty() &&
+                            !other.m_pixels.empty();
+        for (int y = r.top; y < r.bottom; ++y) {
+            if (inside) {
+                // Straight on the rows: recorders compare whole monitors many times a second.
+                const uint32_t* a = &m_pixels[static_cast<size_t>(y) * Width() + r.left];
+                const uint32_t* b = &other.m_pixels[static_cast<size_t>(y) * other.Width() + r.left];
+                for (int x = 0; x < r.right - r.left; ++x)
+                    if ((a[x] ^ b[x]) & 0xFFFFFF) return false;
+                continue;
+            }
+            for (int x = r.left; x < r.right; ++x)
+                if (At(x, y) != other.At(x, y)) return false;
+        }
+        return true;
+    }
+    const RECT& Rect() const { return m_rect; }
+
+    // The screen's rectangle r once its content has stopped changing: unchanged for
+    // longer than a tile's pressed look (300 ms) or a scroll step, or the last capture
+    // when timeoutMs runs out.
+    static CScreenCapture Settled(const RECT& r, DWORD timeoutMs = 4000) {
+        constexpr DWORD kQuietMs = 350;
+        const RECT whole = {0, 0, r.right - r.left, r.bottom - r.top};
+        CScreenCapture last(r);
+        const DWORD start = GetTickCount();
+        for (DWORD quietSince = start; GetTickCount() - quietSince < kQuietMs && GetTickCount() - start < timeoutMs;) {
+            Sleep(40);
+            CScreenCapture next(r);
+            if (!next.SameAs(last, whole)) quietSince = GetTickCount();
+            last = std::move(next);
+        }
+        return last;
+    }
+
+    // Saves the capture as build/<preset>/screens/<name>.png (name may hold a folder);
+    // false on failure.
     bool Save(const std::wstring& name) const {
         if (m_pixels.empty()) return false;
-        const std::wstring folder = ScreensFolder();
+        std::wstring folder = ScreensFolder();
         CreateDirectoryW(folder.c_str(), nullptr);
+        for (size_t slash = name.find(L'\\'); slash != std::wstring::npos; slash = name.find(L'\\', slash + 1))
+            CreateDirectoryW((folder + L"\\" + name.substr(0, slash)).c_str(), nullptr);
         Gdiplus::GdiplusStartupInput input;
         ULONG_PTR token = 0;
         if (Gdiplus::GdiplusStartup(&token, &input, nullptr) != Gdiplus::Ok) return false;

@@ -9,11 +9,14 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "CompanionProgram.h"
 #include "ScreenCapture.h"
+#include "ScreenRecorder.h"
 #include "SimulatedMonitorFixture.h"
 #include "ipc/LumbraIpc.h"
 #include "ipc/SharedBlock.h"
@@ -53,12 +56,8 @@ protected:
         TapdeckOnSimulatedMonitor::TearDown();
     }
 
-    // The device profile of the simulated monitor (named after its adapter's text).
-    static std::wstring ProfilePath() {
-        wchar_t folder[MAX_PATH] = {};
-        SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, folder);
-        return std::wstring(folder) + L"\\OSTREL\\Tapdeck\\pmrsim0001.xml";
-    }
+    // The device profile of the simulated monitor.
+    static std::wstring ProfilePath() { return TapdeckOnSimulatedMonitor::ProfilePath(kModel102Monitor); }
     static void ForgetCalibration() {
         CXmlProfile profile;
         profile.Load(ProfilePath().c_str());
@@ -76,7 +75,7 @@ protected:
 
     // Where the controller reports a touch at a monitor pixel: 4% too far from the
     // middle and shifted by (120, -90) raw units.
-    static POINT Miscalibrated(POINT pixel) {
+    POINT Miscalibrated(POINT pixel) const {
         const POINT raw = RawOf(pixel.x, pixel.y);
         return {std::lround(2048 + 1.04 * (raw.x - 2048) + 120), std::lround(2048 + 1.04 * (raw.y - 2048) - 90)};
     }
@@ -99,13 +98,18 @@ protected:
     }
     // Touches the three targets until the page stores its result; the load of the
     // machine may break a round (the page then starts again at the first target).
-    bool CalibrateAllTargets() {
+    // look(t, false) runs before the finger goes on target t, look(t, true) while it is
+    // there.
+    bool CalibrateAllTargets(const std::function<void(int, bool)>& look = nullptr) {
         for (int round = 0; round < 4; ++round) {
             const size_t roundStart = program->Lines().size();
             bool broken = false;
             for (int t = 0; t < 3 && !broken; ++t) {
                 const size_t before = program->Lines().size();
-                Hold(kTargets[t], 60);
+                if (look) look(t, false);
+                EXPECT_TRUE(monitor.StartTouch(std::vector<POINT>(60, Miscalibrated(kTargets[t]))));
+                if (look) look(t, true);
+                EXPECT_TRUE(monitor.WaitTouchPlayed());
                 const std::string next = t < 2 ? "calibration: target " + std::to_string(t + 1) : "coefficients stored";
                 broken = !program->WaitForLineAfter(before, next, 3000);
             }
@@ -143,11 +147,56 @@ TEST_F(TapdeckCalibration, TheFingerCalibratesTheMonitorAndTheResultOutlivesTheP
     const POINT before = Landing(probe);
     EXPECT_GT(std::abs(before.x - probe.x) + std::abs(before.y - probe.y), 10) << Trace(*program);
 
+    // As from the settings bar: no bar left on the screen (the folded button hides).
+    ASSERT_TRUE(program->WaitForLine("menu state 1000", 10000)) << Trace(*program);
+    for (const DWORD start = GetTickCount(); GetTickCount() - start < 2000; Sleep(20))
+        if (CScreenCapture(kMonitor).ShareNotOf({340, 190, 460, 290}, 0) == 0) break;  // faded out
     OpenCalibration();
-    ASSERT_TRUE(CalibrateAllTargets()) << Trace(*program);
+    // Each target while the finger collects its samples: the target's look changes
+    // and the progress digits count. The second and third targets wait in turn.
+    std::unique_ptr<CScreenRecorder> closing;
+    std::unique_ptr<CScreenCapture> waiting;
+    ASSERT_TRUE(CalibrateAllTargets([&](int t, bool held) {
+        const RECT target = {kTargets[t].x - 40, kTargets[t].y - 40, kTargets[t].x + 40, kTargets[t].y + 40};
+        const RECT digits = {330, 205, 490, 275};
+        if (!held) {
+            // The target waits for the finger.
+            for (const DWORD start = GetTickCount(); GetTickCount() - start < 2000; Sleep(10)) {
+                waiting = std::make_unique<CScreenCapture>(kMonitor);
+                if (waiting->ShareNotOf(target, 0) > 0.05) break;
+            }
+            EXPECT_GT(waiting->ShareNotOf(target, 0), 0.05) << "target " << t;
+            if (t > 0) EXPECT_TRUE(waiting->Save(L"calibration_target_" + std::to_wstring(t + 1)));
+            return;
+        }
+        // The last frame of the sampling look, when the digits have counted furthest.
+        std::unique_ptr<CScreenCapture> sampling;
+        for (const DWORD start = GetTickCount(); GetTickCount() - start < 450; Sleep(10)) {
+            // Another picture of the target there (not the waiting one, nor none).
+            auto frame = std::make_unique<CScreenCapture>(kMonitor);
+            if (frame->SameAs(*waiting, target) || frame->ShareNotOf(target, 0) < 0.05) {
+                if (sampling) break;
+                continue;
+            }
+            sampling = std::move(frame);
+        }
+        ASSERT_TRUE(sampling) << "target " << t << " while held";
+        EXPECT_FALSE(sampling->SameAs(*waiting, digits)) << "the progress of target " << t;
+        EXPECT_TRUE(sampling->Save(L"calibration_target_" + std::to_wstring(t + 1) + L"_sampling"));
+        // After the last target the page shows its wheel a moment before it closes.
+        if (t == 2) closing = std::make_unique<CScreenRecorder>(kMonitor);
+    })) << Trace(*program);
     // The page closes itself and the dialog hides.
     for (const DWORD start = GetTickCount(); IsWindowVisible(window) && GetTickCount() - start < 3000;) Sleep(20);
     EXPECT_FALSE(IsWindowVisible(window));
+    ASSERT_TRUE(closing);
+    closing->Stop();
+    const CScreenCapture* wheel = closing->First([](const CScreenCapture& frame) {
+        // The ring's left side, black while the targets and digits show.
+        return frame.ShareNotOf({215, 200, 260, 280}, 0) > 0.2 && frame.ShareNotOf({60, 28, 100, 68}, 0) == 0;
+    });
+    ASSERT_NE(wheel, nullptr) << "no frame of the wheel";
+    EXPECT_TRUE(wheel->Save(L"calibration_wheel"));
     CXmlProfile stored;
     ASSERT_TRUE(stored.Load(ProfilePath().c_str()));
     EXPECT_EQ(1, stored.GetInt(L"Calibration", L"Cal3PtDone", 0));

@@ -4,104 +4,82 @@
 // build/<preset>/screens/, named after it, and checked where its layer must be.
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <memory>
 
+#include "LauncherFiles.h"
+#include "RegistryValues.h"
 #include "ScreenCapture.h"
+#include "ScreenRecorder.h"
 #include "SimulatedMonitorFixture.h"
+#include "TaskWindows.h"
+#include "TouchInterfaceFixture.h"
 #include "TouchInterfaceLooks.h"
 #include "ipc/TapdeckIpc.h"
 
 namespace {
 
-// The UI scale of the bars and pages on an 800x480 monitor (height / 1080).
-constexpr double kScale = 480.0 / 1080.0;
-// The monitor's background where no layer is (the test display's desktop).
-constexpr uint32_t kBackground = 0x000000;
-
-// A point of a layer in design units, in monitor pixels.
-POINT DesignPoint(const RECT& layer, double x, double y) {
-    return {layer.left + static_cast<LONG>(std::lround(x * kScale)), layer.top + static_cast<LONG>(std::lround(y * kScale))};
+// The mean brightness (0..255) of a capture's rectangle.
+double Light(const CScreenCapture& shot, const RECT& r) {
+    double sum = 0;
+    for (LONG y = r.top; y < r.bottom; ++y)
+        for (LONG x = r.left; x < r.right; ++x) {
+            const uint32_t c = shot.At(x, y);
+            sum += ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF);
+        }
+    return sum / 3 / ((r.right - r.left) * (r.bottom - r.top));
 }
-LONG Design(double v) { return static_cast<LONG>(std::lround(v * kScale)); }
 
-class TapdeckTouchInterface : public TapdeckOnSimulatedMonitor {
-protected:
-    void StartProgram() { StartTapdeck(program, &window); }
-    void Quit() { QuitTapdeck(program, window); }
-    // Taps a monitor pixel until the trace shows text (a loaded machine may drop a tap).
-    bool TapFor(POINT pixel, const std::string& text) {
-        for (int attempt = 0; attempt < 4; ++attempt) {
-            const size_t mark = program.Lines().size();
-            const POINT raw = RawOf(pixel.x, pixel.y);
-            Tap(raw.x, raw.y);
-            if (program.WaitForLineAfter(mark, text, 3000)) return true;
-        }
-        return false;
+// The frames whose rectangle r is lit between a tenth and four fifths of lit: a picture
+// fading in or out.
+std::vector<const CScreenCapture*> HalfLit(const std::vector<CScreenCapture>& frames, const RECT& r, double lit) {
+    std::vector<const CScreenCapture*> found;
+    for (const CScreenCapture& frame : frames) {
+        const double l = Light(frame, r);
+        if (l > 0.1 * lit && l < 0.8 * lit) found.push_back(&frame);
     }
-    bool TapForState(POINT pixel, int state) { return TapFor(pixel, "menu state " + std::to_string(state)); }
-    // The visible layer of about this size (design units), or an empty rectangle.
-    RECT FindLayer(double width, double height) {
-        for (const RECT& r : VisibleLayers(program.ProcessId(), window, kMonitor)) {
-            if (std::abs((r.right - r.left) - Design(width)) <= 3 && std::abs((r.bottom - r.top) - Design(height)) <= 3)
-                return r;
-        }
-        std::string shown;
-        for (const RECT& r : VisibleLayers(program.ProcessId(), window, kMonitor))
-            shown += " " + std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top);
-        ADD_FAILURE() << "no layer of " << Design(width) << "x" << Design(height) << "; shown:" << shown;
-        return {};
-    }
-    // An open bar of one icon row (1456 x 503 design units).
-    RECT OpenBar() { return FindLayer(1456, 503); }
-    // The centre of tile i of a one-row bar.
-    static POINT Tile(const RECT& bar, int i) { return DesignPoint(bar, 185 + 272 * i, 293); }
-    // Drags a bar's row from its fifth tile to its first until it shows its last
-    // entries (the row stops at its end; a loaded machine may shorten a stroke).
-    void ScrollRow(const RECT& bar) {
-        for (int stroke = 0; stroke < 3; ++stroke) {
-            Swipe(Tile(bar, 4), Tile(bar, 0));
-            Sleep(900);
-        }
-    }
-    // A screenshot of the monitor once its layers have settled; area (monitor pixels)
-    // must be mostly drawn.
-    CScreenCapture Shot(const std::wstring& name, const RECT& area, double least = 0.6) {
-        Sleep(500);
-        CScreenCapture shot(kMonitor);
-        EXPECT_TRUE(shot.Save(name));
-        EXPECT_GT(shot.ShareNotOf(area, kBackground), least)
-            << "too little drawn where the layer is in " << std::string(name.begin(), name.end());
-        return shot;
-    }
-    void OpenMainMenu() {
-        const RECT button = FindLayer(120 * 1080.0 / 600, 102 * 1080.0 / 600);
-        ASSERT_GT(button.right, 0) << "no float button";
-        ASSERT_TRUE(TapForState({(button.left + button.right) / 2, (button.top + button.bottom) / 2}, 1002))
-            << Trace(program);
-    }
-    // Back to the float button by a tap where no layer is.
-    void TapBackground() { ASSERT_TRUE(TapForState({400, 30}, 1001)) << Trace(program); }
+    return found;
+}
 
-    CTapdeckProcess program;
-    HWND window = nullptr;
-};
+// The x of the first pixel along the row y, from left to right, whose colour differs
+// from the row's own at x = empty (a place where no tile lies): the left edge of the
+// row's first tile.
+LONG FirstTileEdge(const CScreenCapture& shot, LONG left, LONG right, LONG y, LONG empty) {
+    const uint32_t row = shot.At(empty, y);
+    for (LONG x = left; x < right; ++x)
+        if (shot.At(x, y) != row) return x;
+    return right;
+}
 
-// A program's window on the TV screen, for the task bars to list.
-class CTaskWindow : public CWnd {
-public:
-    CTaskWindow() {
-        CreateEx(0, nullptr, L"Notes", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 400, 300, nullptr, nullptr);
-    }
-    ~CTaskWindow() override { DestroyWindow(); }
-};
+// Saves a few frames of an animation, first to last, as name_1, name_2, ...
+void SaveFrames(const std::vector<const CScreenCapture*>& frames, const std::wstring& name, size_t most = 3) {
+    const size_t step = (std::max)(static_cast<size_t>(1), frames.size() / most);
+    for (size_t i = 0, n = 1; i < frames.size() && n <= most; i += step, ++n)
+        EXPECT_TRUE(frames[i]->Save(name + L"_" + std::to_wstring(n)));
+}
 
 TEST_F(TapdeckTouchInterface, FloatButtonMainMenuAndTheTaskBars) {
-    CTaskWindow task;
-    StartProgram();
-    const RECT button = FindLayer(120 * 1080.0 / 600, 102 * 1080.0 / 600);
-    ASSERT_GT(button.right, 0) << "no float button";
-    Shot(L"1001_float_button", button, 0.2);  // a round button in its rectangle
+    // Two programs' windows on the TV screen and one on the touch monitor (minimised,
+    // so that the monitor stays dark under the layers).
+    auto tasks = std::make_unique<CTaskWindows>(std::vector<CTaskWindows::Task>{
+        {L"Notes", {100, 100, 500, 400}}, {L"Sketch", {150, 150, 550, 450}},
+        {L"Letters", {kMonitor.left + 100, 100, kMonitor.left + 500, 400}}});
+    ShowWindow(tasks->Window(2), SW_SHOWMINNOACTIVE);
 
+    // The float button appears: its disc fades in.
+    auto recorder = std::make_unique<CScreenRecorder>(screen);
+    StartProgram();
+    const RECT button = FloatButton();
+    ASSERT_GT(button.right, 0) << "no float button";
+    const CScreenCapture rest = Shot(L"1001_float_button", button, 0.2);  // a round button in its rectangle
+    recorder->Stop();
+    const double lit = Light(rest, button);
+    const std::vector<CScreenCapture> opening = recorder->Frames();
+    const std::vector<const CScreenCapture*> fading = HalfLit(opening, button, lit);
+    EXPECT_FALSE(fading.empty()) << "no frame of the disc fading in among " << opening.size();
+    SaveFrames(fading, L"1001_opening");
+
+    // A tap on it closes the button into its case before the main menu opens.
+    recorder = std::make_unique<CScreenRecorder>(screen);
     OpenMainMenu();
     const RECT menu = OpenBar();
     ASSERT_GT(menu.right, 0);
@@ -109,19 +87,99 @@ TEST_F(TapdeckTouchInterface, FloatButtonMainMenuAndTheTaskBars) {
     looks::ExpectIndicatorsShown(mainMenu, menu);
     for (int tile = 1; tile < 5; ++tile) looks::ExpectIconStandsOut(mainMenu, menu, tile);
 
-    const struct {
-        int tile, state;
-        const wchar_t* name;
-    } bars[] = {{1, 1004, L"1004_running_tasks"}, {2, 1005, L"1005_tasks_on_tv"}, {3, 1006, L"1006_window_list"}};
-    for (const auto& b : bars) {
-        ASSERT_TRUE(TapForState(Tile(menu, b.tile), b.state)) << Trace(program);
-        const RECT bar = b.state == 1005 ? FindLayer(1456, 924) : OpenBar();
-        ASSERT_GT(bar.right, 0) << b.state;
-        const CScreenCapture shot = Shot(b.name, bar);
-        if (b.state == 1005) looks::ExpectTwoRowBarWhole(shot, bar, kBackground);
-        TapBackground();
-        OpenMainMenu();
-    }
+    recorder->Stop();
+    std::vector<const CScreenCapture*> closing;
+    const std::vector<CScreenCapture> folding = recorder->Frames();
+    for (const CScreenCapture& frame : folding)
+        if (frame.ShareNotOf(button, kBackground) > rest.ShareNotOf(button, kBackground) + 0.3 &&
+            frame.ShareNotOf({menu.left, menu.top, button.left, menu.bottom}, kBackground) == 0)
+            closing.push_back(&frame);
+    EXPECT_FALSE(closing.empty()) << "no frame of the button's case among " << folding.size();
+    SaveFrames(closing, L"1001_closing");
+
+    // A tapped tile shows its pressed look before its bar opens: the highlight rings
+    // the tile just outside its square, where nothing else changes.
+    const POINT tile = Tile(menu, 1);
+    const RECT cell = {tile.x - Design(131), tile.y - Design(122), tile.x + Design(131), tile.y + Design(122)};
+    const RECT ring = {cell.left + Design(41), cell.top + Design(23) - 3, cell.left + Design(239), cell.top + Design(23)};
+    const RECT tabs = {menu.left, menu.top, menu.right, menu.top + Design(124)};
+    recorder = std::make_unique<CScreenRecorder>(screen);
+    ASSERT_TRUE(TapForState(tile, 1004)) << Trace(program);
+    RECT bar = OpenBar();
+    ASSERT_GT(bar.right, 0);
+    Shot(L"1004_running_tasks", bar);
+    recorder->Stop();
+    const CScreenCapture* pressed = recorder->First([&](const CScreenCapture& frame) {
+        return frame.SameAs(mainMenu, tabs) && !frame.SameAs(mainMenu, ring);
+    });
+    ASSERT_NE(pressed, nullptr) << "no pressed tile";
+    EXPECT_TRUE(pressed->Save(L"1002_tile_pressed"));
+    TapBackground();
+    OpenMainMenu();
+
+    // The window list closes the task of a tapped entry; the others slide into its place.
+    ASSERT_TRUE(TapForState(Tile(menu, 3), 1006)) << Trace(program);
+    bar = OpenBar();
+    ASSERT_GT(bar.right, 0);
+    Shot(L"1006_window_list", bar);
+    const LONG rowY = Tile(bar, 0).y, pitch = Design(272);
+    const LONG slot = FirstTileEdge(Shot(), bar.left, bar.right, rowY, Tile(bar, 4).x);
+    recorder = std::make_unique<CScreenRecorder>(screen);
+    ASSERT_TRUE(TapFor(Tile(bar, 0), "gesture 10 on hit")) << Trace(program);
+    const auto open = [&] {
+        int n = 0;
+        for (size_t i = 0; i < 3; ++i) n += IsWindow(tasks->Window(i)) ? 1 : 0;
+        return n;
+    };
+    for (const DWORD start = GetTickCount(); open() == 3 && GetTickCount() - start < 8000;) Sleep(20);
+    EXPECT_EQ(open(), 2) << "the tapped entry's window closed";
+    const bool slid = recorder->WaitFor(
+        [&](const CScreenCapture& frame) {
+            const LONG edge = FirstTileEdge(frame, bar.left, bar.right, rowY, Tile(bar, 4).x);
+            return edge > slot + 4 && edge < slot + pitch - 4;
+        },
+        5000);
+    recorder->Stop();
+    EXPECT_TRUE(slid) << "no frame of the entries sliding";
+    const CScreenCapture* sliding = recorder->First([&](const CScreenCapture& frame) {
+        const LONG edge = FirstTileEdge(frame, bar.left, bar.right, rowY, Tile(bar, 4).x);
+        return edge > slot + 4 && edge < slot + pitch - 4;
+    });
+    if (sliding) EXPECT_TRUE(sliding->Save(L"1006_removal_slide"));
+    EXPECT_EQ(FirstTileEdge(Shot(L"1006_after_removal", bar), bar.left, bar.right, rowY, Tile(bar, 4).x), slot);
+    TapBackground();
+    OpenMainMenu();
+
+    // Tasks on TV: a task dragged from the TV's row to the monitor's moves to the
+    // touch monitor.
+    ASSERT_TRUE(TapForState(Tile(menu, 2), 1005)) << Trace(program);
+    bar = FindLayer(1456, 924);
+    ASSERT_GT(bar.right, 0);
+    looks::ExpectTwoRowBarWhole(Shot(L"1005_tasks_on_tv", bar), bar, kBackground);
+    const size_t layers = VisibleLayers(program.ProcessId(), window, screen).size();
+    std::vector<POINT> stroke = Stroke(Tile(bar, 0), LowerTile(bar, 1), 40);
+    stroke.insert(stroke.end(), 60, stroke.back());  // held over the monitor's row
+    ASSERT_TRUE(monitor.StartTouch(stroke));
+    bool dragging = false;
+    for (const DWORD start = GetTickCount(); !dragging && GetTickCount() - start < 1500; Sleep(10))
+        dragging = VisibleLayers(program.ProcessId(), window, screen).size() > layers;
+    EXPECT_TRUE(dragging) << "no dragged entry " << Trace(program);
+    if (dragging) Shot(L"1005_dragging", bar);
+    ASSERT_TRUE(monitor.WaitTouchPlayed());
+    // One of the TV's tasks (the other was closed from the window list) went there.
+    const auto onTheMonitor = [&] {
+        for (size_t i = 0; i < 2; ++i) {
+            RECT r = {};
+            if (GetWindowRect(tasks->Window(i), &r) && PtInRect(&kMonitor, {(r.left + r.right) / 2, (r.top + r.bottom) / 2}))
+                return true;
+        }
+        return false;
+    };
+    bool moved = false;
+    for (const DWORD start = GetTickCount(); !moved && GetTickCount() - start < 8000; Sleep(50)) moved = onTheMonitor();
+    EXPECT_TRUE(moved) << "the dragged task went to the touch monitor";
+    Shot(L"1005_dropped", bar);
+    tasks.reset();  // the monitor dark again
     TapBackground();
 
     // Outside the menus a touch drives the mouse: the pointer goes where the finger was.
@@ -134,12 +192,17 @@ TEST_F(TapdeckTouchInterface, FloatButtonMainMenuAndTheTaskBars) {
     EXPECT_NEAR(cursor.x, kMonitor.left + 200, 8);
     EXPECT_NEAR(cursor.y, 400, 8);
 
-    // Left alone, the float button folds away after three seconds.
+    // Left alone, the float button fades out and folds away after three seconds.
+    recorder = std::make_unique<CScreenRecorder>(screen);
     ASSERT_TRUE(program.WaitForLineAfter(mark, "menu state 1000", 6000)) << Trace(program);
-    Sleep(600);
-    CScreenCapture hidden(kMonitor);
+    const CScreenCapture hidden = CScreenCapture::Settled(screen);
+    recorder->Stop();
     EXPECT_TRUE(hidden.Save(L"1000_hidden"));
     EXPECT_LT(hidden.ShareNotOf(button, kBackground), 0.05);
+    const std::vector<CScreenCapture> hiding = recorder->Frames();
+    const std::vector<const CScreenCapture*> fadingOut = HalfLit(hiding, button, lit);
+    EXPECT_FALSE(fadingOut.empty()) << "no frame of the disc fading out among " << hiding.size();
+    SaveFrames(fadingOut, L"1001_fading_out", 2);
     Quit();
 }
 
@@ -152,16 +215,42 @@ TEST_F(TapdeckTouchInterface, PagesTheirTabsAndTheRemoteControlBars) {
     ASSERT_TRUE(TapForState(Tile(menu, 1), 1008)) << Trace(program);
     const RECT pad = FindLayer(1179, 981);
     ASSERT_GT(pad.right, 0);
-    looks::ExpectOtherTabsShown(Shot(L"1008_touch_pad", pad), pad, true);
+    const CScreenCapture padShot = Shot(L"1008_touch_pad", pad);
+    looks::ExpectOtherTabsShown(padShot, pad, true);
     POINT cursor = {};
     GetCursorPos(&cursor);  // centred on the TV screen, the primary monitor
     EXPECT_NEAR(cursor.x, 512, 2);
     EXPECT_NEAR(cursor.y, 384, 2);
 
+    // A held mouse button of the pad shows pressed; the other one does not.
+    const RECT buttons[2] = {{pad.left + Design(40), pad.top + Design(800), pad.left + Design(560), pad.top + Design(950)},
+                             {pad.left + Design(620), pad.top + Design(800), pad.left + Design(1140), pad.top + Design(950)}};
+    const wchar_t* const padNames[2] = {L"1008_left_button_pressed", L"1008_right_button_pressed"};
+    for (int b = 0; b < 2; ++b) {
+        const POINT middle = {(buttons[b].left + buttons[b].right) / 2, (buttons[b].top + buttons[b].bottom) / 2};
+        EXPECT_TRUE(Held(middle, [&](const CScreenCapture& frame) {
+            return !frame.SameAs(padShot, buttons[b]) && frame.SameAs(padShot, buttons[1 - b]);
+        }, padNames[b])) << padNames[b];
+        Shot();  // released
+    }
+
     ASSERT_TRUE(TapForState(DesignPoint(pad, 1105, 70), 1009)) << Trace(program);  // its remote tab
     const RECT remote = FindLayer(1621, 716);
     ASSERT_GT(remote.right, 0);
-    looks::ExpectOtherTabsShown(Shot(L"1009_remote_control", remote), remote, false);
+    const CScreenCapture remoteShot = Shot(L"1009_remote_control", remote);
+    looks::ExpectOtherTabsShown(remoteShot, remote, false);
+
+    // A held key of the keypad (Left) shows pressed; its neighbour (Right) does not.
+    const auto key = [&](int column, int row) {
+        const LONG x = 798 + 154 * column, y = 107 + 144 * row;
+        return RECT{remote.left + Design(x + 20), remote.top + Design(y + 20), remote.left + Design(x + 162),
+                    remote.top + Design(y + 154)};
+    };
+    const RECT left = key(0, 1), right = key(2, 1);
+    EXPECT_TRUE(Held({(left.left + left.right) / 2, (left.top + left.bottom) / 2}, [&](const CScreenCapture& frame) {
+        return !frame.SameAs(remoteShot, left) && frame.SameAs(remoteShot, right);
+    }, L"1009_key_pressed")) << "no pressed key";
+    Shot();
 
     // The launcher, task and power buttons open their bars along the top; a touch
     // outside the bar closes it again.
@@ -169,31 +258,44 @@ TEST_F(TapdeckTouchInterface, PagesTheirTabsAndTheRemoteControlBars) {
     const struct {
         double x;
         const wchar_t* name;
-    } buttons[] = {{402, L"1009_launcher_bar"}, {556, L"1009_task_bar"}, {94, L"1009_power_bar"}};
-    for (const auto& b : buttons) {
+    } barButtons[] = {{402, L"1009_launcher_bar"}, {556, L"1009_task_bar"}, {94, L"1009_power_bar"}};
+    const RECT strip = {40, 20, 760, remote.top - 4};  // above the page: nothing but the bar
+    for (const auto& b : barButtons) {
         const POINT at = DesignPoint(remote, b.x, 194);
-        const RECT strip = {40, 20, 760, remote.top - 4};  // above the page: nothing but the bar
-        for (int attempt = 0; attempt < 4; ++attempt) {
+        bool open = false;
+        for (int attempt = 0; attempt < 4 && !open; ++attempt) {
             const POINT raw = RawOf(at.x, at.y);
             Tap(raw.x, raw.y);
-            Sleep(700);
-            if (CScreenCapture(kMonitor).ShareNotOf(strip, kBackground) > 0.5) break;
+            open = ScreenShows([&](const CScreenCapture& s) { return s.ShareNotOf(strip, kBackground) > 0.5; }, 1500);
         }
+        EXPECT_TRUE(open) << "no bar";
         Shot(b.name, top);
         const POINT outside = DesignPoint(remote, 1200, 600);
         const POINT raw = RawOf(outside.x, outside.y);
         Tap(raw.x, raw.y);
-        Sleep(700);
-        EXPECT_LT(CScreenCapture(kMonitor).ShareNotOf(strip, kBackground), 0.05) << "bar closed";
+        EXPECT_TRUE(ScreenShows([&](const CScreenCapture& s) { return s.ShareNotOf(strip, kBackground) < 0.05; }, 3000))
+            << "bar closed";
     }
 
-    ASSERT_TRUE(TapForState(DesignPoint(remote, 1357, 70), 1007)) << Trace(program);  // its keyboard tab
+    // The keyboard tab shows selected while the finger is on it, and opens the
+    // text-input page when it lifts.
+    const RECT tabs = {remote.left + Design(1309), remote.top + Design(27), remote.left + Design(1597),
+                       remote.top + Design(113)};
+    const RECT keyboardTab = {tabs.left, tabs.top, remote.left + Design(1406), tabs.bottom};
+    const CScreenCapture before = Shot();
+    EXPECT_TRUE(Held(DesignPoint(remote, 1357, 70), [&](const CScreenCapture& frame) {
+        return !frame.SameAs(before, keyboardTab) && frame.SameAs(before, {keyboardTab.left, tabs.bottom, tabs.right, remote.bottom});
+    }, L"1009_tab_pressed")) << "no pressed tab";
+    ASSERT_TRUE(program.WaitForLine("menu state 1007", 5000)) << Trace(program);
     ASSERT_TRUE(program.WaitForLine("text-input page", 5000));
     Shot(L"1007_text_input", {0, 0, 800, 50});
     Quit();
 }
 
 TEST_F(TapdeckTouchInterface, SettingCenterItsLevelsAndItsPages) {
+    CRegistryValues installed;  // what the installer writes: the information page shows it
+    installed.SetText(HKEY_LOCAL_MACHINE, L"SOFTWARE\\OSTREL\\Tapdeck", L"Ver", L"1.00");
+    installed.SetText(HKEY_LOCAL_MACHINE, L"SOFTWARE\\OSTREL\\Tapdeck", L"Bld", L"0001");
     StartProgram();
     OpenMainMenu();
     RECT menu = OpenBar();
@@ -213,7 +315,7 @@ TEST_F(TapdeckTouchInterface, SettingCenterItsLevelsAndItsPages) {
     Sleep(500);
     looks::ExpectMarked(CScreenCapture(kMonitor), settings, 3, 0x6186FF);  // the level now in use
     ASSERT_TRUE(TapFor(Tile(settings, 0), "gesture 10 on hit 5")) << Trace(program);  // back
-    Sleep(500);  // the bar tells the dialog of the level it went back to
+    Shot();  // the bar tells the dialog of the level it went back to
 
     // A gauge opens over the setting center and leaves it there when it closes.
     PostMessageW(window, WM_APP + 1002, 1105, 0);
@@ -230,7 +332,13 @@ TEST_F(TapdeckTouchInterface, SettingCenterItsLevelsAndItsPages) {
     // The page covers the monitor with its panel (954 x 666 design units) in the middle.
     ASSERT_GT(FindLayer(1800, 1080).right, 0);
     const RECT panel = {400 - Design(477), 240 - Design(333), 400 + Design(477), 240 + Design(333)};
-    looks::ExpectWholeTitle(Shot(L"1107_info_page", panel), panel, L"Information");
+    const CScreenCapture info = Shot(L"1107_info_page", panel);
+    looks::ExpectWholeTitle(info, panel, L"Information");
+    // The software version's flip digits, light on the panel, where the empty version
+    // leaves dark cells.
+    const RECT version = {400 - Design(477) + Design(400), 240 - Design(333) + Design(220),
+                          400 - Design(477) + Design(870), 240 - Design(333) + Design(300)};
+    EXPECT_GT(LightShare(info, version), 0.05);
     ASSERT_TRUE(TapForState({400, 240}, 1010)) << Trace(program);
 
     TapBackground();
@@ -241,6 +349,128 @@ TEST_F(TapdeckTouchInterface, SettingCenterItsLevelsAndItsPages) {
     const RECT power = OpenBar();
     ASSERT_GT(power.right, 0);
     Shot(L"1011_power", power);
+    TapBackground();
+    Quit();
+}
+
+// The visible window of a process of r's size (2 pixels either way) that lies at r or
+// up to 15 pixels from it (the toolkit's windows snap to a work area's edge from
+// there), or null.
+HWND WindowAt(DWORD processId, const RECT& r) {
+    for (HWND window : TopLevelWindowsOfProcess(processId)) {
+        RECT w = {};
+        if (IsWindowVisible(window) && GetWindowRect(window, &w) && std::abs(w.left - r.left) <= 15 &&
+            std::abs(w.top - r.top) <= 15 && std::abs((w.right - w.left) - (r.right - r.left)) <= 2 &&
+            std::abs((w.bottom - w.top) - (r.bottom - r.top)) <= 2)
+            return window;
+    }
+    return nullptr;
+}
+
+TEST_F(TapdeckTouchInterface, SettingChoicesTheScreenNumbersAndTheLauncherFiles) {
+    // The remote-control product's quick-launch program and launcher list.
+    const CLauncherFiles files(L"C:\\windows\\system32\\winemine.exe",
+                               {{L"Notepad", L"C:\\windows\\notepad.exe"},
+                                {L"Minesweeper", L"C:\\windows\\system32\\winemine.exe"},
+                                {L"Registry Editor", L"C:\\windows\\regedit.exe"}});
+    // Installed in the programs' folder, where the language choices find their flags.
+    CRegistryValues installed;
+    std::wstring programs = CTapdeckProcess::BesideThisProgram(L"");
+    programs.pop_back();  // no trailing backslash
+    installed.SetText(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Tapdeck.exe",
+                      L"Path", programs.c_str());
+    StartProgram();
+    OpenMainMenu();
+    RECT menu = OpenBar();
+    // The quick-launch entry shows its program's icon and name; the launcher list its
+    // programs with theirs (icons load in the background: the shot waits for them).
+    const CScreenCapture quick = Shot(L"1002_quick_launch", menu);
+    const auto iconShown = [&](const CScreenCapture& shot, const RECT& bar, int i) {
+        const POINT c = Tile(bar, i);
+        const RECT icon = {c.x - Design(90), c.y - Design(100), c.x - Design(10), c.y - Design(20)};
+        return shot.ShareNotOf(icon, shot.At(c.x - Design(85), c.y + Design(60))) > 0.1;
+    };
+    EXPECT_TRUE(iconShown(quick, menu, 0)) << "no quick-launch icon";
+    ASSERT_TRUE(TapForState(Tile(menu, 1), 1004)) << Trace(program);
+    RECT bar = OpenBar();
+    const CScreenCapture launcher = Shot(L"1004_launcher_entries", bar);
+    EXPECT_EQ(FilledSlots(launcher, bar, scale), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(iconShown(launcher, bar, i)) << "no icon on launcher entry " << i;
+    TapBackground();
+
+    OpenMainMenu();
+    menu = OpenBar();
+    ScrollRow(menu);
+    ASSERT_TRUE(TapForState(Tile(menu, 3), 1010)) << Trace(program);
+    const RECT settings = OpenBar();
+    const CScreenCapture center = Shot();
+    const RECT tabs = {settings.left, settings.top, settings.right, settings.top + Design(124)};
+    // Settings with choices open them in the same bar, under their own title, after a
+    // back entry; the back entry returns to the settings.
+    const auto choices = [&](int tile, const wchar_t* name, int slots, bool pictures) {
+        ASSERT_TRUE(TapFor(Tile(settings, tile), "gesture 10 on hit 5")) << Trace(program);
+        const CScreenCapture shot = Shot(name, settings);
+        const std::string what(name, name + wcslen(name));
+        EXPECT_FALSE(shot.SameAs(center, tabs)) << "the choices' title";
+        EXPECT_EQ(FilledSlots(shot, settings, scale), slots) << what;
+        for (int i = 1; pictures && i < slots; ++i) EXPECT_TRUE(iconShown(shot, settings, i)) << what << " " << i;
+        ASSERT_TRUE(TapFor(Tile(settings, 0), "gesture 10 on hit 5")) << Trace(program);
+        EXPECT_TRUE(Shot().SameAs(center, tabs)) << "back to the settings";
+    };
+    choices(3, L"1110_focus_return_choices", 5, true);
+
+    // With more than one free TV screen the display choice lists them, and each shows
+    // its number: a square half the screen high, 70 % across and 20 % down.
+    ASSERT_TRUE(TapFor(Tile(settings, 4), "gesture 10 on hit 5")) << Trace(program);
+    EXPECT_EQ(FilledSlots(Shot(L"1102_display_choices", settings), settings, scale), 5);  // back and 4 screens
+    const RECT tvScreens[] = {{0, 0, 1024, 768}, {1824, 0, 2624, 480}, {2624, 0, 3648, 600}, {3648, 0, 5568, 1080}};
+    for (const RECT& tv : tvScreens) {
+        const LONG w = tv.right - tv.left, h = tv.bottom - tv.top, side = h / 2;
+        const RECT number = {tv.left + w * 7 / 10, tv.top + h / 5, tv.left + w * 7 / 10 + side, tv.top + h / 5 + side};
+        const HWND shown = WindowAt(program.ProcessId(), number);
+        ASSERT_NE(shown, nullptr) << "no number on " << RectText(tv) << " at " << RectText(number);
+        RECT at = {};
+        GetWindowRect(shown, &at);
+        EXPECT_GT(LightShare(CScreenCapture(at), {0, 0, side, side}), 0.02) << RectText(tv);
+    }
+    const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
+    EXPECT_TRUE(CScreenCapture({left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                                top + GetSystemMetrics(SM_CYVIRTUALSCREEN)})
+                    .Save(L"1102_screen_numbers"));
+    ASSERT_TRUE(TapFor(Tile(settings, 0), "gesture 10 on hit 5")) << Trace(program);
+    Shot();
+
+    // A flick sends the row gliding: on its way the tiles lie between their slots. A
+    // tile's square is one plain colour at its lower left; the first tile of the
+    // colour of the second one (not the focused first) marks where the tiles are.
+    const LONG lineY = Tile(settings, 1).y - Design(122) + Design(209), pitch = Design(272);
+    const uint32_t plain = center.At(Tile(settings, 1).x - Design(131) + Design(49), lineY);
+    const auto firstPlain = [&](const CScreenCapture& frame) {
+        for (LONG x = settings.left + Design(23); x < settings.right; ++x)
+            if (frame.At(x, lineY) == plain) return x;
+        return settings.right;
+    };
+    const LONG grid = firstPlain(center);
+    CScreenRecorder recorder(screen);
+    ASSERT_TRUE(monitor.Touch(Stroke(Tile(settings, 4), Tile(settings, 1), 8)));
+    Shot();
+    recorder.Stop();
+    const CScreenCapture* gliding = recorder.First([&](const CScreenCapture& frame) {
+        const LONG off = ((firstPlain(frame) - grid) % pitch + pitch) % pitch;
+        return frame.SameAs(center, tabs) && off > 4 && off < pitch - 4;
+    });
+    ASSERT_NE(gliding, nullptr) << "no frame of the row between its slots";
+    EXPECT_TRUE(gliding->Save(L"1010_row_gliding"));
+
+    // The settings at the end of the list: language, font and the quick-launch
+    // auto-run, whose caption names the quick-launch program.
+    ScrollRow(settings);
+    Shot(L"1010_quick_launch_setting", settings);
+    choices(1, L"1103_language_choices", 5, true);  // flags
+    ScrollRow(settings);
+    choices(2, L"1111_font_choices", 5, true);  // each name in its face
+    ScrollRow(settings);
+    choices(3, L"1108_quick_launch_choices", 4, true);  // back and three choices
     TapBackground();
     Quit();
 }

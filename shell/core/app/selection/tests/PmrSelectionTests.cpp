@@ -120,8 +120,12 @@ TEST(PmrSelection, SecondInstanceLearnsTheTakenMonitorAndFindsNoneFree) {
     const PMR_TOUCH_DEVICE_INFO device = Device(101, L"hid#first#1", L"\\\\.\\DISPLAY2");
     first.selection.SetInitDone(&device);
 
+    // The touch library knows one touch monitor, the one the first instance runs on
+    // (the test display's other 800x480 monitor is no touch monitor).
     CInstanceWindow second(manager.m_hWnd, 100);
-    second.selection.CheckSafeToStart(nullptr);
+    CStringArray touchDisplays;
+    touchDisplays.Add(L"\\\\.\\DISPLAY2");
+    second.selection.CheckSafeToStart(&touchDisplays);
     ASSERT_TRUE(PumpUntil([&] { return !second.results.empty(); }));
     EXPECT_EQ(second.results[0], PMRSEL_WPARAM_NO_FREE_PMR);
     ASSERT_EQ(second.selection.m_monitorsInUse.GetSize(), 1);

@@ -47,6 +47,31 @@ TEST(SelectionRules, TouchDisplayNamesKeepOnlyTheirMonitorsIgnoringCase) {
     EXPECT_TRUE(KeepTouchDisplays(Candidates(), elsewhere).empty());
 }
 
+TEST(SelectionRules, TouchDisplaysAtAnotherSizeThanEveryModelsAreTheLastCandidates) {
+    const std::vector<DisplayDeviceMode> modes = {
+        {L"\\\\.\\DISPLAY1", L"Wine Adapter", 1024, 768, 32}, {L"\\\\.\\DISPLAY2", L"Wine Adapter", 800, 480, 32},
+        {L"\\\\.\\DISPLAY4", L"Wine Adapter", 1024, 600, 32}, {L"\\\\.\\DISPLAY5", L"Wine Adapter", 1920, 1080, 32},
+        {L"\\\\.\\DISPLAY6", L"Wine Adapter", 0, 0, 0},
+    };
+    const struct {
+        std::vector<const wchar_t*> touchDisplays;
+        std::vector<const wchar_t*> expected;
+    } cases[] = {
+        {{}, {}},                                                     // no touch library: nothing to go by
+        {{L"\\\\.\\DISPLAY2", L"\\\\.\\DISPLAY4"}, {}},                  // each at a model's size
+        {{L"\\\\.\\display5"}, {L"\\\\.\\DISPLAY5"}},                     // case ignored
+        {{L"\\\\.\\DISPLAY5", L"\\\\.\\DISPLAY1", L"\\\\.\\DISPLAY2"},
+         {L"\\\\.\\DISPLAY1", L"\\\\.\\DISPLAY5"}},                       // in the order of the modes
+        {{L"\\\\.\\DISPLAY6", L"\\\\.\\DISPLAY9"}, {}},                  // no mode, or no such display
+    };
+    for (const auto& c : cases) {
+        CStringArray names;
+        for (const wchar_t* name : c.touchDisplays) names.Add(name);
+        std::vector<CString> expected(c.expected.begin(), c.expected.end());
+        EXPECT_EQ(TouchDisplaysAtOtherSizes(modes, names), expected) << c.touchDisplays.size();
+    }
+}
+
 TEST(SelectionRules, FirstFreeCandidateComparesNamesExactly) {
     CStringArray inUse;
     EXPECT_EQ(FirstFreeCandidate(Candidates(), inUse), 1);

@@ -119,8 +119,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     const RECT button = layers[0];
-    const POINT buttonRaw = CSimulatedTouchMonitor::RawOf((button.left + button.right) / 2, (button.top + button.bottom) / 2);
-    const POINT backgroundRaw = CSimulatedTouchMonitor::RawOf(400, 30);
+    const POINT buttonRaw = monitor.RawOf((button.left + button.right) / 2, (button.top + button.bottom) / 2);
+    const POINT backgroundRaw = monitor.RawOf(400, 30);
     // A strip of the open main menu outside the float button's place.
     const RECT menuStrip = OnScreen({100, 300, 300, 310});
 

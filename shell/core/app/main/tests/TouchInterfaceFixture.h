@@ -1,0 +1,165 @@
+// The touch interface of Tapdeck.exe on a simulated touch monitor, reached as a user
+// reaches it: taps on the float button, the bars' entries, the pages' tabs and
+// buttons; the layers the program shows, and screenshots of the monitor.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ScreenCapture.h"
+#include "SimulatedMonitorFixture.h"
+#include "ipc/TapdeckIpc.h"
+
+// "left,top-right,bottom", for failure messages.
+inline std::string RectText(const RECT& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "-" + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+}
+
+// The share of a capture's rectangle that is light (brightness above 180 of 255): white
+// digits and captions on the interface's dark surfaces.
+inline double LightShare(const CScreenCapture& shot, const RECT& r) {
+    int light = 0;
+    for (LONG y = r.top; y < r.bottom; ++y)
+        for (LONG x = r.left; x < r.right; ++x) {
+            const uint32_t c = shot.At(x, y);
+            light += (((c >> 16) & 0xFF) * 3 + ((c >> 8) & 0xFF) * 6 + (c & 0xFF)) / 10 > 180;
+        }
+    return static_cast<double>(light) / ((r.right - r.left) * (r.bottom - r.top));
+}
+
+// The number of a bar row's five slots that hold a tile: a slot whose square differs
+// from the row's own colour (read at the same height in the bar's margin right of
+// the row) for the most part.
+inline int FilledSlots(const CScreenCapture& shot, const RECT& bar, double scale) {
+    const auto design = [&](double v) { return static_cast<LONG>(std::lround(v * scale)); };
+    int filled = 0;
+    for (int i = 0; i < 5; ++i) {
+        const LONG cx = bar.left + design(185 + 272 * i), cy = bar.top + design(293);
+        int other = 0, all = 0;
+        for (LONG y = cy - design(80); y < cy + design(80); ++y) {
+            const uint32_t row = shot.At(bar.left + design(1445), y);
+            for (LONG x = cx - design(80); x < cx + design(80); ++x, ++all) other += shot.At(x, y) != row;
+        }
+        filled += other > all / 2;
+    }
+    return filled;
+}
+
+class TapdeckTouchInterface : public TapdeckOnSimulatedMonitor {
+protected:
+    // The monitor's background where no layer is (the test display's desktop).
+    static constexpr uint32_t kBackground = 0x000000;
+
+    explicit TapdeckTouchInterface(const TouchMonitorKind& kind = kModel102Monitor)
+        : TapdeckOnSimulatedMonitor(kind),
+          screen(kind.rect),
+          width(kind.rect.right - kind.rect.left),
+          height(kind.rect.bottom - kind.rect.top),
+          scale(height / 1080.0) {}
+
+    // A design value (units of a 1920x1080 screen) in monitor pixels.
+    LONG Design(double v) const { return static_cast<LONG>(std::lround(v * scale)); }
+    // A point of a layer in design units, in monitor pixels.
+    POINT DesignPoint(const RECT& layer, double x, double y) const {
+        return {layer.left + Design(x), layer.top + Design(y)};
+    }
+    // A value of the 600-pixel-high design (the folded button, the gauge, the
+    // calibration page) in monitor pixels.
+    LONG Small(double v) const { return static_cast<LONG>(std::lround(v * height / 600.0)); }
+
+    void StartProgram() { StartTapdeck(program, &window); }
+    void Quit() { QuitTapdeck(program, window); }
+    // Taps a monitor pixel until the trace shows text (a loaded machine may drop a tap).
+    bool TapFor(POINT pixel, const std::string& text) {
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            const size_t mark = program.Lines().size();
+            const POINT raw = RawOf(pixel.x, pixel.y);
+            Tap(raw.x, raw.y);
+            if (program.WaitForLineAfter(mark, text, 3000)) return true;
+        }
+        return false;
+    }
+    bool TapForState(POINT pixel, int state) { return TapFor(pixel, "menu state " + std::to_string(state)); }
+    // The visible layer of about this size (monitor pixels), or an empty rectangle.
+    RECT FindLayerOfSize(LONG w, LONG h) {
+        for (const RECT& r : VisibleLayers(program.ProcessId(), window, screen)) {
+            if (std::abs((r.right - r.left) - w) <= 3 && std::abs((r.bottom - r.top) - h) <= 3) return r;
+        }
+        std::string shown;
+        for (const RECT& r : VisibleLayers(program.ProcessId(), window, screen))
+            shown += " " + std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top);
+        ADD_FAILURE() << "no layer of " << w << "x" << h << "; shown:" << shown;
+        return {};
+    }
+    // The visible layer of about this size in design units.
+    RECT FindLayer(double w, double h) { return FindLayerOfSize(Design(w), Design(h)); }
+    // An open bar of one icon row (1456 x 503 design units).
+    RECT OpenBar() { return FindLayer(1456, 503); }
+    // The centre of tile i of a bar's first row.
+    POINT Tile(const RECT& bar, int i) const { return DesignPoint(bar, 185 + 272 * i, 293); }
+    // The same in the second row of a two-row bar.
+    POINT LowerTile(const RECT& bar, int i) const { return DesignPoint(bar, 185 + 272 * i, 633); }
+    // Drags a bar's row from its fifth tile to its first until it shows its last
+    // entries (the row stops at its end; a loaded machine may shorten a stroke).
+    void ScrollRow(const RECT& bar) {
+        CScreenCapture before = Shot();
+        for (int stroke = 0; stroke < 3; ++stroke) {
+            Swipe(Tile(bar, 4), Tile(bar, 0));
+            CScreenCapture after = Shot();
+            if (stroke > 0 && after.SameAs(before, bar)) break;  // the row stood at its end
+            before = std::move(after);
+        }
+    }
+    // The monitor once its layers have settled.
+    CScreenCapture Shot() const { return CScreenCapture::Settled(screen); }
+    // A screenshot of the settled monitor saved under name; area (monitor pixels) must
+    // be mostly drawn.
+    CScreenCapture Shot(const std::wstring& name, const RECT& area, double least = 0.6) {
+        CScreenCapture shot = CScreenCapture::Settled(screen);
+        EXPECT_TRUE(shot.Save(name));
+        EXPECT_GT(shot.ShareNotOf(area, kBackground), least)
+            << "too little drawn where the layer is in " << std::string(name.begin(), name.end());
+        return shot;
+    }
+    // Waits until a capture of the monitor satisfies shown; false when timeoutMs ran out.
+    bool ScreenShows(const std::function<bool(const CScreenCapture&)>& shown, DWORD timeoutMs) const {
+        for (const DWORD start = GetTickCount(); GetTickCount() - start < timeoutMs; Sleep(20))
+            if (shown(CScreenCapture(screen))) return true;
+        return false;
+    }
+    // A finger held on a monitor pixel for about 700 ms: true when the screen showed a
+    // look that satisfies shown meanwhile, which is then saved under name. The finger
+    // has lifted when this returns.
+    bool Held(POINT pixel, const std::function<bool(const CScreenCapture&)>& shown, const std::wstring& name) {
+        const POINT raw = RawOf(pixel.x, pixel.y);
+        EXPECT_TRUE(monitor.StartTouch(std::vector<POINT>(90, raw)));
+        bool seen = false;
+        for (const DWORD start = GetTickCount(); !seen && GetTickCount() - start < 700; Sleep(10)) {
+            const CScreenCapture frame(screen);
+            if (shown(frame)) seen = frame.Save(name);
+        }
+        EXPECT_TRUE(monitor.WaitTouchPlayed());
+        return seen;
+    }
+    // The folded button's layer (120 x 102 units of the 600-pixel design).
+    RECT FloatButton() { return FindLayerOfSize(Small(120), Small(102)); }
+    void OpenMainMenu() {
+        const RECT button = FloatButton();
+        ASSERT_GT(button.right, 0) << "no float button";
+        ASSERT_TRUE(TapForState({(button.left + button.right) / 2, (button.top + button.bottom) / 2}, 1002))
+            << Trace(program);
+    }
+    // Back to the float button by a tap where no layer is.
+    void TapBackground() { ASSERT_TRUE(TapForState({width / 2, Design(60)}, 1001)) << Trace(program); }
+
+    const RECT screen;  // the monitor on the virtual screen
+    const LONG width, height;
+    const double scale;  // of the bars and pages: monitor height / 1080
+    CTapdeckProcess program;
+    HWND window = nullptr;
+};
