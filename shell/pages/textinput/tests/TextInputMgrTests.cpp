@@ -131,7 +131,11 @@ TEST_F(TextInputProgram, AHungProgramHoldsNoCallLongerThanItsBoundAndIsTalkedToA
     Mgr()->SetText(L"abc");
     BSTR text = Mgr()->GetText(0);
     SysFreeString(text);
-    EXPECT_LT(GetTickCount() - start, 1000u);
+    // At most one call waits out its bound (the probe above may time out on a busy
+    // machine just before the hang begins, so that one may be a command's 1 s rather
+    // than the touch question's 0.1 s); every later one gives up at once. Waiting on
+    // the hung program, or each call waiting its bound, would take 3 s or more.
+    EXPECT_LT(GetTickCount() - start, 1500u);
 
     // Once it answers again, so does the proxy.
     ASSERT_TRUE(WaitFor([&] { return Ctrl()->GetInputArea().right != 0; }));
