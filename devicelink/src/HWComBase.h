@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <functional>
 
 #include "classlib/String.h"
 #include "devicelink/KelvoRC.h"
@@ -70,6 +71,16 @@ public:
     virtual CString GetInterfacePath(int) const { return CString(); }
     virtual void SetWantedInterface(int) {}
     virtual int OpenInterface(const WCHAR*) { return kOpenNotPresent; }
+
+    // When the newest report the poll has taken from the device arrived
+    // (performance-counter ticks); 0 before the first, and for devices that do not
+    // tell (the driver receivers).
+    virtual LONGLONG NewestReportArrival() const { return 0; }
+
+    // Where the device's IR callbacks go: the manager keeps them and calls them once
+    // its lock is let go. Without one they are called at once.
+    using IrRelay = std::function<void(KelvoRcIrCallback callback, int code, int value)>;
+    IrRelay m_irRelay;
 
     CString m_path;            // set when listed
     int m_index = -1;          // list position when listed, not renumbered later

@@ -202,9 +202,11 @@ void CHWComHid1::OnHidEvent(int code, DWORD, DWORD) {
     case CHidDeviceList::kReportRead: {
         const HidDeviceRecord* record = m_list.ReadRecord();
         if (!record) return;
+        LARGE_INTEGER now;
+        QueryPerformanceCounter(&now);
         std::vector<BYTE> joined =
             JoinInputReport(record->input.items, m_productId, m_kind, static_cast<size_t>(ReportLength()));
-        if (!joined.empty()) m_queue.Push(std::move(joined));
+        if (!joined.empty()) m_queue.Push(std::move(joined), now.QuadPart);
         return;
     }
     case CHidDeviceList::kInterfaceAdded:
@@ -229,7 +231,7 @@ int CHWComHid1::PopInput(BYTE* buffer, int length, int* written) {
     const int tag = TagPosition();
     if (m_listIndex < 0) {
         if (tag < length) buffer[tag] = kTagNotOpen;
-    } else if (!m_queue.Pop(buffer, static_cast<size_t>(length))) {
+    } else if (!m_queue.Pop(buffer, static_cast<size_t>(length), &m_newestTakenArrival)) {
         if (tag < length) buffer[tag] = kTagEmpty;
     }
     if (written) *written = length;
