@@ -193,7 +193,7 @@ class ManualTicks : public CRcTimeSource {
 public:
     DWORD NowMs() override { return timeGetTime(); }
     void Wait(DWORD ms) override { Sleep(ms); }
-    void StartTicks(UINT, UINT, std::function<LONGLONG()>) override {}
+    void StartTicks(UINT, UINT, std::function<std::vector<LONGLONG>()>) override {}
     void StopTicks() override {}
 };
 
@@ -271,7 +271,7 @@ bool MeasureTickLateness(int ticks, bool systemTimer) {
     } else {
         CPollTicker ticker(8, 1, [&] {
             log.Tick();
-            return 0LL;
+            return std::vector<LONGLONG>();
         });
         WaitForSingleObject(log.done, timeoutMs);
     }

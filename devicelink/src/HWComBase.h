@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <functional>
+#include <vector>
 
 #include "classlib/String.h"
 #include "devicelink/KelvoRC.h"
@@ -72,10 +73,10 @@ public:
     virtual void SetWantedInterface(int) {}
     virtual int OpenInterface(const WCHAR*) { return kOpenNotPresent; }
 
-    // When the newest report the poll has taken from the device arrived
-    // (performance-counter ticks); 0 before the first, and for devices that do not
-    // tell (the driver receivers).
-    virtual LONGLONG NewestReportArrival() const { return 0; }
+    // Appends when the reports the poll has taken from the device since the last call
+    // arrived (performance-counter ticks), oldest first, and forgets them. Devices
+    // that do not tell (the driver receivers) append nothing.
+    virtual void TakeReportArrivals(std::vector<LONGLONG>&) {}
 
     // Where the device's IR callbacks go: the manager keeps them and calls them once
     // its lock is let go. Without one they are called at once.

@@ -231,11 +231,21 @@ int CHWComHid1::PopInput(BYTE* buffer, int length, int* written) {
     const int tag = TagPosition();
     if (m_listIndex < 0) {
         if (tag < length) buffer[tag] = kTagNotOpen;
-    } else if (!m_queue.Pop(buffer, static_cast<size_t>(length), &m_newestTakenArrival)) {
-        if (tag < length) buffer[tag] = kTagEmpty;
+    } else {
+        LONGLONG arrivedAt = 0;
+        if (!m_queue.Pop(buffer, static_cast<size_t>(length), &arrivedAt)) {
+            if (tag < length) buffer[tag] = kTagEmpty;
+        } else if (arrivedAt && m_takenArrivals.size() < CHidInputQueue::kCapacity) {
+            m_takenArrivals.push_back(arrivedAt);
+        }
     }
     if (written) *written = length;
     return 1;
+}
+
+void CHWComHid1::TakeReportArrivals(std::vector<LONGLONG>& arrivals) {
+    arrivals.insert(arrivals.end(), m_takenArrivals.begin(), m_takenArrivals.end());
+    m_takenArrivals.clear();
 }
 
 int CHWComHid1::ClearInput() {

@@ -8,8 +8,8 @@ namespace {
 const LONGLONG kPausePeriods = 3;
 // The phase moves at most a sixteenth of a period toward one report.
 const LONGLONG kStepDivisor = 16;
-// Weight of one report in the running mean of the straying: one eighth.
-const LONGLONG kStrayingWeight = 8;
+// The straying fades by a sixty-fourth with every report that strays less.
+const LONGLONG kFadeDivisor = 64;
 
 }  // namespace
 
@@ -22,23 +22,31 @@ LONGLONG CPollPhase::Wrapped(LONGLONG difference) const {
     return r;
 }
 
+// Half a millisecond beyond the straying, within 1 and 4 ms.
 LONGLONG CPollPhase::Margin() const {
     const LONGLONG ms = m_frequency / 1000;
-    return std::min(4 * ms, std::max(ms, 3 * ms / 4 + 2 * m_straying));
+    return std::min(4 * ms, std::max(ms, ms / 2 + m_straying));
 }
 
-LONGLONG CPollPhase::Next(LONGLONG due, LONGLONG newestArrival) {
-    if (newestArrival == 0 || newestArrival == m_lastArrival) return due + m_period;
-    const bool afterPause = m_lastArrival == 0 || newestArrival - m_lastArrival > kPausePeriods * m_period;
-    m_lastArrival = newestArrival;
+void CPollPhase::Follow(LONGLONG arrival) {
+    if (arrival <= m_lastArrival) return;  // known already
+    const bool afterPause = m_lastArrival == 0 || arrival - m_lastArrival > kPausePeriods * m_period;
+    m_lastArrival = arrival;
     if (afterPause) {
-        m_anchor = newestArrival;
-    } else {
-        // How far the report came from the nearest arrival the phase expected.
-        const LONGLONG deviation = Wrapped(newestArrival - m_anchor);
-        m_straying += ((deviation < 0 ? -deviation : deviation) - m_straying) / kStrayingWeight;
-        const LONGLONG step = m_period / kStepDivisor;
-        m_anchor = newestArrival - deviation + std::min(step, std::max(-step, deviation));
+        m_anchor = arrival;
+        return;
     }
+    // How far the report came from the nearest arrival the phase expected.
+    const LONGLONG deviation = Wrapped(arrival - m_anchor);
+    const LONGLONG distance = deviation < 0 ? -deviation : deviation;
+    m_straying = std::max(distance, m_straying - m_straying / kFadeDivisor);
+    const LONGLONG step = m_period / kStepDivisor;
+    m_anchor = arrival - deviation + std::min(step, std::max(-step, deviation));
+}
+
+LONGLONG CPollPhase::Next(LONGLONG due, const std::vector<LONGLONG>& arrivals) {
+    const LONGLONG before = m_lastArrival;
+    for (LONGLONG arrival : arrivals) Follow(arrival);
+    if (m_lastArrival == before) return due + m_period;
     return m_anchor + m_period + Margin();
 }

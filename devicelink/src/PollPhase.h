@@ -5,23 +5,26 @@
 // two reports seldom fall between two ticks, where the older one would be lost.
 //
 // The first report after a pause (a new touch) sets the phase at once; later reports
-// move it a little at most per period, so it follows the device's clock without
-// chasing one report that came late. The margin grows with how far reports stray from
-// where they were expected. Without reports the ticks keep their grid.
+// move it a little at most each, so it follows the device's clock without chasing one
+// report that came late. The margin covers how far reports have lately strayed from
+// where they were expected, the one that strayed most weighing longest. Without
+// reports the ticks keep their grid.
 //
 // Times are performance-counter ticks.
 #pragma once
 
 #include <windows.h>
 
+#include <vector>
+
 class CPollPhase {
 public:
     CPollPhase(LONGLONG period, LONGLONG frequency);
 
-    // The tick due at `due` has run and taken the reports that had arrived, the newest
-    // at `newestArrival` (0 before the first). Returns when the next tick is due: one
-    // period on while nothing new came, else the next expected arrival plus the margin.
-    LONGLONG Next(LONGLONG due, LONGLONG newestArrival);
+    // The tick due at `due` has run and taken reports that arrived at `arrivals`
+    // (oldest first; none: nothing new). Returns when the next tick is due: one period
+    // on while nothing new came, else the next expected arrival plus the margin.
+    LONGLONG Next(LONGLONG due, const std::vector<LONGLONG>& arrivals);
 
     // How long after an expected arrival a tick comes.
     LONGLONG Margin() const;
@@ -29,10 +32,11 @@ public:
 private:
     // Wraps a time difference into (-period / 2, period / 2].
     LONGLONG Wrapped(LONGLONG difference) const;
+    void Follow(LONGLONG arrival);
 
     LONGLONG m_period;
     LONGLONG m_frequency;
     LONGLONG m_anchor = 0;       // when a report was expected; the rest are whole periods away
     LONGLONG m_lastArrival = 0;  // of the newest report seen
-    LONGLONG m_straying = 0;     // running mean of how far arrivals were from expected
+    LONGLONG m_straying = 0;     // the largest recent distance from the expected arrival, fading
 };

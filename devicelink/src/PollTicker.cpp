@@ -11,7 +11,7 @@
 struct CPollTicker::Shared {
     UINT periodMs;
     UINT resolutionMs;
-    std::function<LONGLONG()> tick;
+    std::function<std::vector<LONGLONG>()> tick;
     std::atomic<bool> stopping{false};  // set once, never reset
     DWORD threadId = 0;
     HMODULE module = nullptr;  // this code's module, held while the thread runs
@@ -33,7 +33,7 @@ LONGLONG CounterFrequency() {
 
 }  // namespace
 
-CPollTicker::CPollTicker(UINT periodMs, UINT resolutionMs, std::function<LONGLONG()> tick)
+CPollTicker::CPollTicker(UINT periodMs, UINT resolutionMs, std::function<std::vector<LONGLONG>()> tick)
     : m_shared(std::make_shared<Shared>()) {
     m_shared->periodMs = std::max<UINT>(periodMs, 1);
     m_shared->resolutionMs = resolutionMs;
@@ -80,9 +80,9 @@ DWORD WINAPI CPollTicker::ThreadMain(LPVOID handOver) {
         // within one period.
         if (waitMs) Sleep(waitMs);
         if (shared->stopping) break;
-        const LONGLONG newestArrival = shared->tick();
+        const std::vector<LONGLONG> arrivals = shared->tick();
         if (shared->stopping) break;
-        due = phase.Next(due, newestArrival);
+        due = phase.Next(due, arrivals);
         // A tick that ran long does not bring on the ones it overran: the next grid
         // point still ahead.
         const LONGLONG now = CounterNow();

@@ -17,13 +17,14 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class CPollTicker {
 public:
     // Starts ticking; the first tick comes one period from now (never, when the
-    // thread could not be made). A tick gives the arrival time of the newest report it
-    // has taken (performance counter), or 0.
-    CPollTicker(UINT periodMs, UINT resolutionMs, std::function<LONGLONG()> tick);
+    // thread could not be made). A tick gives when the reports it took arrived
+    // (performance counter, oldest first).
+    CPollTicker(UINT periodMs, UINT resolutionMs, std::function<std::vector<LONGLONG>()> tick);
     ~CPollTicker();
     CPollTicker(const CPollTicker&) = delete;
     CPollTicker& operator=(const CPollTicker&) = delete;

@@ -82,10 +82,10 @@ public:
     // manager's lock; the notifications it made, and the IR callbacks of the devices,
     // are delivered after the lock is let go, in order and with their pauses, so a
     // client that reads its packet at once never waits for the poll, and a client
-    // callback never runs under the lock. Gives the arrival time of the newest report
-    // the touch client's poll took from the active device (0: none, or another client),
-    // which the ticks' phase follows.
-    LONGLONG PollCycle();
+    // callback never runs under the lock. Gives when the reports the touch client's
+    // poll took from the active device arrived (none for another client), which the
+    // ticks' phase follows.
+    std::vector<LONGLONG> PollCycle();
 
     // --- state, for the exports and for tests ---
     int ActiveIndex() const { return m_activeIndex; }

@@ -49,10 +49,10 @@ LPARAM FirstFourBytes(const BYTE* packet) {
 
 }  // namespace
 
-LONGLONG CRcDeviceManager::PollCycle() {
-    if (m_busy) return 0;
+std::vector<LONGLONG> CRcDeviceManager::PollCycle() {
+    std::vector<LONGLONG> arrivals;
+    if (m_busy) return arrivals;
     m_tick = (m_tick + 1) % kTicksPerRound;
-    LONGLONG newestArrival = 0;
     {
         CSingleLock lock(&m_lock, TRUE);
         m_pollingThread = GetCurrentThreadId();
@@ -63,7 +63,10 @@ LONGLONG CRcDeviceManager::PollCycle() {
             CHWComBase* device = m_devices[static_cast<size_t>(i)];
             if (device && IsDue(device)) PollDevice(device, i);
         }
-        if (m_fastPoll && m_active) newestArrival = m_active->NewestReportArrival();
+        // The arrivals of the active device's reports; the others' are forgotten.
+        std::vector<LONGLONG> others;
+        for (CHWComBase* device : m_devices)
+            device->TakeReportArrivals(device == m_active && m_fastPoll ? arrivals : others);
         m_pollingThread = 0;
     }
     DeliverNotifications();
@@ -71,9 +74,9 @@ LONGLONG CRcDeviceManager::PollCycle() {
         // The client ended the library from inside a notification: this object goes now.
         const std::function<void()> retire = std::move(m_retire);
         retire();
-        return 0;
+        return {};
     }
-    return newestArrival;
+    return arrivals;
 }
 
 bool CRcDeviceManager::IsDue(CHWComBase* device) const {

@@ -141,7 +141,7 @@ public:
         waits.push_back(ms);
         now += ms;
     }
-    void StartTicks(UINT periodMs, UINT resolutionMs, std::function<LONGLONG()>) override {
+    void StartTicks(UINT periodMs, UINT resolutionMs, std::function<std::vector<LONGLONG>()>) override {
         period = periodMs;
         resolution = resolutionMs;
         ++starts;

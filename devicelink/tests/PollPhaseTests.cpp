@@ -28,18 +28,18 @@ struct Outcome {
 Outcome Play(CPollPhase& phase, const std::vector<LONGLONG>& arrivals, LONGLONG firstDue) {
     Outcome outcome;
     outcome.waits.assign(arrivals.size(), kLost);
-    LONGLONG due = firstDue, newest = 0;
+    LONGLONG due = firstDue;
     for (size_t next = 0; next < arrivals.size();) {
         const size_t first = next;
         while (next < arrivals.size() && arrivals[next] <= due) ++next;
         if (next > first) {
             outcome.lost += static_cast<int>(next - first - 1);
-            newest = arrivals[next - 1];
-            outcome.waits[next - 1] = due - newest;
+            outcome.waits[next - 1] = due - arrivals[next - 1];
             if (first == 0) outcome.firstTaken = outcome.dues.size();
         }
         outcome.dues.push_back(due);
-        due = phase.Next(due, newest);
+        due = phase.Next(due, std::vector<LONGLONG>(arrivals.begin() + static_cast<long>(first),
+                                                    arrivals.begin() + static_cast<long>(next)));
     }
     return outcome;
 }
@@ -72,10 +72,11 @@ std::vector<LONGLONG> WaitsInTouch(const Outcome& outcome, int samples, int skip
 
 TEST(PollPhase, WithoutReportsTheTicksKeepTheirGrid) {
     CPollPhase phase(kPeriod, 1000 * kMs);
-    EXPECT_EQ(5 * kMs + kPeriod, phase.Next(5 * kMs, 0));
-    EXPECT_EQ(3 * kMs + kPeriod, phase.Next(3 * kMs, 2 * kMs));
-    // The same report again is nothing new.
-    EXPECT_EQ(11 * kMs + kPeriod, phase.Next(11 * kMs, 2 * kMs));
+    EXPECT_EQ(5 * kMs + kPeriod, phase.Next(5 * kMs, {}));
+    EXPECT_EQ(2 * kMs + kPeriod + kMs, phase.Next(3 * kMs, {2 * kMs}));
+    // A report known already is nothing new.
+    EXPECT_EQ(11 * kMs + kPeriod, phase.Next(11 * kMs, {2 * kMs}));
+    EXPECT_EQ(19 * kMs + kPeriod, phase.Next(19 * kMs, {1 * kMs}));
 }
 
 // Each touch starts anywhere in the period: from its second report on, a report
@@ -92,8 +93,8 @@ TEST(PollPhase, ATouchIsFollowedFromItsSecondReport) {
     EXPECT_LE(phase.Margin(), 2 * kMs);
 }
 
-// Ticks stay one period apart but for the phase's moves: at most a sixteenth of a
-// period within a touch, whatever one report does.
+// Ticks stay one period apart but for the phase's moves (at most a sixteenth of a
+// period within a touch, whatever one report does) and the margin's growth.
 TEST(PollPhase, ALateReportMovesThePhaseALittle) {
     CPollPhase phase(kPeriod, 1000 * kMs);
     std::vector<LONGLONG> arrivals;
@@ -101,12 +102,14 @@ TEST(PollPhase, ALateReportMovesThePhaseALittle) {
     const Outcome outcome = Play(phase, arrivals, 0);
     for (size_t k = outcome.firstTaken + 2; k < outcome.dues.size(); ++k) {
         const LONGLONG gap = outcome.dues[k] - outcome.dues[k - 1];
-        EXPECT_LE(gap, kPeriod + kPeriod / 16 + 2 * kMs) << k;
+        EXPECT_LE(gap, kPeriod + kPeriod / 16 + 3 * kMs) << k;
         EXPECT_GE(gap, kPeriod - kPeriod / 16) << k;
     }
     EXPECT_EQ(1, outcome.lost);  // the late one, taken with the next
     EXPECT_EQ(kLost, outcome.waits[20]);
-    EXPECT_LE(outcome.waits.back(), phase.Margin());
+    // It keeps room for another such report, less as on-time ones follow.
+    EXPECT_GT(phase.Margin(), 2 * kMs);
+    EXPECT_LE(outcome.waits.back(), 3 * kMs + kMs / 2);
 }
 
 // A device whose clock runs slower than ours: long touches are followed throughout.

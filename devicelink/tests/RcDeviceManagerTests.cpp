@@ -550,7 +550,7 @@ public:
     }
     DWORD NowMs() override { return GetTickCount(); }
     void Wait(DWORD ms) override { Sleep(ms); }
-    void StartTicks(UINT, UINT, std::function<LONGLONG()> tick) override {
+    void StartTicks(UINT, UINT, std::function<std::vector<LONGLONG>()> tick) override {
         m_thread = std::thread([this, tick] {
             while (WaitForSingleObject(stopAsked, 1) == WAIT_TIMEOUT) tick();
         });

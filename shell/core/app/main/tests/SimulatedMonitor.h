@@ -55,6 +55,8 @@ public:
     }
     // A tap of count samples at a raw point.
     bool Tap(POINT raw, int count = 12) { return Touch(std::vector<POINT>(static_cast<size_t>(count), raw)); }
+    // The touch controller, for samples timed by the caller.
+    devicesim::SimDevice& Controller() { return m_monitor->Controller(); }
     // The raw controller point of a monitor pixel, through the inverse of the model's
     // default calibration (pixel = A raw + c).
     static POINT RawOf(int x, int y) {
