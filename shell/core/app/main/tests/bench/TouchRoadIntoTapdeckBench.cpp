@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "../SimulatedMonitor.h"
+#include "BenchStart.h"
 #include "TouchSampleLedger.h"
 #include "TouchScript.h"
 #include "devicesim/LatencyStats.h"
@@ -134,18 +134,9 @@ bool OpenMainMenu(CSimulatedTouchMonitor& monitor, CTapdeckProcess& program, REC
 int main(int argc, char** argv) {
     const int touches = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2000;
     CSimulatedTouchMonitor monitor;
-    std::string error;
-    if (!monitor.Plug(&error)) {
-        std::printf("no simulated monitor: %s\n", error.c_str());
-        return 1;
-    }
     CManagerWindow manager;
     CTapdeckProcess program;
-    if (!program.Start(manager.CommandLine(102)) || !manager.WaitForCode(TD_AGENT_DONE_INIT, 60000) ||
-        !program.WaitForLineAfter(0, "menu state 1001", 10000, 5)) {
-        std::printf("Tapdeck did not start\n");
-        return 1;
-    }
+    if (!StartOnSimulatedMonitor(monitor, manager, program)) return 1;
     PumpUntil(NowMs() + 1000);
     RECT bar;
     if (!OpenMainMenu(monitor, program, &bar)) {
