@@ -112,9 +112,12 @@ void Report(const char* what, const std::vector<double>& latencies) {
 // The main menu's bar, opened from the float button; false when it did not open.
 bool OpenMainMenu(CSimulatedTouchMonitor& monitor, CTapdeckProcess& program, RECT* bar) {
     const RECT screen = CSimulatedTouchMonitor::kMonitor;
-    for (int attempt = 0; attempt < 4; ++attempt) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
         RECT button;
-        tour::TapAt(monitor.Controller(), tour::kEmptyPoint);  // shows the float button
+        // Back to the float button from wherever the program is, and the button shown.
+        tour::TapAt(monitor.Controller(), tour::kEmptyPoint);
+        PumpUntil(NowMs() + 300);
+        tour::TapAt(monitor.Controller(), tour::kEmptyPoint);
         PumpUntil(NowMs() + 500);
         if (!tour::FindLayer(program.ProcessId(), program.MainWindow(), screen, tour::kFloatButtonWidth,
                              tour::kFloatButtonHeight, &button))
@@ -150,13 +153,18 @@ int main(int argc, char** argv) {
     int endless = 0, reopened = 0;
     for (int t = 0; t < touches; ++t) {
         PumpUntil(NowMs() + phase(random));
-        // Along the row between its second and fourth entries, the way back every
-        // other touch.
+        // Along the row between its second and fourth shown entries, the way back every
+        // other touch: wherever the row has glided, a touch taken for a tap chooses no
+        // entry past the eighth (the ninth, power, is never touched).
         const bool right = t % 2 == 0;
         const POINT from = tour::BarEntry(bar, right ? 1 : 3);
         const size_t mark = program.LineCount();
-        // Twice the ledger's usual step: a drag the program never takes for a tap.
+        // Twice the ledger's usual step: a drag the program seldom takes for a tap.
         if (!PlayTouch(monitor, program, ledger, from, (right ? 2 : -2) * ledger.kStepX)) ++endless;
+        // A touch taken for a tap chooses its entry when the press has shown (300 ms).
+        bool tapped = false;
+        for (const std::string& line : program.LinesFrom(mark)) tapped = tapped || line.find("gesture 10 ") != std::string::npos;
+        if (tapped) PumpUntil(NowMs() + 600);
         bool left = false;
         for (const std::string& line : program.LinesFrom(mark))
             left = left || (line.find("menu state") != std::string::npos && line.find("menu state 1002") == std::string::npos);
@@ -164,7 +172,10 @@ int main(int argc, char** argv) {
             // A touch taken for a tap on an entry: the menu again.
             ++reopened;
             if (!OpenMainMenu(monitor, program, &bar)) {
-                std::printf("the main menu did not open again\n");
+                std::printf("the main menu did not open again; the program's last lines:\n");
+                const std::vector<std::string> lines = program.Lines();
+                for (size_t i = lines.size() > 40 ? lines.size() - 40 : 0; i < lines.size(); ++i)
+                    std::printf("  %s\n", lines[i].c_str());
                 return 1;
             }
         }
