@@ -8,6 +8,17 @@
 #include "../SimulatedMonitor.h"
 #include "ipc/TapdeckIpc.h"
 
+// False, with the reason printed, when it failed.
+inline bool StartTapdeck(CManagerWindow& manager, CTapdeckProcess& program) {
+    manager.codes.clear();  // a program started before has reported already
+    if (!program.Start(manager.CommandLine(102)) || !manager.WaitForCode(TD_AGENT_DONE_INIT, 60000) ||
+        !program.WaitForLineAfter(0, "menu state 1001", 10000, 5)) {
+        std::printf("Tapdeck did not start\n");
+        return false;
+    }
+    return true;
+}
+
 // False, with the reason printed, when either failed.
 inline bool StartOnSimulatedMonitor(CSimulatedTouchMonitor& monitor, CManagerWindow& manager, CTapdeckProcess& program) {
     std::string error;
@@ -15,10 +26,5 @@ inline bool StartOnSimulatedMonitor(CSimulatedTouchMonitor& monitor, CManagerWin
         std::printf("no simulated monitor: %s\n", error.c_str());
         return false;
     }
-    if (!program.Start(manager.CommandLine(102)) || !manager.WaitForCode(TD_AGENT_DONE_INIT, 60000) ||
-        !program.WaitForLineAfter(0, "menu state 1001", 10000, 5)) {
-        std::printf("Tapdeck did not start\n");
-        return false;
-    }
-    return true;
+    return StartTapdeck(manager, program);
 }

@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -132,17 +133,23 @@ bool OpenMainMenu(CSimulatedTouchMonitor& monitor, CTapdeckProcess& program, REC
     return false;
 }
 
+// Ends the program as the manager does.
+void Quit(CManagerWindow& manager, CTapdeckProcess& program) {
+    SendMessageW(program.MainWindow(), TapdeckIpcMessage(), AGENT_TD_CLOSE_TD, reinterpret_cast<LPARAM>(manager.m_hWnd));
+    program.WaitForExit(30000);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const int touches = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2000;
     CSimulatedTouchMonitor monitor;
     CManagerWindow manager;
-    CTapdeckProcess program;
-    if (!StartOnSimulatedMonitor(monitor, manager, program)) return 1;
+    auto program = std::make_unique<CTapdeckProcess>();
+    if (!StartOnSimulatedMonitor(monitor, manager, *program)) return 1;
     PumpUntil(NowMs() + 1000);
     RECT bar;
-    if (!OpenMainMenu(monitor, program, &bar)) {
+    if (!OpenMainMenu(monitor, *program, &bar)) {
         std::printf("the main menu did not open\n");
         return 1;
     }
@@ -150,7 +157,7 @@ int main(int argc, char** argv) {
     touchmonitor::CTouchSampleLedger ledger;
     std::mt19937 random(2024);
     std::uniform_real_distribution<double> phase(0.0, kPollPeriodMs);
-    int endless = 0, reopened = 0;
+    int endless = 0, reopened = 0, restarted = 0;
     for (int t = 0; t < touches; ++t) {
         PumpUntil(NowMs() + phase(random));
         // Along the row between its second and fourth shown entries, the way back every
@@ -158,26 +165,27 @@ int main(int argc, char** argv) {
         // entry past the eighth (the ninth, power, is never touched).
         const bool right = t % 2 == 0;
         const POINT from = tour::BarEntry(bar, right ? 1 : 3);
-        const size_t mark = program.LineCount();
+        const size_t mark = program->LineCount();
         // Twice the ledger's usual step: a drag the program seldom takes for a tap.
-        if (!PlayTouch(monitor, program, ledger, from, (right ? 2 : -2) * ledger.kStepX)) ++endless;
+        if (!PlayTouch(monitor, *program, ledger, from, (right ? 2 : -2) * ledger.kStepX)) ++endless;
         // A touch taken for a tap chooses its entry when the press has shown (300 ms).
         bool tapped = false;
-        for (const std::string& line : program.LinesFrom(mark)) tapped = tapped || line.find("gesture 10 ") != std::string::npos;
+        for (const std::string& line : program->LinesFrom(mark)) tapped = tapped || line.find("gesture 10 ") != std::string::npos;
         if (tapped) PumpUntil(NowMs() + 600);
         bool left = false;
-        for (const std::string& line : program.LinesFrom(mark))
+        for (const std::string& line : program->LinesFrom(mark))
             left = left || (line.find("menu state") != std::string::npos && line.find("menu state 1002") == std::string::npos);
-        if (left) {
-            // A touch taken for a tap on an entry: the menu again.
-            ++reopened;
-            if (!OpenMainMenu(monitor, program, &bar)) {
-                std::printf("the main menu did not open again; the program's last lines:\n");
-                const std::vector<std::string> lines = program.Lines();
-                for (size_t i = lines.size() > 40 ? lines.size() - 40 : 0; i < lines.size(); ++i)
-                    std::printf("  %s\n", lines[i].c_str());
-                return 1;
-            }
+        if (!left) continue;
+        // A touch taken for a tap on an entry: the menu again, from the float button or,
+        // from a page that stays, from a new start of the program.
+        ++reopened;
+        if (OpenMainMenu(monitor, *program, &bar)) continue;
+        ++restarted;
+        Quit(manager, *program);
+        program = std::make_unique<CTapdeckProcess>();
+        if (!StartTapdeck(manager, *program) || !OpenMainMenu(monitor, *program, &bar)) {
+            std::printf("the main menu did not open again\n");
+            return 1;
         }
     }
 
@@ -192,9 +200,8 @@ int main(int argc, char** argv) {
     std::printf("  lost samples: %d of %d reports = %.2f %%, in %d touches\n", ledger.lost, ledger.reports, lostShare,
                 ledger.touchesWithLoss);
     std::printf("  touches without any event: %d; untraceable: %d; not ended within two seconds: %d; "
-                "the menu opened again after a tap: %d\n",
-                ledger.touchesWithoutEvent, ledger.untraceable, endless, reopened);
-    SendMessageW(program.MainWindow(), TapdeckIpcMessage(), AGENT_TD_CLOSE_TD, reinterpret_cast<LPARAM>(manager.m_hWnd));
-    program.WaitForExit(30000);
+                "the menu opened again after a tap: %d, of them by a new start: %d\n",
+                ledger.touchesWithoutEvent, ledger.untraceable, endless, reopened, restarted);
+    Quit(manager, *program);
     return 0;
 }
