@@ -193,7 +193,7 @@ class ManualTicks : public CRcTimeSource {
 public:
     DWORD NowMs() override { return timeGetTime(); }
     void Wait(DWORD ms) override { Sleep(ms); }
-    void StartTicks(UINT, UINT, std::function<void()>) override {}
+    void StartTicks(UINT, UINT, std::function<std::vector<LONGLONG>()>) override {}
     void StopTicks() override {}
 };
 
@@ -269,7 +269,10 @@ bool MeasureTickLateness(int ticks, bool systemTimer) {
         }
         timeEndPeriod(1);
     } else {
-        CPollTicker ticker(8, 1, [&] { log.Tick(); });
+        CPollTicker ticker(8, 1, [&] {
+            log.Tick();
+            return std::vector<LONGLONG>();
+        });
         WaitForSingleObject(log.done, timeoutMs);
     }
     CloseHandle(log.done);

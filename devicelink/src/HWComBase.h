@@ -5,6 +5,8 @@
 #include <windows.h>
 
 #include <atomic>
+#include <functional>
+#include <vector>
 
 #include "classlib/String.h"
 #include "devicelink/KelvoRC.h"
@@ -70,6 +72,16 @@ public:
     virtual CString GetInterfacePath(int) const { return CString(); }
     virtual void SetWantedInterface(int) {}
     virtual int OpenInterface(const WCHAR*) { return kOpenNotPresent; }
+
+    // Appends when the reports the poll has taken from the device since the last call
+    // arrived (performance-counter ticks), oldest first, and forgets them. Devices
+    // that do not tell (the driver receivers) append nothing.
+    virtual void TakeReportArrivals(std::vector<LONGLONG>&) {}
+
+    // Where the device's IR callbacks go: the manager keeps them and calls them once
+    // its lock is let go. Without one they are called at once.
+    using IrRelay = std::function<void(KelvoRcIrCallback callback, int code, int value)>;
+    IrRelay m_irRelay;
 
     CString m_path;            // set when listed
     int m_index = -1;          // list position when listed, not renumbered later

@@ -202,9 +202,11 @@ void CHWComHid1::OnHidEvent(int code, DWORD, DWORD) {
     case CHidDeviceList::kReportRead: {
         const HidDeviceRecord* record = m_list.ReadRecord();
         if (!record) return;
+        LARGE_INTEGER now;
+        QueryPerformanceCounter(&now);
         std::vector<BYTE> joined =
             JoinInputReport(record->input.items, m_productId, m_kind, static_cast<size_t>(ReportLength()));
-        if (!joined.empty()) m_queue.Push(std::move(joined));
+        if (!joined.empty()) m_queue.Push(std::move(joined), now.QuadPart);
         return;
     }
     case CHidDeviceList::kInterfaceAdded:
@@ -229,11 +231,21 @@ int CHWComHid1::PopInput(BYTE* buffer, int length, int* written) {
     const int tag = TagPosition();
     if (m_listIndex < 0) {
         if (tag < length) buffer[tag] = kTagNotOpen;
-    } else if (!m_queue.Pop(buffer, static_cast<size_t>(length))) {
-        if (tag < length) buffer[tag] = kTagEmpty;
+    } else {
+        LONGLONG arrivedAt = 0;
+        if (!m_queue.Pop(buffer, static_cast<size_t>(length), &arrivedAt)) {
+            if (tag < length) buffer[tag] = kTagEmpty;
+        } else if (arrivedAt && m_takenArrivals.size() < CHidInputQueue::kCapacity) {
+            m_takenArrivals.push_back(arrivedAt);
+        }
     }
     if (written) *written = length;
     return 1;
+}
+
+void CHWComHid1::TakeReportArrivals(std::vector<LONGLONG>& arrivals) {
+    arrivals.insert(arrivals.end(), m_takenArrivals.begin(), m_takenArrivals.end());
+    m_takenArrivals.clear();
 }
 
 int CHWComHid1::ClearInput() {

@@ -53,6 +53,7 @@ public:
     int ReportLength() const { return m_kind == kKindHid2 ? 64 : 8; }
     WORD ProductId() const { return m_productId; }
     size_t QueuedReports() const { return m_queue.Size(); }
+    void TakeReportArrivals(std::vector<LONGLONG>& arrivals) override;
 
 protected:
     // Kind (3, 5, or 4 in the second generation) an interface matches as for this
@@ -77,6 +78,7 @@ protected:
     std::vector<BYTE> m_packetBuffer;
     std::vector<InterfaceRecord> m_interfaces;
     USHORT m_usagePageFilter = 0xFFCC;
+    std::vector<LONGLONG> m_takenArrivals;  // of the reports PopInput took since TakeReportArrivals
 
 private:
     static void HidEvent(int code, DWORD value1, DWORD value2, void* user);

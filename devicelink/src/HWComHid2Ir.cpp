@@ -48,7 +48,11 @@ void CHWComHid2::SendIrBytes(std::initializer_list<BYTE> bytes) {
 }
 
 void CHWComHid2::CallIrCallback(int code, int value) const {
-    if (m_irCallback) m_irCallback(code, value);
+    if (!m_irCallback) return;
+    if (m_irRelay)
+        m_irRelay(m_irCallback, code, value);
+    else
+        m_irCallback(code, value);
 }
 
 // --- modes ---

@@ -7,11 +7,13 @@
 #include <iterator>
 #include <vector>
 
+#include "dll/Cdll.h"
+
 namespace {
 
 const UINT kUnregisterMessage = WM_USER + 1;
-// A reader that has not ended this long after being told to stop is given up.
-const DWORD kReaderStopTimeoutMs = 30000;
+// A reader that has not ended this long after being told to stop is let go.
+const DWORD kReaderStopWaitMs = 1000;
 
 HDEVNOTIFY WatchHandle(HWND window, HANDLE handle) {
     if (!window) return nullptr;
@@ -37,8 +39,38 @@ bool IsRemoval(WPARAM event) {
 
 }  // namespace
 
+// The thread holds its own share, so that a thread let go (StopReader) still has its
+// record, its hid.dll and this code's module, and calls back no more once the list
+// has taken its callback away.
+struct CHidDeviceList::ReadSide {
+    CHidApi hid;
+    HidDeviceRecord record;
+    OVERLAPPED overlapped = {};
+    HANDLE stopEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    bool singleRead = false;
+    HMODULE module = nullptr;  // this code's module, held by a running thread
+    CCriticalSection callbackLock;  // held while the thread calls back
+    Callback callback = nullptr;
+    void* user = nullptr;
+
+    ~ReadSide() {
+        CloseHidRecord(hid, record);
+        if (stopEvent) CloseHandle(stopEvent);
+    }
+    void SetCallback(Callback newCallback, void* newUser) {
+        CSingleLock lock(&callbackLock, TRUE);
+        callback = newCallback;
+        user = newUser;
+    }
+    void Notify(int code) {
+        CSingleLock lock(&callbackLock, TRUE);
+        if (callback) callback(code, 0, 0, user);
+    }
+    bool StartRead(HANDLE event);
+    void Loop();
+};
+
 CHidDeviceList::CHidDeviceList() {
-    m_stopEvent = CreateEventW(nullptr, TRUE, TRUE, nullptr);
     if (m_window.Create()) {
         m_window.SetCallback(&CHidDeviceList::WindowCallback, this);
         m_windowReady = true;
@@ -51,7 +83,6 @@ CHidDeviceList::~CHidDeviceList() {
     Clear();
     m_window.SetCallback(nullptr, nullptr);
     m_window.Close();
-    if (m_stopEvent) CloseHandle(m_stopEvent);
 }
 
 BOOL CHidDeviceList::WindowCallback(UINT message, WPARAM wParam, LPARAM lParam, void* user) {
@@ -171,23 +202,40 @@ void CHidDeviceList::KeepOnly(int position) {
     }
 }
 
-bool CHidDeviceList::OpenRecordOfSelection(HidDeviceRecord& record, bool read, bool write, bool overlapped) {
+CString CHidDeviceList::SelectedPath() const {
     CSingleLock lock(&m_entriesLock, TRUE);
-    if (!m_selected) return false;
-    const CString path = m_selected.load()->record.path;
-    return OpenHidRecord(m_hid, path, read, write, overlapped, false, record) && BuildHidDataItems(m_hid, record);
+    const Entry* selected = m_selected;
+    return selected ? selected->record.path : CString();
 }
 
+// The path is read first: neither the write lock nor the read lock is held while the
+// entries lock is taken.
 bool CHidDeviceList::OpenWriteRecord() {
+    const CString path = SelectedPath();
     CSingleLock lock(&m_writeLock, TRUE);
-    CloseWriteRecord();
-    return OpenRecordOfSelection(m_write, false, true, false);
+    CloseHidRecord(m_hid, m_write);
+    if (path.IsEmpty()) return false;
+    return OpenHidRecord(m_hid, path, false, true, false, false, m_write) && BuildHidDataItems(m_hid, m_write);
 }
 
 bool CHidDeviceList::OpenReadRecord() {
+    const CString path = SelectedPath();
+    CSingleLock lock(&m_readLock, TRUE);
     StopAndCloseRead();
-    return OpenRecordOfSelection(m_read, true, false, true);
+    if (path.IsEmpty()) return false;
+    auto side = std::make_shared<ReadSide>();
+    if (!side->stopEvent || !OpenHidRecord(side->hid, path, true, false, true, false, side->record) ||
+        !BuildHidDataItems(side->hid, side->record))
+        return false;
+    {
+        CSingleLock callbackLock(&m_callbackLock, TRUE);
+        side->SetCallback(m_callback, m_user);
+    }
+    m_readSide = side;
+    return true;
 }
+
+HidDeviceRecord* CHidDeviceList::ReadRecord() { return m_selected && m_readSide ? &m_readSide->record : nullptr; }
 
 void CHidDeviceList::CloseWriteRecord() {
     CSingleLock lock(&m_writeLock, TRUE);
@@ -195,49 +243,62 @@ void CHidDeviceList::CloseWriteRecord() {
 }
 
 void CHidDeviceList::StopAndCloseRead() {
+    CSingleLock lock(&m_readLock, TRUE);
     StopReader();
-    CloseHidRecord(m_hid, m_read);
+    m_readSide.reset();
 }
 
 bool CHidDeviceList::StartReader(bool singleRead) {
-    if (!m_read.IsOpen()) return false;
+    CSingleLock lock(&m_readLock, TRUE);
     StopReader();
-    m_singleRead = singleRead;
-    ResetEvent(m_stopEvent);
-    auto* thread = new CWinThread(&CHidDeviceList::ReaderEntry, this);
-    thread->m_bAutoDelete = FALSE;
-    if (!thread->CreateThread()) {
-        delete thread;
-        SetEvent(m_stopEvent);
+    const std::shared_ptr<ReadSide> side = m_readSide;
+    if (!side || !side->record.IsOpen()) return false;
+    side->singleRead = singleRead;
+    ResetEvent(side->stopEvent);
+    side->module = Cdll::ReferenceOwnModule();
+    auto* handOver = new std::shared_ptr<ReadSide>(side);
+    m_readerThread = CreateThread(nullptr, 0, &CHidDeviceList::ReaderMain, handOver, CREATE_SUSPENDED, nullptr);
+    if (!m_readerThread) {
+        delete handOver;
+        if (side->module) FreeLibrary(side->module);
         return false;
     }
     // Reports wait in the queue until the poll takes them: the reader must be
     // scheduled before ordinary work of the process to keep up with the device.
-    thread->SetThreadPriority(THREAD_PRIORITY_HIGHEST);
-    m_thread = thread;
+    SetThreadPriority(m_readerThread, THREAD_PRIORITY_HIGHEST);
+    ResumeThread(m_readerThread);
     return true;
 }
 
 void CHidDeviceList::StopReader() {
-    if (!m_thread) return;
-    SetEvent(m_stopEvent);
-    if (WaitForSingleObject(m_thread->m_hThread, kReaderStopTimeoutMs) == WAIT_TIMEOUT &&
-        !TerminateThread(m_thread->m_hThread, 1))
-        return;
-    delete m_thread;
-    m_thread = nullptr;
+    CSingleLock lock(&m_readLock, TRUE);
+    if (!m_readerThread) return;
+    SetEvent(m_readSide->stopEvent);
+    if (WaitForSingleObject(m_readerThread, kReaderStopWaitMs) != WAIT_OBJECT_0) {
+        // Let go with its share: no callback is in progress once the callback is taken
+        // away, and none comes after.
+        m_readSide->SetCallback(nullptr, nullptr);
+        m_readSide.reset();
+    }
+    CloseHandle(m_readerThread);
+    m_readerThread = nullptr;
 }
 
-UINT CHidDeviceList::ReaderEntry(LPVOID self) {
-    static_cast<CHidDeviceList*>(self)->ReaderLoop();
+DWORD WINAPI CHidDeviceList::ReaderMain(LPVOID handOver) {
+    std::shared_ptr<ReadSide> side = std::move(*static_cast<std::shared_ptr<ReadSide>*>(handOver));
+    delete static_cast<std::shared_ptr<ReadSide>*>(handOver);
+    const HMODULE module = side->module;
+    side->Loop();
+    side.reset();
+    if (module) FreeLibraryAndExitThread(module, 0);
     return 0;
 }
 
-bool CHidDeviceList::StartRead(HANDLE event) {
-    ZeroMemory(&m_overlapped, sizeof(m_overlapped));
-    m_overlapped.hEvent = event;
-    std::vector<BYTE>& buffer = m_read.input.buffer;
-    if (ReadFile(m_read.handle, buffer.data(), static_cast<DWORD>(buffer.size()), nullptr, &m_overlapped)) {
+bool CHidDeviceList::ReadSide::StartRead(HANDLE event) {
+    ZeroMemory(&overlapped, sizeof(overlapped));
+    overlapped.hEvent = event;
+    std::vector<BYTE>& buffer = record.input.buffer;
+    if (ReadFile(record.handle, buffer.data(), static_cast<DWORD>(buffer.size()), nullptr, &overlapped)) {
         SetEvent(event);
         return true;
     }
@@ -246,23 +307,23 @@ bool CHidDeviceList::StartRead(HANDLE event) {
 
 // The read that is pending when a stop comes is cancelled here, on the thread that
 // issued it, and waited for: only then may the read record's buffer and handle go.
-void CHidDeviceList::ReaderLoop() {
+void CHidDeviceList::ReadSide::Loop() {
     HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     if (event) {
-        const HANDLE waits[2] = {event, m_stopEvent};
+        const HANDLE waits[2] = {event, stopEvent};
         do {
-            if (WaitForSingleObject(m_stopEvent, 0) == WAIT_OBJECT_0 || !StartRead(event)) break;
+            if (WaitForSingleObject(stopEvent, 0) == WAIT_OBJECT_0 || !StartRead(event)) break;
             DWORD transferred = 0;
             if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) {
-                CancelIo(m_read.handle);
-                GetOverlappedResult(m_read.handle, &m_overlapped, &transferred, TRUE);
+                CancelIo(record.handle);
+                GetOverlappedResult(record.handle, &overlapped, &transferred, TRUE);
                 break;
             }
             // A read that failed (the device went away) ends the reader.
-            if (!GetOverlappedResult(m_read.handle, &m_overlapped, &transferred, FALSE)) break;
-            if (UnpackHidItems(m_hid, m_read.input.buffer, HidP_Input, m_read.input.items, m_read.preparsed))
+            if (!GetOverlappedResult(record.handle, &overlapped, &transferred, FALSE)) break;
+            if (UnpackHidItems(hid, record.input.buffer, HidP_Input, record.input.items, record.preparsed))
                 Notify(kReportRead);
-        } while (!m_singleRead);
+        } while (!singleRead);
         CloseHandle(event);
     }
     Notify(kReaderEnded);
@@ -280,9 +341,13 @@ void CHidDeviceList::Notify(int code, DWORD value1, DWORD value2) {
 }
 
 void CHidDeviceList::SetCallback(Callback callback, void* user) {
-    CSingleLock lock(&m_callbackLock, TRUE);
-    m_callback = callback;
-    m_user = user;
+    {
+        CSingleLock lock(&m_callbackLock, TRUE);
+        m_callback = callback;
+        m_user = user;
+    }
+    CSingleLock lock(&m_readLock, TRUE);
+    if (m_readSide) m_readSide->SetCallback(callback, user);
 }
 
 bool CHidDeviceList::WriteReport(HidDeviceRecord& record) {

@@ -2,6 +2,12 @@
 // present HID interface, keeps one record per interface, watches arrival and removal
 // through its own hidden window, reads input reports of the selected interface on a
 // worker thread and writes output reports. It knows nothing of the maker's products.
+//
+// Locks, in the order they are taken: the entries lock, the write lock, the read lock
+// (the read record and its reader), the reader's callback lock (held while the reader
+// calls back). The list's own callback lock is taken alone. The reader thread takes
+// only its callback lock and what the callback takes, so its owner may wait for it
+// holding the others.
 #pragma once
 
 #include <windows.h>
@@ -14,7 +20,6 @@
 #include "HidApi.h"
 #include "HidRecord.h"
 #include "classlib/Sync.h"
-#include "classlib/Thread.h"
 
 class CHidDeviceList {
 public:
@@ -64,19 +69,22 @@ public:
     void StopAndCloseRead();
     // Starts the reader on the read record; with singleRead it ends after one report.
     bool StartReader(bool singleRead);
-    // Stops the reader: its pending read is cancelled and completed before it ends.
+    // Stops the reader: it cancels its pending read and ends. One that has not ended
+    // a second later is let go, never killed: it calls back no more, keeps the read
+    // record (which the list then has no longer) and ends by itself.
     void StopReader();
-    bool IsReaderRunning() const { return m_thread != nullptr; }
+    bool IsReaderRunning() const { return m_readerThread != nullptr; }
 
     // Held around every use of the write record: the client's sends, the IR commands
     // of the poll and the IR transfer, and a removal that closes it, come from
     // different threads.
     CCriticalSection& WriteLock() { return m_writeLock; }
 
-    // The two records, only while an entry is selected. They take no lock: the reader
-    // uses its record while its owner may be waiting for it to end.
+    // The two records, only while an entry is selected (and the read record while it
+    // is open). They take no lock: the reader uses its record while its owner may be
+    // waiting for it to end.
     HidDeviceRecord* WriteRecord() { return m_selected ? &m_write : nullptr; }
-    HidDeviceRecord* ReadRecord() { return m_selected ? &m_read : nullptr; }
+    HidDeviceRecord* ReadRecord();
 
     // Packs and writes every output report of the record; true when each report was
     // packed and written whole. A report that cannot be packed is not written.
@@ -93,6 +101,8 @@ private:
         HDEVNOTIFY notification = nullptr;
     };
     using Entries = std::list<std::unique_ptr<Entry>>;
+    // The read record and all its reader thread uses, shared by the list and the thread.
+    struct ReadSide;
 
     // Opens an entry query-only for the path and watches its handle; null on failure.
     std::unique_ptr<Entry> OpenEntry(const WCHAR* path);
@@ -100,13 +110,12 @@ private:
     Entries::iterator At(int position);
     void OnArrival(const WCHAR* path);
     void RemoveEntry(Entries::iterator it);
-    bool OpenRecordOfSelection(HidDeviceRecord& record, bool read, bool write, bool overlapped);
+    // The selected entry's path; empty without one.
+    CString SelectedPath() const;
     void Notify(int code, DWORD value1 = 0, DWORD value2 = 0);
     void SetCallback(Callback callback, void* user);
 
-    static UINT ReaderEntry(LPVOID self);
-    void ReaderLoop();
-    bool StartRead(HANDLE event);
+    static DWORD WINAPI ReaderMain(LPVOID side);
 
     static BOOL WindowCallback(UINT message, WPARAM wParam, LPARAM lParam, void* user);
 
@@ -114,17 +123,18 @@ private:
     Entries m_entries;
     CHidApi m_hid;
     std::atomic<Entry*> m_selected{nullptr};
-    HidDeviceRecord m_write, m_read;
+    HidDeviceRecord m_write;
     CCriticalSection m_writeLock;
 
-    CWinThread* m_thread = nullptr;
-    HANDLE m_stopEvent = nullptr;   // set while no reader may run
-    std::atomic<bool> m_singleRead{false};
-    // The reader calls back from its own thread while the owner may clear the list.
+    // The poll (closing a device gone) and the window (a removal) may both stop the
+    // reader: what follows changes only under the read lock.
+    CCriticalSection m_readLock;
+    std::shared_ptr<ReadSide> m_readSide;  // while the read record is open
+    HANDLE m_readerThread = nullptr;
+    // The window's events are told from its thread while the owner may clear the list.
     CCriticalSection m_callbackLock;
     Callback m_callback = nullptr;
     void* m_user = nullptr;
-    OVERLAPPED m_overlapped = {};
 
     CDummyMsgWnd m_window;
     bool m_windowReady = false;

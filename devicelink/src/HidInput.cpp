@@ -43,17 +43,18 @@ std::vector<BYTE> JoinInputReport(const std::vector<HidDataItem>& items, WORD pr
     return joined;
 }
 
-void CHidInputQueue::Push(std::vector<BYTE> report) {
+void CHidInputQueue::Push(std::vector<BYTE> report, LONGLONG arrivedAt) {
     CSingleLock lock(&m_lock, TRUE);
     if (m_reports.size() >= kCapacity) m_reports.pop_front();
-    m_reports.push_back(std::move(report));
+    m_reports.push_back({std::move(report), arrivedAt});
 }
 
-bool CHidInputQueue::Pop(BYTE* buffer, size_t length) {
+bool CHidInputQueue::Pop(BYTE* buffer, size_t length, LONGLONG* arrivedAt) {
     CSingleLock lock(&m_lock, TRUE);
     if (m_reports.empty()) return false;
-    const std::vector<BYTE>& report = m_reports.front();
-    std::memcpy(buffer, report.data(), std::min(length, report.size()));
+    const Queued& queued = m_reports.front();
+    std::memcpy(buffer, queued.report.data(), std::min(length, queued.report.size()));
+    if (arrivedAt) *arrivedAt = queued.arrivedAt;
     m_reports.pop_front();
     return true;
 }

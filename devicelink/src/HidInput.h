@@ -16,20 +16,26 @@
 // bytes, joined as the value byte followed by the array.
 std::vector<BYTE> JoinInputReport(const std::vector<HidDataItem>& items, WORD productId, int kind, size_t reportLength);
 
-// Joined reports, oldest first, shared by the reader thread and the poll.
+// Joined reports, oldest first, each with the time it arrived, shared by the reader
+// thread and the poll.
 class CHidInputQueue {
 public:
     // A consumer that does not keep up loses the oldest reports first.
     static constexpr size_t kCapacity = 101;
 
-    void Push(std::vector<BYTE> report);
-    // Copies the oldest report into buffer (at most length bytes) and drops it;
-    // false when the queue is empty.
-    bool Pop(BYTE* buffer, size_t length);
+    // arrivedAt: performance-counter ticks.
+    void Push(std::vector<BYTE> report, LONGLONG arrivedAt = 0);
+    // Copies the oldest report into buffer (at most length bytes) and drops it, and
+    // tells when it arrived; false when the queue is empty.
+    bool Pop(BYTE* buffer, size_t length, LONGLONG* arrivedAt = nullptr);
     void Clear();
     size_t Size() const;
 
 private:
+    struct Queued {
+        std::vector<BYTE> report;
+        LONGLONG arrivedAt;
+    };
     mutable CCriticalSection m_lock;
-    std::deque<std::vector<BYTE>> m_reports;
+    std::deque<Queued> m_reports;
 };

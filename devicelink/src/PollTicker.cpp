@@ -5,12 +5,13 @@
 #include <algorithm>
 #include <atomic>
 
+#include "PollPhase.h"
 #include "dll/Cdll.h"
 
 struct CPollTicker::Shared {
     UINT periodMs;
     UINT resolutionMs;
-    std::function<void()> tick;
+    std::function<std::vector<LONGLONG>()> tick;
     std::atomic<bool> stopping{false};  // set once, never reset
     DWORD threadId = 0;
     HMODULE module = nullptr;  // this code's module, held while the thread runs
@@ -32,7 +33,7 @@ LONGLONG CounterFrequency() {
 
 }  // namespace
 
-CPollTicker::CPollTicker(UINT periodMs, UINT resolutionMs, std::function<void()> tick)
+CPollTicker::CPollTicker(UINT periodMs, UINT resolutionMs, std::function<std::vector<LONGLONG>()> tick)
     : m_shared(std::make_shared<Shared>()) {
     m_shared->periodMs = std::max<UINT>(periodMs, 1);
     m_shared->resolutionMs = resolutionMs;
@@ -69,10 +70,9 @@ DWORD WINAPI CPollTicker::ThreadMain(LPVOID handOver) {
     const bool fineTimer = shared->resolutionMs > 0 && timeBeginPeriod(shared->resolutionMs) == TIMERR_NOERROR;
     const LONGLONG frequency = CounterFrequency();
     const LONGLONG period = frequency * shared->periodMs / 1000;
-    const LONGLONG start = CounterNow();
-    LONGLONG slot = 1;  // the grid point start + slot * period is the next tick's
+    CPollPhase phase(period, frequency);
+    LONGLONG due = CounterNow() + period;
     for (;;) {
-        const LONGLONG due = start + slot * period;
         const LONGLONG left = due - CounterNow();
         const DWORD waitMs = left > 0 ? static_cast<DWORD>((left * 1000 + frequency - 1) / frequency) : 0;
         // A plain sleep, not a wait on an object: under Wine a wait with a time-out
@@ -80,12 +80,13 @@ DWORD WINAPI CPollTicker::ThreadMain(LPVOID handOver) {
         // within one period.
         if (waitMs) Sleep(waitMs);
         if (shared->stopping) break;
-        shared->tick();
+        const std::vector<LONGLONG> arrivals = shared->tick();
         if (shared->stopping) break;
-        // The next grid point still ahead: a tick that ran long does not bring on the
-        // ones it overran.
-        const LONGLONG passed = CounterNow() - start;
-        slot = std::max(slot + 1, passed / period + 1);
+        due = phase.Next(due, arrivals);
+        // A tick that ran long does not bring on the ones it overran: the next grid
+        // point still ahead.
+        const LONGLONG now = CounterNow();
+        if (due <= now) due += ((now - due) / period + 1) * period;
     }
     if (fineTimer) timeEndPeriod(shared->resolutionMs);
     const HMODULE module = shared->module;

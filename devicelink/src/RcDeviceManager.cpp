@@ -15,10 +15,15 @@ const BYTE kAtmegaVersionCommand[KELVORC_PACKET_SIZE] = {0x8F, 0, 0, 0, 0, 0, 0,
 CRcDeviceManager::CRcDeviceManager(CRcDeviceSource& devices, CRcTimeSource& time, LONG& lastState)
     : m_source(devices), m_time(time), m_state(lastState) {}
 
+// The poll is stopped first: a cycle in progress finishes with the devices it has.
 CRcDeviceManager::~CRcDeviceManager() {
-    m_active = nullptr;
     StopPollTimer();
-    CloseDevices();
+    std::vector<CHWComBase*> devices;
+    {
+        CSingleLock lock(&m_lock, TRUE);
+        devices = UnlinkAll();
+    }
+    DeleteWhenUnused(devices);
 }
 
 bool CRcDeviceManager::IsAcceptedClientKey(UINT key) {
@@ -46,10 +51,12 @@ int CRcDeviceManager::InitPlugin(KelvoRcNotifyCallback callback, UINT clientKey)
 int CRcDeviceManager::InitCommon(UINT clientKey, bool applyIrMode) {
     m_fastPoll = clientKey == KELVORC_TOUCH_CLIENT_KEY;
     if (!IsAcceptedClientKey(clientKey)) return KELVORC_INIT_BAD_KEY;
+    std::vector<CHWComBase*> devices;
     {
         CSingleLock lock(&m_lock, TRUE);
-        CloseDevices();
+        devices = UnlinkAll();
     }
+    DeleteWhenUnused(devices);
     m_callbackUser = 0;
     const int result = OpenFamilies();
     if (result != KELVORC_INIT_OK) return result;
@@ -60,10 +67,11 @@ int CRcDeviceManager::InitCommon(UINT clientKey, bool applyIrMode) {
     return result;
 }
 
-void CRcDeviceManager::CloseDevices() {
+std::vector<CHWComBase*> CRcDeviceManager::UnlinkAll() {
     m_active = nullptr;
-    for (CHWComBase* device : m_devices) DeleteDevice(device);
-    m_devices.clear();
+    std::vector<CHWComBase*> devices;
+    devices.swap(m_devices);
+    return devices;
 }
 
 int CRcDeviceManager::GetOpenedCount() const {
@@ -78,21 +86,31 @@ CHWComBase* CRcDeviceManager::HoldDevice(int index) {
     return device;
 }
 
-void CRcDeviceManager::DeleteDevice(CHWComBase* device) {
-    // A call in progress has its device already and needs no lock to finish.
-    while (device->m_callsInProgress > 0) Sleep(1);
-    delete device;
+void CRcDeviceManager::DeleteWhenUnused(const std::vector<CHWComBase*>& devices) {
+    for (CHWComBase* device : devices) {
+        // A call in progress has its device already and needs no lock to finish.
+        while (device->m_callsInProgress > 0) Sleep(1);
+        delete device;
+    }
 }
 
+// The devices are opened without the lock (a pad receiver alone may take a second to
+// tell its firmware) and listed under it, in the order of the families.
 int CRcDeviceManager::OpenFamilies() {
-    m_active = nullptr;
-    int results[4];
     {
         CSingleLock lock(&m_lock, TRUE);
-        results[0] = TryDriverDevice(RcFamily::OldReceiver);
-        results[1] = TryDriverDevice(RcFamily::PadReceiver);
-        results[2] = TryHidFamily(RcFamily::Hid1);
-        results[3] = TryHidFamily(RcFamily::Hid2);
+        m_active = nullptr;
+    }
+    std::vector<Opened> opened;
+    std::vector<CString> known;
+    int results[4];
+    results[0] = OpenDriverDevice(RcFamily::OldReceiver, opened);
+    results[1] = OpenDriverDevice(RcFamily::PadReceiver, opened);
+    results[2] = OpenHidFamily(RcFamily::Hid1, known, opened);
+    results[3] = OpenHidFamily(RcFamily::Hid2, known, opened);
+    {
+        CSingleLock lock(&m_lock, TRUE);
+        for (Opened& o : opened) ListDevice(o.device.release(), o.path);
         if (!m_devices.empty()) {
             if (!IsListedIndex(m_activeIndex)) m_activeIndex = 0;
             m_active = m_devices[static_cast<size_t>(m_activeIndex)];
@@ -112,35 +130,54 @@ void CRcDeviceManager::ListDevice(CHWComBase* device, const CString& path) {
     device->m_displayType = DisplayTypeFromFirmwareWord(device->GetFirmwareVer());
     device->m_index = Count();
     device->m_path = path;
+    device->m_irRelay = [this](KelvoRcIrCallback callback, int code, int value) {
+        RelayIrCallback(callback, code, value);
+    };
     m_devices.push_back(device);
 }
 
-int CRcDeviceManager::TryDriverDevice(RcFamily family) {
+int CRcDeviceManager::OpenDriverDevice(RcFamily family, std::vector<Opened>& opened) {
     std::unique_ptr<CHWComBase> device(m_source.Create(family));
     if (!device) return kOpenNotPresent;
     const int result = device->Open(0);
     if (result == kOpened) {
         CString path;
         path.Format(L"0x%.8x", device->GetFirmwareVer());
-        ListDevice(device.release(), path);
+        opened.push_back({std::move(device), path});
     }
     return result;
 }
 
-int CRcDeviceManager::TryHidFamily(RcFamily family) {
+namespace {
+
+bool Contains(const std::vector<CString>& paths, const CString& path) {
+    for (const CString& known : paths)
+        if (known.CompareNoCase(path) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
+int CRcDeviceManager::OpenHidFamily(RcFamily family, std::vector<CString>& known, std::vector<Opened>& opened) {
     std::unique_ptr<CHWComBase> first(m_source.Create(family));
     if (!first) return kOpenNotPresent;
     const int result = first->Open(0);
     if (result != kOpened) return result;
-    CHWComBase* listed = first.release();
-    ListDevice(listed, listed->GetInterfacePath(0));
-    const int interfaces = listed->GetInterfaceCount();
-    for (int i = 1; i < interfaces; ++i) {
-        const CString path = listed->GetInterfacePath(i);
+    std::vector<CString> paths;
+    for (int i = 0; i < first->GetInterfaceCount(); ++i) paths.push_back(first->GetInterfacePath(i));
+    const CString firstPath = first->GetInterfacePath(0);
+    if (!Contains(known, firstPath)) {
+        known.push_back(firstPath);
+        opened.push_back({std::move(first), firstPath});
+    }
+    for (size_t i = 1; i < paths.size(); ++i) {
+        if (Contains(known, paths[i])) continue;
         std::unique_ptr<CHWComBase> further(m_source.Create(family));
         if (!further) break;
-        further->SetWantedInterface(i);
-        if (further->OpenInterface(path) == kOpened) ListDevice(further.release(), path);
+        further->SetWantedInterface(static_cast<int>(i));
+        if (further->OpenInterface(paths[i]) != kOpened) continue;
+        known.push_back(paths[i]);
+        opened.push_back({std::move(further), paths[i]});
     }
     return result;
 }
@@ -157,7 +194,7 @@ void CRcDeviceManager::StartPollTimer() {
     m_tick = 0;
     // The touch client gets its packets on every 8 ms tick, other clients every 10 ms.
     // ...each at the resolution that period needs.
-    m_time.StartTicks(m_fastPoll ? 8 : 10, m_fastPoll ? 1 : 10, [this] { PollCycle(); });
+    m_time.StartTicks(m_fastPoll ? 8 : 10, m_fastPoll ? 1 : 10, [this] { return PollCycle(); });
     m_timerRunning = true;
 }
 
@@ -267,27 +304,25 @@ void CRcDeviceManager::SetDefaultIrHw(int index, DWORD firmwareWord) {
     ApplyIrMode();
 }
 
-void CRcDeviceManager::DeleteAllBut(CHWComBase* keep) {
-    for (CHWComBase* device : m_devices)
-        if (device != keep) DeleteDevice(device);
-    m_devices.assign(1, keep);
-}
-
 int CRcDeviceManager::UseOnlyOneDevice(const WCHAR* path) {
     // A tick that comes meanwhile skips its cycle instead of waiting for the lock.
     m_busy = 1;
     int result = 0;
+    std::vector<CHWComBase*> others;
     {
         CSingleLock lock(&m_lock, TRUE);
         const int found = FindPath(path);
         if (found >= 0) {
             CHWComBase* keep = m_devices[static_cast<size_t>(found)];
-            DeleteAllBut(keep);
+            for (CHWComBase* device : m_devices)
+                if (device != keep) others.push_back(device);
+            m_devices.assign(1, keep);
             m_activeIndex = 0;
             m_active = keep;
             result = 1;
         }
     }
+    DeleteWhenUnused(others);
     m_busy = 0;
     return result;
 }
@@ -303,18 +338,17 @@ bool CRcDeviceManager::HasKind(int kind) const {
 void CRcDeviceManager::RefreshOnDeviceChange(int changeCode) {
     switch (changeCode) {
     case KELVORC_CHANGE_HID_ARRIVAL:
-    case KELVORC_CHANGE_USB_ARRIVAL: {
-        CSingleLock lock(&m_lock, TRUE);
-        if (!HasKind(kKindOldReceiver)) TryDriverDevice(RcFamily::OldReceiver);
-        if (!HasKind(kKindPadReceiver)) TryDriverDevice(RcFamily::PadReceiver);
-        RefreshHidFamily(RcFamily::Hid1);
-        RefreshHidFamily(RcFamily::Hid2);
+    case KELVORC_CHANGE_USB_ARRIVAL:
+        RefreshOnArrival();
         break;
-    }
     case KELVORC_CHANGE_HID_REMOVAL:
     case KELVORC_CHANGE_USB_REMOVAL: {
-        CSingleLock lock(&m_lock, TRUE);
-        RemoveClosedDevices();
+        std::vector<CHWComBase*> closed;
+        {
+            CSingleLock lock(&m_lock, TRUE);
+            closed = UnlinkClosedDevices();
+        }
+        DeleteWhenUnused(closed);
         break;
     }
     default:
@@ -322,34 +356,48 @@ void CRcDeviceManager::RefreshOnDeviceChange(int changeCode) {
     }
 }
 
-// Devices already listed keep their positions, indices and state; interfaces not yet
-// listed get an object each.
-void CRcDeviceManager::RefreshHidFamily(RcFamily family) {
-    std::unique_ptr<CHWComBase> probe(m_source.Create(family));
-    if (!probe || probe->Open(0) != kOpened) return;
-    std::vector<CString> paths;
-    for (int i = 0; i < probe->GetInterfaceCount(); ++i) paths.push_back(probe->GetInterfacePath(i));
-    const CString firstPath = probe->GetInterfacePath(0);
-    if (!IsListed(firstPath)) ListDevice(probe.release(), firstPath);
-    for (size_t i = 1; i < paths.size(); ++i) {
-        if (IsListed(paths[i])) continue;
-        std::unique_ptr<CHWComBase> further(m_source.Create(family));
-        if (!further) break;
-        further->SetWantedInterface(static_cast<int>(i));
-        if (further->OpenInterface(paths[i]) == kOpened) ListDevice(further.release(), paths[i]);
+// The new devices are opened without the lock, so the poll goes on meanwhile, and
+// are appended under it in the order of the families: devices already listed keep
+// their positions, indices and state. What another refresh listed meanwhile is not
+// listed twice.
+void CRcDeviceManager::RefreshOnArrival() {
+    bool hasOld, hasPad;
+    std::vector<CString> known;
+    {
+        CSingleLock lock(&m_lock, TRUE);
+        hasOld = HasKind(kKindOldReceiver);
+        hasPad = HasKind(kKindPadReceiver);
+        for (CHWComBase* device : m_devices) known.push_back(device->m_path);
     }
+    std::vector<Opened> opened;
+    if (!hasOld) OpenDriverDevice(RcFamily::OldReceiver, opened);
+    if (!hasPad) OpenDriverDevice(RcFamily::PadReceiver, opened);
+    OpenHidFamily(RcFamily::Hid1, known, opened);
+    OpenHidFamily(RcFamily::Hid2, known, opened);
+    {
+        CSingleLock lock(&m_lock, TRUE);
+        for (Opened& o : opened) {
+            const int kind = o.device->m_kind;
+            const bool driver = kind == kKindOldReceiver || kind == kKindPadReceiver;
+            if (driver ? HasKind(kind) : IsListed(o.path)) continue;
+            ListDevice(o.device.release(), o.path);
+        }
+    }
+    // What was not listed goes with `opened`, without the lock.
 }
 
-void CRcDeviceManager::RemoveClosedDevices() {
+std::vector<CHWComBase*> CRcDeviceManager::UnlinkClosedDevices() {
+    std::vector<CHWComBase*> closed;
     for (size_t i = m_devices.size(); i-- > 0;) {
         CHWComBase* device = m_devices[i];
         if (device->IsOpened()) continue;
         if (device == m_active) m_active = nullptr;
         m_devices.erase(m_devices.begin() + static_cast<std::ptrdiff_t>(i));
-        DeleteDevice(device);
+        closed.push_back(device);
     }
     for (size_t i = 0; i < m_devices.size(); ++i)
         if (m_devices[i] == m_active) m_activeIndex = static_cast<int>(i);
+    return closed;
 }
 
 namespace {
@@ -367,19 +415,7 @@ int CRcDeviceManager::SendData(const BYTE* report, int longReport, int index) {
 
     std::vector<CHWComBase*> targets;
     if (tag == 0x88 || tag == 0x8A) {
-        // The clock goes to the active device (unless it shows no clock) and to
-        // every other device with a display.
-        CHWComBase* active = HoldDevice(-1);
-        if (active && active->m_displayType != 26 && active->m_displayType != 27) {
-            targets.push_back(active);
-        } else if (active) {
-            const DeviceHold notATarget(active);
-        }
-        for (CHWComBase* device : HoldDevices([&](const CHWComBase& d) {
-                 const int type = d.m_displayType;
-                 return &d != active && (type == 28 || type == 29 || type == 101 || type == 102);
-             }))
-            targets.push_back(device);
+        targets = HoldClockTargets();
     } else if (tag == 0x82) {
         targets = HoldDevices([](const CHWComBase& d) { return d.m_displayType == 101 || d.m_displayType == 102; });
     } else {
@@ -391,6 +427,20 @@ int CRcDeviceManager::SendData(const BYTE* report, int longReport, int index) {
         all = ResultBit(device->SendData(report, 0)) && all;
     }
     return all ? 1 : 0;
+}
+
+// The clock goes to the active device (unless it shows no clock) and to every other
+// device with a display; all are held in one go under the lock.
+std::vector<CHWComBase*> CRcDeviceManager::HoldClockTargets() {
+    CSingleLock lock(&m_lock, TRUE);
+    std::vector<CHWComBase*> held;
+    if (m_active && m_active->m_displayType != 26 && m_active->m_displayType != 27) held.push_back(m_active);
+    for (CHWComBase* device : m_devices) {
+        const int type = device->m_displayType;
+        if (device != m_active && (type == 28 || type == 29 || type == 101 || type == 102)) held.push_back(device);
+    }
+    for (CHWComBase* device : held) ++device->m_callsInProgress;
+    return held;
 }
 
 int CRcDeviceManager::SendOledData(const BYTE* data, int index, int channel) {
@@ -423,6 +473,18 @@ bool CRcDeviceManager::RetireAfterDelivery(std::function<void()> retire) {
     if (m_deliveringThread != GetCurrentThreadId()) return false;
     m_retire = std::move(retire);
     return true;
+}
+
+// The IR callbacks of the poll join its notifications in the order they were made;
+// the release timer's wait for the next cycle (at most one period).
+void CRcDeviceManager::RelayIrCallback(KelvoRcIrCallback callback, int code, int value) {
+    const Outgoing call{0, static_cast<WPARAM>(code), static_cast<LPARAM>(value), callback};
+    if (m_pollingThread == GetCurrentThreadId()) {
+        m_outbox.push_back(call);
+        return;
+    }
+    CSingleLock lock(&m_irLateLock, TRUE);
+    m_irLate.push_back(call);
 }
 
 void CRcDeviceManager::GetRCBtnName(WCHAR* name, const BYTE* pattern) {

@@ -37,7 +37,7 @@ public:
     // count: the active device) and gives its result; fallback when there is none.
     // The device is held for the call instead of locked: the poll goes on meanwhile
     // (a send never holds it up), and the list may change, but no device is deleted
-    // while a call uses it.
+    // while a call uses it. fn must not take the manager's lock (see m_lock).
     template <typename R, typename Fn>
     R WithDevice(int index, R fallback, Fn fn) {
         CHWComBase* device = HoldDevice(index);
@@ -79,10 +79,13 @@ public:
     CHWComBase* Active() const { return m_active; }
 
     // One poll cycle: what the periodic tick runs. The state machine runs under the
-    // manager's lock; the notifications it made are delivered after the lock is let
-    // go, in order and with their pauses, so a client that reads its packet at once
-    // never waits for the poll, and a client callback never runs under the lock.
-    void PollCycle();
+    // manager's lock; the notifications it made, and the IR callbacks of the devices,
+    // are delivered after the lock is let go, in order and with their pauses, so a
+    // client that reads its packet at once never waits for the poll, and a client
+    // callback never runs under the lock. Gives when the reports the touch client's
+    // poll took from the active device arrived (none for another client), which the
+    // ticks' phase follows.
+    std::vector<LONGLONG> PollCycle();
 
     // --- state, for the exports and for tests ---
     int ActiveIndex() const { return m_activeIndex; }
@@ -103,11 +106,17 @@ private:
     private:
         CHWComBase* m_device;
     };
-    // One notification, or a pause between two, as the cycle made them.
+    // One notification, a pause between two, or an IR callback, as the cycle made them.
     struct Outgoing {
-        DWORD pauseMs;  // 0: a notification
-        WPARAM wParam;
-        LPARAM lParam;
+        DWORD pauseMs;  // 0: a notification or an IR callback
+        WPARAM wParam;  // the IR callback's code
+        LPARAM lParam;  // the IR callback's value
+        KelvoRcIrCallback irCallback;
+    };
+    // A device opened without the lock, with the path it is to be listed with.
+    struct Opened {
+        std::unique_ptr<CHWComBase> device;
+        CString path;
     };
 
     CHWComBase* HoldDevice(int index);
@@ -123,24 +132,35 @@ private:
         }
         return held;
     }
-    // Deletes a listed device once no export call uses it any more.
-    void DeleteDevice(CHWComBase* device);
+    // The clock's devices, held: the active one first, then the others with a display.
+    std::vector<CHWComBase*> HoldClockTargets();
+    // Deletes devices taken off the list once no export call uses them any more; never
+    // called with the lock held.
+    static void DeleteWhenUnused(const std::vector<CHWComBase*>& devices);
     int InitCommon(UINT clientKey, bool applyIrMode);
-    void CloseDevices();
+    // Takes every device off the list (the lock held); the caller deletes them.
+    std::vector<CHWComBase*> UnlinkAll();
     int OpenFamilies();
-    int TryDriverDevice(RcFamily family);
-    int TryHidFamily(RcFamily family);
+    // A driver device (older receiver, pad receiver) opened into `opened`; the result
+    // of its Open.
+    int OpenDriverDevice(RcFamily family, std::vector<Opened>& opened);
+    // The family's first matching interface, then one object for every further one;
+    // interfaces in `known` only serve as the probe and are not taken. New paths are
+    // added to `known`. The result of the first object's Open.
+    int OpenHidFamily(RcFamily family, std::vector<CString>& known, std::vector<Opened>& opened);
     void ListDevice(CHWComBase* device, const CString& path);
-    void RefreshDriverDevice(RcFamily family, int kind);
-    void RefreshHidFamily(RcFamily family);
-    void RemoveClosedDevices();
+    void RefreshOnArrival();
+    // Takes the closed devices off the list (the lock held); the caller deletes them.
+    std::vector<CHWComBase*> UnlinkClosedDevices();
     bool IsListed(const CString& path) const;
     bool HasKind(int kind) const;
     int FindPath(const WCHAR* path) const;
-    void DeleteAllBut(CHWComBase* keep);
     void ApplyIrMode();
     void StartPollTimer();
     void StopPollTimer();
+    // A device's IR callback: kept in the outbox when the poll made it, else kept
+    // for the next cycle's delivery.
+    void RelayIrCallback(KelvoRcIrCallback callback, int code, int value);
 
     // Device for an index: 0..count-1 a listed device, anything else the active one.
     CHWComBase* DeviceFor(int index) const;
@@ -156,7 +176,7 @@ private:
     // A pause of the state machine between two notifications.
     void Pause(DWORD ms);
     void DeliverNotifications();
-    void Deliver(WPARAM wParam, LPARAM lParam);
+    void Deliver(const Outgoing& out);
 
     CRcDeviceSource& m_source;
     CRcTimeSource& m_time;
@@ -170,6 +190,21 @@ private:
     std::vector<CHWComBase*> m_devices;
     CHWComBase* m_active = nullptr;
     int m_activeIndex = 0;
+    // The locks of the library, and the one order they are taken in: a thread that
+    // holds one takes only locks further down the list.
+    //   1. m_lock, the manager's: the list, the active device, the poll's state.
+    //   2. The device's custom IR transfer lock, then its IR learning lock (CHWComHid2),
+    //      then its custom IR manager's lock, then that object's timer lock
+    //      (CMmTimerObj).
+    //   3. The device's HID list: its entries lock, then its write lock
+    //      (CHidDeviceList).
+    //   4. A HID reader's callback lock, then the device's input queue lock.
+    //   5. m_irLateLock, the last.
+    // Two waits act as locks and keep the order too. A device hold (WithDevice) is
+    // waited for by a deletion: holds are taken only under m_lock and let go without
+    // it, no holder takes m_lock, and devices are taken off the list under m_lock but
+    // deleted after it is let go. The poll thread is waited for (StopPollTimer) only
+    // without m_lock, and a HID reader thread only by a holder of locks 1 to 3.
     mutable CCriticalSection m_lock;
     LPARAM m_callbackUser = 0;
     int m_irMode = 0;
@@ -179,6 +214,10 @@ private:
     bool m_fastPoll = false;
     std::unique_ptr<CKelvoRC> m_buttonNames;
     std::vector<Outgoing> m_outbox;            // of the cycle in progress
+    std::atomic<DWORD> m_pollingThread{0};     // while a cycle holds the lock
     std::atomic<DWORD> m_deliveringThread{0};  // while notifications are delivered
     std::function<void()> m_retire;            // see RetireAfterDelivery
+    // IR callbacks made outside a cycle (the release timer's), for the next delivery.
+    CCriticalSection m_irLateLock;
+    std::vector<Outgoing> m_irLate;
 };

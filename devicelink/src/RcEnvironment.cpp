@@ -26,7 +26,7 @@ class CSystemTimeSource : public CRcTimeSource {
 public:
     DWORD NowMs() override { return timeGetTime(); }
     void Wait(DWORD ms) override { Sleep(ms); }
-    void StartTicks(UINT periodMs, UINT resolutionMs, std::function<void()> tick) override {
+    void StartTicks(UINT periodMs, UINT resolutionMs, std::function<std::vector<LONGLONG>()> tick) override {
         StopTicks();
         m_ticker = std::make_unique<CPollTicker>(periodMs, resolutionMs, std::move(tick));
     }

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "HWComBase.h"
 
@@ -24,8 +25,10 @@ public:
     virtual DWORD NowMs() = 0;
     virtual void Wait(DWORD ms) = 0;
     // Calls tick every periodMs on another thread until StopTicks, with the system
-    // timer at resolutionMs meanwhile.
-    virtual void StartTicks(UINT periodMs, UINT resolutionMs, std::function<void()> tick) = 0;
+    // timer at resolutionMs meanwhile. A tick gives when the reports it took arrived
+    // (performance counter, oldest first): the ticks' phase follows the arrivals
+    // (CPollPhase).
+    virtual void StartTicks(UINT periodMs, UINT resolutionMs, std::function<std::vector<LONGLONG>()> tick) = 0;
     // Stops the ticks; a tick in progress has finished when it returns, unless it is
     // called from inside that tick (the tick then ends its thread when it returns).
     virtual void StopTicks() = 0;

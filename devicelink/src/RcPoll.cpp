@@ -49,11 +49,13 @@ LPARAM FirstFourBytes(const BYTE* packet) {
 
 }  // namespace
 
-void CRcDeviceManager::PollCycle() {
-    if (m_busy) return;
+std::vector<LONGLONG> CRcDeviceManager::PollCycle() {
+    std::vector<LONGLONG> arrivals;
+    if (m_busy) return arrivals;
     m_tick = (m_tick + 1) % kTicksPerRound;
     {
         CSingleLock lock(&m_lock, TRUE);
+        m_pollingThread = GetCurrentThreadId();
         if (m_active && IsDue(m_active)) PollDevice(m_active, -1);
         const int count = Count();
         for (int i = 0; i < count && i < Count(); ++i) {
@@ -61,13 +63,20 @@ void CRcDeviceManager::PollCycle() {
             CHWComBase* device = m_devices[static_cast<size_t>(i)];
             if (device && IsDue(device)) PollDevice(device, i);
         }
+        // The arrivals of the active device's reports; the others' are forgotten.
+        std::vector<LONGLONG> others;
+        for (CHWComBase* device : m_devices)
+            device->TakeReportArrivals(device == m_active && m_fastPoll ? arrivals : others);
+        m_pollingThread = 0;
     }
     DeliverNotifications();
     if (m_retire) {
         // The client ended the library from inside a notification: this object goes now.
         const std::function<void()> retire = std::move(m_retire);
         retire();
+        return {};
     }
+    return arrivals;
 }
 
 bool CRcDeviceManager::IsDue(CHWComBase* device) const {
@@ -270,26 +279,36 @@ void CRcDeviceManager::Notify(int code, int index, LPARAM lParam) {
     Post(wParam, lParam);
 }
 
-void CRcDeviceManager::Post(WPARAM wParam, LPARAM lParam) { m_outbox.push_back({0, wParam, lParam}); }
+void CRcDeviceManager::Post(WPARAM wParam, LPARAM lParam) { m_outbox.push_back({0, wParam, lParam, nullptr}); }
 
-void CRcDeviceManager::Pause(DWORD ms) { m_outbox.push_back({ms, 0, 0}); }
+void CRcDeviceManager::Pause(DWORD ms) { m_outbox.push_back({ms, 0, 0, nullptr}); }
 
+// What the cycle made, then the IR callbacks made since the last cycle elsewhere.
 void CRcDeviceManager::DeliverNotifications() {
     std::vector<Outgoing> outbox;
     outbox.swap(m_outbox);
+    {
+        CSingleLock lock(&m_irLateLock, TRUE);
+        outbox.insert(outbox.end(), m_irLate.begin(), m_irLate.end());
+        m_irLate.clear();
+    }
     m_deliveringThread = GetCurrentThreadId();
     for (const Outgoing& out : outbox) {
         if (m_retire) break;  // ended from inside a callback: nothing more is told
         if (out.pauseMs)
             m_time.Wait(out.pauseMs);
         else
-            Deliver(out.wParam, out.lParam);
+            Deliver(out);
     }
     m_deliveringThread = 0;
 }
 
 // Messages are posted, never sent.
-void CRcDeviceManager::Deliver(WPARAM wParam, LPARAM lParam) {
-    if (m_window) PostMessageW(m_window, m_message, wParam, lParam);
-    else if (m_callback) m_callback(wParam, lParam, m_callbackUser);
+void CRcDeviceManager::Deliver(const Outgoing& out) {
+    if (out.irCallback)
+        out.irCallback(static_cast<int>(out.wParam), static_cast<int>(out.lParam));
+    else if (m_window)
+        PostMessageW(m_window, m_message, out.wParam, out.lParam);
+    else if (m_callback)
+        m_callback(out.wParam, out.lParam, m_callbackUser);
 }

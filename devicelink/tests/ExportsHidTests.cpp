@@ -369,4 +369,68 @@ TEST(KelvoRcHid, CustomIrCodesAreLearnedSavedAndLoadedThroughTheExports) {
     KelvoRC_Uninit();
 }
 
+// An IR callback that ends the library (here while a code is learned): nothing more
+// is told, and the library can be initialised again.
+TEST(KelvoRcHid, AnIrCallbackMayEndTheLibrary) {
+    using namespace irtest;
+    const ScopedFileContent file(CustomIrFile());
+    auto controller = Plug(devicesim::SecondGenTouchController());
+    ASSERT_TRUE(controller);
+    static std::atomic<int> s_calls;
+    s_calls = 0;
+    ClientWindow client;
+    ASSERT_EQ(KELVORC_INIT_OK, KelvoRC_Init(client.Hwnd(), ClientWindow::kLinkMessage, KELVORC_STANDARD_CLIENT_KEY, 2,
+                                            [](int, int) {
+                                                if (++s_calls == 1) KelvoRC_Uninit();
+                                            },
+                                            1));
+    KelvoRC_InitIrLearnMode(57);
+    ASSERT_TRUE(controller->InjectBurst({devicesim::SecondGenReport(CaptureReport('D', Runs(Repeat(kMainFrame, 6)))),
+                                         devicesim::SecondGenReport(CaptureReport('D', Runs(Repeat(kMainFrame, 2))))},
+                                        20));
+    ASSERT_TRUE(PumpUntil([] { return s_calls > 0; }));
+    PumpFor(300);
+    EXPECT_EQ(1, s_calls);
+    EXPECT_EQ(0, KelvoRC_GetOpendedHWNum());
+    Library library;
+    ASSERT_EQ(KELVORC_INIT_OK, library.Init());
+    EXPECT_TRUE(library.WaitUntilPolled());
+}
+
+// A client callback ends the library while another thread of the client is in the
+// middle of its calls: a call that began before the end finishes on the library it
+// began with, and every later one gives the not-initialised value.
+TEST(KelvoRcHid, CallsOfAnotherThreadSurviveTheEndInACallback) {
+    auto monitor = Plug(devicesim::FirstGenTouchMonitor());
+    ASSERT_TRUE(monitor);
+    static std::atomic<int> s_ticks;
+    std::atomic<bool> stop{false};
+    std::thread caller([&] {
+        BYTE packet[KELVORC_PACKET_SIZE];
+        WCHAR path[KELVORC_PATH_CHARS];
+        while (!stop) {
+            KelvoRC_GetPacket(packet, KELVORC_PACKET_SIZE, -1);
+            KelvoRC_GetOpendedHWNum();
+            KelvoRC_GetFirmwareVer(0);
+            KelvoRC_GetDevicePath(0, path);
+            KelvoRC_GetDeletedPacket(packet, KELVORC_PACKET_SIZE);
+        }
+    });
+    for (int round = 0; round < 20; ++round) {
+        s_ticks = 0;
+        // Each round ends on another idle tick.
+        static int s_endOn;
+        s_endOn = 2 + round % 5;
+        ASSERT_EQ(KELVORC_INIT_OK, KelvoRC_InitPlugin(
+                                       [](WPARAM, LPARAM, LPARAM) {
+                                           if (++s_ticks == s_endOn) KelvoRC_Uninit();
+                                       },
+                                       KELVORC_TOUCH_CLIENT_KEY))
+            << "round " << round;
+        ASSERT_TRUE(PumpUntil([] { return KelvoRC_GetOpendedHWNum() == 0; })) << "round " << round;
+    }
+    stop = true;
+    caller.join();
+}
+
 }  // namespace

@@ -28,7 +28,9 @@ struct FakeDeviceState {
     int sendResult = 1;
     bool goneOnClose = true;  // Close makes IsOpened false
     std::function<void()> onDelete;
-    std::function<void()> onSend;  // runs inside SendData, before it returns
+    std::function<void()> onSend;        // runs inside SendData, before it returns
+    std::function<void()> onOpen;        // runs inside Open, before it returns
+    std::function<void()> onReadStatus;  // runs inside ReadStatus, before it returns
 
     // --- observations ---
     bool opened = false;
@@ -53,6 +55,7 @@ public:
     }
 
     int Open(int) override {
+        if (m_state->onOpen) m_state->onOpen();
         m_state->opened = m_state->openResult == kOpened;
         if (m_state->opened) {
             m_kind = m_state->kind;
@@ -71,6 +74,7 @@ public:
     BOOL IsOpened() const override { return m_state->opened; }
     DWORD GetFirmwareVer() override { return m_state->firmware; }
     int ReadStatus() override {
+        if (m_state->onReadStatus) m_state->onReadStatus();
         if (m_state->statuses.empty()) return 2;
         const int status = m_state->statuses.front();
         m_state->statuses.pop_front();
@@ -137,7 +141,7 @@ public:
         waits.push_back(ms);
         now += ms;
     }
-    void StartTicks(UINT periodMs, UINT resolutionMs, std::function<void()>) override {
+    void StartTicks(UINT periodMs, UINT resolutionMs, std::function<std::vector<LONGLONG>()>) override {
         period = periodMs;
         resolution = resolutionMs;
         ++starts;

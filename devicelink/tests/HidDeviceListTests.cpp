@@ -1,8 +1,12 @@
 // The HID access layer against simulated devices: enumeration and layouts, the
 // reader, writes, the input queue of a device object, and arrival and removal as the
 // hidden window hears them.
-#include <gtest/gtest.h>
+#include <windows.h>
 
+#include <gtest/gtest.h>
+#include <tlhelp32.h>
+
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <vector>
@@ -35,17 +39,22 @@ struct Events {
     std::mutex mutex;
     std::vector<std::pair<int, DWORD>> seen;
     std::atomic<int> reports{0};
+    std::atomic<bool> calling{false};  // inside the callback
     CHidDeviceList* list = nullptr;
     CHidInputQueue queue;
 
     static void Callback(int code, DWORD value1, DWORD, void* user) {
         auto* self = static_cast<Events*>(user);
+        self->calling = true;
         if (code == CHidDeviceList::kReportRead) {
             self->queue.Push(JoinInputReport(self->list->ReadRecord()->input.items, 0x31C2, kKindHid1Coded, 8));
             ++self->reports;
         }
-        std::lock_guard<std::mutex> guard(self->mutex);
-        self->seen.emplace_back(code, value1);
+        {
+            std::lock_guard<std::mutex> guard(self->mutex);
+            self->seen.emplace_back(code, value1);
+        }
+        self->calling = false;
     }
     int Count(int code) {
         std::lock_guard<std::mutex> guard(mutex);
@@ -112,6 +121,66 @@ TEST(HidDeviceList, ReaderJoinsReportsAndTheQueueKeepsTheNewest101) {
     list.StopReader();
     EXPECT_EQ(1, events.Count(CHidDeviceList::kReaderEnded));
     EXPECT_FALSE(list.IsReaderRunning());
+}
+
+// The ids of this process's threads.
+std::vector<DWORD> ThreadIds() {
+    std::vector<DWORD> ids;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    THREADENTRY32 entry = {};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
+        if (entry.th32OwnerProcessID == GetCurrentProcessId()) ids.push_back(entry.th32ThreadID);
+    CloseHandle(snapshot);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+// A reader that does not end when told (here: held still, as by a driver that never
+// completes its cancelled read) is let go after a while, never killed: the list can
+// go meanwhile, and the reader ends by itself, without its report, once it runs again.
+TEST(HidDeviceList, AReaderThatDoesNotEndIsLetGoNotKilled) {
+    auto monitor = Plug(devicesim::FirstGenTouchMonitor());
+    ASSERT_TRUE(monitor);
+    Events events;
+    auto list = std::make_unique<CHidDeviceList>();
+    events.list = list.get();
+    ASSERT_TRUE(list->Start(&Events::Callback, &events));
+    ASSERT_TRUE(list->Select(FindEntry(*list, monitor->Path())));
+    ASSERT_TRUE(list->OpenReadRecord());
+    const std::vector<DWORD> before = ThreadIds();
+    ASSERT_TRUE(list->StartReader(false));
+    ASSERT_TRUE(monitor->Inject(devicesim::FirstGenReport({0x86, 1, 2, 3, 4, 5, 6, 7})));
+    ASSERT_TRUE(PumpUntil([&] { return events.reports == 1; }));
+    std::vector<DWORD> started;
+    const std::vector<DWORD> after = ThreadIds();
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(started));
+    ASSERT_EQ(1u, started.size());
+    HANDLE reader = OpenThread(THREAD_SUSPEND_RESUME | SYNCHRONIZE | THREAD_QUERY_INFORMATION, FALSE, started[0]);
+    ASSERT_TRUE(reader);
+    // Held in its wait for the next report, not in a callback.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        Sleep(20);
+        ASSERT_NE(static_cast<DWORD>(-1), SuspendThread(reader));
+        if (!events.calling) break;
+        ResumeThread(reader);
+    }
+
+    const DWORD start = GetTickCount();
+    list->StopAndCloseRead();
+    EXPECT_LT(GetTickCount() - start, 10000u);
+    EXPECT_FALSE(list->IsReaderRunning());
+    list.reset();
+    ASSERT_TRUE(monitor->Inject(devicesim::FirstGenReport({0x86, 2, 2, 3, 4, 5, 6, 7})));
+    Sleep(100);
+
+    ResumeThread(reader);
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(reader, 5000));
+    DWORD exitCode = 1;
+    GetExitCodeThread(reader, &exitCode);
+    EXPECT_EQ(0u, exitCode) << "the reader was killed";
+    EXPECT_EQ(1, events.reports);
+    CloseHandle(reader);
 }
 
 TEST(HidDeviceList, ArrivalAndRemovalReachTheListThroughItsWindow) {

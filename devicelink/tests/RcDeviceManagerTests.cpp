@@ -5,11 +5,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 
 #include "FakeDevices.h"
 
 namespace {
+
+// Whether the flag is set within the time.
+bool SetWithin(const std::atomic<bool>& flag, DWORD ms) {
+    for (const DWORD start = GetTickCount(); !flag; Sleep(5))
+        if (GetTickCount() - start > ms) return false;
+    return true;
+}
 
 DWORD Hid(WORD productId, WORD version = 1) { return static_cast<DWORD>(productId) << 16 | version; }
 
@@ -269,6 +277,83 @@ TEST_F(RcDeviceManagerTest, ADeviceIsDeletedOnlyOnceTheSendInProgressReturned) {
     CloseHandle(release);
 }
 
+// A deletion waits for the send in progress on its device without the manager's lock:
+// meanwhile packet reads and sends go on, a grouped clock send among them (which
+// holds its devices and takes the lock to find them).
+TEST_F(RcDeviceManagerTest, ADeletionWaitingForASendHoldsUpNoOtherCall) {
+    FakeState a = AddHid(L"\\\\?\\hid#a", Hid(0x3CC0));
+    ASSERT_EQ(KELVORC_INIT_OK, Init());
+    FakeState b = AddHid(L"\\\\?\\hid#b", Hid(0x4080));
+    manager.RefreshOnDeviceChange(KELVORC_CHANGE_HID_ARRIVAL);
+    ASSERT_EQ(2, manager.GetOpenedCount());
+    HANDLE inSend = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    a->onSend = [&] {
+        SetEvent(inSend);
+        WaitForSingleObject(release, 10000);
+    };
+    const BYTE report[64] = {0x01, 0x04, 0x05, 0xA5};
+    std::thread sender([&] { manager.SendData(report, 1, 0); });
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(inSend, 5000));
+    std::thread restrict([&] { EXPECT_EQ(1, manager.UseOnlyOneDevice(L"\\\\?\\hid#b")); });
+    Sleep(200);
+
+    std::atomic<bool> clockSent{false};
+    std::thread other([&] {
+        BYTE packet[KELVORC_PACKET_SIZE];
+        manager.GetPacket(packet, KELVORC_PACKET_SIZE, -1);
+        const BYTE clock[8] = {0x12, 0x34, 0, 0, 0, 0, 0, 0x88};
+        EXPECT_EQ(1, manager.SendData(clock, 0, -1));
+        clockSent = true;
+    });
+    EXPECT_TRUE(SetWithin(clockSent, 3000)) << "held up until the send ended";
+    EXPECT_FALSE(a->deleted);
+    SetEvent(release);
+    sender.join();
+    restrict.join();
+    other.join();
+    EXPECT_TRUE(a->deleted);
+    EXPECT_EQ(1u, b->sends.size());  // the clock went to the one device left
+    CloseHandle(inSend);
+    CloseHandle(release);
+}
+
+// An arrival refresh opens the new devices without the manager's lock, so a device
+// that takes long to open never holds up the poll; it is then listed after the others.
+TEST_F(RcDeviceManagerTest, AnArrivalRefreshOpensWithoutHoldingUpThePoll) {
+    AddHid(L"a", Hid(0x3CC0));
+    ASSERT_EQ(KELVORC_INIT_OK, Init());
+    FakeState b = AddHid(L"b", Hid(0x4080));
+    HANDLE inOpen = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    b->onOpen = [&] {
+        SetEvent(inOpen);
+        WaitForSingleObject(release, 10000);
+    };
+    std::thread refresh([&] { manager.RefreshOnDeviceChange(KELVORC_CHANGE_HID_ARRIVAL); });
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(inOpen, 5000));
+
+    std::atomic<bool> polled{false};
+    const int tickBefore = manager.Tick();
+    std::thread poll([&] {
+        manager.PollCycle();
+        BYTE packet[KELVORC_PACKET_SIZE];
+        manager.GetPacket(packet, KELVORC_PACKET_SIZE, -1);
+        polled = true;
+    });
+    EXPECT_TRUE(SetWithin(polled, 3000)) << "the poll waited for the open";
+    EXPECT_EQ(1, manager.GetOpenedCount());
+    SetEvent(release);
+    refresh.join();
+    poll.join();
+    EXPECT_EQ(tickBefore + 1, manager.Tick());
+    ASSERT_EQ(2, manager.GetOpenedCount());
+    EXPECT_EQ(CString(L"b"), manager.DeviceAt(1)->m_path);
+    EXPECT_EQ(1, manager.DeviceAt(1)->m_index);
+    CloseHandle(inOpen);
+    CloseHandle(release);
+}
+
 TEST_F(RcDeviceManagerTest, UseOnlyOneDeviceKeepsTheMatchAndStopsThePollMeanwhile) {
     FakeState a = AddHid(L"\\\\?\\hid#a", Hid(0x3CC0));
     ASSERT_EQ(KELVORC_INIT_OK, Init());
@@ -452,6 +537,60 @@ TEST_F(RcDeviceManagerTest, DestructionStopsThePollAndDeletesDevices) {
     }
     EXPECT_GE(time.stops, 1);
     EXPECT_TRUE(a->deleted);
+}
+
+// Ticks on a thread of their own, as the library's, one after the other; StopTicks
+// tells that it was asked before it waits for the tick in progress.
+class ThreadedTicks : public CRcTimeSource {
+public:
+    ThreadedTicks() : stopAsked(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+    ~ThreadedTicks() override {
+        StopTicks();
+        CloseHandle(stopAsked);
+    }
+    DWORD NowMs() override { return GetTickCount(); }
+    void Wait(DWORD ms) override { Sleep(ms); }
+    void StartTicks(UINT, UINT, std::function<std::vector<LONGLONG>()> tick) override {
+        m_thread = std::thread([this, tick] {
+            while (WaitForSingleObject(stopAsked, 1) == WAIT_TIMEOUT) tick();
+        });
+    }
+    void StopTicks() override {
+        SetEvent(stopAsked);
+        if (m_thread.joinable()) m_thread.join();
+    }
+    HANDLE stopAsked;
+
+private:
+    std::thread m_thread;
+};
+
+// The poll is stopped before the devices go: a cycle in progress keeps its active
+// device to the end.
+TEST(RcDeviceManagerEnd, DestructionLetsTheCycleInProgressFinishWithItsDevices) {
+    CFakeDeviceSource source;
+    ThreadedTicks ticks;
+    LONG state = 2;
+    FakeDeviceState script;
+    script.interfaces = {L"a"};
+    FakeState a = source.Add(RcFamily::Hid2, script);
+    auto manager = std::make_unique<CRcDeviceManager>(source, ticks, state);
+    CRcDeviceManager* const polled = manager.get();
+    HANDLE inCycle = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<bool> activeToTheEnd{false};
+    a->onReadStatus = [&] {
+        if (WaitForSingleObject(inCycle, 0) == WAIT_OBJECT_0) return;
+        SetEvent(inCycle);
+        // The destructor has begun once it asks the ticks to stop.
+        WaitForSingleObject(ticks.stopAsked, 5000);
+        activeToTheEnd = polled->Active() != nullptr;
+    };
+    ASSERT_EQ(KELVORC_INIT_OK, manager->InitPlugin([](WPARAM, LPARAM, LPARAM) {}, KELVORC_TOUCH_CLIENT_KEY));
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(inCycle, 5000));
+    manager.reset();
+    EXPECT_TRUE(activeToTheEnd);
+    EXPECT_TRUE(a->deleted);
+    CloseHandle(inCycle);
 }
 
 }  // namespace

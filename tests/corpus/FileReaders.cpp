@@ -16,13 +16,14 @@
 #include "framework/model/UpdateInfo.h"
 #include "framework/strings/StringRSCHelper.h"
 #include "framework/unzip/Unzipper.h"
+#include "imghelper/ImageHeader.h"
 #include "language/LanguageTable.h"
 #include "language/StringRSCTable.h"
 #include "launcher/LauncherFiles.h"
 #include "profile/WholeFile.h"
 #include "profile/XmlProfile.h"
 #include "themecolors/ThemeColors.h"
-#include "thumbnail/ImageHeader.h"
+#include "thumbnail/ThumbnailGeometry.h"
 
 namespace {
 

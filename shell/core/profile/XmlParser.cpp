@@ -34,7 +34,9 @@ BOOL CXmlParser::Parse(LPCWSTR text) {
     m_root.m_strValue.Empty();
     m_pCurrent = &m_root;
     m_nDepth = 0;
+    m_nElements = 0;
     m_tooDeep = false;
+    m_tooMany = false;
     m_rootClosed = false;
 
     // Line breaks and tabs are only layout here.
@@ -56,11 +58,11 @@ BOOL CXmlParser::Parse(LPCWSTR text) {
             ActOnTag(CString(tag));
             tag.clear();
             insideTag = false;
-            if (m_tooDeep) {
+            if (m_tooDeep || m_tooMany) {
                 m_root.RemoveChildren();
                 m_pCurrent = &m_root;
                 m_nDepth = 0;
-                m_fileStatus = FileStatus::tooDeep;
+                m_fileStatus = m_tooDeep ? FileStatus::tooDeep : FileStatus::tooMany;
                 return FALSE;
             }
         } else if (insideTag) {
@@ -103,6 +105,10 @@ void CXmlParser::OpenElement(const CString& content) {
     }
     if (m_nDepth >= kMaxDepth) {
         m_tooDeep = true;
+        return;
+    }
+    if (++m_nElements > kMaxElements) {
+        m_tooMany = true;
         return;
     }
     CXmlElement* child = m_pCurrent->AddChild();

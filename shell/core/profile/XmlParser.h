@@ -16,6 +16,9 @@ public:
     // A profile nests three deep; a deeper file is damaged. Capping the depth keeps
     // building and freeing the tree from running out of stack.
     static constexpr int kMaxDepth = 64;
+    // A profile holds hundreds of elements at most. Capping their number keeps a file
+    // of nothing but tiny elements from taking a hundred times its size in memory.
+    static constexpr int kMaxElements = 65536;
 
     enum class FileStatus {
         ok,
@@ -25,6 +28,7 @@ public:
         tooLarge,
         badEncoding,  // a byte-order mark of an encoding we do not read
         tooDeep,      // elements nested deeper than kMaxDepth
+        tooMany,      // more than kMaxElements elements
     };
 
     CXmlParser() = default;
@@ -35,8 +39,8 @@ public:
     // Reads and parses the file; FALSE (GetFileStatus tells why) when it cannot be
     // read or holds no text.
     BOOL ParseFile(LPCWSTR path);
-    // Parses UTF-16 text into the tree; FALSE (status tooDeep, the tree emptied) when
-    // elements nest deeper than kMaxDepth.
+    // Parses UTF-16 text into the tree; FALSE (the tree emptied) when elements nest
+    // deeper than kMaxDepth (status tooDeep) or are more than kMaxElements (tooMany).
     BOOL Parse(LPCWSTR text);
 
     const CXmlElement& GetRoot() const { return m_root; }
@@ -54,7 +58,9 @@ private:
     CXmlElement m_root;
     CXmlElement* m_pCurrent = &m_root;
     int m_nDepth = 0;  // of m_pCurrent below the root
+    int m_nElements = 0;
     bool m_tooDeep = false;
+    bool m_tooMany = false;
     FileStatus m_fileStatus = FileStatus::ok;
     bool m_rootClosed = false;
 };

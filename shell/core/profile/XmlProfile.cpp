@@ -40,6 +40,7 @@ CXmlProfile::LoadStatus StatusOfUnreadFile(CXmlParser::FileStatus status) {
     case CXmlParser::FileStatus::empty: return CXmlProfile::loadEmptyFile;
     case CXmlParser::FileStatus::tooLarge: return CXmlProfile::loadTooLarge;
     case CXmlParser::FileStatus::tooDeep: return CXmlProfile::loadTooDeep;
+    case CXmlParser::FileStatus::tooMany: return CXmlProfile::loadTooManyElements;
     default: return CXmlProfile::loadUnreadable;
     }
 }

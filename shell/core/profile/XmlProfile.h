@@ -57,6 +57,7 @@ public:
         loadTruncated,         // the file ends before its root element does
         loadDuplicateSection,  // a section name repeats: loading stopped there
         loadTooDeep,           // elements nested far deeper than a profile's: refused
+        loadTooManyElements,   // far more elements than a profile has: refused
     };
 
     CXmlProfile() = default;

@@ -6,7 +6,8 @@
 
 #include "itemserver/PalmoItemClient.h"
 #include "sysutil/Folders.h"
-#include "thumbnail/ImageHeader.h"
+#include "imghelper/ImageHeader.h"
+#include "thumbnail/ThumbnailGeometry.h"
 
 namespace {
 
@@ -61,6 +62,9 @@ int MakeThumbnail(LPCWSTR sourcePath, LPCWSTR targetPath) {
     if (!FindJpegEncoder(&jpeg)) return 0;
     if (!sourcePath || !*sourcePath || !targetPath || wcslen(targetPath) >= MAX_PATH) return 0;
     PumpOne();
+    // Its size is checked before anything decodes it.
+    const ImageHeaderInfo header = ReadImageHeader(sourcePath);
+    if (!IsDecodableSize(header)) return 0;
     std::unique_ptr<Gdiplus::Bitmap> source(Gdiplus::Bitmap::FromFile(sourcePath));
     if (!source || source->GetLastStatus() != Gdiplus::Ok) return 0;
     const SIZE size = ThumbnailSize(static_cast<int>(source->GetWidth()), static_cast<int>(source->GetHeight()));
@@ -69,7 +73,6 @@ int MakeThumbnail(LPCWSTR sourcePath, LPCWSTR targetPath) {
     if (!thumbnail || thumbnail->GetLastStatus() != Gdiplus::Ok) return 0;
     PumpOne();
 
-    const ImageHeaderInfo header = ReadImageHeader(sourcePath);
     if (header.recognised) {
         if (const int code = RotateFlipForOrientation(header.orientation))
             thumbnail->RotateFlip(static_cast<Gdiplus::RotateFlipType>(code));

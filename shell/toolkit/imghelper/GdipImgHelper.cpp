@@ -1,7 +1,7 @@
 #include "imghelper/GdipImgHelper.h"
 
-
 #include "classlib/DibSurface.h"
+#include "imghelper/ImageHeader.h"
 
 CGdipImgHelper::~CGdipImgHelper() {
     Free();
@@ -22,7 +22,12 @@ void CGdipImgHelper::SetImage(Gdiplus::Bitmap* image) {
 BOOL CGdipImgHelper::LoadFromFile(LPCWSTR path) {
     m_strPath = path;
     Free();
-    m_pImage = new Gdiplus::Bitmap(path ? path : L"");
+    // A picture larger than any the program shows is not handed to the decoder: it
+    // becomes a picture of size 0, as one that cannot be decoded does.
+    if (path && !IsDecodableSize(ReadImageHeader(path)))
+        m_pImage = new Gdiplus::Bitmap(0, 0, PixelFormat32bppPARGB);
+    else
+        m_pImage = new Gdiplus::Bitmap(path ? path : L"");
     return m_pImage != nullptr;
 }
 

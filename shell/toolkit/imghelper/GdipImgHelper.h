@@ -22,7 +22,8 @@ public:
     // Drops the picture and the bitmap handle it was built from.
     void Free();
     // Loads a PNG, JPEG or other picture GDI+ decodes. A file that cannot be opened
-    // or decoded still gives TRUE and a picture of size 0: test the size when it matters.
+    // or decoded, or whose header tells a size too large to decode (IsDecodableSize),
+    // still gives TRUE and a picture of size 0: test the size when it matters.
     BOOL LoadFromFile(LPCWSTR path);
     // Takes over a 32-bit DIB section with premultiplied pixels and builds the picture
     // from it; the handle is deleted with the picture.

@@ -13,6 +13,8 @@
 
 // Every set holds at least this many colours.
 constexpr size_t kMinThemeColors = 25;
+// A theme file holds a few sets of a few dozen colours; a larger one is not read.
+constexpr size_t kMaxThemeFileBytes = 1024 * 1024;
 // The colour of index -1, the neutral grey.
 constexpr COLORREF kNeutralThemeColor = 0xCECECE;
 
@@ -62,7 +64,8 @@ int HexDigitValue(wchar_t ch);
 DWORD ParseHexColor(const CString& text);
 
 // The sets of a theme file that have a title and at least 25 colours; false when the
-// file cannot be read as XML (or MSXML is missing).
+// file cannot be read (or is over kMaxThemeFileBytes) or parsed as XML, or MSXML is
+// missing.
 bool ReadThemeFile(LPCWSTR path, std::vector<CThemeColorSet>* sets);
 // The ten sets built into the program.
 std::vector<CThemeColorSet> BuiltInThemeSets();

@@ -1,8 +1,11 @@
 // The theme file through the MSXML 6.0 DOM: /root/* are the sets, each with a
-// "title" and a "color" element holding one "bgr" element per colour.
+// "title" and a "color" element holding one "bgr" element per colour. The file is
+// read whole first, with a cap on its size like every file the programs read, and the
+// DOM parses those bytes.
 #include <objbase.h>
 #include <msxml2.h>
 
+#include "profile/WholeFile.h"
 #include "themecolors/ThemeColors.h"
 
 namespace {
@@ -76,10 +79,27 @@ bool ReadSet(IXMLDOMNode* element, CThemeColorSet* set) {
     return true;
 }
 
+// A stream over a copy of the bytes, for the DOM to load; null when out of memory.
+IStream* StreamOf(const std::vector<BYTE>& bytes) {
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+    if (!memory) return nullptr;
+    void* data = GlobalLock(memory);
+    if (data) memcpy(data, bytes.data(), bytes.size());
+    GlobalUnlock(memory);
+    IStream* stream = nullptr;
+    if (!data || FAILED(CreateStreamOnHGlobal(memory, TRUE, &stream))) {
+        GlobalFree(memory);
+        return nullptr;
+    }
+    return stream;
+}
+
 }  // namespace
 
 bool ReadThemeFile(LPCWSTR path, std::vector<CThemeColorSet>* sets) {
     if (!path || !sets) return false;
+    std::vector<BYTE> bytes;
+    if (ReadWholeFile(path, kMaxThemeFileBytes, bytes) != WholeFileStatus::ok) return false;
     ComScope com;
     ComRef<IXMLDOMDocument> document;
     if (FAILED(CoCreateInstance(kClsidDomDocument60, nullptr, CLSCTX_INPROC_SERVER, IID_IXMLDOMDocument,
@@ -90,8 +110,9 @@ bool ReadThemeFile(LPCWSTR path, std::vector<CThemeColorSet>* sets) {
     document->put_async(VARIANT_FALSE);
     VARIANT source;
     VariantInit(&source);
-    source.vt = VT_BSTR;
-    source.bstrVal = SysAllocString(path);
+    source.vt = VT_UNKNOWN;
+    source.punkVal = StreamOf(bytes);
+    if (!source.punkVal) return false;
     VARIANT_BOOL loaded = VARIANT_FALSE;
     const HRESULT hr = document->load(source, &loaded);
     VariantClear(&source);

@@ -4,13 +4,12 @@
 //
 // A simulated touch monitor, paired with its display as in the main job, gets
 // touches at the controller's report rate: each touch is six samples 8 ms apart, of
-// which the library's filter chain eats the first three; the fourth becomes the
-// start and the last two moves. For each of those, the time from the sample's
-// injection into the controller to the client window's start or move event. The
-// controller's clock is not the poll's: each touch begins at a random point of the
-// poll period. A touch in which the device link library saw two samples in one poll
-// (the newer supersedes the older) gives fewer events than samples and is not
-// measured, only counted.
+// which the library's filter chain eats the first three; the others become the start
+// and the moves. The controller's clock is not the poll's: each touch begins at a
+// random point of the poll period. Every report counts: each event is traced to its
+// sample (CTouchSampleLedger), its latency is the time from that sample's injection
+// into the controller to the client window's event, and a sample that never became
+// an event (a newer one took its place within one poll) is lost.
 #include <windows.h>
 
 #include <cstdio>
@@ -20,6 +19,7 @@
 #include <vector>
 
 #include "SimTouchMonitor.h"
+#include "TouchSampleLedger.h"
 #include "classlib/Window.h"
 #include "devicesim/LatencyStats.h"
 #include "touchapi/PalmoraTouchApi.h"
@@ -29,22 +29,21 @@ namespace {
 constexpr UINT kClientMessage = WM_APP + 1;
 constexpr double kReportPeriodMs = 8.0;
 constexpr double kPollPeriodMs = 8.0;  // the device link library's period for the touch library
-constexpr int kEatenSamples = 3;
 constexpr int kSamplesPerTouch = 6;
 
 double NowMs() { return devicesim::NowMs(); }
 
-// Keeps the time of every start and move it is sent, and counts the ends.
+// Hands every start and move it is sent to the ledger, and counts the ends.
 class CBenchClient final : public CWnd {
 public:
-    std::vector<double> events;
+    touchmonitor::CTouchSampleLedger ledger;
     int ends = 0;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
         if (message != kClientMessage) return CWnd::WindowProc(message, wParam, lParam);
         if (wParam == PMRNOTI_TOUCH_START || wParam == PMRNOTI_TOUCH_MOVE)
-            events.push_back(NowMs());
+            ledger.Event(NowMs(), reinterpret_cast<const PMR_TOUCH_EVENT*>(lParam)->x);
         else if (wParam == PMRNOTI_TOUCH_END)
             ++ends;
         return 0;
@@ -68,23 +67,25 @@ void PumpFor(double ms) {
     PumpUntil(NowMs() + ms, [] { return false; });
 }
 
-// One touch of samples from (x, y) at the report rate; the injection time of each.
-// Returns once the touch has ended (false when it did not within a second).
-bool PlayTouch(devicesim::SimDevice& controller, CBenchClient& client, int x, int y, std::vector<double>& injected) {
+// One touch of samples from (x, y) at the report rate, each sample a step further
+// right. Returns once the touch has ended (false when it did not within a second).
+bool PlayTouch(devicesim::SimDevice& controller, CBenchClient& client, int x, int y) {
     const int ends = client.ends;
-    injected.clear();
+    client.ledger.BeginTouch(x);
     const double start = NowMs();
     for (int i = 0; i < kSamplesPerTouch; ++i) {
         PumpUntil(start + i * kReportPeriodMs, [] { return false; });
-        injected.push_back(NowMs());
-        controller.Inject(touchmonitor::TouchReport(x + i * 4, y));
+        client.ledger.Injected(NowMs());
+        controller.Inject(touchmonitor::TouchReport(client.ledger.SampleX(i), y));
     }
-    return PumpUntil(NowMs() + 1000, [&] { return client.ends > ends; });
+    const bool ended = PumpUntil(NowMs() + 1000, [&] { return client.ends > ends; });
+    client.ledger.EndTouch();
+    return ended;
 }
 
 void Report(const char* what, const std::vector<double>& latencies) {
     const devicesim::LatencyStats s = devicesim::Summarise(latencies);
-    std::printf("  %-10s %5zu events: median %5.2f ms, 99th percentile %5.2f ms, maximum %6.2f ms\n", what,
+    std::printf("  %-24s %5zu events: median %5.2f ms, 99th percentile %5.2f ms, maximum %6.2f ms\n", what,
                 latencies.size(), s.median, s.p99, s.max);
 }
 
@@ -110,43 +111,37 @@ int Run(int touches) {
     }
     // The first polls of the link, and a touch that is not counted: what the
     // controller sends before the link reads it is lost.
-    std::vector<double> injected;
     PumpFor(300);
-    PlayTouch(monitor->Controller(), client, 2000, 2000, injected);
+    PlayTouch(monitor->Controller(), client, 2000, 2000);
+    client.ledger = touchmonitor::CTouchSampleLedger();
 
-    std::vector<double> starts, moves;
-    int superseded = 0, endless = 0;
+    int endless = 0;
     std::mt19937 random(2024);
     std::uniform_real_distribution<double> phase(0.0, kPollPeriodMs);
     for (int t = 0; t < touches; ++t) {
         PumpFor(phase(random));
-        client.events.clear();
-        if (!PlayTouch(monitor->Controller(), client, 1000 + (t % 8) * 300, 1000 + (t % 5) * 400, injected))
-            ++endless;
-        // One event per sample after the eaten ones, in order, unless a sample was
-        // superseded.
-        if (client.events.size() != static_cast<size_t>(kSamplesPerTouch - kEatenSamples)) {
-            ++superseded;
-            continue;
-        }
-        for (size_t e = 0; e < client.events.size(); ++e)
-            (e == 0 ? starts : moves).push_back(client.events[e] - injected[kEatenSamples + e]);
+        if (!PlayTouch(monitor->Controller(), client, 1000 + (t % 8) * 300, 1000 + (t % 5) * 400)) ++endless;
     }
     PMR_Touch_Uninit();
 
-    std::vector<double> all = starts;
-    all.insert(all.end(), moves.begin(), moves.end());
+    const touchmonitor::CTouchSampleLedger& ledger = client.ledger;
     std::printf("Whole road, touch report injected into the simulated controller to the client's event,\n");
-    std::printf("%d touches of %d samples every %.0f ms; poll period %.0f ms:\n", touches, kSamplesPerTouch,
-                kReportPeriodMs, kPollPeriodMs);
-    Report("start", starts);
-    Report("move", moves);
-    Report("start+move", all);
-    const devicesim::LatencyStats s = devicesim::Summarise(all);
-    std::printf("  goal: 99th percentile within one poll period + 3 ms = %.0f ms: %s\n", kPollPeriodMs + 3,
-                s.p99 <= kPollPeriodMs + 3 ? "met" : "NOT met");
-    std::printf("  touches not measured (a sample superseded in the same poll): %d, %d of them too short to start\n",
-                superseded, endless);
+    std::printf("%d touches of %d samples every %.0f ms; poll period %.0f ms; every delivered sample:\n", touches,
+                kSamplesPerTouch, kReportPeriodMs, kPollPeriodMs);
+    Report("start", ledger.startLatencies);
+    Report("move", ledger.moveLatencies);
+    Report("start+move", ledger.latencies);
+    Report("  of whole touches only", ledger.wholeTouchLatencies);
+    const devicesim::LatencyStats s = devicesim::Summarise(ledger.latencies);
+    const double lostShare = ledger.reports ? 100.0 * ledger.lost / ledger.reports : 0.0;
+    std::printf("  lost samples (a newer one took their place): %d of %d reports = %.2f %%, in %d touches;\n"
+                "    %d of them before the touch's first event\n",
+                ledger.lost, ledger.reports, lostShare, ledger.touchesWithLoss, ledger.lostBeforeFirstEvent);
+    std::printf("  touches without any event: %d (their losses counted as the least they can be); "
+                "untraceable: %d; not ended within a second: %d\n",
+                ledger.touchesWithoutEvent, ledger.untraceable, endless);
+    std::printf("  goals: 99th percentile at most one poll period (%.0f ms): %s; lost under 2 %%: %s\n",
+                kPollPeriodMs, s.p99 <= kPollPeriodMs ? "met" : "NOT met", lostShare < 2.0 ? "met" : "NOT met");
     return 0;
 }
 

@@ -291,6 +291,8 @@ void CTapdeckDlg::ClearProfileFlagAndSave() {
 }
 
 void CTapdeckDlg::OnTouchEvent(WPARAM code, const PMR_TOUCH_EVENT* event) {
+    LARGE_INTEGER arrived;
+    QueryPerformanceCounter(&arrived);
     if (!m_selection.m_bBacklightOn || !event || !m_pTouchApi) return;
     if (!m_selection.m_bInitDone) {
         // Once the monitor is chosen but no device was found for it, the touch of a
@@ -320,10 +322,10 @@ void CTapdeckDlg::OnTouchEvent(WPARAM code, const PMR_TOUCH_EVENT* event) {
     ScaleMotionToPixels(m_motion, flipped, m_calibration.m_dScaleX, m_calibration.m_dScaleY);
 
     const int phase = code == PMRNOTI_TOUCH_START ? 0 : (code == PMRNOTI_TOUCH_MOVE ? 1 : 2);
-    if (phase != 1) {
-        TdTrace("touch %s at raw %d,%d -> %ld,%ld on the monitor", phase == 0 ? "start" : "end", static_cast<int>(raw.x),
-                static_cast<int>(raw.y), screen.x, screen.y);
-    }
+    // With the performance counter of the event's arrival: the touch road's time.
+    static const char* const kPhases[] = {"start", "move", "end"};
+    TdTrace("touch %s at raw %d,%d -> %ld,%ld on the monitor (counter %lld)", kPhases[phase], static_cast<int>(raw.x),
+            static_cast<int>(raw.y), screen.x, screen.y, static_cast<long long>(arrived.QuadPart));
     DispatchTouch(phase);
 }
 

@@ -27,6 +27,13 @@ inline std::wstring Nested(const wchar_t* name, int count) {
     return text;
 }
 
+// The text repeated count times.
+inline std::wstring Repeated(const wchar_t* text, int count) {
+    std::wstring all;
+    for (int i = 0; i < count; ++i) all += text;
+    return all;
+}
+
 inline void WriteUtf16File(LPCWSTR path, const std::wstring& text) { WriteFileBytes(path, Utf16WithBom(text)); }
 
 // "Section[ro]{Key[ro]=Value;...}" for every section in order, so whole profiles

@@ -123,6 +123,11 @@ TEST_F(XmlProfileLoad, DamagedFilesFailClearly) {
          Utf16WithBom(L"<profile><section name=\"A\"><key name=\"a\" value=\"1\"/></section>" +
                       Nested(L"a", 100000) + L"</profile>"),
          CXmlProfile::loadTooDeep, L""},
+        // A file of nothing but tiny elements would take a hundred times its size.
+        {"a hundred thousand elements side by side",
+         Utf16WithBom(L"<profile><section name=\"A\"><key name=\"a\" value=\"1\"/></section>" +
+                      Repeated(L"<a/>", 100000) + L"</profile>"),
+         CXmlProfile::loadTooManyElements, L""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,4 +1,5 @@
-#include "thumbnail/ImageHeader.h"
+#include "imghelper/ImageHeader.h"
+#include "thumbnail/ThumbnailGeometry.h"
 #include "thumbnail/ThumbnailMaker.h"
 
 #include <gdiplus.h>

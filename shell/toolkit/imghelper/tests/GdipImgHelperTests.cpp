@@ -1,6 +1,9 @@
 #include "imghelper/GdipImgHelper.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <vector>
 
 #include "TempFolder.h"
 #include "ToolkitTestSupport.h"
@@ -14,6 +17,56 @@ constexpr DWORD kGreen = 0xFF00FF00;
 constexpr DWORD kBlue = 0xFF0000FF;
 
 class ImgHelperTest : public GdiplusTest {};
+
+void PutBigEndian32(std::vector<BYTE>& out, uLong value) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<BYTE>(value >> shift));
+}
+
+void PutChunk(std::vector<BYTE>& png, const char* type, const std::vector<BYTE>& data) {
+    PutBigEndian32(png, static_cast<uLong>(data.size()));
+    const size_t start = png.size();
+    png.insert(png.end(), type, type + 4);
+    png.insert(png.end(), data.begin(), data.end());
+    PutBigEndian32(png, crc32(0, png.data() + start, static_cast<uInt>(png.size() - start)));
+}
+
+// A black PNG of that size at one bit a pixel: a few kilobytes whatever its size.
+std::vector<BYTE> BlackPng(int width, int height) {
+    std::vector<BYTE> png = {0x89, 'P', 'N', 'G', 13, 10, 26, 10};
+    std::vector<BYTE> header;
+    PutBigEndian32(header, static_cast<uLong>(width));
+    PutBigEndian32(header, static_cast<uLong>(height));
+    header.insert(header.end(), {1, 0, 0, 0, 0});  // one bit grey, no interlace
+    PutChunk(png, "IHDR", header);
+    const std::vector<BYTE> rows(static_cast<size_t>(height) * (1 + (width + 7) / 8), 0);
+    uLongf packedSize = compressBound(static_cast<uLong>(rows.size()));
+    std::vector<BYTE> packed(packedSize);
+    compress2(packed.data(), &packedSize, rows.data(), static_cast<uLong>(rows.size()), 9);
+    packed.resize(packedSize);
+    PutChunk(png, "IDAT", packed);
+    PutChunk(png, "IEND", {});
+    return png;
+}
+
+// A picture whose header tells a size too large is never decoded; it loads as one that
+// cannot be decoded does.
+TEST_F(ImgHelperTest, APictureTooLargeToDecodeIsRefusedByItsHeader) {
+    CTempFolder folder;
+    const struct {
+        int width, height;
+        bool decoded;
+    } cases[] = {{64, 32, true}, {9000, 8000, false}, {40000, 100, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        const std::vector<BYTE> png = BlackPng(c.width, c.height);
+        const CString path = folder / L"picture.png";
+        CTempFolder::WriteBytes(path, png.data(), png.size());
+        CGdipImgHelper picture;
+        EXPECT_TRUE(picture.LoadFromFile(path));
+        EXPECT_EQ(c.decoded ? static_cast<UINT>(c.width) : 0u, picture.GetWidth());
+        EXPECT_EQ(c.decoded ? static_cast<UINT>(c.height) : 0u, picture.GetHeight());
+    }
+}
 
 // Four 10-pixel-wide stripes: magenta, half-transparent magenta, red, blue.
 CGdipImgHelper* StripedPicture(CGdipImgHelper* picture) {

@@ -101,6 +101,20 @@ TEST(ThemeFile, AnythingUnusableGivesTheBuiltInSets) {
     }
 }
 
+// A theme file over the size cap is not read (a comment pads a valid one); the file
+// itself is kept as it is.
+TEST(ThemeFile, AFileOverTheSizeCapIsNotRead) {
+    CTempFolder folder;
+    for (const size_t padding : {kMaxThemeFileBytes - 2048, kMaxThemeFileBytes}) {
+        SCOPED_TRACE(padding);
+        const CString path = WriteTheme(folder, "<!--" + std::string(padding, 'x') + "-->" + SetXml("set", "Night", 25));
+        const std::vector<BYTE> before = CTempFolder::ReadBytes(path);
+        CThemeColors colors(path);
+        EXPECT_EQ(padding < kMaxThemeFileBytes, Names(colors)[0] == L"Night");
+        EXPECT_EQ(before, CTempFolder::ReadBytes(path));
+    }
+}
+
 TEST(ThemeColors, GetColorCyclesThroughTheNamedSet) {
     CThemeColors colors(L"");
     EXPECT_EQ(RGB(0xFF, 0xA1, 0x2D), colors.GetColor(27, L"Tapdeck"));  // index 2: FFA12D

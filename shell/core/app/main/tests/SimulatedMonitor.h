@@ -92,6 +92,8 @@ public:
     bool WaitTouchPlayed() { return m_monitor->Controller().WaitInputDelivered(5000); }
     // A tap of count samples at a raw point.
     bool Tap(POINT raw, int count = 12) { return Touch(std::vector<POINT>(static_cast<size_t>(count), raw)); }
+    // The touch controller, for samples timed by the caller.
+    devicesim::SimDevice& Controller() { return m_monitor->Controller(); }
     // The raw controller point of a monitor pixel, through the inverse of the kind's
     // calibration.
     POINT RawOf(int x, int y) const { return RawOf(m_kind, x, y); }

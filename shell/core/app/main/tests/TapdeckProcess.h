@@ -103,6 +103,16 @@ public:
         std::lock_guard<std::mutex> lock(m_lock);
         return m_lines;
     }
+    // The trace lines from index mark on.
+    std::vector<std::string> LinesFrom(size_t mark) {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return mark < m_lines.size() ? std::vector<std::string>(m_lines.begin() + static_cast<long>(mark), m_lines.end())
+                                     : std::vector<std::string>();
+    }
+    size_t LineCount() {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_lines.size();
+    }
 
     static std::wstring BesideThisProgram(const wchar_t* fileName) {
         wchar_t path[MAX_PATH] = {};

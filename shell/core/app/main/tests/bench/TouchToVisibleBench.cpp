@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "../ScreenCapture.h"
-#include "../SimulatedMonitor.h"
+#include "BenchStart.h"
 #include "ipc/TapdeckIpc.h"
 
 namespace {
@@ -100,18 +100,9 @@ RECT OnScreen(RECT r) {
 int main(int argc, char** argv) {
     const int taps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
     CSimulatedTouchMonitor monitor;
-    std::string error;
-    if (!monitor.Plug(&error)) {
-        std::printf("no simulated monitor: %s\n", error.c_str());
-        return 1;
-    }
     CManagerWindow manager;
     CTapdeckProcess program;
-    if (!program.Start(manager.CommandLine(102)) || !manager.WaitForCode(TD_AGENT_DONE_INIT, 60000) ||
-        !program.WaitForLineAfter(0, "menu state 1001", 10000, 5)) {
-        std::printf("Tapdeck did not start\n");
-        return 1;
-    }
+    if (!StartOnSimulatedMonitor(monitor, manager, program)) return 1;
     Sleep(1000);
     const std::vector<RECT> layers = VisibleLayers(program.ProcessId(), program.MainWindow(), CSimulatedTouchMonitor::kMonitor);
     if (layers.empty()) {

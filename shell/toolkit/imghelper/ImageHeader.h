@@ -1,5 +1,5 @@
 // What the first bytes of an image file tell: its format's size fields and, for a
-// JPEG, the Exif orientation.
+// JPEG, the Exif orientation; and whether a picture of that size is decoded at all.
 #pragma once
 
 #include <windows.h>
@@ -18,10 +18,11 @@ struct ImageHeaderInfo {
 ImageHeaderInfo ParseImageHeader(const uint8_t* data, size_t size);
 // The same from a file, opened for shared reading; not recognised when unreadable.
 ImageHeaderInfo ReadImageHeader(LPCWSTR path);
-// The GDI+ rotate-flip code that puts an Exif orientation upright; 0 for none.
-int RotateFlipForOrientation(int orientation);
-// The quarter turns clockwise (0-3, a GDI+ RotateFlipType without flip) of a folder's
-// "rotate" value in degrees: any multiple of 90, negative ones turning back.
-int QuarterTurnsForDegrees(int degrees);
-// The thumbnail's size: the shorter side 258 pixels, the aspect ratio kept.
-SIZE ThumbnailSize(int width, int height);
+
+// The largest picture decoded: a small file may claim a size whose pixels would not
+// fit in memory, and a decoder would try to allocate them all.
+constexpr long long kMaxDecodedPixels = 64LL * 1024 * 1024;
+constexpr int kMaxDecodedSide = 32767;
+// Whether a picture whose header tells this may be decoded: one whose header is not
+// recognised is left to the decoder.
+bool IsDecodableSize(const ImageHeaderInfo& header);
