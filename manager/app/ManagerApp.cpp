@@ -10,10 +10,7 @@
 
 CPalmoUIManagerApp::CPalmoUIManagerApp() : CSIWinApp(kManagerInstanceName, kProbeMessageName) {}
 
-CPalmoUIManagerApp::~CPalmoUIManagerApp() {
-    // The dialog stops its thread and frees the touch interface before the program ends.
-    m_pDialog.reset();
-}
+CPalmoUIManagerApp::~CPalmoUIManagerApp() = default;
 
 BOOL CPalmoUIManagerApp::InitInstance() {
     if (!CSIWinApp::InitInstance()) return FALSE;
@@ -43,6 +40,16 @@ BOOL CPalmoUIManagerApp::InitInstance() {
         return FALSE;
     }
     return TRUE;
+}
+
+int CPalmoUIManagerApp::ExitInstance() {
+    // The dialog goes as soon as the message loop ends, whatever ended it (an Exit, or
+    // its window destroyed from outside), and never later: its shut-down stops the
+    // agent thread, frees the touch interface and the language table, and the process's
+    // table is a function's static, which is destroyed before this program object.
+    m_pMainWnd = nullptr;
+    m_pDialog.reset();
+    return CSIWinApp::ExitInstance();
 }
 
 namespace {

@@ -18,6 +18,8 @@ public:
     // Starts the hidden dialog; FALSE when another manager runs or the dialog
     // cannot be made.
     BOOL InitInstance() override;
+    // Destroys the dialog (its shut-down runs when no quit ran it), then saves the profile.
+    int ExitInstance() override;
 
 private:
     std::unique_ptr<CPalmoUIManagerDlg> m_pDialog;

@@ -39,4 +39,7 @@ private:
 // and returned unchanged (file name included) thereafter; null for any other slot.
 CLanguageTable* GetLanguageTable(int slot, LPCWSTR fileName);
 // Deletes the process's table at shut-down; a later GetLanguageTable makes a new one.
+// Call it before the program returns from its entry point: the table's holder is a
+// static, destroyed at exit before statics made earlier (a program object), and a
+// call from their destructors would delete the table a second time.
 void ReleaseLanguageTable();

@@ -349,6 +349,21 @@ TEST_F(ManagerWithFakeTouchTest, AQuitWhileTheTouchInterfaceStartsUnloadsItOnlyA
     EXPECT_LT(log.find("PalmoraTouchApi.dll: uninit"), log.find("init returns")) << log;
 }
 
+// Windows closed by another program (a task list, a closing installer) end the
+// manager's dialog without its Exit: the manager still shuts down in order, while
+// the program is whole, and ends without a fault.
+TEST_F(ManagerWithFakeTouchTest, AManagerWhoseWindowsAreClosedFromOutsideShutsDownInOrder) {
+    SetEnvironmentVariableW(L"MANAGER_FAKE_TOUCH_DEVICES", L"103");
+    ASSERT_TRUE(StartManager());
+    ASSERT_TRUE(LogContains("Tapdeck.exe: /device 0000 /hwnd:")) << ReadLog(m_log);
+
+    for (HWND window : TopLevelWindowsOfProcess(m_manager.Id())) PostMessageW(window, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(m_manager.WaitForEnd(15000));
+    EXPECT_LT(m_manager.ExitCode(), 0xC0000000u) << std::hex << m_manager.ExitCode();
+    EXPECT_EQ(1u, Count("PalmoraTouchApi.dll: uninit")) << ReadLog(m_log);
+    EXPECT_TRUE(LogContains("Tapdeck.exe: code 1001", 10000)) << ReadLog(m_log);
+}
+
 TEST_F(ManagerWithFakeTouchTest, TwoMonitorsOfOneModelGetTwoMainProgramsInTurn) {
     SetEnvironmentVariableW(L"MANAGER_FAKE_TOUCH_DEVICES", L"103,103,114");
     ASSERT_TRUE(StartManager());
