@@ -22,11 +22,19 @@ palmora_display_number() {
   elif [ -s "$file" ]; then
     cat "$file"
   else
-    mkdir -p "$PALMORA_STATE"
-    # Start from a number derived from the checkout's path; skip displays in use.
+    mkdir -p "$PALMORA_STATE" "$PALMORA_ROOT/.state"
+    # One choice at a time in a checkout, so that test machines made side by side, or
+    # in separate runs, never share a number: skip displays in use and those the
+    # checkout's other states keep for their prefixes.
+    local guard
+    exec {guard}>"$PALMORA_ROOT/.state/display-choice.lock"
+    flock "$guard"
+    local kept=" $(cat "$PALMORA_ROOT/.state/display" "$PALMORA_ROOT"/build/*/machines/*/display 2>/dev/null | tr '\n' ' ') "
+    # Start from a number derived from the checkout's path.
     local n=$(( 60 + $(printf '%s' "$PALMORA_ROOT" | cksum | cut -d' ' -f1) % 200 ))
-    while [ -e "/tmp/.X${n}-lock" ]; do n=$(( n + 1 )); done
+    while [ -e "/tmp/.X${n}-lock" ] || [[ "$kept" == *" $n "* ]]; do n=$(( n + 1 )); done
     echo "$n" > "$file"
+    exec {guard}>&-
     echo "$n"
   fi
 }

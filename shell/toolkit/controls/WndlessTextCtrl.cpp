@@ -18,8 +18,10 @@ void CWndlessTextCtrl::SetText(const wchar_t* text) {
 void CWndlessTextCtrl::Rebuild() {
     CSingleLock lock(&m_drawLock, TRUE);
     if (m_nRenderMode < 0 || m_nRenderMode > 3 || !m_pFontCache) return;
-    const double scale = m_dLayoutScale == 1.0 ? 0.0 : m_dLayoutScale;
-    CGdipTextHelper2* font = m_pFontCache->GetFont(m_nFontStyle, FALSE, m_dImageScaleY, scale);
+    // The font takes the scale the box was laid out with. A layout scale of 1.0 is a
+    // real scale (a 1080-high monitor), not "none": handing the cache 0 there would
+    // give the monitor's 600-unit font scale, 1.8 times too large for the box.
+    CGdipTextHelper2* font = m_pFontCache->GetFont(m_nFontStyle, FALSE, m_dImageScaleY, m_dLayoutScale);
     const RECT& r = Rect();
     const int width = r.right - r.left, height = r.bottom - r.top;
     if (m_nRenderMode == 3) {

@@ -1,5 +1,6 @@
 // CWndlessTextCtrl: a text label rendered once into a cached picture in one of the
-// font cache's styles and rebuilt lazily when its text or layout changes.
+// font cache's styles and rebuilt lazily when its text or layout changes. The style's
+// size follows the control's layout scale, like the box the text is fitted into.
 #pragma once
 
 #include <windows.h>

@@ -2,6 +2,12 @@
 
 #include <cmath>
 
+namespace {
+
+int LineEndMargin(const CGdipTextHelper2& helper) { return static_cast<int>(std::ceil(helper.m_fFontSize / 6)); }
+
+}  // namespace
+
 BOOL CTextRenderRecord::BeginRendering(int kind, LPCWSTR text, CGdipTextHelper2* style, int width, int height,
                                        bool* unchanged) {
     *unchanged = false;
@@ -49,8 +55,13 @@ BOOL CTextRenderRecord::RenderFitted(LPCWSTR text, CGdipTextHelper2* style, UINT
         m_pImage.reset();
         return FALSE;
     }
-    DrawTextOnImage(m_pTextHelper.get(), m_pImage->GetImage(), text, RECT{0, 0, imageWidth, imageHeight},
-                    flags | DT_VCENTER | DT_SINGLELINE);
+    // GDI+ keeps a sixth of the font size free at each end of a line and trims the
+    // characters that would reach into it; the measured width includes that room. A
+    // text whose characters fit the picture but whose margins do not is laid out with
+    // its margins outside the picture, so that only a text wider than the box is cut.
+    RECT layout = {0, 0, imageWidth, imageHeight};
+    if (textWidth >= imageWidth) InflateRect(&layout, LineEndMargin(*m_pTextHelper), 0);
+    DrawTextOnImage(m_pTextHelper.get(), m_pImage->GetImage(), text, layout, flags | DT_VCENTER | DT_SINGLELINE);
     ResizeImage(m_pImage.get(), width, height, TRUE);
     return TRUE;
 }

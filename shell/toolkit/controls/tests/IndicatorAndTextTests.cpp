@@ -82,8 +82,8 @@ protected:
         label.SetScale(1.0, 1.0, 1.0);
     }
     ~TextCtrlTest() override { manager.RemoveAll(); }
-    RECT Ink() {
-        SurfaceDC surface(220, 60);
+    RECT Ink(int width = 220, int height = 60) {
+        SurfaceDC surface(width, height);
         label.Paint(surface.dc(), TRUE);
         return surface.InkBounds();
     }
@@ -119,6 +119,28 @@ TEST_F(TextCtrlTest, NewTextMakesTheNextFontWhiteAndIsRenderedLazily) {
     EXPECT_EQ(2u, fonts->GetEntryCount());
     Ink();
     EXPECT_EQ(record, label.GetTextRecord());
+}
+
+// The information page's title box (208 x 55 design units of a 1080-high screen) on
+// monitors of several heights, the font cache scaled as the shell scales it (height /
+// 600): the text takes the same share of its box at every height, 1080 included,
+// where the layout scale is exactly 1.0.
+TEST_F(TextCtrlTest, TheFontFollowsTheLayoutScaleAtEveryMonitorHeight) {
+    label.SetText(L"Title");
+    double designInkHeight[4] = {};
+    const int heights[4] = {1440, 480, 600, 1080};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(heights[i]);
+        const double s = heights[i] / 1080.0;
+        CFontCache::Instance()->SetScale(heights[i] / 600.0);
+        label.MoveControl(10, 10, static_cast<int>(208 * s + 0.5), static_cast<int>(55 * s + 0.5), FALSE);
+        label.SetScale(s, 1.0, 1.0);
+        const RECT ink = Ink(static_cast<int>(208 * s) + 20, static_cast<int>(55 * s) + 20);
+        ASSERT_FALSE(IsRectEmpty(&ink));
+        EXPECT_LE(ink.bottom, 10 + static_cast<int>(55 * s + 0.5));
+        designInkHeight[i] = (ink.bottom - ink.top) / s;
+        EXPECT_NEAR(designInkHeight[0], designInkHeight[i], 3.5);
+    }
 }
 
 TEST_F(TextCtrlTest, RenderModeChoosesTheRecordKindAndLayoutRebuilds) {

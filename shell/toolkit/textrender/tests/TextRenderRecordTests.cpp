@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "ToolkitTestSupport.h"
 #include "textrender/TextRenderRecord.h"
 
@@ -86,6 +88,48 @@ TEST_F(TextRenderTest, FittedRightAlignmentGivesWayToATextTooWide) {
     const RECT ink = BitmapInkBounds(Picture(tooWide), 100);
     EXPECT_LT(ink.left, 6);       // its start is shown
     EXPECT_GT(ink.right, 80 - 20);  // and it ends at the right edge, trimmed by characters
+}
+
+// GDI+ keeps a sixth of the font size free at each end of a line and trims what would
+// reach into it. A fitted text whose characters fit its box shows whole even where
+// those margins do not fit; a text wider than the box is still cut, within the box.
+TEST_F(TextRenderTest, FittedTextIsCutOnlyWhenItsCharactersAreWiderThanTheBox) {
+    const wchar_t text[] = L"Information";
+    int padded = 0, textHeight = 0;
+    Measure(text, &padded, &textHeight);
+    Gdiplus::Bitmap scratch(8, 8, PixelFormat32bppARGB);
+    Gdiplus::Graphics measuring(&scratch);
+    Gdiplus::RectF characters;
+    measuring.MeasureString(text, -1, style.m_pFont, Gdiplus::RectF(0, 0, 1000, 100),
+                            Gdiplus::StringFormat::GenericTypographic(), &characters);
+    const int advance = static_cast<int>(std::ceil(characters.Width));
+    ASSERT_LT(advance + 2, padded);  // a box between the two widths exists
+
+    CTextRenderRecord roomy(kTextRenderFitted);
+    ASSERT_TRUE(roomy.RenderFitted(text, &style, DT_CENTER, padded + 40, 30));
+    const RECT all = BitmapInkBounds(Picture(roomy), 100);
+    const LONG whole = all.right - all.left;
+
+    struct Case {
+        int box;
+        UINT flags;
+        bool shownWhole;
+    } cases[] = {
+        {advance + 1, DT_CENTER, true}, {advance + 1, 0, true},  {advance + 1, DT_RIGHT, true},
+        {padded, DT_CENTER, true},      {advance * 2 / 3, DT_CENTER, false}, {advance * 2 / 3, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "box " << c.box << " flags " << c.flags);
+        CTextRenderRecord record(kTextRenderFitted);
+        ASSERT_TRUE(record.RenderFitted(text, &style, c.flags, c.box, 30));
+        const RECT ink = BitmapInkBounds(Picture(record), 100);
+        EXPECT_GE(ink.left, 0);
+        EXPECT_LE(ink.right, c.box);
+        if (c.shownWhole)
+            EXPECT_NEAR(whole, ink.right - ink.left, 1);
+        else
+            EXPECT_LT(ink.right - ink.left, whole - 10);
+    }
 }
 
 TEST_F(TextRenderTest, SqueezedTextKeepsItsShadowOnlyWhenItFits) {

@@ -47,17 +47,23 @@ protected:
         return false;
     }
 
-    // The device profile of a kind of monitor (named after its adapter's serial).
-    static std::wstring ProfilePath(const TouchMonitorKind& kind) {
+    // The folder of the device profiles, and the profile of a kind of monitor (named
+    // after its adapter's serial).
+    static std::wstring ProfileFolder() {
         wchar_t folder[MAX_PATH] = {};
         SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, folder);
+        return std::wstring(folder) + L"\\OSTREL\\Tapdeck";
+    }
+    static std::wstring ProfilePath(const TouchMonitorKind& kind) {
         std::wstring name;
         for (const char* c = kind.serial; *c; ++c) name += static_cast<wchar_t>(tolower(*c));
-        return std::wstring(folder) + L"\\OSTREL\\Tapdeck\\" + name + L".xml";
+        return ProfileFolder() + L"\\" + name + L".xml";
     }
     // The device profile of a user who chose the primary monitor as the TV screen and,
-    // for a kind that says so, calibrated the monitor to the kind's coefficients.
+    // for a kind that says so, calibrated the monitor to the kind's coefficients. A
+    // fresh prefix has no profile folder before the program's first run.
     static void PrepareProfile(const TouchMonitorKind& kind) {
+        SHCreateDirectoryExW(nullptr, ProfileFolder().c_str(), nullptr);
         CXmlProfile profile;
         profile.Load(ProfilePath(kind).c_str());
         profile.WriteInt(L"TvScreen", L"left", kTvScreen.left);
@@ -65,7 +71,7 @@ protected:
         profile.WriteInt(L"TvScreen", L"right", kTvScreen.right);
         profile.WriteInt(L"TvScreen", L"bottom", kTvScreen.bottom);
         if (kind.calibrated) StoreCalibration(kind, profile);
-        profile.Save();
+        ASSERT_TRUE(profile.Save()) << "the device profile was not written";
     }
     static void StoreCalibration(const TouchMonitorKind& kind, CXmlProfile& profile) {
         const double values[6] = {kind.a, kind.b, kind.c, kind.d, kind.e, kind.f};

@@ -7,6 +7,7 @@
 #include "RegistryValues.h"
 #include "SkinPicture.h"
 #include "TouchInterfaceFixture.h"
+#include "TouchInterfaceLooks.h"
 
 namespace {
 
@@ -55,7 +56,8 @@ TEST_F(TapdeckAtDesignSize, MenusPagesAndPicturesAtTheirDesignSize) {
     ScrollRow(settings);
     ASSERT_TRUE(TapForState(Tile(settings, 4), 1107)) << Trace(program);
     ASSERT_GT(FindLayer(1920, 1080).right, 0);
-    Shot(L"hd\\1107_info_page", {483, 207, 1437, 873});
+    const RECT panel = {483, 207, 1437, 873};
+    looks::ExpectWholeTitle(Shot(L"hd\\1107_info_page", panel), panel, L"Information");
     ASSERT_TRUE(TapForState({960, 540}, 1010)) << Trace(program);
     TapBackground();
 

@@ -1,8 +1,9 @@
 // What a user must be able to see on the touch interface's screenshots of the 800 x 480
-// monitor, checked on the pixels: the pages' tabs, the bars' indicators and row labels,
-// the current entry's mark, icons that stand out from their tiles, the wheel's
-// caption. Rectangles are design units of a 1920 x 1080 screen relative to a layer's
-// top-left (layers in monitor pixels), as the pages lay themselves out.
+// monitor (the information page's title on any monitor), checked on the pixels: the
+// pages' tabs, the bars' indicators and row labels, the current entry's mark, icons
+// that stand out from their tiles, the wheel's caption. Rectangles are design units of
+// a 1920 x 1080 screen relative to a layer's top-left (layers in monitor pixels), as
+// the pages lay themselves out.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -178,9 +179,13 @@ inline void ExpectGaugeCaptionReadable(const CScreenCapture& shot) {
 
 // The information page's title (the box 610, 20 - 818, 75 of the 954 x 666 panel, the
 // text control's bold white style of 36 design pixels in the default GUI face): its
-// ink as wide as the whole word drawn here in that face, not cut short.
+// ink as wide as the whole word drawn here in that face, not cut short. The panel
+// gives the scale, so this holds on a monitor of any height.
 inline void ExpectWholeTitle(const CScreenCapture& shot, const RECT& panel, const wchar_t* title) {
-    const RECT box = Area(panel, 610, 20, 818, 75);
+    const double scale = (panel.right - panel.left) / 954.0;
+    auto px = [scale](double v) { return static_cast<LONG>(std::lround(v * scale)); };
+    const RECT box = {panel.left + px(610), panel.top + px(20), panel.left + px(818), panel.top + px(75)};
+    const int wordWidth = 2 * (box.right - box.left) + 20, wordHeight = 2 * (box.bottom - box.top) + 20;
     auto inkColumns = [](auto light, int left, int right, int top, int bottom) {
         int from = right, to = left - 1;
         for (int x = left; x < right; ++x)
@@ -202,9 +207,9 @@ inline void ExpectWholeTitle(const CScreenCapture& shot, const RECT& panel, cons
         LOGFONTW gui = {};
         GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof(gui), &gui);
         Gdiplus::FontFamily family(gui.lfFaceName);
-        Gdiplus::Font font(&family, static_cast<Gdiplus::REAL>(36 * kScale), Gdiplus::FontStyleBold,
+        Gdiplus::Font font(&family, static_cast<Gdiplus::REAL>(36 * scale), Gdiplus::FontStyleBold,
                            Gdiplus::UnitPixel);
-        Gdiplus::Bitmap word(400, 60, PixelFormat32bppARGB);
+        Gdiplus::Bitmap word(wordWidth, wordHeight, PixelFormat32bppARGB);
         Gdiplus::Graphics graphics(&word);
         graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
         Gdiplus::SolidBrush white(Gdiplus::Color(255, 255, 255, 255));
@@ -215,7 +220,7 @@ inline void ExpectWholeTitle(const CScreenCapture& shot, const RECT& panel, cons
                 word.GetPixel(x, y, &c);
                 return c.GetA() > 170;
             },
-            0, 400, 0, 60);
+            0, wordWidth, 0, wordHeight);
     }
     Gdiplus::GdiplusShutdown(token);
     EXPECT_GT(whole, 20);
