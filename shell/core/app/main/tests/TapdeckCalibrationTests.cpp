@@ -184,7 +184,12 @@ TEST_F(TapdeckCalibration, TheFingerCalibratesTheMonitorAndTheResultOutlivesTheP
         EXPECT_FALSE(sampling->SameAs(*waiting, digits)) << "the progress of target " << t;
         EXPECT_TRUE(sampling->Save(L"calibration_target_" + std::to_wstring(t + 1) + L"_sampling"));
         // After the last target the page shows its wheel a moment before it closes.
-        if (t == 2) closing = std::make_unique<CScreenRecorder>(kMonitor);
+        // Recorded from the last sample on: the digits have stopped counting then, so
+        // a slow machine's longer count cannot fill the recording before the wheel.
+        if (t == 2) {
+            EXPECT_TRUE(monitor.WaitTouchPlayed());
+            closing = std::make_unique<CScreenRecorder>(kMonitor);
+        }
     })) << Trace(*program);
     // The page closes itself and the dialog hides.
     for (const DWORD start = GetTickCount(); IsWindowVisible(window) && GetTickCount() - start < 3000;) Sleep(20);
