@@ -200,7 +200,7 @@ TEST_F(TapdeckCalibration, TheFingerCalibratesTheMonitorAndTheResultOutlivesTheP
         // The ring's left side, black while the targets and digits show.
         return frame.ShareNotOf({215, 200, 260, 280}, 0) > 0.2 && frame.ShareNotOf({60, 28, 100, 68}, 0) == 0;
     });
-    ASSERT_NE(wheel, nullptr) << "no frame of the wheel";
+    ASSERT_NE(wheel, nullptr) << "no frame of the wheel among " << closing->Frames().size();
     EXPECT_TRUE(wheel->Save(L"calibration_wheel"));
     CXmlProfile stored;
     ASSERT_TRUE(stored.Load(ProfilePath().c_str()));

@@ -149,7 +149,6 @@ protected:
             if (shown(frame)) seen = frame.Save(name);
         }
         EXPECT_TRUE(monitor.WaitTouchPlayed());
-        if (!seen) { CScreenCapture(screen).Save(name + L"_DBG"); for (auto& l : program.LinesFrom(mark)) printf("DBG %s\n", l.c_str()); }
         return seen;
     }
     // Every sample played and every touch the program began since the trace's line
