@@ -75,6 +75,11 @@ if(PALMORA_TESTS)
                        RESOURCE_LOCK product_test_prefix TIMEOUT 300 COST 10000)
 endif()
 
+# The updaters' end-to-end tests' state: their Wine prefix ("wineprefix") and X display,
+# kept among the test machines' so that display numbers are chosen apart and a run
+# cut short stops it too (updater/endtoend).
+set(PALMORA_E2E_STATE ${CMAKE_BINARY_DIR}/machines/updater-e2e)
+
 # palmora_test_machine(<machine> <variable>)
 # Tests that must not meet other tests (they read the whole screen, or start the
 # programs, whose broadcasts and single-instance names other tests' windows would

@@ -4,6 +4,13 @@
 
 #include "ProcessWindows.h"
 
+namespace {
+
+constexpr int kStartAttempts = 3;
+constexpr DWORD kStartRetryPauseMs = 1000;
+
+}  // namespace
+
 CChildProcess::~CChildProcess() {
     if (m_info.hProcess) {
         if (!HasEnded()) Terminate();
@@ -35,9 +42,16 @@ bool CChildProcess::Start(const std::wstring& program, const std::wstring& argum
     startup.hStdOutput = writeEnd;
     startup.hStdError = writeEnd;
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    const BOOL started = CreateProcessW(program.c_str(), &command[0], nullptr, nullptr, TRUE,
-                                        environment.empty() ? 0 : CREATE_UNICODE_ENVIRONMENT,
-                                        environment.empty() ? nullptr : &block[0], nullptr, &startup, &m_info);
+    // Wine now and then fails to start a process on a loaded machine (as the test
+    // command's own start-up, tools/wine-test.sh, sees): a start is tried again before
+    // it counts as failed.
+    BOOL started = FALSE;
+    for (int attempt = 0; attempt < kStartAttempts && !started; ++attempt) {
+        if (attempt > 0) Sleep(kStartRetryPauseMs);
+        started = CreateProcessW(program.c_str(), &command[0], nullptr, nullptr, TRUE,
+                                 environment.empty() ? 0 : CREATE_UNICODE_ENVIRONMENT,
+                                 environment.empty() ? nullptr : &block[0], nullptr, &startup, &m_info);
+    }
     CloseHandle(writeEnd);
     if (!started) {
         CloseHandle(readEnd);

@@ -50,12 +50,14 @@ public:
         : m_row(row), m_manager(manager), m_result(result) {}
 
     // Starts one more run of the program; initWaitMs: how long the library's Init lets
-    // messages through.
-    CProgramSession* Start(const std::string& step, int initWaitMs = 0) {
+    // messages through. mayEndAtOnce: the run may end by itself before it shows a
+    // window (it is then judged by its exit code like any other).
+    CProgramSession* Start(const std::string& step, int initWaitMs = 0, bool mayEndAtOnce = false) {
         m_step = step;
         auto session = std::make_unique<CProgramSession>(m_row, m_manager);
         session->SetFakeTouchInitWaitMs(initWaitMs);
-        if (!session->Start(ExpandArguments(m_row.runArguments, m_manager)) || !session->WaitForWindows(kStartMs)) {
+        if (!session->Start(ExpandArguments(m_row.runArguments, m_manager)) ||
+            (!session->WaitForWindows(kStartMs) && !(mayEndAtOnce && session->HasEnded()))) {
             Unreached("did not start", session.get());
             return nullptr;
         }
@@ -112,6 +114,11 @@ public:
             DWORD_PTR answer = 0;
             SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG | SMTO_BLOCK, 200, &answer);
         }
+    }
+    // Ends what a step left running (one that stopped early): the next step's program
+    // would find the only monitor taken.
+    void CloseAll() {
+        for (const auto& session : m_sessions) Close(session.get());
     }
     RowResult* Result() { return m_result; }
     void Unreached(const std::string& what, CProgramSession* session) {
@@ -208,7 +215,9 @@ void AnnounceThenWrite(CSequenceRun& run, HWND stranger) {
 void InstanceFloodWhileAsking(CSequenceRun& run, const CorpusOptions& options, HWND manager, HWND stranger) {
     CProgramSession* first = run.Start("a flood of instance codes while another instance asks");
     if (!first || !run.WaitForOutput(first, "touch device 5 selected")) return;
-    CProgramSession* second = run.Start("a flood of instance codes while another instance asks");
+    // The second finds the only monitor taken and ends by itself: on a busy machine
+    // the first may answer before the second has shown a window.
+    CProgramSession* second = run.Start("a flood of instance codes while another instance asks", 0, true);
     if (!second) return;
     static const WPARAM kCodes[] = {TD_IPC_REQ_RU_PALMOUI, TD_IPC_REQ_ISINIT, TD_IPC_REQ_RUNNING_WHERE,
                                     TD_IPC_ANS_ISINIT, TD_IPC_ANS_RUNNING_WHERE, AGENT_TD_RU_TD,
@@ -309,6 +318,7 @@ void RunMessageSequences(const CorpusOptions& options, HWND manager, CCorpusRepo
     for (const auto& step : steps) {
         if (result.OutOfTime(options.deadline, result.cases)) break;
         step();
+        run.CloseAll();
     }
     DestroyWindow(stranger);
 }

@@ -102,10 +102,11 @@ bool ReadUpdateServers(UpdateServers& servers) {
 }
 
 bool InOwnPrefix() {
-    const char* prefix = getenv("PALMORA_WINEPREFIX");
-    const char kOwn[] = "/updater-e2e/prefix";
-    const size_t length = prefix ? strlen(prefix) : 0;
-    return length > strlen(kOwn) && strcmp(prefix + length - strlen(kOwn), kOwn) == 0;
+    // The test command gives these tests a state of their own: their prefix and display.
+    const char* state = getenv("PALMORA_STATE");
+    const char kOwn[] = "/machines/updater-e2e";
+    const size_t length = state ? strlen(state) : 0;
+    return length > strlen(kOwn) && strcmp(state + length - strlen(kOwn), kOwn) == 0;
 }
 
 std::string ReadFileText(const std::string& path) {

@@ -126,6 +126,9 @@ private:
     BYTE m_bVisible = 0;
     RECT m_rcResult = {0, 0, 0, 0};
     int m_nOffset = 0;
-    // When a send was last left unanswered (0: the program answers).
+    // Whether the last send was left unanswered, and when. A separate flag, not a
+    // zero tick: a marker forced odd lies a millisecond ahead of the clock, and the
+    // call right after it would read that as 49 days gone and wait again.
+    bool m_bUnanswered = false;
     DWORD m_unansweredAt = 0;
 };

@@ -133,8 +133,9 @@ TEST_F(TextInputProgram, AHungProgramHoldsNoCallLongerThanItsBoundAndIsTalkedToA
     SysFreeString(text);
     // At most one call waits out its bound (the probe above may time out on a busy
     // machine just before the hang begins, so that one may be a command's 1 s rather
-    // than the touch question's 0.1 s); every later one gives up at once. Waiting on
-    // the hung program, or each call waiting its bound, would take 3 s or more.
+    // than the touch question's 0.1 s); every later one gives up at once, also the one
+    // that follows in the same millisecond. Waiting on the hung program, or a second
+    // call waiting its bound, would take 2 s or more.
     EXPECT_LT(GetTickCount() - start, 1500u);
 
     // Once it answers again, so does the proxy.

@@ -21,6 +21,11 @@ inline bool Near(uint32_t a, uint32_t b, int tolerance) {
     return true;
 }
 
+// The foot under the buttons is darker than the page: the dialog has been drawn.
+inline bool FootSetOff(const CScreenCapture& page) {
+    return Luma(page.At(250, 400)) < Luma(page.At(250, 200)) - 80;
+}
+
 inline void ExpectFinishedDialog(const CScreenCapture& page) {
     // The close box (474, 7, 16 x 16): a light cross on the dark title bar.
     EXPECT_GT(Luma(page.At(481, 14)), Luma(page.At(100, 14)) + 100) << "the close box's cross";
@@ -30,7 +35,8 @@ inline void ExpectFinishedDialog(const CScreenCapture& page) {
     for (int y = 320; y < 336; ++y) EXPECT_TRUE(Near(page.At(333, y), page.At(333, 315), 4)) << y;
     // The foot (the banner's place, 9, 341, 480 x 100) is set off from the page.
     EXPECT_GT(page.ShareNotOf(RECT{20, 350, 480, 430}, page.At(250, 200)), 0.95) << "a blank foot";
-    EXPECT_LT(Luma(page.At(250, 400)), Luma(page.At(250, 200)) - 80) << "a blank foot";
+    EXPECT_TRUE(FootSetOff(page)) << "a blank foot: " << Luma(page.At(250, 400)) << " under a page of "
+                                  << Luma(page.At(250, 200));
 }
 
 }  // namespace fwlooks

@@ -121,7 +121,7 @@ protected:
     void SetUp() override {
         // The tests' own prefix, whose product settings they may write, and the update
         // servers the test command started.
-        ASSERT_TRUE(e2e::InOwnPrefix()) << "run through the test command (PALMORA_WINEPREFIX)";
+        ASSERT_TRUE(e2e::InOwnPrefix()) << "run through the test command (PALMORA_STATE)";
         ASSERT_TRUE(e2e::ReadUpdateServers(nginx)) << "the test command starts the update servers";
         const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         m_base = "/firmware/" + test.substr(0, test.find('/'));
@@ -245,16 +245,21 @@ protected:
     static bool PageShows(HWND dialog, const RECT& r, bool shown, LPCWSTR shotName) {
         RECT page = {};
         GetWindowRect(dialog, &page);
-        // The page's own colour between the first two pictures.
+        // Pixels unlike the page's own colour beside them: the page shades from top to
+        // bottom, so each row is compared with the page between the first two pictures.
         const auto pictureThere = [&](const CScreenCapture& shot) {
-            return shot.ShareNotOf(r, shot.At((kPictures[0].right + kPictures[1].left) / 2, r.top + 30)) > 0.2;
+            const LONG between = (kPictures[0].right + kPictures[1].left) / 2;
+            int other = 0;
+            for (LONG y = r.top; y < r.bottom; ++y)
+                for (LONG x = r.left; x < r.right; ++x) other += shot.At(x, y) != shot.At(between, y);
+            return other * 5 > (r.right - r.left) * (r.bottom - r.top);
         };
         std::unique_ptr<CScreenCapture> shot;
         const bool came = PumpUntil([&] {
             shot = std::make_unique<CScreenCapture>(page);
             return pictureThere(*shot) == shown;
         }, 30000);
-        if (came) EXPECT_TRUE(shot->Save(shotName));
+        EXPECT_TRUE(shot->Save(shotName));  // also what it showed instead
         return came;
     }
 
@@ -292,9 +297,9 @@ TEST_F(QvVerMngUpdateTest, BringsTheControllerFromNToNextEndToEnd) {
     ASSERT_TRUE(dialog);
     EXPECT_EQ(DialogText(dialog, 1010), L"Palmora Touch   FW Version 3.01.0204");
     EXPECT_EQ(DialogText(dialog, kMessageLabel).Find(L"Click"), 0);
-    PumpUntil([] { return false; }, 1500);  // the dialog's first drawing
     RECT shown = {};
     GetWindowRect(dialog, &shown);
+    PumpUntil([&] { return fwlooks::FootSetOff(CScreenCapture(shown)); }, 10000);  // its first drawing
     {
         CScreenCapture page(shown);
         page.Save(L"firmware_offer_page");

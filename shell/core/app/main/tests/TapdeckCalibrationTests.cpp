@@ -184,7 +184,12 @@ TEST_F(TapdeckCalibration, TheFingerCalibratesTheMonitorAndTheResultOutlivesTheP
         EXPECT_FALSE(sampling->SameAs(*waiting, digits)) << "the progress of target " << t;
         EXPECT_TRUE(sampling->Save(L"calibration_target_" + std::to_wstring(t + 1) + L"_sampling"));
         // After the last target the page shows its wheel a moment before it closes.
-        if (t == 2) closing = std::make_unique<CScreenRecorder>(kMonitor);
+        // Recorded from the last sample on: the digits have stopped counting then, so
+        // a slow machine's longer count cannot fill the recording before the wheel.
+        if (t == 2) {
+            EXPECT_TRUE(monitor.WaitTouchPlayed());
+            closing = std::make_unique<CScreenRecorder>(kMonitor);
+        }
     })) << Trace(*program);
     // The page closes itself and the dialog hides.
     for (const DWORD start = GetTickCount(); IsWindowVisible(window) && GetTickCount() - start < 3000;) Sleep(20);
@@ -195,7 +200,7 @@ TEST_F(TapdeckCalibration, TheFingerCalibratesTheMonitorAndTheResultOutlivesTheP
         // The ring's left side, black while the targets and digits show.
         return frame.ShareNotOf({215, 200, 260, 280}, 0) > 0.2 && frame.ShareNotOf({60, 28, 100, 68}, 0) == 0;
     });
-    ASSERT_NE(wheel, nullptr) << "no frame of the wheel";
+    ASSERT_NE(wheel, nullptr) << "no frame of the wheel among " << closing->Frames().size();
     EXPECT_TRUE(wheel->Save(L"calibration_wheel"));
     CXmlProfile stored;
     ASSERT_TRUE(stored.Load(ProfilePath().c_str()));

@@ -237,15 +237,24 @@ TEST_F(TapdeckTouchInterface, PagesTheirTabsAndTheRemoteControlBars) {
     ASSERT_TRUE(TapForState(DesignPoint(pad, 1105, 70), 1009)) << Trace(program);  // its remote tab
     const RECT remote = FindLayer(1621, 716);
     ASSERT_GT(remote.right, 0);
-    const CScreenCapture remoteShot = Shot(L"1009_remote_control", remote);
-    looks::ExpectOtherTabsShown(remoteShot, remote, false);
-
-    // A held key of the keypad (Left) shows pressed; its neighbour (Right) does not.
+    // A key of the keypad, and a point of its face left of its symbol.
     const auto key = [&](int column, int row) {
         const LONG x = 798 + 154 * column, y = 107 + 144 * row;
         return RECT{remote.left + Design(x + 20), remote.top + Design(y + 20), remote.left + Design(x + 162),
                     remote.top + Design(y + 154)};
     };
+    const auto face = [&](const RECT& k) { return POINT{k.left + Design(20), (k.top + k.bottom) / 2}; };
+    // The page dims the keys the program in front does not take (Enter, with no TV
+    // program here) once it has looked which program that is, at its next foreground
+    // check (every 500 ms): the keypad's look from then on is the one to compare with.
+    EXPECT_TRUE(ScreenShows([&](const CScreenCapture& s) {
+        const POINT enter = face(key(1, 1)), arrow = face(key(2, 1));
+        return s.At(enter.x, enter.y) != s.At(arrow.x, arrow.y);
+    }, 5000)) << "Enter not dimmed";
+    const CScreenCapture remoteShot = Shot(L"1009_remote_control", remote);
+    looks::ExpectOtherTabsShown(remoteShot, remote, false);
+
+    // A held key of the keypad (Left) shows pressed; its neighbour (Right) does not.
     const RECT left = key(0, 1), right = key(2, 1);
     EXPECT_TRUE(Held({(left.left + left.right) / 2, (left.top + left.bottom) / 2}, [&](const CScreenCapture& frame) {
         return !frame.SameAs(remoteShot, left) && frame.SameAs(remoteShot, right);

@@ -19,6 +19,7 @@ public:
             CloseHandle(m_process.hThread);
         }
         if (m_reader.joinable()) m_reader.join();
+        CloseHandle(m_pipeEnded);
     }
     CTapdeckProcess(const CTapdeckProcess&) = delete;
     CTapdeckProcess& operator=(const CTapdeckProcess&) = delete;
@@ -52,10 +53,14 @@ public:
         return true;
     }
 
-    // Exit code, or -1 when it did not end in time.
+    // Exit code, or -1 when it did not end in time. Its last lines are read by then:
+    // the process ends before the reader has taken what it wrote last, and the pipe
+    // ends once no process holds it (a program it started and that inherited the
+    // pipe may hold it longer, hence the bound).
     int WaitForExit(DWORD timeoutMs) const {
         DWORD code = 0;
         if (WaitForSingleObject(m_process.hProcess, timeoutMs) != WAIT_OBJECT_0) return -1;
+        WaitForSingleObject(m_pipeEnded, kPipeDrainMs);
         GetExitCodeProcess(m_process.hProcess, &code);
         return static_cast<int>(code);
     }
@@ -139,11 +144,14 @@ private:
             }
         }
         CloseHandle(pipe);
+        SetEvent(m_pipeEnded);
     }
 
+    static constexpr DWORD kPipeDrainMs = 5000;
     PROCESS_INFORMATION m_process = {};
     std::thread m_reader;
     std::mutex m_lock;
     std::vector<std::string> m_lines;
     bool m_echo = false;
+    HANDLE m_pipeEnded = CreateEventW(nullptr, TRUE, FALSE, nullptr);
 };

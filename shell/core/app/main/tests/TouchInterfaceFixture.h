@@ -133,18 +133,34 @@ protected:
         return false;
     }
     // A finger held on a monitor pixel for about 700 ms: true when the screen showed a
-    // look that satisfies shown meanwhile, which is then saved under name. The finger
-    // has lifted when this returns.
+    // look that satisfies shown meanwhile, which is then saved under name. The screen
+    // is watched until the program has handled the touch to its lift (on a loaded
+    // machine the samples and their handling lag the 720 ms they take to play). The
+    // finger has lifted when this returns.
     bool Held(POINT pixel, const std::function<bool(const CScreenCapture&)>& shown, const std::wstring& name) {
         const POINT raw = RawOf(pixel.x, pixel.y);
+        const size_t mark = program.LineCount();
         EXPECT_TRUE(monitor.StartTouch(std::vector<POINT>(90, raw)));
-        bool seen = false;
-        for (const DWORD start = GetTickCount(); !seen && GetTickCount() - start < 700; Sleep(10)) {
+        bool seen = false, handled = false;
+        for (const DWORD start = GetTickCount(); !seen && !handled && GetTickCount() - start < kTouchHandledMs;
+             Sleep(10)) {
+            handled = TouchHandled(mark);  // before the frame: that frame still counts
             const CScreenCapture frame(screen);
             if (shown(frame)) seen = frame.Save(name);
         }
         EXPECT_TRUE(monitor.WaitTouchPlayed());
         return seen;
+    }
+    // Every sample played and every touch the program began since the trace's line
+    // mark ended (a loaded machine may cut one held finger into several touches).
+    bool TouchHandled(size_t mark) {
+        if (!monitor.Controller().WaitInputDelivered(0)) return false;
+        int begun = 0, ended = 0;
+        for (const std::string& line : program.LinesFrom(mark)) {
+            begun += line.find("touch start") != std::string::npos;
+            ended += line.find("touch end") != std::string::npos;
+        }
+        return begun > 0 && ended >= begun;
     }
     // The folded button's layer (120 x 102 units of the 600-pixel design).
     RECT FloatButton() { return FindLayerOfSize(Small(120), Small(102)); }
@@ -156,6 +172,9 @@ protected:
     }
     // Back to the float button by a tap where no layer is.
     void TapBackground() { ASSERT_TRUE(TapForState({width / 2, Design(60)}, 1001)) << Trace(program); }
+
+    // The samples' own 5 s to play (WaitTouchPlayed), then the lift's handling.
+    static constexpr DWORD kTouchHandledMs = 8000;
 
     const RECT screen;  // the monitor on the virtual screen
     const LONG width, height;
