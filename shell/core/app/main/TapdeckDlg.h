@@ -334,7 +334,8 @@ private:
     bool m_bTearingDown = false;
     // A display change holds the start mutex until the library reports the change.
     bool m_bDisplaySelectionHeld = false;
-    // When the monitor was last asked for its backlight state (0: no question out).
+    // A backlight question is out to the monitor, asked at this time.
+    bool m_bBacklightAsked = false;
     DWORD m_backlightAskedAt = 0;
     // The dialog's timers that run now (ids 1000..1015).
     unsigned m_runningTimers = 0;

@@ -108,7 +108,10 @@ void CPmrSelection::CheckSafeToStart(const CStringArray* touchDisplayNames) {
     m_devicesInUse.RemoveAll();
     // The limit counts from the first question of the pass, also when an instance that
     // went away makes the pass ask again.
-    if (!m_askStart) m_askStart = ::GetTickCount() | 1;
+    if (!m_bAsking) {
+        m_bAsking = true;
+        m_askStart = ::GetTickCount();
+    }
 
     // A window titled "Tapdeck" of another program is no instance to wait for.
     std::vector<HWND> windows;
@@ -264,7 +267,7 @@ void CPmrSelection::TellManager(UINT code) {
 }
 
 void CPmrSelection::DecideAndNotify() {
-    m_askStart = 0;
+    m_bAsking = false;
     if (!m_hOwner || !m_nOwnerMessage) return;
     if (SelectFreeMonitor()) {
         PostOwner(PMRSEL_WPARAM_SAFE_TO_RUN);

@@ -117,7 +117,8 @@ private:
     void SendToInstance(HWND instance, UINT code);
 
     HANDLE m_hStartMutex = nullptr;
-    // When the running instances were first asked in this selection pass (0: not asking).
+    // The running instances are being asked in this selection pass, since this time.
+    bool m_bAsking = false;
     DWORD m_askStart = 0;
     // The instance this one asks where it runs, while the question is out: its answer
     // is taken only then.

@@ -416,6 +416,8 @@ TEST_F(TapdeckOnFakeTouchLibrary, DeviceReportsFromAnotherProcessChangeNothing) 
     Start();
     // The monitor's own answer was posted before the call was recorded: it comes first.
     ASSERT_TRUE(WaitForCall("RequestBacklightStatus(5)", 5000));
+    // ... and is taken: only reports nobody asked for are ignored.
+    EXPECT_TRUE(program.WaitForLine("backlight on", 5000)) << Trace();
     PostForeign(WM_APP + 1001, PMRNOTI_BACKLIGHT_STATUS, OfDevice(0));  // would drop every touch
     PostForeign(WM_APP + 1001, PMRNOTI_FLIP_STATE_DETECTED, OfDevice(1));  // would turn touches round
     EXPECT_TRUE(TouchArrives(100, 3896)) << Trace();  // upright: raw 100,200
