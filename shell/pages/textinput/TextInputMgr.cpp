@@ -86,7 +86,7 @@ HRESULT STDMETHODCALLTYPE CTextInputMgr::Open(UINT_PTR id, int left, int top, in
     HWND window = StartProcessAndFindWindow(ProgramFolder() + L"\\" + kTextInputProgram, parameters);
     if (!window) return E_FAIL;
     m_hProgram = window;
-    m_bUnanswered = false;
+    m_unansweredAt.reset();
     Send(WM_TI_INIT, 0, 0, kCommandAnswerMs);
     m_rcResult = ToInputRelative(ReadResultRect());
     return S_OK;
@@ -198,14 +198,13 @@ void STDMETHODCALLTYPE CTextInputMgr::ReplaceText(LPCWSTR text) {
 LRESULT CTextInputMgr::Send(UINT message, WPARAM wParam, LPARAM lParam, DWORD timeoutMs, bool* answered) {
     if (answered) *answered = false;
     if (!m_hProgram) return 0;
-    if (m_bUnanswered && GetTickCount() - m_unansweredAt < kQuietAfterSilenceMs) return 0;
+    if (m_unansweredAt && GetTickCount() - *m_unansweredAt < kQuietAfterSilenceMs) return 0;
     DWORD_PTR result = 0;
     if (!SendMessageTimeoutW(m_hProgram, message, wParam, lParam, SMTO_NORMAL | SMTO_ABORTIFHUNG, timeoutMs, &result)) {
-        m_bUnanswered = true;
         m_unansweredAt = GetTickCount();
         return 0;
     }
-    m_bUnanswered = false;
+    m_unansweredAt.reset();
     if (answered) *answered = true;
     return static_cast<LRESULT>(result);
 }

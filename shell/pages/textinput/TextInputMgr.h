@@ -10,6 +10,7 @@
 #include <unknwn.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "classlib/String.h"
@@ -126,9 +127,8 @@ private:
     BYTE m_bVisible = 0;
     RECT m_rcResult = {0, 0, 0, 0};
     int m_nOffset = 0;
-    // Whether the last send was left unanswered, and when. A separate flag, not a
-    // zero tick: a marker forced odd lies a millisecond ahead of the clock, and the
-    // call right after it would read that as 49 days gone and wait again.
-    bool m_bUnanswered = false;
-    DWORD m_unansweredAt = 0;
+    // When the last send was left unanswered (none: the program answers). Any tick is
+    // a valid time here, 0 included: a marker forced odd lay a millisecond ahead of the
+    // clock, and the call right after it read that as 49 days gone and waited again.
+    std::optional<DWORD> m_unansweredAt;
 };

@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "HeldItems.h"
@@ -334,9 +335,8 @@ private:
     bool m_bTearingDown = false;
     // A display change holds the start mutex until the library reports the change.
     bool m_bDisplaySelectionHeld = false;
-    // A backlight question is out to the monitor, asked at this time.
-    bool m_bBacklightAsked = false;
-    DWORD m_backlightAskedAt = 0;
+    // When the monitor was asked for its backlight state (none: no question out).
+    std::optional<DWORD> m_backlightAskedAt;
     // The dialog's timers that run now (ids 1000..1015).
     unsigned m_runningTimers = 0;
     WORD m_nRepeatKey = 0;

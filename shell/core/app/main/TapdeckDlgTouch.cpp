@@ -230,7 +230,6 @@ bool CTapdeckDlg::IsFlipConfirmed(WORD id, int flipped) {
 
 void CTapdeckDlg::RequestBacklightStatus(WORD id) {
     if (m_pTouchApi && m_pTouchApi->m_pfnRequestBacklightStatus && m_pTouchApi->m_pfnRequestBacklightStatus(id) == 0) {
-        m_bBacklightAsked = true;
         m_backlightAskedAt = ::GetTickCount();
     }
 }
@@ -238,11 +237,11 @@ void CTapdeckDlg::RequestBacklightStatus(WORD id) {
 void CTapdeckDlg::OnBacklightStatus(WORD value) {
     // The monitor answers only the program's own question; a report nobody asked for
     // (any process can post one) would otherwise make every touch be dropped.
-    if (!m_bBacklightAsked || ::GetTickCount() - m_backlightAskedAt > kBacklightAnswerMs) {
+    if (!m_backlightAskedAt || ::GetTickCount() - *m_backlightAskedAt > kBacklightAnswerMs) {
         TdTrace("backlight report %u not asked for", value);
         return;
     }
-    m_bBacklightAsked = false;
+    m_backlightAskedAt.reset();
     m_selection.m_bBacklightOn = value == 1;
     TdTrace("backlight %s", value == 1 ? "on" : "off");
 }

@@ -108,10 +108,7 @@ void CPmrSelection::CheckSafeToStart(const CStringArray* touchDisplayNames) {
     m_devicesInUse.RemoveAll();
     // The limit counts from the first question of the pass, also when an instance that
     // went away makes the pass ask again.
-    if (!m_bAsking) {
-        m_bAsking = true;
-        m_askStart = ::GetTickCount();
-    }
+    if (!m_askStart) m_askStart = ::GetTickCount();
 
     // A window titled "Tapdeck" of another program is no instance to wait for.
     std::vector<HWND> windows;
@@ -235,7 +232,7 @@ void CPmrSelection::OnTimer(UINT_PTR id) {
 void CPmrSelection::OnAskTimer() {
     KillTimer(kAskTimerId);
     if (m_bInitDone || m_awaited.empty()) return;
-    if (::GetTickCount() - m_askStart >= m_nAskLimitMs) {
+    if (!m_askStart || ::GetTickCount() - *m_askStart >= m_nAskLimitMs) {
         // The ones still silent hang: deciding without them beats waiting for ever
         // while every later instance waits for this one.
         m_awaited.clear();
@@ -267,7 +264,7 @@ void CPmrSelection::TellManager(UINT code) {
 }
 
 void CPmrSelection::DecideAndNotify() {
-    m_bAsking = false;
+    m_askStart.reset();
     if (!m_hOwner || !m_nOwnerMessage) return;
     if (SelectFreeMonitor()) {
         PostOwner(PMRSEL_WPARAM_SAFE_TO_RUN);

@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <vector>
 
 #include "classlib/Collections.h"
@@ -117,9 +118,8 @@ private:
     void SendToInstance(HWND instance, UINT code);
 
     HANDLE m_hStartMutex = nullptr;
-    // The running instances are being asked in this selection pass, since this time.
-    bool m_bAsking = false;
-    DWORD m_askStart = 0;
+    // When the running instances were first asked in this selection pass (none: not asking).
+    std::optional<DWORD> m_askStart;
     // The instance this one asks where it runs, while the question is out: its answer
     // is taken only then.
     HWND m_hAskingWhere = nullptr;

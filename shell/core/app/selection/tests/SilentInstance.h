@@ -17,7 +17,7 @@ public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
         if (message == TapdeckIpcMessage()) {
             asked.push_back(wParam);
-            return wParam == TD_IPC_REQ_RU_PALMOUI ? TD_IPC_RESULT_RUNNING : 0;
+            return wParam == TD_IPC_REQ_RU_PALMOUI ? static_cast<LRESULT>(TD_IPC_RESULT_RUNNING) : 0;
         }
         return CWnd::WindowProc(message, wParam, lParam);
     }
