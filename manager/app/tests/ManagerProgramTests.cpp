@@ -1,6 +1,7 @@
 // The manager program as a whole, started as its own process (in the product tests'
 // own Wine prefix): single instance, quitting on request, starting a main program for
-// a plugged touch monitor, watch and wait requests and a manual update check. The programs it starts are stand-ins
+// a plugged touch monitor, watch and wait requests, a manual update check, the
+// first-run actions and the touch interface's codes. The programs it starts are stand-ins
 // (the test's main program copied as "Tapdeck.exe", "QvVerMng.exe" and
 // "QvAUDnldMng.exe") in a folder the App Paths entry names; they write what they
 // were given into one log.
@@ -19,11 +20,13 @@
 #include "StubTapdeck.h"
 #include "TempFolder.h"
 #include "agent/ManagerIpcCodes.h"
+#include "app/ManagerMessages.h"
 #include "dialogs/ManagerModelessDialog.h"
 #include "files/ManagerFolders.h"
 #include "language/ManagerLanguages.h"
 #include "registry/RegistryHelpers.h"
 #include "schedule/UpdateSchedule.h"
+#include "touchapi/PmrTouchTypes.h"
 
 namespace {
 
@@ -100,6 +103,19 @@ protected:
     }
 
     HWND ManagerDialog() const { return ManagerDialogOfProcess(m_manager.Id()); }
+    // The stand-in main program's window titled "Tapdeck", once it shows it; null when none came.
+    static HWND MainProgramWindow(const CChildProcess& program) {
+        HWND window = nullptr;
+        PumpUntil([&] {
+            for (HWND w : TopLevelWindowsOfProcess(program.Id())) {
+                wchar_t title[32] = {};
+                GetWindowTextW(w, title, 32);
+                if (wcscmp(title, L"Tapdeck") == 0) window = w;
+            }
+            return window != nullptr;
+        });
+        return window;
+    }
     bool StartManager() {
         if (!m_manager.Start(m_managerPath)) return false;
         return PumpUntil([&] { return ManagerDialog() != nullptr; }, 30000);
@@ -164,23 +180,23 @@ TEST_F(ManagerProgramTest, APluggedMonitorGetsItsMainProgramWhichEndsWithTheMana
     SetEnvironmentVariableW(L"PALMORA_ADDONAPI_STANDIN", nullptr);
 }
 
-TEST_F(ManagerProgramTest, AWatchedMainProgramStillThereFiveSecondsLaterIsEnded) {
-    CChildProcess tapdeck;
-    ASSERT_TRUE(tapdeck.StartProgram(m_install / L"Tapdeck.exe", L"/device 0000"));
-    HWND window = nullptr;
-    ASSERT_TRUE(PumpUntil([&] {
-        for (HWND w : TopLevelWindowsOfProcess(tapdeck.Id())) {
-            wchar_t title[32] = {};
-            GetWindowTextW(w, title, 32);
-            if (wcscmp(title, L"Tapdeck") == 0) window = w;
-        }
-        return window != nullptr;
-    }));
+// A main program that asked to be watched on its way out and stopped taking messages
+// there is ended when the watch's time is up.
+TEST_F(ManagerProgramTest, AMainProgramStuckOnItsWayOutIsEndedFiveSecondsAfterItAskedToBeWatched) {
     ASSERT_TRUE(StartManager());
+    const HWND dialog = ManagerDialog();
+    SetEnvironmentVariableW(L"MANAGER_STUB_MODE", L"stuck");
+    CChildProcess tapdeck;
+    const std::wstring arguments = L"/device 0000 /hwnd:" + std::to_wstring(reinterpret_cast<INT_PTR>(dialog));
+    ASSERT_TRUE(tapdeck.StartProgram(m_install / L"Tapdeck.exe", arguments.c_str()));
+    const HWND window = MainProgramWindow(tapdeck);
+    ASSERT_NE(nullptr, window);
 
+    // Closed as the manager closes it: it asks to be watched, then hangs.
     const DWORD asked = GetTickCount();
-    SendToManager(TapdeckIpcMessage(), TD_AGENT_WATCH_ME, reinterpret_cast<LPARAM>(window));
-    ASSERT_TRUE(tapdeck.WaitForEnd(20000));
+    PostMessageW(window, TapdeckIpcMessage(), AGENT_TD_CLOSE_TD, reinterpret_cast<LPARAM>(dialog));
+    ASSERT_TRUE(LogContains("Tapdeck.exe: quits on the close of")) << ReadLog(m_log);
+    ASSERT_TRUE(tapdeck.WaitForEnd(30000));
     EXPECT_GE(GetTickCount() - asked, 4000u);
     EXPECT_EQ(0xFFFFFFFFu, tapdeck.ExitCode());
 }
@@ -331,11 +347,90 @@ TEST_F(ManagerWithFakeTouchTest, AQuitWaitsUntilTheTouchInterfaceMayBeUnloaded) 
     ASSERT_TRUE(LogContains("PalmoraTouchApi.dll: prepare unload", 5000));
     EXPECT_FALSE(m_manager.WaitForEnd(500));  // a refresh still runs
 
-    // The interface's "safe to unload" ends the manager without asking again.
+    // The interface's "safe to unload" ends the manager once the interface, asked
+    // again, agrees.
     ASSERT_TRUE(m_manager.WaitForEnd(15000));
     const std::string log = ReadLog(m_log);
+    EXPECT_LT(log.find("safe to unload"), log.rfind("prepare unload")) << log;
+    EXPECT_LT(log.rfind("prepare unload"), log.find("PalmoraTouchApi.dll: uninit")) << log;
+    EXPECT_EQ(2u, Count("prepare unload")) << log;
+}
+
+// Code 5 of the touch interface ends the manager, and with it every main program:
+// another program's, sent or posted, ends nothing, neither before a quit nor while
+// the quit waits for the interface's own.
+TEST_F(ManagerWithFakeTouchTest, ASafeToUnloadOfAnotherProgramEndsNeitherTheManagerNorItsMainPrograms) {
+    SetEnvironmentVariableW(L"MANAGER_FAKE_TOUCH_DEVICES", L"103");
+    SetEnvironmentVariableW(L"MANAGER_FAKE_TOUCH_VETO", L"1");
+    // The interface's refresh ends when the test says so, also when the test stops early.
+    struct RefreshEnd {
+        RefreshEnd() : name(L"Local\\ManagerTestRefreshEnd" + std::to_wstring(GetCurrentProcessId())) {
+            event = CreateEventW(nullptr, TRUE, FALSE, name.c_str());
+            SetEnvironmentVariableW(L"MANAGER_FAKE_TOUCH_REFRESH_END", name.c_str());
+        }
+        ~RefreshEnd() {
+            SetEnvironmentVariableW(L"MANAGER_FAKE_TOUCH_REFRESH_END", nullptr);
+            SetEvent(event);
+            CloseHandle(event);
+        }
+        std::wstring name;
+        HANDLE event;
+    } refreshEnd;
+    ASSERT_NE(nullptr, refreshEnd.event);
+    ASSERT_TRUE(StartManager());
+    // The main program has started: the agent asks it nothing more by itself.
+    ASSERT_TRUE(LogContains("Tapdeck.exe: /device 0000 /hwnd:")) << ReadLog(m_log);
+    const HWND dialog = ManagerDialog();
+    const auto forgeSafeToUnload = [&] {
+        DWORD_PTR answer = 0;
+        SendMessageTimeoutW(dialog, WM_MGR_TOUCH_CLIENT, PMRNOTI_SAFE_TO_UNLOAD_API, 0, SMTO_ABORTIFHUNG, 5000, &answer);
+        PostMessageW(dialog, WM_MGR_TOUCH_CLIENT, PMRNOTI_SAFE_TO_UNLOAD_API, 0);
+    };
+
+    // No quit: the manager goes on, and takes the next code of the queue (a device
+    // change: its agent asks the main program which monitor it runs for).
+    const size_t asked = Count("Tapdeck.exe: code 1000");
+    forgeSafeToUnload();
+    PostMessageW(dialog, WM_MGR_TOUCH_CLIENT, PMRNOTI_DEVICELIST_CHANGED, 0);
+    EXPECT_TRUE(PumpUntil([&] { return Count("Tapdeck.exe: code 1000") > asked; }, 30000)) << ReadLog(m_log);
+    EXPECT_TRUE(m_manager.IsRunning());
+
+    // A quit that waits for the interface: the manager asks it again, and waits on.
+    SendToManager(TapdeckIpcMessage(), TD_AGENT_CLOSE_MANAGER, 0);
+    ASSERT_TRUE(LogContains("PalmoraTouchApi.dll: prepare unload", 5000)) << ReadLog(m_log);
+    forgeSafeToUnload();
+    EXPECT_TRUE(PumpUntil([&] { return Count("prepare unload") == 2; }, 30000)) << ReadLog(m_log);
+    EXPECT_TRUE(m_manager.IsRunning());
+    std::string log = ReadLog(m_log);
+    EXPECT_EQ(std::string::npos, log.find("PalmoraTouchApi.dll: uninit")) << log;
+    EXPECT_EQ(std::string::npos, log.find("Tapdeck.exe: quits")) << log;
+
+    // The interface's own code ends the quit, and the main program with it.
+    SetEvent(refreshEnd.event);
+    ASSERT_TRUE(m_manager.WaitForEnd(15000));
+    EXPECT_TRUE(LogContains("Tapdeck.exe: quits on the close of", 10000)) << ReadLog(m_log);
+    log = ReadLog(m_log);
     EXPECT_LT(log.find("safe to unload"), log.find("PalmoraTouchApi.dll: uninit")) << log;
-    EXPECT_EQ(1u, Count("prepare unload")) << log;
+}
+
+// A watch request from any program names a main program at work: it is asked when
+// the time is up, answers, and is left running.
+TEST_F(ManagerWithFakeTouchTest, AMainProgramThatStillAnswersIsNotEndedWhoeverAskedToWatchIt) {
+    CChildProcess tapdeck;
+    ASSERT_TRUE(tapdeck.StartProgram(m_install / L"Tapdeck.exe", L"/device 0000"));
+    const HWND window = MainProgramWindow(tapdeck);
+    ASSERT_NE(nullptr, window);
+    ASSERT_TRUE(StartManager());
+    // The touch start's refresh asks every main program once; nothing asks again unless
+    // the watch does.
+    ASSERT_TRUE(LogContains("Tapdeck.exe: code 1000")) << ReadLog(m_log);
+    const size_t asked = Count("Tapdeck.exe: code 1000");
+
+    SendToManager(TapdeckIpcMessage(), TD_AGENT_WATCH_ME, reinterpret_cast<LPARAM>(window));
+    ASSERT_TRUE(PumpUntil([&] { return Count("Tapdeck.exe: code 1000") > asked; }, 30000)) << ReadLog(m_log);
+    // Once the manager has served a message after that question, its decision is made.
+    SendToManager(WM_NULL, 0, 0);
+    EXPECT_TRUE(tapdeck.IsRunning());
 }
 
 TEST_F(ManagerWithFakeTouchTest, AQuitWhileTheTouchInterfaceStartsUnloadsItOnlyAfterItsInitReturns) {
@@ -361,7 +456,11 @@ TEST_F(ManagerWithFakeTouchTest, AManagerWhoseWindowsAreClosedFromOutsideShutsDo
     ASSERT_TRUE(m_manager.WaitForEnd(15000));
     EXPECT_LT(m_manager.ExitCode(), 0xC0000000u) << std::hex << m_manager.ExitCode();
     EXPECT_EQ(1u, Count("PalmoraTouchApi.dll: uninit")) << ReadLog(m_log);
-    EXPECT_TRUE(LogContains("Tapdeck.exe: code 1001", 10000)) << ReadLog(m_log);
+    // The main program takes the close: it names the window it was started with.
+    const std::string log = ReadLog(m_log);
+    const size_t at = log.find("/hwnd:") + 6;
+    const std::string manager = log.substr(at, log.find_first_not_of("0123456789", at) - at);
+    EXPECT_TRUE(LogContains("Tapdeck.exe: quits on the close of " + manager + "\n", 10000)) << ReadLog(m_log);
 }
 
 TEST_F(ManagerWithFakeTouchTest, TwoMonitorsOfOneModelGetTwoMainProgramsInTurn) {
