@@ -37,6 +37,16 @@ bool IsMainProgramWindow(HWND window) {
     return wcscmp(title, L"Tapdeck") == 0 || wcscmp(title, L"PalmoUIService") == 0;
 }
 
+// The main program's stored item lists of each of its profiles.
+void DeleteItemLists() {
+    for (int n = 0; n <= 5; ++n) {
+        CString key;
+        key.Format(L"SOFTWARE\\OSTREL\\PalmoUI_%.4d", n);
+        if (!HasUserRegKey(key)) continue;
+        for (LPCWSTR child : {L"AvailableItemList", L"DesktopItemList", L"QuickItemList"}) DeleteRegKey(key, child);
+    }
+}
+
 }  // namespace
 
 CPalmoUIManagerDlg::CPalmoUIManagerDlg(CXmlProfile& profile)
@@ -131,16 +141,14 @@ void CPalmoUIManagerDlg::OnFirstRun() {
     // notes which one it has started after; the user's own flag counts as well.
     const DWORD installation = ReadMachineValue(L"FirstRun", 0);
     const bool newInstallation = installation != 0 && ReadUserValue(L"FirstRunDone", 0) != installation;
-    if (ReadUserValue(L"FirstRun", 0) == 0 && !newInstallation) return;
+    const bool userFlag = ReadUserValue(L"FirstRun", 0) != 0;
+    if (!userFlag && !newInstallation) return;
     WriteRegDword(kTapdeckRegKey, L"FirstRun", 0);
     if (installation != 0) WriteRegDword(kTapdeckRegKey, L"FirstRunDone", installation);
-    // A new installation starts with the main program's default item lists.
-    for (int n = 0; n <= 5; ++n) {
-        CString key;
-        key.Format(L"SOFTWARE\\OSTREL\\PalmoUI_%.4d", n);
-        if (!HasUserRegKey(key)) continue;
-        for (LPCWSTR child : {L"AvailableItemList", L"DesktopItemList", L"QuickItemList"}) DeleteRegKey(key, child);
-    }
+    // The item lists are what the user made: an installation, a repair or an upgrade
+    // keeps them. Only the user's own flag starts the main program anew with its
+    // default lists.
+    if (userFlag) DeleteItemLists();
     if (!IsNetworkConnected()) ShowTrayBalloon(L"Tapdeck", m_pLanguage->GetString(15), NIIF_INFO, false);
 }
 

@@ -287,27 +287,34 @@ TEST_F(ManagerProgramTest, OnlyItsUpdateBalloonAnswersTheUpdatersAndNoOtherProce
     EXPECT_EQ(1u, UpdaterMessageListener::s_heard.size());
 }
 
-// Every user's first start after an installation begins with the main program's
-// default item lists: the installation's mark is the machine's, and each user's
-// manager notes the installation it started after.
-TEST_F(ManagerProgramTest, EveryUsersFirstStartAfterAnInstallationRunsTheFirstRunActions) {
+// Every user's first start after an installation runs the first-run actions (the
+// installation's mark is the machine's, and each user's manager notes the
+// installation it started after), and keeps the item lists the user made: a repair or
+// an upgrade runs the installer again. Only the user's own first-run flag starts the
+// main program anew with its default lists.
+TEST_F(ManagerProgramTest, AnInstallationKeepsEveryUsersItemListsAndOnlyTheUsersOwnFlagClearsThem) {
     const LPCWSTR itemList = L"SOFTWARE\\OSTREL\\PalmoUI_0000\\DesktopItemList";
     HKEY machine = nullptr;
     ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_LOCAL_MACHINE, kTapdeckRegKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                                              &machine, nullptr));
-    const DWORD installation = 1712345678;
-    RegSetValueExW(machine, L"FirstRun", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&installation), sizeof installation);
     RegDeleteKeyValueW(HKEY_CURRENT_USER, kTapdeckRegKey, L"FirstRunDone");
+    ASSERT_TRUE(WriteRegDword(itemList, L"Kept", 1));
     const auto startAndQuit = [&] {
-        ASSERT_TRUE(WriteRegDword(itemList, L"Kept", 1));
         ASSERT_TRUE(StartManager());  // its start-up is over before it takes the quit
         ASSERT_TRUE(QuitManager());
     };
-    startAndQuit();  // a user who has not started since this installation
+    // A user who has not started since the installation, then since a repair.
+    for (const DWORD installation : {DWORD{1712345678}, DWORD{1712349999}}) {
+        RegSetValueExW(machine, L"FirstRun", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&installation),
+                       sizeof installation);
+        startAndQuit();
+        EXPECT_EQ(installation, ReadRegDword(HKEY_CURRENT_USER, kTapdeckRegKey, L"FirstRunDone", 0));
+        EXPECT_TRUE(HasUserRegKey(itemList)) << installation;
+    }
+    ASSERT_TRUE(WriteRegDword(kTapdeckRegKey, L"FirstRun", 1));
+    startAndQuit();
     EXPECT_FALSE(HasUserRegKey(itemList));
-    EXPECT_EQ(installation, ReadRegDword(HKEY_CURRENT_USER, kTapdeckRegKey, L"FirstRunDone", 0));
-    startAndQuit();  // the same user again
-    EXPECT_TRUE(HasUserRegKey(itemList));
+    EXPECT_EQ(0u, ReadRegDword(HKEY_CURRENT_USER, kTapdeckRegKey, L"FirstRun", 1));
     RegDeleteValueW(machine, L"FirstRun");
     RegCloseKey(machine);
     RegDeleteTreeW(HKEY_CURRENT_USER, L"SOFTWARE\\OSTREL\\PalmoUI_0000");
