@@ -36,6 +36,30 @@ std::string ReadLog(LPCWSTR path) { return ReadStubLog(path); }
 
 std::string Narrow(const CString& text) { return std::string(CStringA(text).GetString()); }
 
+BOOL CALLBACK CollectTopLevelWindow(HWND window, LPARAM list) {
+    reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+    return TRUE;
+}
+
+// Ends every process of the program file that shows a top-level window.
+void EndProcessesOfProgram(const CString& program) {
+    std::vector<HWND> windows;
+    EnumWindows(&CollectTopLevelWindow, reinterpret_cast<LPARAM>(&windows));
+    for (HWND window : windows) {
+        DWORD processId = 0;
+        GetWindowThreadProcessId(window, &processId);
+        HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE | SYNCHRONIZE, FALSE,
+                                     processId);
+        if (!process) continue;
+        wchar_t path[MAX_PATH] = {};
+        DWORD size = MAX_PATH;
+        if (QueryFullProcessImageNameW(process, 0, path, &size) && program.CompareNoCase(path) == 0 &&
+            TerminateProcess(process, 1))
+            WaitForSingleObject(process, 5000);
+        CloseHandle(process);
+    }
+}
+
 class ManagerProgramTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -58,6 +82,9 @@ protected:
     }
     void TearDown() override {
         QuitManager();
+        // Stand-in main programs that a fault left running (a close they refused) would
+        // count as running for the next test's manager.
+        EndProcessesOfProgram(m_install / L"Tapdeck.exe");
         SetAppPath(m_oldProgramFolder);
         SetEnvironmentVariableW(L"MANAGER_STUB_LOG", nullptr);
     }
@@ -400,23 +427,26 @@ TEST_F(ManagerWithFakeTouchTest, ASafeToUnloadOfAnotherProgramEndsNeitherTheMana
     forgeSafeToUnload();
     PostMessageW(dialog, WM_MGR_TOUCH_CLIENT, PMRNOTI_DEVICELIST_CHANGED, 0);
     EXPECT_TRUE(PumpUntil([&] { return Count("Tapdeck.exe: code 1000") > asked; }, 30000)) << ReadLog(m_log);
-    EXPECT_TRUE(m_manager.IsRunning());
+    const auto expectNothingEnded = [&] {
+        EXPECT_TRUE(m_manager.IsRunning());
+        const std::string log = ReadLog(m_log);
+        EXPECT_EQ(std::string::npos, log.find("PalmoraTouchApi.dll: uninit")) << log;
+        EXPECT_EQ(std::string::npos, log.find("Tapdeck.exe: code 1001")) << log;
+    };
+    expectNothingEnded();
 
     // A quit that waits for the interface: the manager asks it again, and waits on.
     SendToManager(TapdeckIpcMessage(), TD_AGENT_CLOSE_MANAGER, 0);
     ASSERT_TRUE(LogContains("PalmoraTouchApi.dll: prepare unload", 5000)) << ReadLog(m_log);
     forgeSafeToUnload();
     EXPECT_TRUE(PumpUntil([&] { return Count("prepare unload") == 2; }, 30000)) << ReadLog(m_log);
-    EXPECT_TRUE(m_manager.IsRunning());
-    std::string log = ReadLog(m_log);
-    EXPECT_EQ(std::string::npos, log.find("PalmoraTouchApi.dll: uninit")) << log;
-    EXPECT_EQ(std::string::npos, log.find("Tapdeck.exe: quits")) << log;
+    expectNothingEnded();
 
     // The interface's own code ends the quit, and the main program with it.
     SetEvent(refreshEnd.event);
     ASSERT_TRUE(m_manager.WaitForEnd(15000));
     EXPECT_TRUE(LogContains("Tapdeck.exe: quits on the close of", 10000)) << ReadLog(m_log);
-    log = ReadLog(m_log);
+    const std::string log = ReadLog(m_log);
     EXPECT_LT(log.find("safe to unload"), log.find("PalmoraTouchApi.dll: uninit")) << log;
 }
 
