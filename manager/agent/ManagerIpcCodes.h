@@ -8,7 +8,7 @@
 #include "ipc/TapdeckIpc.h"
 
 enum : WPARAM {
-    TD_AGENT_WATCH_ME = 1501,           // end my process when my window still exists 5 s from now
+    TD_AGENT_WATCH_ME = 1501,           // end my process when my window still exists 5 s from now and no longer answers
     TD_AGENT_WAIT_AND_REFRESH = 1502,   // rebuild the launch queue once my window is gone
     AGENT_TD_TOUCH_LCD_PARAM = 1503,    // manager -> main program, posted: new touch-LCD parameter
     TD_AGENT_CLOSE_MANAGER = 2000,

@@ -77,6 +77,11 @@ bool LooksLikeTapdeckWindow(const TapdeckWindowCandidate& candidate) {
     return candidate.title == L"PalmoUIFilePlus";
 }
 
+bool SendTargetQuestion(HWND window, HWND asker, DWORD_PTR& answer) {
+    return SendMessageTimeoutW(window, TapdeckIpcMessage(), AGENT_TD_RU_TD, reinterpret_cast<LPARAM>(asker),
+                               SMTO_ABORTIFHUNG | SMTO_BLOCK, kAskTimeoutMs, &answer) != 0;
+}
+
 void PumpOneMessage() {
     MSG msg;
     if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -95,10 +100,13 @@ std::vector<HWND> CollectTapdeckWindows() {
 
 LRESULT AskTapdeckTarget(HWND window, HWND asker) {
     DWORD_PTR answer = 0;
-    if (!SendMessageTimeoutW(window, TapdeckIpcMessage(), AGENT_TD_RU_TD, reinterpret_cast<LPARAM>(asker),
-                             SMTO_ABORTIFHUNG | SMTO_BLOCK, kAskTimeoutMs, &answer))
-        return 0;
+    if (!SendTargetQuestion(window, asker, answer)) return 0;
     return static_cast<LRESULT>(answer);
+}
+
+bool TapdeckWindowAnswers(HWND window, HWND asker) {
+    DWORD_PTR answer = 0;
+    return SendTargetQuestion(window, asker, answer);
 }
 
 void CloseTapdecks(int target, HWND asker) {

@@ -15,6 +15,9 @@ std::vector<HWND> CollectTapdeckWindows();
 // Sends AGENT_TD_RU_TD and returns the answer; 0 (not ready) when the window is
 // gone or does not answer within the time a live program needs.
 LRESULT AskTapdeckTarget(HWND window, HWND asker);
+// Whether the window's thread still takes messages: it answers AGENT_TD_RU_TD (with
+// any answer) within the same time. A program stuck on its way out does not.
+bool TapdeckWindowAnswers(HWND window, HWND asker);
 
 // Asks every main program of the target (-1: all) to quit (see ShouldCloseTapdeck).
 void CloseTapdecks(int target, HWND asker);

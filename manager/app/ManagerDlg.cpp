@@ -1,8 +1,9 @@
 #include "app/ManagerDlg.h"
 
 #include "ManagerResources.h"
-#include "agent/ProfilePromotion.h"
 #include "agent/ManagerIpcCodes.h"
+#include "agent/ProfilePromotion.h"
+#include "agent/TapdeckWindows.h"
 #include "app/DialogRules.h"
 #include "app/ManagerMessages.h"
 #include "files/ManagerFolders.h"
@@ -36,6 +37,16 @@ bool IsMainProgramWindow(HWND window) {
     return wcscmp(title, L"Tapdeck") == 0 || wcscmp(title, L"PalmoUIService") == 0;
 }
 
+// The main program's stored item lists of each of its profiles.
+void DeleteItemLists() {
+    for (int n = 0; n <= 5; ++n) {
+        CString key;
+        key.Format(L"SOFTWARE\\OSTREL\\PalmoUI_%.4d", n);
+        if (!HasUserRegKey(key)) continue;
+        for (LPCWSTR child : {L"AvailableItemList", L"DesktopItemList", L"QuickItemList"}) DeleteRegKey(key, child);
+    }
+}
+
 }  // namespace
 
 CPalmoUIManagerDlg::CPalmoUIManagerDlg(CXmlProfile& profile)
@@ -49,6 +60,7 @@ CPalmoUIManagerDlg::~CPalmoUIManagerDlg() {
 
 BOOL CPalmoUIManagerDlg::OnInitDialog() {
     CDialog::OnInitDialog();
+    m_hManagerWindow = m_hWnd;
     m_hIcon = static_cast<HICON>(LoadImageW(AfxGetResourceHandle(), MAKEINTRESOURCEW(IDI_MANAGER), IMAGE_ICON,
                                             GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), LR_SHARED));
     SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
@@ -129,16 +141,14 @@ void CPalmoUIManagerDlg::OnFirstRun() {
     // notes which one it has started after; the user's own flag counts as well.
     const DWORD installation = ReadMachineValue(L"FirstRun", 0);
     const bool newInstallation = installation != 0 && ReadUserValue(L"FirstRunDone", 0) != installation;
-    if (ReadUserValue(L"FirstRun", 0) == 0 && !newInstallation) return;
+    const bool userFlag = ReadUserValue(L"FirstRun", 0) != 0;
+    if (!userFlag && !newInstallation) return;
     WriteRegDword(kTapdeckRegKey, L"FirstRun", 0);
     if (installation != 0) WriteRegDword(kTapdeckRegKey, L"FirstRunDone", installation);
-    // A new installation starts with the main program's default item lists.
-    for (int n = 0; n <= 5; ++n) {
-        CString key;
-        key.Format(L"SOFTWARE\\OSTREL\\PalmoUI_%.4d", n);
-        if (!HasUserRegKey(key)) continue;
-        for (LPCWSTR child : {L"AvailableItemList", L"DesktopItemList", L"QuickItemList"}) DeleteRegKey(key, child);
-    }
+    // The item lists are what the user made: an installation, a repair or an upgrade
+    // keeps them. Only the user's own flag starts the main program anew with its
+    // default lists.
+    if (userFlag) DeleteItemLists();
     if (!IsNetworkConnected()) ShowTrayBalloon(L"Tapdeck", m_pLanguage->GetString(15), NIIF_INFO, false);
 }
 
@@ -283,6 +293,12 @@ void CPalmoUIManagerDlg::OnWatchTimer(UINT_PTR id) {
         if (it->timerId != id) continue;
         const WatchEntry watch = *it;
         m_watches.erase(it);
+        // Any program can ask to watch any main program: only one on its way out is
+        // ended, one whose window is still there and no longer takes messages. One that
+        // answers is at work (or ends by itself) and is left alone.
+        if (!IsStillWatchedProcess(watch.window, watch.process) ||
+            TapdeckWindowAnswers(watch.window, m_hManagerWindow))
+            return;
         // Only the process the request was about, if its window is still there: a
         // window handle or process id given to another program meanwhile ends nothing.
         if (HANDLE process = OpenWatchedProcess(watch.window, watch.process, PROCESS_TERMINATE)) {
@@ -305,12 +321,11 @@ void CPalmoUIManagerDlg::WaitForWindowAndRefresh(HWND window) {
 }
 
 void CPalmoUIManagerDlg::OnTouchClientMessage(WPARAM code) {
-    if (code == PMRNOTI_DEVICELIST_CHANGED) {
-        m_agent.RequestRefresh();
-    } else if (code == PMRNOTI_SAFE_TO_UNLOAD_API) {
-        Shutdown();
-        PostQuitMessage(0);
-    }
+    // The touch interface posts its codes from this thread: one sent from another
+    // thread is another program's.
+    if (InSendMessageEx(nullptr) & ISMEX_SEND) return;
+    if (code == PMRNOTI_DEVICELIST_CHANGED) m_agent.RequestRefresh();
+    else if (code == PMRNOTI_SAFE_TO_UNLOAD_API) OnSafeToUnload();
 }
 
 void CPalmoUIManagerDlg::OnTouchStart() {
@@ -389,10 +404,29 @@ void CPalmoUIManagerDlg::OnTrayRetryTimer() {
 // --- quitting ---
 
 void CPalmoUIManagerDlg::OnExit() {
-    if (CTouchApiLoader* api = m_pTouchApi.load()) {
-        // A device refresh still running: the quit follows its end (client code 5).
-        if (api->m_pfnRequestPrepareUnload && api->m_pfnRequestPrepareUnload() == 1) return;
+    // A device refresh still running: the quit follows its end (client code 5).
+    if (TouchRefreshRuns()) {
+        m_bQuitWaitsForUnload = true;
+        return;
     }
+    FinishExit();
+}
+
+void CPalmoUIManagerDlg::OnSafeToUnload() {
+    // Any program can post code 5, and it would end the manager and every main program:
+    // it counts only as the answer to this manager's own quit, and only when the
+    // interface, asked again, says that no refresh runs (unloading it under a refresh,
+    // which lets messages through while it runs, would return into freed code).
+    if (!m_bQuitWaitsForUnload || m_bShutDown || TouchRefreshRuns()) return;
+    FinishExit();
+}
+
+bool CPalmoUIManagerDlg::TouchRefreshRuns() {
+    CTouchApiLoader* api = m_pTouchApi.load();
+    return api && api->m_pfnRequestPrepareUnload && api->m_pfnRequestPrepareUnload() == 1;
+}
+
+void CPalmoUIManagerDlg::FinishExit() {
     Shutdown();
     EndDialog(IDOK);
     PostQuitMessage(0);
@@ -426,7 +460,9 @@ void CPalmoUIManagerDlg::Shutdown() {
     m_pAbout.reset();
     m_pOptionUpdate.reset();
     m_pTroubleshoot.reset();
-    CloseTapdecks(-1, m_hWnd);
+    // Named by the window the main programs were given: when the window was destroyed
+    // from outside, this runs after it is gone.
+    CloseTapdecks(-1, m_hManagerWindow);
     m_pLanguage.reset();
     ReleaseLanguageTable();
     m_agent.ClearQueue();

@@ -64,6 +64,11 @@ private:
     void OnFwUpdateManagerMsg(WPARAM code);
     void OnTapdeckIpcMsg(WPARAM code, LPARAM lParam);
     void OnTouchClientMessage(WPARAM code);
+    // The touch interface's "safe to unload" (client code 5): ends a quit that waits for it.
+    void OnSafeToUnload();
+    // True while the touch interface says a device refresh runs (it then reports its end).
+    bool TouchRefreshRuns();
+    void FinishExit();
     void OnTouchStart();
     void OnOptionsRequest(WPARAM what);
     void OnTrayMenu(int x, int y);
@@ -93,7 +98,7 @@ private:
 
     // --- the agent's host, on the agent thread ---
     const CTouchApiLoader* GetTouchApi() override { return m_pTouchApi.load(); }
-    HWND GetManagerWindow() override { return m_hWnd; }
+    HWND GetManagerWindow() override { return m_hManagerWindow; }
     void GetEnableValues(int (&enable)[kModelRowCount]) override;
     DWORD GetTouchLcdParam() override;
     void SetRetryTimer(UINT_PTR id, UINT periodMs) override;
@@ -104,6 +109,10 @@ private:
     static LRESULT TrayCallback(void* self, UINT message, WPARAM wParam, LPARAM lParam);
 
     CXmlProfile& m_profile;
+    // The dialog's window as the main programs know it (their "/hwnd"): they take a
+    // close only from it. Kept after the window is gone, for the shut-down that follows
+    // a window destroyed from outside.
+    HWND m_hManagerWindow = nullptr;
     CManagerOptions m_options;
     std::unique_ptr<CManagerLanguage> m_pLanguage;
     CSystemTray m_tray;
@@ -133,6 +142,8 @@ private:
     std::vector<WatchEntry> m_watches;
     CSingleWindowWait m_windowWait;
     bool m_bShutDown = false;
+    // The quit waits for the touch interface's "safe to unload"; only then does code 5 count.
+    bool m_bQuitWaitsForUnload = false;
     // The balloon over the icon is the update balloon (1000), not yet answered.
     bool m_bUpdateBalloonShown = false;
     // Set when this dialog posts the touch start: the only start it takes.

@@ -20,6 +20,8 @@ void RunCommandLineFamily(const CorpusOptions& options, CCorpusReport* report);
 void RunMessageFamily(const CorpusOptions& options, CCorpusReport* report);
 // The message family's sequences for the main program (part of the family's run).
 void RunMessageSequences(const CorpusOptions& options, HWND manager, CCorpusReport* report);
+// The message family's sequences for the manager (part of the family's run).
+void RunManagerSequences(const CorpusOptions& options, CCorpusReport* report);
 void RunHidFamily(const CorpusOptions& options, CCorpusReport* report);
 
 // The worker side of the families that run their cases in worker processes; the

@@ -5,7 +5,7 @@
 // batch a time-out-bounded probe asks each of its threads to answer. A program that
 // ends by itself (some messages ask it to) is started again; one that ends in an
 // exception is a crash. Then the main program meets the sequences that harmed it
-// before (MessageSequences.cpp).
+// before (MessageSequences.cpp), and the manager its own (ManagerSequences.cpp).
 #include <cstdio>
 
 #include "CaseRandom.h"
@@ -184,5 +184,6 @@ void RunMessageFamily(const CorpusOptions& options, CCorpusReport* report) {
         if (program.Starts() > 1) result.Note("started " + std::to_string(program.Starts()) + " times: it ended by itself or when a message asked");
     }
     RunMessageSequences(options, manager.Handle(), report);
+    RunManagerSequences(options, report);
     ReportProgramAftermath("messages", files, guard.Attempts(), report);
 }

@@ -1,13 +1,18 @@
 // A main program as the manager sees it, for the manager's tests. It shows a window
 // titled "Tapdeck" with the main program's styles, answers AGENT_TD_RU_TD with
 // 100 + its target code (or 105 while "choosing"), reports to the window of its
-// "/hwnd" switch and quits on AGENT_TD_CLOSE_TD.
+// "/hwnd" switch and quits on AGENT_TD_CLOSE_TD, as the main program does only when
+// the close names that window or a window of another instance (the same program file).
 //
 // Copied under an updater's name ("Qv..."), it only writes its command line and ends.
 //
 // Environment: MANAGER_STUB_LOG names a file that gets the command line and every
-// code the stub receives, one line each, after the program's file name and ": "; MANAGER_STUB_MODE is "ok" (report 1002,
-// the default), "fail" (report 1500 and end) or "choosing" (never report, answer 105).
+// code the stub receives, one line each, after the program's file name and ": ", and
+// what it made of a close ("quits on the close of N" or "refuses the close of N");
+// MANAGER_STUB_MODE is "ok" (report 1002, the default), "fail" (report 1500 and end),
+// "choosing" (never report, answer 105) or "stuck" (on a close it takes, ask the
+// manager to watch it, 1501, and then take no message any more, its window left up,
+// as a program stuck on its way out).
 #include <windows.h>
 
 #include <cstdio>
@@ -21,7 +26,10 @@ namespace {
 HWND g_manager = nullptr;
 wchar_t g_programName[MAX_PATH] = {};
 LRESULT g_answer = 0;
+bool g_stuckOnClose = false;
 wchar_t g_logPath[MAX_PATH] = {};
+// How long a stuck stub takes no message: longer than any test waits for it.
+constexpr DWORD kStuckMs = 120000;
 
 void Log(LPCWSTR text) {
     if (!*g_logPath) return;
@@ -41,6 +49,40 @@ void Log(LPCWSTR text) {
     }
 }
 
+bool IsWindowOfThisProgram(HWND window) {
+    if (!window || !IsWindow(window)) return false;
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    if (processId == GetCurrentProcessId()) return true;
+    wchar_t own[MAX_PATH] = {}, other[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, own, MAX_PATH);
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    if (!process) return false;
+    DWORD size = MAX_PATH;
+    const bool named = QueryFullProcessImageNameW(process, 0, other, &size) != FALSE;
+    CloseHandle(process);
+    return named && _wcsicmp(own, other) == 0;
+}
+
+void LogClose(LPCWSTR what, HWND sender) {
+    wchar_t text[64];
+    swprintf(text, 64, L"%ls the close of %llu", what, static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(sender)));
+    Log(text);
+}
+
+void OnClose(HWND window, HWND sender) {
+    if (sender != g_manager && !IsWindowOfThisProgram(sender)) {
+        LogClose(L"refuses", sender);
+        return;
+    }
+    LogClose(L"quits on", sender);
+    if (g_stuckOnClose) {
+        PostMessageW(g_manager, TapdeckIpcMessage(), TD_AGENT_WATCH_ME, reinterpret_cast<LPARAM>(window));
+        Sleep(kStuckMs);
+    }
+    PostQuitMessage(0);
+}
+
 LRESULT CALLBACK StubProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == TapdeckIpcMessage()) {
         if (reinterpret_cast<HWND>(lParam) == window) return 0;
@@ -48,7 +90,7 @@ LRESULT CALLBACK StubProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         swprintf(text, 64, L"code %u %u", static_cast<unsigned>(wParam), static_cast<unsigned>(lParam));
         Log(text);
         if (wParam == AGENT_TD_RU_TD) return g_answer;
-        if (wParam == AGENT_TD_CLOSE_TD) PostQuitMessage(0);
+        if (wParam == AGENT_TD_CLOSE_TD) OnClose(window, reinterpret_cast<HWND>(lParam));
         return 0;
     }
     return DefWindowProcW(window, message, wParam, lParam);
@@ -72,6 +114,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int) {
     const wchar_t* target = parser.GetVal(L"target");
     g_manager = hwnd ? reinterpret_cast<HWND>(static_cast<INT_PTR>(_wtoi(hwnd))) : nullptr;
     const bool choosing = wcscmp(mode, L"choosing") == 0;
+    g_stuckOnClose = wcscmp(mode, L"stuck") == 0;
     g_answer = choosing ? 105 : (target ? 100 + _wtoi(target) : 0);
 
     WNDCLASSW windowClass = {};

@@ -1,8 +1,10 @@
 // A touch interface library for the manager's program tests, loaded in place of
 // PalmoraTouchApi.dll from a test folder. It reports the device types listed in
 // MANAGER_FAKE_TOUCH_DEVICES ("110,103"); with MANAGER_FAKE_TOUCH_VETO=1 its first
-// prepare-unload answers 1 (a refresh still runs) and the "safe to unload" code
-// follows 1.5 s later; with MANAGER_FAKE_TOUCH_INIT_WAIT_MS=N its Init lets the
+// prepare-unload finds a refresh running, which ends 1.5 s later (or, with
+// MANAGER_FAKE_TOUCH_REFRESH_END named, when the test sets that event): until then
+// every prepare-unload answers 1, and at its end the "safe to unload" code is posted,
+// as the real one does; with MANAGER_FAKE_TOUCH_INIT_WAIT_MS=N its Init lets the
 // client's messages through for N ms, as the real one does while it waits for the
 // displays. What it is asked goes into MANAGER_STUB_LOG.
 #include <windows.h>
@@ -18,6 +20,7 @@ namespace {
 HWND g_client = nullptr;
 UINT g_message = 0;
 bool g_vetoed = false;
+volatile LONG g_refreshRuns = 0;
 
 void Log(const char* text) {
     wchar_t path[MAX_PATH] = {};
@@ -45,8 +48,18 @@ std::vector<int> DeviceTypes() {
     return types;
 }
 
-DWORD WINAPI ReportSafeToUnload(LPVOID) {
-    Sleep(1500);
+DWORD WINAPI EndRefresh(LPVOID) {
+    wchar_t name[MAX_PATH] = {};
+    HANDLE end = GetEnvironmentVariableW(L"MANAGER_FAKE_TOUCH_REFRESH_END", name, MAX_PATH)
+                     ? OpenEventW(SYNCHRONIZE, FALSE, name)
+                     : nullptr;
+    if (end) {
+        WaitForSingleObject(end, INFINITE);
+        CloseHandle(end);
+    } else {
+        Sleep(1500);
+    }
+    InterlockedExchange(&g_refreshRuns, 0);
     Log("safe to unload");
     PostMessageW(g_client, g_message, PMRNOTI_SAFE_TO_UNLOAD_API, 0);
     return 0;
@@ -102,10 +115,12 @@ PMR_TOUCH_API int PMR_Touch_GetDeviceInfo(int index, PMR_TOUCH_DEVICE_INFO* info
 
 PMR_TOUCH_API int PMR_Touch_RequestPrepareUnload() {
     Log("prepare unload");
+    if (g_refreshRuns) return 1;
     char veto[8] = {};
     if (!g_vetoed && GetEnvironmentVariableA("MANAGER_FAKE_TOUCH_VETO", veto, sizeof(veto)) && veto[0] == '1') {
         g_vetoed = true;
-        CloseHandle(CreateThread(nullptr, 0, &ReportSafeToUnload, nullptr, 0, nullptr));
+        g_refreshRuns = 1;
+        CloseHandle(CreateThread(nullptr, 0, &EndRefresh, nullptr, 0, nullptr));
         return 1;
     }
     return PMR_OK;

@@ -1,6 +1,7 @@
 // The manager program as a whole, started as its own process (in the product tests'
 // own Wine prefix): single instance, quitting on request, starting a main program for
-// a plugged touch monitor, watch and wait requests and a manual update check. The programs it starts are stand-ins
+// a plugged touch monitor, watch and wait requests, a manual update check, the
+// first-run actions and the touch interface's codes. The programs it starts are stand-ins
 // (the test's main program copied as "Tapdeck.exe", "QvVerMng.exe" and
 // "QvAUDnldMng.exe") in a folder the App Paths entry names; they write what they
 // were given into one log.
@@ -19,11 +20,13 @@
 #include "StubTapdeck.h"
 #include "TempFolder.h"
 #include "agent/ManagerIpcCodes.h"
+#include "app/ManagerMessages.h"
 #include "dialogs/ManagerModelessDialog.h"
 #include "files/ManagerFolders.h"
 #include "language/ManagerLanguages.h"
 #include "registry/RegistryHelpers.h"
 #include "schedule/UpdateSchedule.h"
+#include "touchapi/PmrTouchTypes.h"
 
 namespace {
 
@@ -32,6 +35,30 @@ CString ProgramFolder() { return TestProgramFolder(); }
 std::string ReadLog(LPCWSTR path) { return ReadStubLog(path); }
 
 std::string Narrow(const CString& text) { return std::string(CStringA(text).GetString()); }
+
+BOOL CALLBACK CollectTopLevelWindow(HWND window, LPARAM list) {
+    reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+    return TRUE;
+}
+
+// Ends every process of the program file that shows a top-level window.
+void EndProcessesOfProgram(const CString& program) {
+    std::vector<HWND> windows;
+    EnumWindows(&CollectTopLevelWindow, reinterpret_cast<LPARAM>(&windows));
+    for (HWND window : windows) {
+        DWORD processId = 0;
+        GetWindowThreadProcessId(window, &processId);
+        HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE | SYNCHRONIZE, FALSE,
+                                     processId);
+        if (!process) continue;
+        wchar_t path[MAX_PATH] = {};
+        DWORD size = MAX_PATH;
+        if (QueryFullProcessImageNameW(process, 0, path, &size) && program.CompareNoCase(path) == 0 &&
+            TerminateProcess(process, 1))
+            WaitForSingleObject(process, 5000);
+        CloseHandle(process);
+    }
+}
 
 class ManagerProgramTest : public testing::Test {
 protected:
@@ -55,6 +82,9 @@ protected:
     }
     void TearDown() override {
         QuitManager();
+        // Stand-in main programs that a fault left running (a close they refused) would
+        // count as running for the next test's manager.
+        EndProcessesOfProgram(m_install / L"Tapdeck.exe");
         SetAppPath(m_oldProgramFolder);
         SetEnvironmentVariableW(L"MANAGER_STUB_LOG", nullptr);
     }
@@ -100,6 +130,19 @@ protected:
     }
 
     HWND ManagerDialog() const { return ManagerDialogOfProcess(m_manager.Id()); }
+    // The stand-in main program's window titled "Tapdeck", once it shows it; null when none came.
+    static HWND MainProgramWindow(const CChildProcess& program) {
+        HWND window = nullptr;
+        PumpUntil([&] {
+            for (HWND w : TopLevelWindowsOfProcess(program.Id())) {
+                wchar_t title[32] = {};
+                GetWindowTextW(w, title, 32);
+                if (wcscmp(title, L"Tapdeck") == 0) window = w;
+            }
+            return window != nullptr;
+        });
+        return window;
+    }
     bool StartManager() {
         if (!m_manager.Start(m_managerPath)) return false;
         return PumpUntil([&] { return ManagerDialog() != nullptr; }, 30000);
@@ -164,23 +207,23 @@ TEST_F(ManagerProgramTest, APluggedMonitorGetsItsMainProgramWhichEndsWithTheMana
     SetEnvironmentVariableW(L"PALMORA_ADDONAPI_STANDIN", nullptr);
 }
 
-TEST_F(ManagerProgramTest, AWatchedMainProgramStillThereFiveSecondsLaterIsEnded) {
-    CChildProcess tapdeck;
-    ASSERT_TRUE(tapdeck.StartProgram(m_install / L"Tapdeck.exe", L"/device 0000"));
-    HWND window = nullptr;
-    ASSERT_TRUE(PumpUntil([&] {
-        for (HWND w : TopLevelWindowsOfProcess(tapdeck.Id())) {
-            wchar_t title[32] = {};
-            GetWindowTextW(w, title, 32);
-            if (wcscmp(title, L"Tapdeck") == 0) window = w;
-        }
-        return window != nullptr;
-    }));
+// A main program that asked to be watched on its way out and stopped taking messages
+// there is ended when the watch's time is up.
+TEST_F(ManagerProgramTest, AMainProgramStuckOnItsWayOutIsEndedFiveSecondsAfterItAskedToBeWatched) {
     ASSERT_TRUE(StartManager());
+    const HWND dialog = ManagerDialog();
+    SetEnvironmentVariableW(L"MANAGER_STUB_MODE", L"stuck");
+    CChildProcess tapdeck;
+    const std::wstring arguments = L"/device 0000 /hwnd:" + std::to_wstring(reinterpret_cast<INT_PTR>(dialog));
+    ASSERT_TRUE(tapdeck.StartProgram(m_install / L"Tapdeck.exe", arguments.c_str()));
+    const HWND window = MainProgramWindow(tapdeck);
+    ASSERT_NE(nullptr, window);
 
+    // Closed as the manager closes it: it asks to be watched, then hangs.
     const DWORD asked = GetTickCount();
-    SendToManager(TapdeckIpcMessage(), TD_AGENT_WATCH_ME, reinterpret_cast<LPARAM>(window));
-    ASSERT_TRUE(tapdeck.WaitForEnd(20000));
+    PostMessageW(window, TapdeckIpcMessage(), AGENT_TD_CLOSE_TD, reinterpret_cast<LPARAM>(dialog));
+    ASSERT_TRUE(LogContains("Tapdeck.exe: quits on the close of")) << ReadLog(m_log);
+    ASSERT_TRUE(tapdeck.WaitForEnd(30000));
     EXPECT_GE(GetTickCount() - asked, 4000u);
     EXPECT_EQ(0xFFFFFFFFu, tapdeck.ExitCode());
 }
@@ -271,27 +314,34 @@ TEST_F(ManagerProgramTest, OnlyItsUpdateBalloonAnswersTheUpdatersAndNoOtherProce
     EXPECT_EQ(1u, UpdaterMessageListener::s_heard.size());
 }
 
-// Every user's first start after an installation begins with the main program's
-// default item lists: the installation's mark is the machine's, and each user's
-// manager notes the installation it started after.
-TEST_F(ManagerProgramTest, EveryUsersFirstStartAfterAnInstallationRunsTheFirstRunActions) {
+// Every user's first start after an installation runs the first-run actions (the
+// installation's mark is the machine's, and each user's manager notes the
+// installation it started after), and keeps the item lists the user made: a repair or
+// an upgrade runs the installer again. Only the user's own first-run flag starts the
+// main program anew with its default lists.
+TEST_F(ManagerProgramTest, AnInstallationKeepsEveryUsersItemListsAndOnlyTheUsersOwnFlagClearsThem) {
     const LPCWSTR itemList = L"SOFTWARE\\OSTREL\\PalmoUI_0000\\DesktopItemList";
     HKEY machine = nullptr;
     ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_LOCAL_MACHINE, kTapdeckRegKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
                                              &machine, nullptr));
-    const DWORD installation = 1712345678;
-    RegSetValueExW(machine, L"FirstRun", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&installation), sizeof installation);
     RegDeleteKeyValueW(HKEY_CURRENT_USER, kTapdeckRegKey, L"FirstRunDone");
+    ASSERT_TRUE(WriteRegDword(itemList, L"Kept", 1));
     const auto startAndQuit = [&] {
-        ASSERT_TRUE(WriteRegDword(itemList, L"Kept", 1));
         ASSERT_TRUE(StartManager());  // its start-up is over before it takes the quit
         ASSERT_TRUE(QuitManager());
     };
-    startAndQuit();  // a user who has not started since this installation
+    // A user who has not started since the installation, then since a repair.
+    for (const DWORD installation : {DWORD{1712345678}, DWORD{1712349999}}) {
+        RegSetValueExW(machine, L"FirstRun", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&installation),
+                       sizeof installation);
+        startAndQuit();
+        EXPECT_EQ(installation, ReadRegDword(HKEY_CURRENT_USER, kTapdeckRegKey, L"FirstRunDone", 0));
+        EXPECT_TRUE(HasUserRegKey(itemList)) << installation;
+    }
+    ASSERT_TRUE(WriteRegDword(kTapdeckRegKey, L"FirstRun", 1));
+    startAndQuit();
     EXPECT_FALSE(HasUserRegKey(itemList));
-    EXPECT_EQ(installation, ReadRegDword(HKEY_CURRENT_USER, kTapdeckRegKey, L"FirstRunDone", 0));
-    startAndQuit();  // the same user again
-    EXPECT_TRUE(HasUserRegKey(itemList));
+    EXPECT_EQ(0u, ReadRegDword(HKEY_CURRENT_USER, kTapdeckRegKey, L"FirstRun", 1));
     RegDeleteValueW(machine, L"FirstRun");
     RegCloseKey(machine);
     RegDeleteTreeW(HKEY_CURRENT_USER, L"SOFTWARE\\OSTREL\\PalmoUI_0000");
@@ -331,11 +381,93 @@ TEST_F(ManagerWithFakeTouchTest, AQuitWaitsUntilTheTouchInterfaceMayBeUnloaded) 
     ASSERT_TRUE(LogContains("PalmoraTouchApi.dll: prepare unload", 5000));
     EXPECT_FALSE(m_manager.WaitForEnd(500));  // a refresh still runs
 
-    // The interface's "safe to unload" ends the manager without asking again.
+    // The interface's "safe to unload" ends the manager once the interface, asked
+    // again, agrees.
     ASSERT_TRUE(m_manager.WaitForEnd(15000));
     const std::string log = ReadLog(m_log);
+    EXPECT_LT(log.find("safe to unload"), log.rfind("prepare unload")) << log;
+    EXPECT_LT(log.rfind("prepare unload"), log.find("PalmoraTouchApi.dll: uninit")) << log;
+    EXPECT_EQ(2u, Count("prepare unload")) << log;
+}
+
+// Code 5 of the touch interface ends the manager, and with it every main program:
+// another program's, sent or posted, ends nothing, neither before a quit nor while
+// the quit waits for the interface's own.
+TEST_F(ManagerWithFakeTouchTest, ASafeToUnloadOfAnotherProgramEndsNeitherTheManagerNorItsMainPrograms) {
+    SetEnvironmentVariableW(L"MANAGER_FAKE_TOUCH_DEVICES", L"103");
+    SetEnvironmentVariableW(L"MANAGER_FAKE_TOUCH_VETO", L"1");
+    // The interface's refresh ends when the test says so, also when the test stops early.
+    struct RefreshEnd {
+        RefreshEnd() : name(L"Local\\ManagerTestRefreshEnd" + std::to_wstring(GetCurrentProcessId())) {
+            event = CreateEventW(nullptr, TRUE, FALSE, name.c_str());
+            SetEnvironmentVariableW(L"MANAGER_FAKE_TOUCH_REFRESH_END", name.c_str());
+        }
+        ~RefreshEnd() {
+            SetEnvironmentVariableW(L"MANAGER_FAKE_TOUCH_REFRESH_END", nullptr);
+            SetEvent(event);
+            CloseHandle(event);
+        }
+        std::wstring name;
+        HANDLE event;
+    } refreshEnd;
+    ASSERT_NE(nullptr, refreshEnd.event);
+    ASSERT_TRUE(StartManager());
+    // The main program has started: the agent asks it nothing more by itself.
+    ASSERT_TRUE(LogContains("Tapdeck.exe: /device 0000 /hwnd:")) << ReadLog(m_log);
+    const HWND dialog = ManagerDialog();
+    const auto forgeSafeToUnload = [&] {
+        DWORD_PTR answer = 0;
+        SendMessageTimeoutW(dialog, WM_MGR_TOUCH_CLIENT, PMRNOTI_SAFE_TO_UNLOAD_API, 0, SMTO_ABORTIFHUNG, 5000, &answer);
+        PostMessageW(dialog, WM_MGR_TOUCH_CLIENT, PMRNOTI_SAFE_TO_UNLOAD_API, 0);
+    };
+
+    // No quit: the manager goes on, and takes the next code of the queue (a device
+    // change: its agent asks the main program which monitor it runs for).
+    const size_t asked = Count("Tapdeck.exe: code 1000");
+    forgeSafeToUnload();
+    PostMessageW(dialog, WM_MGR_TOUCH_CLIENT, PMRNOTI_DEVICELIST_CHANGED, 0);
+    EXPECT_TRUE(PumpUntil([&] { return Count("Tapdeck.exe: code 1000") > asked; }, 30000)) << ReadLog(m_log);
+    const auto expectNothingEnded = [&] {
+        EXPECT_TRUE(m_manager.IsRunning());
+        const std::string log = ReadLog(m_log);
+        EXPECT_EQ(std::string::npos, log.find("PalmoraTouchApi.dll: uninit")) << log;
+        EXPECT_EQ(std::string::npos, log.find("Tapdeck.exe: code 1001")) << log;
+    };
+    expectNothingEnded();
+
+    // A quit that waits for the interface: the manager asks it again, and waits on.
+    SendToManager(TapdeckIpcMessage(), TD_AGENT_CLOSE_MANAGER, 0);
+    ASSERT_TRUE(LogContains("PalmoraTouchApi.dll: prepare unload", 5000)) << ReadLog(m_log);
+    forgeSafeToUnload();
+    EXPECT_TRUE(PumpUntil([&] { return Count("prepare unload") == 2; }, 30000)) << ReadLog(m_log);
+    expectNothingEnded();
+
+    // The interface's own code ends the quit, and the main program with it.
+    SetEvent(refreshEnd.event);
+    ASSERT_TRUE(m_manager.WaitForEnd(15000));
+    EXPECT_TRUE(LogContains("Tapdeck.exe: quits on the close of", 10000)) << ReadLog(m_log);
+    const std::string log = ReadLog(m_log);
     EXPECT_LT(log.find("safe to unload"), log.find("PalmoraTouchApi.dll: uninit")) << log;
-    EXPECT_EQ(1u, Count("prepare unload")) << log;
+}
+
+// A watch request from any program names a main program at work: it is asked when
+// the time is up, answers, and is left running.
+TEST_F(ManagerWithFakeTouchTest, AMainProgramThatStillAnswersIsNotEndedWhoeverAskedToWatchIt) {
+    CChildProcess tapdeck;
+    ASSERT_TRUE(tapdeck.StartProgram(m_install / L"Tapdeck.exe", L"/device 0000"));
+    const HWND window = MainProgramWindow(tapdeck);
+    ASSERT_NE(nullptr, window);
+    ASSERT_TRUE(StartManager());
+    // The touch start's refresh asks every main program once; nothing asks again unless
+    // the watch does.
+    ASSERT_TRUE(LogContains("Tapdeck.exe: code 1000")) << ReadLog(m_log);
+    const size_t asked = Count("Tapdeck.exe: code 1000");
+
+    SendToManager(TapdeckIpcMessage(), TD_AGENT_WATCH_ME, reinterpret_cast<LPARAM>(window));
+    ASSERT_TRUE(PumpUntil([&] { return Count("Tapdeck.exe: code 1000") > asked; }, 30000)) << ReadLog(m_log);
+    // Once the manager has served a message after that question, its decision is made.
+    SendToManager(WM_NULL, 0, 0);
+    EXPECT_TRUE(tapdeck.IsRunning());
 }
 
 TEST_F(ManagerWithFakeTouchTest, AQuitWhileTheTouchInterfaceStartsUnloadsItOnlyAfterItsInitReturns) {
@@ -361,7 +493,11 @@ TEST_F(ManagerWithFakeTouchTest, AManagerWhoseWindowsAreClosedFromOutsideShutsDo
     ASSERT_TRUE(m_manager.WaitForEnd(15000));
     EXPECT_LT(m_manager.ExitCode(), 0xC0000000u) << std::hex << m_manager.ExitCode();
     EXPECT_EQ(1u, Count("PalmoraTouchApi.dll: uninit")) << ReadLog(m_log);
-    EXPECT_TRUE(LogContains("Tapdeck.exe: code 1001", 10000)) << ReadLog(m_log);
+    // The main program takes the close: it names the window it was started with.
+    const std::string log = ReadLog(m_log);
+    const size_t at = log.find("/hwnd:") + 6;
+    const std::string manager = log.substr(at, log.find_first_not_of("0123456789", at) - at);
+    EXPECT_TRUE(LogContains("Tapdeck.exe: quits on the close of " + manager + "\n", 10000)) << ReadLog(m_log);
 }
 
 TEST_F(ManagerWithFakeTouchTest, TwoMonitorsOfOneModelGetTwoMainProgramsInTurn) {
