@@ -100,21 +100,27 @@ bool NamedAsOpened(HANDLE folder, const std::wstring& path) {
     return SamePath(finalPath, path);
 }
 
+// What the program folder's list passes on to the folders and files inside it.
+struct InheritedLists {
+    OwnedDescriptor folder = InheritedDescriptor(true);
+    OwnedDescriptor file = InheritedDescriptor(false);
+};
+
 // What an earlier installation (or an update) left in the folder gets what the
 // folder's list passes on, owner included; a link in it is refused, never followed.
-FolderVerdict ResetEntry(const std::wstring& path, bool folder) {
+FolderVerdict ResetEntry(const std::wstring& path, bool folder, const InheritedLists& lists) {
     const ScopedHandle entry =
         OpenAsItself(path, READ_CONTROL | WRITE_DAC | WRITE_OWNER | FILE_READ_ATTRIBUTES,
                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
     if (!entry) return FolderVerdict::Unprotected;
     if (!IsPlain(entry.Get(), folder)) return FolderVerdict::Refused;
-    const OwnedDescriptor inherited = InheritedDescriptor(folder);
+    const OwnedDescriptor& inherited = folder ? lists.folder : lists.file;
     if (!inherited || !SetKernelObjectSecurity(entry.Get(), kInheritedParts, inherited.get()))
         return FolderVerdict::Unprotected;
     return FolderVerdict::Ready;
 }
 
-FolderVerdict ResetContents(const std::wstring& folder) {
+FolderVerdict ResetContents(const std::wstring& folder, const InheritedLists& lists) {
     WIN32_FIND_DATAW found = {};
     const HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return FolderVerdict::Unprotected;
@@ -128,8 +134,8 @@ FolderVerdict ResetContents(const std::wstring& folder) {
             break;
         }
         const bool isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        verdict = ResetEntry(path, isFolder);
-        if (verdict == FolderVerdict::Ready && isFolder) verdict = ResetContents(path);
+        verdict = ResetEntry(path, isFolder, lists);
+        if (verdict == FolderVerdict::Ready && isFolder) verdict = ResetContents(path, lists);
         if (verdict != FolderVerdict::Ready) break;
     } while (FindNextFileW(search, &found));
     if (verdict == FolderVerdict::Ready && GetLastError() != ERROR_NO_MORE_FILES) verdict = FolderVerdict::Unprotected;
@@ -141,7 +147,8 @@ FolderVerdict ResetContents(const std::wstring& folder) {
 FolderVerdict ProtectEarlierInstallation(HANDLE folder, const std::wstring& path) {
     const OwnedDescriptor own = ProgramFolderDescriptor();
     if (!own || !SetKernelObjectSecurity(folder, kProgramFolderParts, own.get())) return FolderVerdict::Unprotected;
-    return ResetContents(path);
+    const InheritedLists lists;
+    return ResetContents(path, lists);
 }
 
 bool HoldsAccessList(HANDLE folder) {

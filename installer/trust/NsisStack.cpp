@@ -6,7 +6,9 @@ std::wstring NsisStack::Pop() {
     NsisStackEntry* entry = m_top ? *m_top : nullptr;
     if (!entry) return std::wstring();
     *m_top = entry->next;
-    std::wstring text(entry->text, wcsnlen(entry->text, static_cast<size_t>(m_stringSize)));
+    size_t length = 0;
+    while (length < static_cast<size_t>(m_stringSize) && entry->text[length] != L'\0') ++length;
+    std::wstring text(entry->text, length);
     GlobalFree(entry);
     return text;
 }
