@@ -18,8 +18,8 @@
 ;     first start of the manager runs the first-run actions.
 ; Included by Tapdeck.nsi after its languages.
 
-; The installer's own plug-in (installer/trust): built beside the programs of the
-; same build, for this installer's architecture.
+; The installer's own plug-in (installer/trust), built by the same build for this
+; installer's architecture.
 !addplugindir /${ARCH}-unicode "${PLUGINDIR}"
 
 ; Exit codes of a setup that refused (silent use: "TapdeckSetup.exe /S").
