@@ -16,23 +16,19 @@ namespace {
 using QueryImageNameFn = BOOL(WINAPI*)(HANDLE, DWORD, LPWSTR, PDWORD);
 constexpr DWORD kQueryLimitedInformation = 0x1000;  // PROCESS_QUERY_LIMITED_INFORMATION
 
-struct FileIdentity {
-    DWORD volume = 0;
-    DWORD indexHigh = 0;
-    DWORD indexLow = 0;
-    bool operator==(const FileIdentity& other) const {
-        return volume == other.volume && indexHigh == other.indexHigh && indexLow == other.indexLow;
-    }
-};
+std::wstring Upper(std::wstring text) {
+    if (!text.empty()) CharUpperBuffW(&text[0], static_cast<DWORD>(text.size()));
+    return text;
+}
 
-bool IdentityOf(const std::wstring& path, FileIdentity* identity) {
-    const ScopedHandle file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                        FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    BY_HANDLE_FILE_INFORMATION info = {};
-    if (!file || !GetFileInformationByHandle(file.Get(), &info)) return false;
-    *identity = {info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
-    return true;
+// The path in its long form, in upper case: a program started by a short name is the
+// same program.
+std::wstring Comparable(const std::wstring& path) {
+    std::wstring longForm(path.size() + MAX_PATH, L'\0');
+    const DWORD length = GetLongPathNameW(path.c_str(), &longForm[0], static_cast<DWORD>(longForm.size()));
+    if (length == 0 || length >= longForm.size()) return Upper(path);
+    longForm.resize(length);
+    return Upper(longForm);
 }
 
 // The program file of a process, as the system gives it; empty when it cannot be had.
@@ -55,11 +51,8 @@ std::wstring ProgramFileOf(DWORD processId, QueryImageNameFn queryImageName) {
 }  // namespace
 
 bool AnyProgramRuns(const std::vector<std::wstring>& paths) {
-    std::vector<FileIdentity> programs;
-    for (const std::wstring& path : paths) {
-        FileIdentity program;
-        if (IdentityOf(path, &program)) programs.push_back(program);
-    }
+    std::vector<std::wstring> programs;
+    for (const std::wstring& path : paths) programs.push_back(Comparable(path));
     if (programs.empty()) return false;
     // The debug privilege opens every process, whatever its access list says.
     const ScopedPrivileges privileges{SE_DEBUG_NAME};
@@ -70,10 +63,10 @@ bool AnyProgramRuns(const std::vector<std::wstring>& paths) {
     if (!processes || !Process32FirstW(processes.Get(), &entry)) return false;
     do {
         const std::wstring programFile = ProgramFileOf(entry.th32ProcessID, queryImageName);
-        FileIdentity identity;
-        if (programFile.empty() || !IdentityOf(programFile, &identity)) continue;
-        for (const FileIdentity& program : programs)
-            if (identity == program) return true;
+        if (programFile.empty()) continue;
+        const std::wstring running = Comparable(programFile);
+        for (const std::wstring& program : programs)
+            if (running == program) return true;
     } while (Process32NextW(processes.Get(), &entry));
     return false;
 }
