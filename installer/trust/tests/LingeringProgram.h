@@ -20,7 +20,8 @@ inline bool StartLingeringProgramAt(const std::wstring& path, CChildProcess* pro
                                  std::to_wstring(InterlockedIncrement(&started));
     const HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, running.c_str());
     constexpr DWORD kStartLimitMs = 60000;
-    const bool runs = ready && process->StartProgram(path.c_str(), running.c_str()) &&
+    const std::wstring arguments = running + L" " + std::to_wstring(GetCurrentProcessId());
+    const bool runs = ready && process->StartProgram(path.c_str(), arguments.c_str()) &&
                       WaitForSingleObject(ready, kStartLimitMs) == WAIT_OBJECT_0;
     if (ready) CloseHandle(ready);
     return runs;
