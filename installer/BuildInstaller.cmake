@@ -4,7 +4,7 @@ include(${WORK_DIR}/ProductFiles.cmake)
 
 set(inputs)
 file(GLOB scripts ${SCRIPT_DIR}/*.nsi ${SCRIPT_DIR}/*.nsh)
-list(APPEND inputs ${scripts} ${WORK_DIR}/ProductFiles.nsh ${product_files})
+list(APPEND inputs ${scripts} ${WORK_DIR}/ProductFiles.nsh ${product_files} ${PLUGIN_DIR}/InstallTrust.dll)
 foreach(folder IN LISTS program_folders)
   file(GLOB_RECURSE files LIST_DIRECTORIES false ${BIN_DIR}/${folder}/*)
   list(SORT files)
@@ -27,7 +27,7 @@ endif()
 
 execute_process(
   COMMAND ${MAKENSIS} -V2 -INPUTCHARSET UTF8 -DARCH=${ARCH} -DFILELIST=${WORK_DIR}/ProductFiles.nsh
-          -DOUTFILE=${OUTFILE} -DVER=${VER} -DBLD=${BLD} ${SCRIPT_DIR}/Tapdeck.nsi
+          -DOUTFILE=${OUTFILE} -DVER=${VER} -DBLD=${BLD} -DPLUGINDIR=${PLUGIN_DIR} ${SCRIPT_DIR}/Tapdeck.nsi
   RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   file(REMOVE ${stamp})

@@ -1,36 +1,40 @@
 ; What makes an installation one that updates can rest on, and an installation that
 ; never goes back or cuts off an update under way:
-;   - the program folder gets an access list of its own, whatever folder is chosen:
-;     administrators and the system may change it, users may read and run it (the
-;     copy manager, started elevated from there by every update, must be no file a
-;     user could have replaced);
+;   - the program folder is one of the product's own, which only administrators and
+;     the system may change and users may read and run (the copy manager, started
+;     elevated from there by every update, must be no file a user could have
+;     replaced): a new folder gets that access list as it is made, the earlier
+;     installation's folder gets it again with all it holds; any other folder that
+;     exists already, a folder reached through a link, and a folder below one that a
+;     user may rename or re-permission (outside the program files folders) are
+;     refused before anything is changed (the installer's plug-in, installer/trust);
 ;   - an older version is never installed over a newer one;
 ;   - running updaters are asked to close first, the way their close button does it
 ;     (an installation or a flashing under way goes on, and the setup then stops
-;     without having changed anything);
+;     without having changed anything); an updater runs while a process runs one of
+;     the program folder's updater program files, which no process of a normal user
+;     can fake;
 ;   - each installation is marked for every user of the machine, so that each one's
 ;     first start of the manager runs the first-run actions.
 ; Included by Tapdeck.nsi after its languages.
 
-; Administrators own it; the system and administrators may do anything, users read
-; and run; nothing inherited from the folder above (a folder under a drive's root
-; would give every user the right to change it).
-!define INSTALL_FOLDER_ACCESS "O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)"
-; OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION
-!define INSTALL_FOLDER_ACCESS_PARTS 0x80000005
+; The installer's own plug-in (installer/trust), built by the same build for this
+; installer's architecture.
+!addplugindir /${ARCH}-unicode "${PLUGINDIR}"
 
 ; Exit codes of a setup that refused (silent use: "TapdeckSetup.exe /S").
 !define EXIT_NEWER_INSTALLED 3
 !define EXIT_UPDATE_RUNNING 4
 !define EXIT_FOLDER_NOT_PROTECTED 5
+!define EXIT_FOLDER_REFUSED 6
 
-; The updaters: how a running one answers (its probe message) and its single-instance mutex.
+; The updaters: how a running one answers (its probe message) and its program file.
 !define DOWNLOAD_MANAGER_PROBE "Tapdeck_QVUPDATER_ARE_YOU_ME"
-!define DOWNLOAD_MANAGER_MUTEX "QVUPDATER-96780683-C6FF-472c-A64A-32CE2C99D7E9"
+!define DOWNLOAD_MANAGER_EXE "QvAUDnldMng.exe"
 !define COPY_MANAGER_PROBE "Tapdeck_QVUPDATERCPY_ARE_YOU_ME"
-!define COPY_MANAGER_MUTEX "QVUPDATERCPY-153BEC7D-A7D0-4989-BC53-E8D4514C7B04"
+!define COPY_MANAGER_EXE "QvAUCpyMng.exe"
 !define FIRMWARE_UPDATER_PROBE "KELVO_PALMORA_FW_UPDATER_ARE_YOU_ME"
-!define FIRMWARE_UPDATER_MUTEX "KELVO_PNFWUPDATER-97215C74-4C27-4dad-9A2F-94BBA0F9F282"
+!define FIRMWARE_UPDATER_EXE "QvVerMng.exe"
 
 LangString NewerInstalledText ${LANG_ENGLISH} "A newer version of Tapdeck is installed. Setup ends without changing it."
 LangString NewerInstalledText ${LANG_KOREAN} "더 새로운 버전의 Tapdeck이 설치되어 있습니다. 설치를 변경 없이 종료합니다."
@@ -61,6 +65,16 @@ LangString FolderNotProtectedText ${LANG_GERMAN} "Der gewählte Ordner kann nich
 LangString FolderNotProtectedText ${LANG_TRADCHINESE} "無法保護所選資料夾不被其他使用者變更。請選擇其他資料夾。"
 LangString FolderNotProtectedText ${LANG_ITALIAN} "La cartella scelta non può essere protetta dalle modifiche di altri utenti. Scegliere un'altra cartella."
 LangString FolderNotProtectedText ${LANG_SPANISH} "La carpeta elegida no se puede proteger contra los cambios de otros usuarios. Elija otra carpeta."
+
+LangString FolderRefusedText ${LANG_ENGLISH} "Setup cannot install Tapdeck into the chosen folder: it exists already without an earlier installation of Tapdeck, it is reached through a link, or other users could move it. Please choose a new folder, for example in Program Files."
+LangString FolderRefusedText ${LANG_KOREAN} "선택한 폴더에는 Tapdeck을 설치할 수 없습니다. 이전에 설치된 Tapdeck이 없는 기존 폴더이거나, 링크를 거쳐 연결되는 폴더이거나, 다른 사용자가 옮길 수 있는 폴더입니다. Program Files 아래 등 새 폴더를 선택하십시오."
+LangString FolderRefusedText ${LANG_FRENCH} "Impossible d'installer Tapdeck dans le dossier choisi : il existe déjà sans installation antérieure de Tapdeck, il est atteint par un lien, ou d'autres utilisateurs pourraient le déplacer. Choisissez un nouveau dossier, par exemple dans Program Files."
+LangString FolderRefusedText ${LANG_JAPANESE} "選択したフォルダーには Tapdeck をインストールできません。以前の Tapdeck のインストールがない既存のフォルダーか、リンクを経由するフォルダーか、他のユーザーが移動できるフォルダーです。Program Files の下など、新しいフォルダーを選択してください。"
+LangString FolderRefusedText ${LANG_SIMPCHINESE} "无法将 Tapdeck 安装到所选文件夹：该文件夹已存在但不是以前安装的 Tapdeck，或需经过链接访问，或其他用户可以移动它。请选择一个新文件夹，例如 Program Files 下的文件夹。"
+LangString FolderRefusedText ${LANG_GERMAN} "Tapdeck kann nicht in den gewählten Ordner installiert werden: Er existiert bereits ohne frühere Tapdeck-Installation, wird über einen Link erreicht oder kann von anderen Benutzern verschoben werden. Bitte wählen Sie einen neuen Ordner, zum Beispiel unter Program Files."
+LangString FolderRefusedText ${LANG_TRADCHINESE} "無法將 Tapdeck 安裝到所選資料夾：該資料夾已存在但不是先前安裝的 Tapdeck，或需經過連結存取，或其他使用者可以移動它。請選擇新的資料夾，例如 Program Files 下的資料夾。"
+LangString FolderRefusedText ${LANG_ITALIAN} "Impossibile installare Tapdeck nella cartella scelta: esiste già senza un'installazione precedente di Tapdeck, è raggiunta tramite un collegamento oppure altri utenti potrebbero spostarla. Scegliere una nuova cartella, ad esempio in Program Files."
+LangString FolderRefusedText ${LANG_SPANISH} "No se puede instalar Tapdeck en la carpeta elegida: ya existe sin una instalación anterior de Tapdeck, se llega a ella a través de un vínculo u otros usuarios podrían moverla. Elija una carpeta nueva, por ejemplo en Program Files."
 
 ; Ends the setup without a change: the message in interactive use, the exit code in
 ; silent use.
@@ -152,24 +166,23 @@ Function RefuseOlderVersion
   done:
 FunctionEnd
 
-; The program folder gets its own access list (see above), and so does whatever an
-; earlier installation or another user left inside it. Called before any file is
-; written into it; a folder that cannot take it (a file system without access lists)
-; is refused.
+; Prepares the program folder before anything is changed (see above): the folder the
+; machine's settings name for the installed product may exist, any other must not.
+; A folder refused, or one that cannot take its access list (a file system without
+; access lists, an earlier installation holding what cannot be reset), ends the setup
+; without a change.
 Function ProtectInstallFolder
-  CreateDirectory "$INSTDIR"
-  System::Call 'advapi32::ConvertStringSecurityDescriptorToSecurityDescriptorW(w "${INSTALL_FOLDER_ACCESS}", i 1, *p .r0, p 0) i .r1'
-  ${If} $1 <> 0
-    System::Call 'advapi32::SetFileSecurityW(w "$INSTDIR", i ${INSTALL_FOLDER_ACCESS_PARTS}, p r0) i .r1'
+  StrCpy $1 0
+  ReadRegStr $0 HKLM "${APP_PATHS_KEY}\Tapdeck.exe" "Path"
+  ${If} $0 != ""
+  ${AndIf} $0 == $INSTDIR
+    StrCpy $1 1
   ${EndIf}
-  ${If} $1 <> 0
-    ; Windows Vista and later: the folder's content gets the same (an older system keeps
-    ; the access of files already there, which the setup then replaces).
-    System::Call 'advapi32::GetSecurityDescriptorOwner(p r0, *p .r2, *i .r3) i'
-    System::Call 'advapi32::GetSecurityDescriptorDacl(p r0, *i .r3, *p .r4, *i .r3) i'
-    System::Call 'advapi32::TreeResetNamedSecurityInfoW(w "$INSTDIR", i 1, i ${INSTALL_FOLDER_ACCESS_PARTS}, p r2, p 0, p r4, p 0, i 0, p 0, i 0, p 0) i'
-    System::Call 'kernel32::LocalFree(p r0)'
-  ${Else}
+  InstallTrust::PrepareFolder "$INSTDIR" $1 "$PROGRAMFILES" "$PROGRAMFILES64"
+  Pop $0
+  ${If} $0 == ${EXIT_FOLDER_REFUSED}
+    !insertmacro RefuseSetup "$(FolderRefusedText)" ${EXIT_FOLDER_REFUSED}
+  ${ElseIf} $0 != 0
     !insertmacro RefuseSetup "$(FolderNotProtectedText)" ${EXIT_FOLDER_NOT_PROTECTED}
   ${EndIf}
 FunctionEnd
@@ -205,39 +218,26 @@ Function ${un}AskUpdatersToClose
   ${Loop}
 FunctionEnd
 
+; Pushes 1 while a process runs one of the program folder's updaters, else 0. Only
+; administrators can put a program file there: a process that runs one is the
+; product's own updater, whatever names or mutexes other processes hold.
 Function ${un}UpdaterRuns
-  StrCpy $1 0
-  ${For} $2 1 3
-    ${If} $2 = 1
-      StrCpy $3 "${DOWNLOAD_MANAGER_MUTEX}"
-    ${ElseIf} $2 = 2
-      StrCpy $3 "${COPY_MANAGER_MUTEX}"
-    ${Else}
-      StrCpy $3 "${FIRMWARE_UPDATER_MUTEX}"
-    ${EndIf}
-    System::Call 'kernel32::OpenMutexW(i 0x00100000, i 0, w r3) p .r4 ?e'
-    Pop $5
-    ${If} $4 P<> 0
-      System::Call 'kernel32::CloseHandle(p r4)'
-      StrCpy $1 1
-    ${ElseIf} $5 = 5
-      StrCpy $1 1  ; an elevated one's mutex refuses to be opened: it runs
-    ${EndIf}
-  ${Next}
-  Push $1
+  InstallTrust::AnyRuns "$INSTDIR\${DOWNLOAD_MANAGER_EXE}|$INSTDIR\${COPY_MANAGER_EXE}|$INSTDIR\${FIRMWARE_UPDATER_EXE}"
 FunctionEnd
 
+; Waits 30 seconds by the clock, however long each look at the processes takes.
 Function ${un}CloseRunningUpdaters
   Call ${un}AskUpdatersToClose
-  StrCpy $R9 0
+  System::Call 'kernel32::GetTickCount() i .R8'
   ${Do}
     Call ${un}UpdaterRuns
     Pop $0
     ${If} $0 = 0
       ${Break}
     ${EndIf}
-    IntOp $R9 $R9 + 1
-    ${If} $R9 > 120
+    System::Call 'kernel32::GetTickCount() i .R9'
+    IntOp $R9 $R9 - $R8
+    ${If} $R9 > 30000
       !insertmacro RefuseSetup "$(UpdateRunningText)" ${EXIT_UPDATE_RUNNING}
     ${EndIf}
     Sleep 250

@@ -9,7 +9,9 @@
 ;   FILELIST  a generated script with the product's files (InstallFiles, RemoveFiles)
 ;   OUTFILE   the installer to write
 ;   VER, BLD  the product version and build ("Ver" and "Bld" in the registry)
-; Silent use: TapdeckSetup.exe /S [/D=C:\target folder]; Uninstall.exe /S.
+;   PLUGINDIR the folder of the installer's own plug-in InstallTrust.dll (this build's)
+; Silent use: TapdeckSetup.exe /S [/D=C:\target folder]; Uninstall.exe /S. The exit codes
+; of a setup that refused are in InstallTrust.nsh.
 
 Unicode true
 !if "${ARCH}" == "amd64"
@@ -151,9 +153,11 @@ Function un.onInit
 FunctionEnd
 
 Section "Install"
+  ; The folder first: one that is refused ends the setup before anything, running
+  ; programs included, is touched.
+  Call ProtectInstallFolder
   Call CloseRunningUpdaters
   Call CloseRunningProduct
-  Call ProtectInstallFolder
   SetOutPath "$INSTDIR"
   !insertmacro InstallFiles
   WriteUninstaller "$INSTDIR\${UNINSTALLER}"

@@ -11,10 +11,12 @@ phase() { "$here/ci-time.sh" phase "$@"; }
 # A preset configured and built.
 build() { cmake --preset "$1" >/dev/null && cmake --build --preset "$1"; }
 # The shipped 32-bit product is compiled and linked only (this machine cannot run it);
-# its libraries export their lists, nothing imports what Windows XP lacks, and every
-# program and the installer carry their application manifests.
+# its libraries export their lists, nothing (the installer's plug-in included) imports
+# what Windows XP lacks, and every program and the installer carry their application
+# manifests.
 check_win32() {
   "$here/check-exports.sh" build/win32/bin && "$here/check-xp-imports.sh" build/win32/bin &&
+    "$here/check-xp-imports.sh" build/win32/installer/trust/plugin &&
     /usr/bin/python3 "$here/check-manifests.py" build/win32/bin build/win32/installer/TapdeckSetup.exe
 }
 export -f build check_win32

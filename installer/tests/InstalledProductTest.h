@@ -1,9 +1,11 @@
-// The base of the tests that install the product into a test folder of a Wine prefix of
-// their own: whatever a test leaves behind (the manager and its main programs, a plugged
-// monitor, the outside components' stand-ins, the installation) is taken away after it.
+// The base of the tests that install the product into a program folder of their own in
+// a Wine prefix of their own: whatever a test leaves behind (the manager and its main
+// programs, a plugged monitor, the outside components' stand-ins, the installation) is
+// taken away after it.
 #pragma once
 
 #include <gtest/gtest.h>
+#include <shlobj.h>
 
 #include <memory>
 #include <string>
@@ -14,6 +16,29 @@
 #include "ProductSession.h"
 #include "SimTouchMonitor.h"
 #include "TempFolder.h"
+
+// A program folder of the test's own beside the default one (Tapdeck-<process>-<n> in
+// "C:\Program Files\OSTREL"), which the installer makes: it refuses a folder that
+// exists and holds no installation, and one in a user's own folders. Removed at the
+// end with whatever is left in it.
+class CTestProgramFolder {
+public:
+    CTestProgramFolder() {
+        wchar_t programFiles[MAX_PATH] = {};
+        SHGetFolderPathW(nullptr, CSIDL_PROGRAM_FILES, nullptr, SHGFP_TYPE_CURRENT, programFiles);
+        static LONG counter = 0;
+        m_path = std::wstring(programFiles) + L"\\OSTREL\\Tapdeck-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                 std::to_wstring(InterlockedIncrement(&counter));
+    }
+    ~CTestProgramFolder() { CTempFolder::RemoveTree(m_path.c_str()); }
+    CTestProgramFolder(const CTestProgramFolder&) = delete;
+    CTestProgramFolder& operator=(const CTestProgramFolder&) = delete;
+
+    const std::wstring& Path() const { return m_path; }
+
+private:
+    std::wstring m_path;
+};
 
 class InstalledProductTest : public testing::Test {
 protected:
@@ -28,7 +53,7 @@ protected:
             product::UninstallSilently(Folder());
     }
 
-    std::wstring Folder() const { return m_folder.Path().GetString(); }
+    std::wstring Folder() const { return m_folder.Path(); }
 
     // The outside components' stand-ins (with the display control variant of Windows 7
     // to 8.1, or without), and a user who wants no update checks.
@@ -60,7 +85,7 @@ protected:
             << "the manager ran no main program on the monitor";
     }
 
-    CTempFolder m_folder;
+    CTestProgramFolder m_folder;
     std::unique_ptr<addonapi_standin::AddOnApiStandin> m_addOn;
     std::unique_ptr<touchmonitor::SimTouchMonitor> m_monitor;
     CChildProcess m_manager;

@@ -15,14 +15,21 @@
 #include <tlhelp32.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "InstalledProductTest.h"
 #include "EndToEndSupport.h"
+#include "FolderLink.h"
+#include "HostEntries.h"
+#include "LingeringProgram.h"
+#include "OpenToUsers.h"
 #include "MessagePump.h"
 #include "ProcessWindows.h"
+#include "firmware/strings/FwNames.h"
+#include "framework/names/UpdaterNames.h"
 #include "framework/signature/PublisherKey.h"
 #include "ProcessInspection.h"
 #include "ProductSession.h"
@@ -61,6 +68,49 @@ void SetMachineText(const wchar_t* value, const std::wstring& text) {
                     static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
 }
 
+// A folder link a test makes (FolderLink.h), removed with its owner (HostEntries.h),
+// never what it leads to.
+class CFolderLink {
+public:
+    CFolderLink(const std::wstring& link, const std::wstring& target)
+        : m_link(link), m_made(linktest::MakeFolderLink(Narrow(link), Narrow(target))) {}
+    ~CFolderLink() {
+        if (m_made) installtrust::RemoveHostEntry(Narrow(m_link));
+    }
+    CFolderLink(const CFolderLink&) = delete;
+    CFolderLink& operator=(const CFolderLink&) = delete;
+
+    bool Made() const { return m_made; }
+    const std::wstring& Path() const { return m_link; }
+
+private:
+    static std::string Narrow(const std::wstring& path) { return std::string(CStringA(path.c_str()).GetString()); }
+    std::wstring m_link;
+    bool m_made;
+};
+
+// A folder a test makes outside its temporary folders, removed with all it holds.
+class CFolderRemoval {
+public:
+    explicit CFolderRemoval(const std::wstring& folder) : m_folder(folder) {}
+    ~CFolderRemoval() { CTempFolder::RemoveTree(m_folder.c_str()); }
+    CFolderRemoval(const CFolderRemoval&) = delete;
+    CFolderRemoval& operator=(const CFolderRemoval&) = delete;
+
+private:
+    std::wstring m_folder;
+};
+
+// A file everyone may change, as an earlier, unprotected installation could hold one.
+void WriteOpenToEveryone(const std::wstring& path) {
+    CTempFolder::WriteBytes(path.c_str(), "earlier", 7);
+    PSECURITY_DESCRIPTOR open = nullptr;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;;FA;;;WD)", SDDL_REVISION_1, &open,
+                                                                     nullptr));
+    EXPECT_TRUE(SetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, open));
+    LocalFree(open);
+}
+
 // The processes that run a program file (compared without regard to case).
 std::vector<DWORD> ProcessesOf(const std::wstring& program) {
     std::vector<DWORD> ids;
@@ -78,21 +128,6 @@ std::vector<DWORD> ProcessesOf(const std::wstring& program) {
     }
     CloseHandle(snapshot);
     return ids;
-}
-
-// Whether an access mask lets its holder change or replace what it is set on.
-bool GrantsChange(ACCESS_MASK mask) {
-    const ACCESS_MASK change = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_WRITE_EA | FILE_WRITE_ATTRIBUTES |
-                               FILE_DELETE_CHILD | DELETE | WRITE_DAC | WRITE_OWNER | GENERIC_WRITE | GENERIC_ALL;
-    return (mask & change) != 0;
-}
-
-std::wstring SidText(PSID sid) {
-    LPWSTR text = nullptr;
-    if (!ConvertSidToStringSidW(sid, &text)) return L"?";
-    std::wstring result = text;
-    LocalFree(text);
-    return result;
 }
 
 // The files under root\folder and its subfolders, as paths from root ("Img\a\b.png").
@@ -383,39 +418,110 @@ TEST_F(ProductInstallTest, AnUpdateReplacesTheRunningProductAndStartsItAgain) {
     for (const wchar_t* added : {L"\\Added-1.01.txt", L"\\Version.txt"}) DeleteFileW((Folder() + added).c_str());
 }
 
-// Whatever folder is chosen (here one under a drive's root, which would give every
-// user the right to change it), the installer gives it an access list of its own:
-// administrators and the system may change it, users may only read and run it.
-// Wine keeps no access lists of its own (it maps them onto the host's file modes,
-// where only the owner and everyone are told apart): read back there, the list holds
-// the administrators' owner and the system, and nothing for everyone.
-TEST_F(ProductInstallTest, AFolderUnderADriveRootIsProtectedFromOtherUsers) {
-    const std::wstring folder = L"C:\\TapdeckAtTheRoot";
-    ASSERT_EQ(0, product::InstallSilently(folder));
-    BYTE descriptor[4096] = {};
-    DWORD needed = 0;
-    ASSERT_TRUE(GetFileSecurityW(folder.c_str(), DACL_SECURITY_INFORMATION | OWNER_SECURITY_INFORMATION, descriptor,
-                                 sizeof descriptor, &needed));
-    PSID owner = nullptr;
-    BOOL defaulted = FALSE, present = FALSE;
-    PACL dacl = nullptr;
-    ASSERT_TRUE(GetSecurityDescriptorOwner(descriptor, &owner, &defaulted));
-    ASSERT_TRUE(GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted));
-    ASSERT_TRUE(present && dacl) << "no access list: everyone may do anything";
-    const std::wstring ownerText = SidText(owner);
-    for (DWORD i = 0; i < dacl->AceCount; ++i) {
-        ACE_HEADER* header = nullptr;
-        ASSERT_TRUE(GetAce(dacl, i, reinterpret_cast<void**>(&header)));
-        if (header->AceType != ACCESS_ALLOWED_ACE_TYPE) continue;
-        const auto* ace = reinterpret_cast<ACCESS_ALLOWED_ACE*>(header);
-        const std::wstring sid = SidText(const_cast<DWORD*>(&ace->SidStart));
-        // Everyone, the authenticated users and the interactive users are every user.
-        EXPECT_TRUE(sid != L"S-1-1-0" && sid != L"S-1-5-11" && sid != L"S-1-5-4") << "granted to " << sid;
-        const bool administrative = sid == L"S-1-5-18" || sid == L"S-1-5-32-544" || sid == ownerText;
-        EXPECT_TRUE(administrative || !GrantsChange(ace->Mask)) << "change granted to " << sid;
+// The program folder the installer makes holds its access list from its first moment:
+// administrators and the system may change it, users may only read and run it (see
+// OpenToUsers.h for what Wine can show of that). What is installed into it takes the
+// list over on Windows; Wine gives new files and folders the host's default modes
+// instead, so only the folder itself is read back here.
+TEST_F(ProductInstallTest, TheFolderTheInstallerMakesIsProtectedFromOtherUsers) {
+    ASSERT_EQ(0, product::InstallSilently(Folder()));
+    EXPECT_EQ(std::vector<std::wstring>(), installtrust::OpenToUsers(Folder()));
+}
+
+// A folder that is no folder of the product's own is refused before anything is
+// changed (exit code 6): one that exists and holds no earlier installation (here with
+// a library someone put there, which the programs would load), a link to another
+// folder, a folder below a link, and a folder in the user's own folders, which the
+// user may move away and replace. Nothing is installed, nothing is registered, and
+// what was there stays as it was.
+TEST_F(ProductInstallTest, AFolderThatIsNoneOfTheProductsOwnIsRefusedAndNothingIsInstalled) {
+    // Beside the test's program folder, in the maker's folder of the program files.
+    const std::wstring maker = Folder().substr(0, Folder().rfind(L'\\'));
+    std::unique_ptr<CFolderRemoval> makerGoes;
+    if (CreateDirectoryW(maker.c_str(), nullptr)) makerGoes = std::make_unique<CFolderRemoval>(maker);
+    CTempFolder elsewhere, usersOwn;
+    const std::wstring existing = Folder() + L"-existing";
+    CTempFolder::RemoveTree(existing.c_str());
+    const CFolderRemoval existingGoes(existing);
+    ASSERT_TRUE(CreateDirectoryW(existing.c_str(), nullptr));
+    const std::wstring planted = existing + L"\\wininet.dll";
+    ASSERT_TRUE(CopyFileW((product::BuildBinFolder() + L"JW_COM.dll").c_str(), planted.c_str(), FALSE));
+    const CFolderLink link(Folder() + L"-link", std::wstring(elsewhere.Path()));
+    const CFolderLink linkAbove(Folder() + L"-above", std::wstring(elsewhere.Path()));
+    ASSERT_TRUE(link.Made() && linkAbove.Made());
+
+    const struct {
+        const char* what;
+        std::wstring folder;
+    } folders[] = {
+        {"a folder that exists and holds no installation", existing},
+        {"a link to another folder", link.Path()},
+        {"a folder below a link", linkAbove.Path() + L"\\Tapdeck"},
+        {"a folder in the user's own folders", std::wstring(usersOwn.Path()) + L"\\Tapdeck"},
+    };
+    for (const auto& f : folders) {
+        SCOPED_TRACE(f.what);
+        EXPECT_EQ(6, product::InstallSilently(f.folder));
+        EXPECT_FALSE(Exists(f.folder + L"\\QvAUCpyMng.exe"));
+        EXPECT_EQ(L"", ReadMachineText(kAppPaths + L"Tapdeck.exe", L"Path"));
+        EXPECT_EQ(L"", ReadMachineText(product::kProductKey, L"Ver"));
+        EXPECT_EQ(L"", product::StartupCommand());
     }
-    product::RemoveStandins(folder);
-    ASSERT_TRUE(product::UninstallSilently(folder));
+    EXPECT_TRUE(elsewhere.List().empty()) << "something was written where the links lead";
+    EXPECT_FALSE(Exists(std::wstring(usersOwn.Path()) + L"\\Tapdeck"));
+    EXPECT_EQ(CTempFolder::ReadBytes((product::BuildBinFolder() + L"JW_COM.dll").c_str()),
+              CTempFolder::ReadBytes(planted.c_str()));
+}
+
+// Installing again into the earlier installation's folder gives it and all it holds
+// their access list again, what an update added included. When something it holds
+// cannot take it, or is a link, the setup ends without a change (exit code 5 or 6): the
+// earlier installation stays as it was, and the link is not followed.
+TEST_F(ProductInstallTest, AnEarlierInstallationIsProtectedAgainWithAllItHoldsOrLeftAsItWas) {
+    ASSERT_EQ(0, product::InstallSilently(Folder()));
+    const std::wstring added = Folder() + L"\\Lang\\Added-by-an-update.dat";
+    ASSERT_NO_FATAL_FAILURE(WriteOpenToEveryone(added));
+    ASSERT_NE(std::vector<std::wstring>(), installtrust::OpenToUsers(added));
+    ASSERT_EQ(0, product::InstallSilently(Folder()));
+    EXPECT_EQ(std::vector<std::wstring>(), installtrust::OpenToUsers(added));
+    ASSERT_TRUE(DeleteFileW(added.c_str()));
+
+    CTempFolder elsewhere;
+    std::unique_ptr<CFolderLink> linked;
+    const std::string folder = CStringA(Folder().c_str()).GetString();
+    const struct {
+        const char* what;
+        int exitCode;
+        std::function<bool()> spoil;
+        std::function<void()> undo;
+    } cases[] = {
+        {"an entry whose access list cannot be set", 5,
+         [&] { return installtrust::MakeHostSocket(folder, "Unreachable"); },
+         [&] { installtrust::RemoveHostEntry(folder + "\\Unreachable"); }},
+        {"a link to another folder", 6,
+         [&] {
+             linked = std::make_unique<CFolderLink>(Folder() + L"\\Linked", std::wstring(elsewhere.Path()));
+             return linked->Made();
+         },
+         [&] { linked.reset(); }},
+    };
+    const std::wstring library = Folder() + L"\\JW_COM.dll";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.spoil());
+        ASSERT_NO_FATAL_FAILURE(WriteOpenToEveryone(std::wstring(elsewhere / L"Victim.txt")));
+        // An older version whose files are not all there: an installation would put
+        // the library back and register this setup's version.
+        SetMachineText(L"Ver", L"0.99");
+        ASSERT_TRUE(DeleteFileW(library.c_str()));
+        EXPECT_EQ(c.exitCode, product::InstallSilently(Folder()));
+        EXPECT_FALSE(IsFile(library));
+        EXPECT_EQ(L"0.99", ReadMachineText(product::kProductKey, L"Ver"));
+        EXPECT_NE(std::vector<std::wstring>(), installtrust::OpenToUsers(std::wstring(elsewhere / L"Victim.txt")))
+            << "the link was followed";
+        c.undo();
+        ASSERT_TRUE(CopyFileW((product::BuildBinFolder() + L"JW_COM.dll").c_str(), library.c_str(), FALSE));
+    }
 }
 
 // An older version is never installed over a newer one: a silent setup ends with its
@@ -462,6 +568,35 @@ TEST_F(ProductInstallTest, RunningUpdatersAreClosedBeforeTheirFilesAreReplaced) 
     EXPECT_EQ(0, product::InstallSilently(Folder()));
     EXPECT_TRUE(copyManager.WaitForEnd(1000)) << "the installer did not close the copy manager";
     EXPECT_TRUE(IsFile(Folder() + L"\\QvAUCpyMng.exe"));
+}
+
+// An updater runs while a process runs one of the program folder's updater program
+// files: the names other processes take count for nothing. A process of the user that
+// holds the updaters' single-instance mutexes and runs a program of an updater's name
+// from its own folder does not keep the installer from installing. A program in an
+// updater's place that never closes (the lingering test program, which the test puts
+// there as an administrator could) ends the setup after about 30 seconds with exit
+// code 4, having changed nothing.
+TEST_F(ProductInstallTest, OnlyAProgramOfTheProgramFolderCountsAsARunningUpdater) {
+    ASSERT_EQ(0, product::InstallSilently(Folder()));
+    std::vector<HANDLE> names;
+    for (const char* name : {aunames::kDownloadManagerMutex, aunames::kCopyManagerMutex, fwnames::kInstanceMutexA})
+        names.push_back(CreateMutexA(nullptr, TRUE, name));
+    CTempFolder usersOwn;
+    CChildProcess namesake;
+    ASSERT_TRUE(installtrust::StartLingeringProgramAt(std::wstring(usersOwn / L"QvAUDnldMng.exe"), &namesake));
+    EXPECT_EQ(0, product::InstallSilently(Folder())) << "names other processes took stopped the installer";
+    for (HANDLE name : names) CloseHandle(name);
+
+    CChildProcess neverCloses;
+    ASSERT_TRUE(installtrust::StartLingeringProgramAt(Folder() + L"\\QvVerMng.exe", &neverCloses));
+    const std::wstring library = Folder() + L"\\JW_COM.dll";
+    SetMachineText(L"Ver", L"0.99");
+    ASSERT_TRUE(DeleteFileW(library.c_str()));
+    EXPECT_EQ(4, product::InstallSilently(Folder()));
+    EXPECT_FALSE(IsFile(library));
+    EXPECT_EQ(L"0.99", ReadMachineText(product::kProductKey, L"Ver"));
+    EXPECT_TRUE(neverCloses.IsRunning());
 }
 
 }  // namespace

@@ -15,7 +15,9 @@ namespace product {
 
 namespace {
 
-constexpr DWORD kInstallerTimeoutMs = 60000;
+// A bound against a hung installer only: on a machine busy with other builds and tests
+// the installer takes well over a minute to unpack its 1,600 files.
+constexpr DWORD kInstallerTimeoutMs = 300000;
 // The stand-ins of outside components that the product finds in its own folder: the
 // USB-tree library, the keyboard program and the display control variant of Windows 7
 // to 8.1 (last: only a machine of those Windows has it).

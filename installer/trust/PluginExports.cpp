@@ -1,0 +1,59 @@
+// The installer's own plug-in (InstallTrust.dll), called from InstallTrust.nsh:
+//   InstallTrust::PrepareFolder <folder> <1 when it is the earlier installation's>
+//                               <program files folder> <the other program files folder>
+//     pushes 0 when the folder is ready, 5 when it cannot be given its access list,
+//     6 when it is refused (the setup's exit codes);
+//   InstallTrust::AnyRuns <program file>|<program file>|...
+//     pushes 1 when a process runs one of them, else 0.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "InstallFolder.h"
+#include "NsisStack.h"
+#include "RunningPrograms.h"
+
+using namespace installtrust;
+
+namespace {
+
+constexpr int kFolderReady = 0;
+constexpr int kFolderUnprotected = 5;
+constexpr int kFolderRefused = 6;
+
+std::vector<std::wstring> SplitAtBars(const std::wstring& text) {
+    std::vector<std::wstring> parts;
+    size_t start = 0;
+    for (size_t bar = text.find(L'|'); ; bar = text.find(L'|', start)) {
+        const std::wstring part = text.substr(start, bar == std::wstring::npos ? std::wstring::npos : bar - start);
+        if (!part.empty()) parts.push_back(part);
+        if (bar == std::wstring::npos) return parts;
+        start = bar + 1;
+    }
+}
+
+}  // namespace
+
+NSIS_PLUGIN_FUNCTION(PrepareFolder) {
+    (void)window, (void)variables, (void)extra;
+    NsisStack stack(stackTop, stringSize);
+    InstallFolderRequest request;
+    request.folder = stack.Pop();
+    request.earlierInstallation = stack.Pop() == L"1";
+    request.systemFolders.push_back(stack.Pop());
+    request.systemFolders.push_back(stack.Pop());
+    int code = kFolderRefused;
+    switch (PrepareInstallFolder(request)) {
+        case FolderVerdict::Ready: code = kFolderReady; break;
+        case FolderVerdict::Unprotected: code = kFolderUnprotected; break;
+        case FolderVerdict::Refused: code = kFolderRefused; break;
+    }
+    stack.Push(std::to_wstring(code));
+}
+
+NSIS_PLUGIN_FUNCTION(AnyRuns) {
+    (void)window, (void)variables, (void)extra;
+    NsisStack stack(stackTop, stringSize);
+    stack.Push(AnyProgramRuns(SplitAtBars(stack.Pop())) ? L"1" : L"0");
+}

@@ -1,0 +1,64 @@
+// Entries of the host's file system that the tests put into folders under Wine, and
+// their removal by the host's own tools:
+//   - a socket, which Wine lists as a file but cannot open: that is how an entry
+//     whose access list cannot be set shows under Wine (on Windows, administrators
+//     reach every entry with their backup and restore privileges);
+//   - the removal of a socket or of a folder link (FolderLink.h), which Wine's own
+//     calls leave in place (it removes a link to a folder as the folder it leads to,
+//     and fails).
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "FolderLink.h"
+
+namespace installtrust {
+
+namespace hostentries {
+
+inline bool Listed(const std::string& path) {
+    WIN32_FIND_DATAA found = {};
+    const HANDLE listed = FindFirstFileA(path.c_str(), &found);
+    if (listed == INVALID_HANDLE_VALUE) return false;
+    FindClose(listed);
+    return true;
+}
+
+// Runs a program of the host and looks for its work: it gives Wine no handle to
+// wait on.
+inline bool RunOnHost(std::string command, const std::string& path, bool listedAfter) {
+    STARTUPINFOA startup = {sizeof startup};
+    PROCESS_INFORMATION started = {};
+    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started))
+        return false;
+    for (int round = 0; round < 3000; ++round) {
+        if (Listed(path) == listedAfter) return true;
+        Sleep(10);
+    }
+    return false;
+}
+
+}  // namespace hostentries
+
+// Makes the socket folder\name; true once the folder lists it.
+inline bool MakeHostSocket(const std::string& folder, const std::string& name) {
+    const std::string hostFolder = linktest::HostPathOf(folder);
+    if (hostFolder.empty()) return false;
+    // Bound by a name relative to the folder: a socket's full path is limited to 107 bytes.
+    return hostentries::RunOnHost("Z:\\usr\\bin\\python3 -c \"import os, socket; os.chdir('" + hostFolder +
+                                      "'); socket.socket(socket.AF_UNIX).bind('" + name + "')\"",
+                                  folder + "\\" + name, true);
+}
+
+// Removes the socket or link at path (never what a link leads to); true once it is gone.
+inline bool RemoveHostEntry(const std::string& path) {
+    if (!hostentries::Listed(path)) return true;
+    const std::string host = linktest::HostPathOf(path.substr(0, path.rfind('\\')));
+    if (host.empty()) return false;
+    return hostentries::RunOnHost("Z:\\bin\\rm -f \"" + host + "/" + path.substr(path.rfind('\\') + 1) + "\"", path,
+                                  false);
+}
+
+}  // namespace installtrust
