@@ -251,6 +251,27 @@ TEST_F(CheckForUpdates, AnIssueTimeFarAheadIsNeverKept) {
     EXPECT_EQ(36, errorCode);
 }
 
+// A key setting that holds no valid key refuses every update as one that cannot be
+// checked (33): the download manager shows it when the user asked for the check, and
+// the manager says once that updates are off.
+TEST_F(CheckForUpdates, AKeySettingThatHoldsNoKeyRefusesEveryUpdate) {
+    PutSigned("/verinfo.xml", Update("1.3"));
+    Settings(server.HttpUrl("/verinfo.xml"));  // the installation's other values
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_LOCAL_MACHINE, WorkerTestKey(), 0, KEY_SET_VALUE, &key));
+    const char damaged[] = "8c9d113b5610d33f";
+    RegSetValueExA(key, "AU_PublicKey", 0, REG_SZ, reinterpret_cast<const BYTE*>(damaged), sizeof damaged);
+    RegCloseKey(key);
+    CAutoUpdateSettings settings(WorkerTestKey(), L"AU_UrlVerInfo", L"AU_Tempfile");
+    settings.SetTempFolder(tempFolder.c_str());
+    info.SetCurrentVersion("1.1");
+    CInternet engine;
+    OfflineCapable<CCheckForUpdatesProcess> worker(&engine, &settings, &info);
+    EXPECT_EQ(-1, RunWorker(worker));
+    EXPECT_EQ(33, errorCode);
+    EXPECT_EQ(0, info.GetItemCount());
+}
+
 // Without an installed version there is nothing to update: no release counts as newer
 // than an empty "Ver".
 TEST_F(CheckForUpdates, AnEmptyInstalledVersionIsNoInstallationToUpdate) {
