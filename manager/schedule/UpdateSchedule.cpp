@@ -3,8 +3,8 @@
 #include <shellapi.h>
 
 #include "files/FileOperations.h"
-#include "framework/settings/AutoUpdateSettings.h"
 #include "files/RunningProgram.h"
+#include "framework/settings/AutoUpdateSettings.h"
 #include "language/ManagerLanguages.h"
 #include "options/ManagerOptions.h"
 
