@@ -565,6 +565,9 @@ void CPalmoUIManagerDlg::StartVersionManager(BOOL manual) {
         CSingleLock lock(&m_options.GetLock(), TRUE);
         checkVersion = m_options.CHKVER;
     }
+    // Text 35: the updates are off (their key setting is damaged); said once.
+    if (!manual && m_schedule.TakeUpdatesOffNotice(checkVersion))
+        ShowTrayBalloon(L"Tapdeck", m_pLanguage ? m_pLanguage->GetString(35) : CString(), NIIF_WARNING, false);
     m_schedule.StartVersionManager(manual, checkVersion);
 }
 

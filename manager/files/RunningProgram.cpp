@@ -1,6 +1,68 @@
 #include "files/RunningProgram.h"
 
+#include <tlhelp32.h>
+
+#include "taskmgr/ProcessImagePath.h"
 #include "taskmgr/TaskManager.h"
+
+namespace {
+
+CString LongForm(const CString& path) {
+    wchar_t buffer[MAX_PATH] = {};
+    const DWORD length = GetLongPathNameW(path, buffer, MAX_PATH);
+    return length > 0 && length < MAX_PATH ? CString(buffer) : path;
+}
+
+bool SamePath(const CString& a, const CString& b) {
+    return a.CompareNoCase(b) == 0 || LongForm(a).CompareNoCase(LongForm(b)) == 0;
+}
+
+// Closes a snapshot handle when it goes out of scope.
+class ProcessSnapshot {
+public:
+    ProcessSnapshot() : m_handle(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0)) {}
+    ~ProcessSnapshot() {
+        if (IsValid()) CloseHandle(m_handle);
+    }
+    ProcessSnapshot(const ProcessSnapshot&) = delete;
+    ProcessSnapshot& operator=(const ProcessSnapshot&) = delete;
+    bool IsValid() const { return m_handle != INVALID_HANDLE_VALUE; }
+    HANDLE Get() const { return m_handle; }
+
+private:
+    HANDLE m_handle;
+};
+
+bool ImageOfProcessIs(DWORD processId, const CString& fullPath) {
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    if (!process) return false;
+    CString image;
+    const bool same = GetProcessHandleImagePath(process, image) && SamePath(image, fullPath);
+    CloseHandle(process);
+    return same;
+}
+
+BOOL AnyProcessHasImage(const CString& fullPath) {
+    ProcessSnapshot snapshot;
+    if (!snapshot.IsValid()) return FALSE;
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more; more = Process32NextW(snapshot.Get(), &entry)) {
+        if (ImageOfProcessIs(entry.th32ProcessID, fullPath)) return TRUE;
+        entry.dwSize = sizeof(entry);
+    }
+    return FALSE;
+}
+
+BOOL AnyProcessHasModule(LPCWSTR fullPath) {
+    CTaskManager tasks;
+    if (!tasks.Refresh()) return FALSE;
+    for (int i = 0; i < tasks.GetProcessCount(); ++i)
+        if (ProcessRunsProgram(*tasks.GetProcessByIndex(i), fullPath)) return TRUE;
+    return FALSE;
+}
+
+}  // namespace
 
 bool ProcessRunsProgram(const CExeModuleInstance& process, LPCWSTR fullPath) {
     if (!fullPath || !*fullPath) return false;
@@ -17,9 +79,6 @@ bool ProcessRunsProgram(const CExeModuleInstance& process, LPCWSTR fullPath) {
 
 BOOL IsProcessRunning(LPCWSTR fullPath) {
     if (!fullPath || !*fullPath) return FALSE;
-    CTaskManager tasks;
-    if (!tasks.Refresh()) return FALSE;
-    for (int i = 0; i < tasks.GetProcessCount(); ++i)
-        if (ProcessRunsProgram(*tasks.GetProcessByIndex(i), fullPath)) return TRUE;
-    return FALSE;
+    if (CanQueryProcessImagePath()) return AnyProcessHasImage(fullPath);
+    return AnyProcessHasModule(fullPath);
 }

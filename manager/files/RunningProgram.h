@@ -5,10 +5,15 @@
 
 #include "taskmgr/ModuleInstance.h"
 
-// TRUE when a running process was started from the program file at fullPath: one of
-// its modules is named like the process and has that full path (both compared
-// without regard to case). Takes a fresh process snapshot.
+// TRUE when a running process was started from the program file at fullPath (compared
+// without regard to case, in its long form). Where the system tells a process's image
+// path (Windows Vista and later), that path is compared: it is read with the least
+// access there is (PROCESS_QUERY_LIMITED_INFORMATION), which a process of the same
+// user grants even when it runs elevated, and which no other process can make up, as
+// it could a name of the session (a mutex). Elsewhere (Windows XP) one of its modules
+// must be named like the process and have that full path. Takes a fresh process
+// snapshot.
 BOOL IsProcessRunning(LPCWSTR fullPath);
 
-// The same test for one process of a snapshot.
+// The module-list test for one process of a snapshot.
 bool ProcessRunsProgram(const CExeModuleInstance& process, LPCWSTR fullPath);

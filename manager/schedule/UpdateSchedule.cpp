@@ -4,6 +4,7 @@
 
 #include "files/FileOperations.h"
 #include "files/RunningProgram.h"
+#include "framework/settings/AutoUpdateSettings.h"
 #include "language/ManagerLanguages.h"
 #include "options/ManagerOptions.h"
 
@@ -13,6 +14,7 @@ constexpr LPCWSTR kVersionManagerFile = L"QvVerMng.exe";
 constexpr LPCWSTR kDownloadManagerFile = L"QvAUDnldMng.exe";
 constexpr LPCWSTR kCopyManagerFile = L"QvAUCpyMng.exe";
 constexpr LPCWSTR kWaitingCopyManagerFile = L"_QvAUCpyMng.exe";
+constexpr LPCWSTR kUpdatesOffTold = L"UpdatesOffTold";
 
 }  // namespace
 
@@ -65,14 +67,27 @@ BOOL CUpdateSchedule::StartDownloadManager(BOOL manual, int checkVersion, int la
     return TRUE;
 }
 
-BOOL CUpdateSchedule::IsCopyManagerRunning() const {
-    // Started elevated, its modules cannot be read from this program: its single-instance
-    // mutex tells (an elevated one's refuses to be opened, which tells as well).
-    if (HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, kCopyManagerMutexName)) {
-        CloseHandle(mutex);
-        return TRUE;
+BOOL CUpdateSchedule::TakeUpdatesOffNotice(int checkVersion) {
+    // The updaters' own reading of the setting: what they would check updates with.
+    const CAutoUpdateSettings settings(m_strMachineKey, CAutoUpdateSettings::kUrlValue,
+                                       CAutoUpdateSettings::kFileNameValue);
+    PublisherKey key;
+    if (settings.GetPublisherKey(key)) {
+        // Valid (again): a later damage is told again.
+        if (ReadRegDword(HKEY_CURRENT_USER, m_strUserKey, kUpdatesOffTold, 0) != 0)
+            WriteRegDword(m_strUserKey, kUpdatesOffTold, 0);
+        return FALSE;
     }
-    if (GetLastError() == ERROR_ACCESS_DENIED) return TRUE;
+    if (checkVersion == CManagerOptions::kCheckNever || m_installation.companyId == kCompanyNoUpdate) return FALSE;
+    if (ReadRegDword(HKEY_CURRENT_USER, m_strUserKey, kUpdatesOffTold, 0) != 0) return FALSE;
+    WriteRegDword(m_strUserKey, kUpdatesOffTold, 1);
+    return TRUE;
+}
+
+BOOL CUpdateSchedule::IsCopyManagerRunning() const {
+    // By the program file of a running process, which this program can read even of an
+    // elevated one; never by a name of the session, which any process could take first
+    // and so keep the manager waiting for ever.
     return IsProcessRunning(UpdaterPath(kCopyManagerFile));
 }
 

@@ -21,8 +21,6 @@ constexpr UINT kVersionCheckDelayMs = 30000;
 constexpr LPCWSTR kFwUpdateManagerMessageName = L"Tapdeck FW Upadte Manager IPC Msg";
 constexpr LPCWSTR kAutoUpdateMessageName = L"Tapdeck AUTOUPDATE Apps IPC Msg";
 enum FwUpdateManagerCode : WPARAM { FW_CHECK_DONE = 1002, FW_UPDATE_STARTED = 2001 };
-// The copy manager's single-instance mutex: it runs while the name is taken.
-constexpr LPCWSTR kCopyManagerMutexName = L"QVUPDATERCPY-153BEC7D-A7D0-4989-BC53-E8D4514C7B04";
 
 // The name passed with "/se:" for the SE index 0..2; "COMMON" for any other index.
 LPCWSTR GetSeName(DWORD seIndex);
@@ -52,9 +50,12 @@ class CUpdateSchedule {
 public:
     enum State { kIdle = 0, kWaitingForFirmwareUpdater = 1, kFirmwareUpdateStarted = 2 };
 
-    // userKey: the key under HKEY_CURRENT_USER with "AUM", "SKIPAU" and "LANGAU".
-    explicit CUpdateSchedule(IUpdaterStarter& starter, LPCWSTR userKey = kTapdeckRegKey)
-        : m_starter(starter), m_strUserKey(userKey) {}
+    // userKey: the key under HKEY_CURRENT_USER with "AUM", "SKIPAU" and "LANGAU";
+    // machineKey: the installation's key under HKEY_LOCAL_MACHINE with the updaters'
+    // settings ("AU_PublicKey").
+    explicit CUpdateSchedule(IUpdaterStarter& starter, LPCWSTR userKey = kTapdeckRegKey,
+                             LPCWSTR machineKey = kTapdeckRegKey)
+        : m_starter(starter), m_strUserKey(userKey), m_strMachineKey(machineKey) {}
 
     void SetInstallation(const UpdateInstallation& installation) { m_installation = installation; }
     const UpdateInstallation& GetInstallation() const { return m_installation; }
@@ -71,6 +72,12 @@ public:
     // first. TRUE when it was started.
     BOOL StartDownloadManager(BOOL manual, int checkVersion, int languageIndex);
 
+    // Whether to tell the user now that updates are off: the automatic check is on
+    // (checkVersion not 0) but the installation's publisher key setting holds no valid
+    // key, so every update is refused and the automatic runs end without a word. TRUE
+    // once, until the setting is valid again (HKCU "UpdatesOffTold" remembers it).
+    BOOL TakeUpdatesOffNotice(int checkVersion);
+
     int GetState() const { return m_state; }
     BOOL IsManual() const { return m_bManual; }
 
@@ -81,6 +88,8 @@ public:
     // Timer 1001: FALSE while the copy manager runs; once it has ended the waiting
     // copy is put in place, AUM cleared and TRUE returned (stop waiting, start 1999).
     BOOL FinishCopyManagerWait();
+    // Whether a process runs the installation folder's "QvAUCpyMng.exe" (by its program
+    // file, IsProcessRunning).
     BOOL IsCopyManagerRunning() const;
 
     CString UpdaterPath(LPCWSTR fileName) const;
@@ -90,6 +99,7 @@ private:
 
     IUpdaterStarter& m_starter;
     CString m_strUserKey;
+    CString m_strMachineKey;
     UpdateInstallation m_installation;
     int m_state = kIdle;
     BOOL m_bManual = FALSE;

@@ -36,6 +36,39 @@ std::string Command(int autoMode) {
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+// One of the user's shell folders named elsewhere (as folder redirection does) while
+// the object lives; the value before comes back at its end.
+class ShellFolderScope {
+public:
+    ShellFolderScope(const char* name, const std::string& path) : m_name(name) {
+        RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &m_key, nullptr);
+        char before[MAX_PATH * 2] = {};
+        DWORD size = sizeof before - 1;
+        m_had = RegQueryValueExA(m_key, name, nullptr, &m_type, reinterpret_cast<BYTE*>(before), &size) == ERROR_SUCCESS;
+        m_before = before;
+        RegSetValueExA(m_key, name, 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
+                       static_cast<DWORD>(path.size() + 1));
+    }
+    ~ShellFolderScope() {
+        if (m_had)
+            RegSetValueExA(m_key, m_name, 0, m_type, reinterpret_cast<const BYTE*>(m_before.c_str()),
+                           static_cast<DWORD>(m_before.size() + 1));
+        else
+            RegDeleteValueA(m_key, m_name);
+        RegCloseKey(m_key);
+    }
+    ShellFolderScope(const ShellFolderScope&) = delete;
+    ShellFolderScope& operator=(const ShellFolderScope&) = delete;
+
+private:
+    static constexpr char kKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+    const char* m_name;
+    HKEY m_key = nullptr;
+    bool m_had = false;
+    DWORD m_type = REG_EXPAND_SZ;
+    std::string m_before;
+};
+
 class UpdaterEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -80,6 +113,16 @@ public:
     }
     // The publisher's firmware version information, served where the software's is.
     void ServeFirmwareInformation(VersionStep& step, const std::string&) { step.kind = "firmware"; }
+    // The newest version information names the step before it (1.28, which the 1.30
+    // release was made on); another release the publisher signed (1.25) is served in its
+    // place, which would have 1.30 applied on 1.25.
+    void SpliceAnotherReleaseIntoTheChain(VersionStep& step, const std::string&) {
+        VersionStep other{"1.25", servers.Http(folder + "/Update125.zip"),
+                          PublishArchive(servers.Local(folder + "/Update125.zip"), "e2e_step_125.dll", "1.25")};
+        PublishSigned(servers.Local(folder + "/v128.xml"), VersionInfoXml(other));
+        step.minVersion = "1.28";
+        step.infoFile = servers.Http(folder + "/v128.xml");
+    }
     // A version information the publisher issued before the newest one this user's
     // updaters have accepted, served again.
     void ReplayOlderInformation(VersionStep& step, const std::string&) {
@@ -119,6 +162,19 @@ public:
         linked.clear();
     }
     static constexpr char kVictimFolder[] = "C:\\e2e-someone-elses";
+    // Where a link on the user's banner folder leads.
+    static constexpr char kBannerTarget[] = "C:\\e2e-banner-target";
+    static std::vector<std::string> FilesIn(const std::string& folder) {
+        std::vector<std::string> names;
+        WIN32_FIND_DATAA found;
+        const HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE) return names;
+        do {
+            if (strcmp(found.cFileName, ".") != 0 && strcmp(found.cFileName, "..") != 0) names.push_back(found.cFileName);
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+        return names;
+    }
     std::string linked;
     // A file of the product that cannot be replaced: held open by a program that has
     // not let go of it. (A read-only attribute would not stop the tests' process,
@@ -266,7 +322,8 @@ TEST_F(UpdaterEndToEnd, NginxSendsTheRestOfAFileWhoseTransferBrokeOff) {
 // goes, and the further updater is not started: each case shows its error on the page
 // of the program that found it, and Finish ends the run. Among them the attacks on an
 // update's trust: the firmware's signed file served as the software's, a replayed
-// older version information, and, with the copy manager started elevated by another
+// older version information, another signed release put in a chain in place of the
+// step a release was made on, and, with the copy manager started elevated by another
 // process of the user, an older library the publisher signed and a link on a folder
 // above the user's update folder.
 TEST_F(UpdaterEndToEnd, UpdatesThatGoWrongLeaveTheProductAsItWas) {
@@ -288,6 +345,8 @@ TEST_F(UpdaterEndToEnd, UpdatesThatGoWrongLeaveTheProductAsItWas) {
         {"the firmware's version information served as the software's", kDownloadManager, 35, "",
          &UpdaterEndToEnd::ServeFirmwareInformation},
         {"a replayed older version information", kDownloadManager, 36, "", &UpdaterEndToEnd::ReplayOlderInformation},
+        {"another signed release served as the step before", kDownloadManager, 38, "",
+         &UpdaterEndToEnd::SpliceAnotherReleaseIntoTheChain},
         {"an older signed library listed", kCopyManager, 37, "", &UpdaterEndToEnd::ListOlderSignedLibrary, true},
         {"a link on a folder above the update folder", kCopyManager, 27, "",
          &UpdaterEndToEnd::LinkAParentOfTheUpdateFolder, true},
@@ -332,6 +391,84 @@ TEST_F(UpdaterEndToEnd, UpdatesThatGoWrongLeaveTheProductAsItWas) {
         EXPECT_FALSE(Exists(InstalledProduct::UpdateFolder() + "\\..\\..\\Update.dll"));
         standin.ClearFaults();
     }
+}
+
+// The elevated copy manager never reads or writes the user's profile by path. Another
+// process of the user plants a cached banner list naming a library to fetch, makes the
+// banner folder a link into another folder (the installation folder, in the attack),
+// and starts the copy manager on an update it prepared: the update goes through, no
+// banner is fetched and nothing is written where the link leads.
+TEST_F(UpdaterEndToEnd, TheCopyManagerLeavesTheUsersBannerFolderAlone) {
+    product.Install("1.20", servers.Http(folder + "/verinfo.xml"));
+    const std::string updateFolder = InstalledProduct::UpdateFolder();
+    MakeFolders(updateFolder);
+    const std::string library = ReadFileText(BuildFolder() + "\\e2e_step_128.dll");
+    WriteFileText(updateFolder + "\\Update128.dll", library);
+    WriteFileText(updateFolder + "\\LocalUpdateInfo.xml",
+                  "<?xml version=\"1.0\" ?>\r\n<LocalUpdateInfo><ITEM version=\"1.28\"><SEQ></SEQ>"
+                  "<PCH size=\"0\" path=\"Update128.dll\" name=\"Update.dll\" sig=\"" +
+                      std::string(TestPatchSignature("1.28", "Update.dll", library).GetString()) +
+                      "\"/></ITEM></LocalUpdateInfo>");
+
+    MakeFolders(StandinFile("/pub"));
+    WriteFileText(StandinFile("/pub/wininet.dll"), "a library of the user's choosing");
+    RemoveTree(kBannerTarget);
+    MakeFolders(kBannerTarget);
+    WriteFileText(std::string(kBannerTarget) + "\\bannerinfo_1.xml",
+                  "<BannerInfo><banner><lang>en</lang><img>" + standin.HttpUrl("/pub/wininet.dll") +
+                      "</img><link></link></banner></BannerInfo>");
+    const std::string banner = updateFolder.substr(0, updateFolder.rfind('\\')) + "\\Banner";
+    RemoveTree(banner);
+    ASSERT_TRUE(linktest::MakeFolderLink(banner, kBannerTarget));
+    linked = banner;
+
+    RunningUpdater run(CopyManagerByHand());
+    ASSERT_TRUE(run.Started());
+    ASSERT_TRUE(run.WaitUntil([&] { return run.Ended(); }, 120000)) << "the run did not end";
+    EXPECT_EQ("1.28", product.VersionFile());
+    EXPECT_EQ("1.28", product.RegisteredVersion());
+    EXPECT_FALSE(Exists(std::string(kBannerTarget) + "\\wininet.dll"));
+    EXPECT_TRUE(standin.Requests().empty()) << standin.Requests().front().path;
+    EXPECT_EQ((std::vector<std::string>{"bannerinfo_1.xml"}), FilesIn(kBannerTarget));
+    RemoveLink();
+    RemoveTree(kBannerTarget);
+}
+
+// A user whose application-data folder is reached through a link (a profile moved to
+// another drive, say) is updated as any other: the copy manager follows a link on that
+// folder or above it, which leads to a folder as much the user's own as one the
+// user's settings name directly (a link below it is still refused, see above).
+TEST_F(UpdaterEndToEnd, AUserWhoseApplicationDataIsReachedThroughALinkIsUpdated) {
+    const std::string moved = "C:\\e2e-moved-profile", linkedProfile = "C:\\e2e-linked-profile";
+    RemoveTree(moved);
+    MakeFolders(moved + "\\Roaming");
+    ASSERT_TRUE(linktest::MakeFolderLink(linkedProfile, moved));
+    linked = linkedProfile;
+    {
+        ShellFolderScope appData("AppData", linkedProfile + "\\Roaming");
+        ASSERT_EQ(linkedProfile + "\\Roaming\\Ostrel\\Tapdeck\\Temp", InstalledProduct::UpdateFolder());
+        VersionStep step{"1.28", servers.Http(folder + "/Update128.zip"),
+                         PublishArchive(servers.Local(folder + "/Update128.zip"), "e2e_step_128.dll", "1.28")};
+        PublishSigned(servers.Local(folder + "/verinfo.xml"), VersionInfoXml(step));
+        product.Install("1.20", servers.Http(folder + "/verinfo.xml"));
+
+        RunningUpdater run(Command(1));
+        ASSERT_TRUE(run.Started());
+        std::string copyManagerSaid;
+        const bool ended = run.WaitUntil(
+            [&] {
+                if (HWND page = UpdaterWindow(kCopyManager)) copyManagerSaid = ControlText(page, IDC_AU_UPPER_TEXT);
+                return run.Ended();
+            },
+            180000);
+        EXPECT_TRUE(ended) << "the run did not end; the copy manager said: " << copyManagerSaid;
+        EXPECT_EQ("1.28", product.VersionFile());
+        EXPECT_EQ("1.28", product.RegisteredVersion());
+        EXPECT_EQ((std::vector<std::string>{"Tapdeck Manager.exe"}), product.Started());
+        EXPECT_FALSE(Exists(InstalledProduct::UpdateFolder()));
+    }
+    RemoveLink();
+    RemoveTree(moved);
 }
 
 // Cancel stops the run while it downloads and while it unpacks; nothing is installed.

@@ -94,7 +94,7 @@ TEST(ShippedLanguageFiles, EveryLanguageHasEveryTextTheManagerShows) {
         SCOPED_TRACE(CStringA(code).GetString());
         CLanguageTable table(prefix + code + L".dat");
         ASSERT_TRUE(table.Load());
-        for (UINT id = 1; id <= 33; ++id) {
+        for (UINT id = 1; id <= 35; ++id) {
             if (id == 4) continue;  // not used by the manager
             EXPECT_FALSE(table.GetString(id).IsEmpty()) << id;
         }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "TempFolder.h"
@@ -141,21 +142,103 @@ TEST_F(UpdateScheduleTest, AWaitingCopyManagerReplacesTheOldOneWhenItDoesNotRun)
     EXPECT_EQ(kPathFile, GetPathKind(folder / L"QvAUCpyMng.exe"));
 }
 
+// A process started (held before its first instruction) from a copy of this test
+// program under another name; ended with the object.
+class CSuspendedProgram {
+public:
+    explicit CSuspendedProgram(const CString& path) {
+        wchar_t own[MAX_PATH] = {};
+        GetModuleFileNameW(nullptr, own, MAX_PATH);
+        if (!CopyFileW(own, path, FALSE)) return;
+        CString command = L"\"" + path + L"\"";
+        STARTUPINFOW startup = {sizeof startup};
+        PROCESS_INFORMATION started = {};
+        if (!CreateProcessW(path, command.GetBuffer(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
+                            &startup, &started))
+            return;
+        CloseHandle(started.hThread);
+        m_process = started.hProcess;
+    }
+    ~CSuspendedProgram() { End(); }
+    bool Started() const { return m_process != nullptr; }
+    void End() {
+        if (!m_process) return;
+        TerminateProcess(m_process, 0);
+        WaitForSingleObject(m_process, 10000);
+        CloseHandle(m_process);
+        m_process = nullptr;
+    }
+
+private:
+    HANDLE m_process = nullptr;
+};
+
 // The copy manager runs elevated, where this program cannot read its modules: its
-// single-instance mutex still tells that it runs, and the replacement waits.
-TEST_F(UpdateScheduleTest, ACopyManagerThatRunsIsToldByItsMutex) {
-    CTempFolder folder;
+// program file tells that it runs, and the replacement waits. Nothing else does: not a
+// program of that name in another folder, nor its single-instance mutex, which any
+// process of the session could take first to keep the manager from ever checking again.
+TEST_F(UpdateScheduleTest, ACopyManagerIsToldRunningByItsProgramFileOnly) {
+    CTempFolder folder, elsewhere;
     WithWaitingCopyManager(folder);
     ASSERT_TRUE(WriteRegDword(m_userKey, L"AUM", 1));
 
-    HANDLE running = CreateMutexW(nullptr, FALSE, kCopyManagerMutexName);
-    ASSERT_NE(nullptr, running);
+    HANDLE squatted = CreateMutexW(nullptr, FALSE, L"QVUPDATERCPY-153BEC7D-A7D0-4989-BC53-E8D4514C7B04");
+    ASSERT_NE(nullptr, squatted);
+    CSuspendedProgram namesake(elsewhere / L"QvAUCpyMng.exe");
+    ASSERT_TRUE(namesake.Started());
+    EXPECT_FALSE(m_schedule.IsCopyManagerRunning());
+
+    CSuspendedProgram copyManager(folder / L"QvAUCpyMng.exe");
+    ASSERT_TRUE(copyManager.Started());
+    EXPECT_TRUE(m_schedule.IsCopyManagerRunning());
     EXPECT_TRUE(m_schedule.NeedsCopyManagerWait());
     EXPECT_FALSE(m_schedule.FinishCopyManagerWait());
     EXPECT_EQ(kPathFile, GetPathKind(folder / L"_QvAUCpyMng.exe"));
-    CloseHandle(running);
+
+    copyManager.End();
     EXPECT_TRUE(m_schedule.FinishCopyManagerWait());
     EXPECT_EQ(kPathNone, GetPathKind(folder / L"_QvAUCpyMng.exe"));
+    EXPECT_EQ(0u, UserValue(L"AUM"));
+    CloseHandle(squatted);
+}
+
+// A publisher key setting that holds no valid key refuses every update, and the
+// automatic runs end without a word: the user is told once that updates are off, and
+// again only after the setting was valid in between.
+TEST_F(UpdateScheduleTest, ADamagedPublisherKeyIsToldOnceThatUpdatesAreOff) {
+    CString machineKey;
+    machineKey.Format(L"SOFTWARE\\PalmoraTests\\UpdateScheduleMachine-%lu", GetCurrentProcessId());
+    auto setKey = [&](LPCWSTR value) {
+        HKEY key = nullptr;
+        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_LOCAL_MACHINE, machineKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                                 &key, nullptr));
+        RegSetValueExW(key, L"AU_PublicKey", 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
+                       static_cast<DWORD>((wcslen(value) + 1) * sizeof(wchar_t)));
+        RegCloseKey(key);
+    };
+    CUpdateSchedule schedule(m_starter, m_userKey, machineKey);
+
+    setKey(L"");  // the key built into the programs
+    EXPECT_FALSE(schedule.TakeUpdatesOffNotice(1));
+    setKey(L"not a key");
+    EXPECT_FALSE(schedule.TakeUpdatesOffNotice(0));  // no automatic check to end silently
+    EXPECT_TRUE(schedule.TakeUpdatesOffNotice(1));
+    EXPECT_FALSE(schedule.TakeUpdatesOffNotice(2));
+    EXPECT_FALSE(schedule.TakeUpdatesOffNotice(1));
+
+    setKey(std::wstring(128, L'a').c_str());
+    EXPECT_FALSE(schedule.TakeUpdatesOffNotice(1));
+    setKey(L"0123");
+    EXPECT_TRUE(schedule.TakeUpdatesOffNotice(2));
+
+    UpdateInstallation partner = schedule.GetInstallation();
+    partner.companyId = kCompanyNoUpdate;  // an edition without software updates
+    schedule.SetInstallation(partner);
+    setKey(L"");
+    schedule.TakeUpdatesOffNotice(1);
+    setKey(L"0123");
+    EXPECT_FALSE(schedule.TakeUpdatesOffNotice(1));
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, machineKey);
 }
 
 TEST(ReplaceCopyManager, NeedsAWaitingFileAndWorksWithoutAnOldOne) {

@@ -14,15 +14,11 @@ namespace wizet {
 
 namespace {
 
-constexpr int kBannerWaitRounds = 1002;
-
-void PumpWaitingMessages() {
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-    }
-}
+// A banner source that has nothing: the copy manager's strip never fetches.
+class CNoBannerSource : public IBannerSource {
+public:
+    bool Download(const CStringA&, bool, const volatile LONG*, std::vector<BYTE>&) override { return false; }
+};
 
 }  // namespace
 
@@ -35,6 +31,11 @@ CString CCopyManagerDlg::UpdateListName() { return ReadRegString(L"AU_PatchInfof
 DWORD CCopyManagerDlg::ReadUserFlag(LPCWSTR name) { return ReadRegDword(HKEY_CURRENT_USER, kTapdeckRegKey, name, 0); }
 
 void CCopyManagerDlg::WriteUserFlag(LPCWSTR name, DWORD value) { WriteRegDword(kTapdeckRegKey, name, value); }
+
+std::unique_ptr<CQVWizetBanner> CCopyManagerDlg::MakeBanner() {
+    // Without a cache folder the strip neither makes a folder nor starts a fetch.
+    return std::make_unique<CQVWizetBanner>(101, CString(), std::make_shared<CNoBannerSource>());
+}
 
 void CCopyManagerDlg::FailWithoutList() {
     m_nResult = -1;
@@ -52,12 +53,19 @@ bool CCopyManagerDlg::PatchTrustFor(PatchTrust& trust) {
     return !InstallFolder().IsEmpty() && m_pSettings->GetPublisherKey(trust.key);
 }
 
+CStringA CCopyManagerDlg::SourceLinkBase() { return UserApplicationDataFolder(); }
+
+CStringA CCopyManagerDlg::StagingFolder() {
+    const CStringA installFolder = InstallFolder();
+    return installFolder.IsEmpty() ? CStringA() : installFolder + "\\UpdateStaging";
+}
+
 bool CCopyManagerDlg::StageLibraries() {
     // A folder of the installation, which only administrators may change: the user
     // whose folder the libraries came from cannot swap them once they are copied.
-    const CStringA installFolder = InstallFolder();
-    m_stagingFolder = installFolder.IsEmpty() ? CStringA() : installFolder + "\\UpdateStaging";
-    if (m_stagingFolder.IsEmpty() || !PrepareProtectedFolder(m_stagingFolder)) {
+    m_stagingFolder = StagingFolder();
+    PatchTrust trust;
+    if (m_stagingFolder.IsEmpty() || !PatchTrustFor(trust) || !PrepareProtectedFolder(m_stagingFolder)) {
         PostMessage(WM_AU_ERROR_CODE, kStopCannotCheckSignature, 0);
         return false;
     }
@@ -66,8 +74,21 @@ bool CCopyManagerDlg::StageLibraries() {
         if (item->m_strPatchLibraryPath.IsEmpty()) continue;  // binding it fails: error 99
         const CStringA name = item->m_strPatchLibraryPath.Mid(item->m_strPatchLibraryPath.ReverseFind('\\') + 1);
         CStringA staged;
-        if (!JoinInsideFolder(m_stagingFolder, name, staged) || !m_source.OpenFile(name) ||
-            !m_source.CopyFileTo(name, staged)) {
+        if (!JoinInsideFolder(m_stagingFolder, name, staged) || !m_source.OpenFile(name)) {
+            PostMessage(WM_AU_ERROR_CODE, kPatchErrorBindBase - 1, 0);
+            return false;
+        }
+        // Checked where it lies, held against changes: nothing the publisher did not
+        // sign is copied, and the copy is no larger than what the signature covers.
+        ULONGLONG signedBytes = 0;
+        const SignatureCheck check = VerifyPatchLibrary(m_source.HeldFile(name), PatchReleaseOf(*item), trust.key,
+                                                        &signedBytes);
+        if (check != SignatureCheck::valid) {
+            PostMessage(WM_AU_ERROR_CODE,
+                        check == SignatureCheck::unavailable ? kStopCannotCheckSignature : kPatchErrorNotAuthentic, 0);
+            return false;
+        }
+        if (!m_source.CopyFileTo(name, staged, signedBytes)) {
             PostMessage(WM_AU_ERROR_CODE, kPatchErrorBindBase - 1, 0);
             return false;
         }
@@ -101,7 +122,7 @@ void CCopyManagerDlg::StartRun() {
     m_listName = CStringA(UpdateListName());
     CStringA listPath;
     // The list is held from now on: the file that is read is the one found here.
-    const bool usable = source && *source && m_source.Open(source, ExpectedSourceFolder()) &&
+    const bool usable = source && *source && m_source.Open(source, ExpectedSourceFolder(), SourceLinkBase()) &&
                         JoinInsideFolder(m_source.Path(), m_listName, listPath) && m_source.OpenFile(m_listName);
     if (!usable) {
         m_source.Close();
@@ -111,11 +132,7 @@ void CCopyManagerDlg::StartRun() {
     m_strListFile = CString(listPath);
     m_strTempFolder = m_source.Path();
     m_pSettings->SetTempFolder(m_strTempFolder);
-    m_pBanner->StartDownload("");
-    for (int round = 0; round < kBannerWaitRounds && m_pBanner->IsDownloading(); ++round) {
-        PumpWaitingMessages();
-        ::Sleep(10);
-    }
+    // No banner is fetched here (see MakeBanner): the list is read at once.
     if (!ReadLocalUpdateList()) {
         FailWithoutList();
         return;

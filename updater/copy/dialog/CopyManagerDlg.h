@@ -13,6 +13,10 @@
 // installed one is refused; and at the end only the files it opened are removed
 // (never the folder with whatever else is in it).
 //
+// It shows no banner: an elevated program never reads or writes the user's profile
+// by path (the banner's cache there could be a link into the installation folder)
+// and never decodes a picture a user could have put there.
+//
 // A new copy of itself that an update left waiting ("_QvAUCpyMng.exe") is put in
 // place at its end: this program runs with the rights to replace files of the
 // installation, the manager that would otherwise do it does not.
@@ -45,11 +49,19 @@ protected:
     virtual bool ReadLocalUpdateList();
     // The only folder taken as the source: the user's own update folder.
     virtual CStringA ExpectedSourceFolder() { return UserUpdateFolder(); }
+    // The folder above it that may be reached through a link: the user's application
+    // data folder (redirected, or in a profile moved elsewhere).
+    virtual CStringA SourceLinkBase();
+    // Where the libraries are copied before they are loaded: "<installation>\UpdateStaging",
+    // a folder only administrators may change; "" without an installation folder.
+    virtual CStringA StagingFolder();
     bool PatchTrustFor(PatchTrust& trust) override;
     // Copies the list's libraries into the installation's staging folder, then
     // installs them from there.
     void Install() override;
     void CleanTempFolder() override;
+    // An empty strip: no cache folder, no server, nothing fetched or decoded.
+    std::unique_ptr<CQVWizetBanner> MakeBanner() override;
     // The list's file name ("AU_PatchInfofile", HKEY_LOCAL_MACHINE).
     virtual CString UpdateListName();
     // The user's flags under HKEY_CURRENT_USER "Software\OSTREL\Tapdeck".
@@ -63,8 +75,11 @@ protected:
 private:
     void FailWithoutList();
     void StartInstall();
-    // Each item's library, copied from the source into the staging folder; the item
-    // then names the copy. False (the error posted) when one cannot be.
+    // Each item's library, checked in the source against the publisher's signature of
+    // its release and then copied (no more than was checked) into the staging folder;
+    // the item then names the copy. False (the error posted) when one cannot be: 32
+    // (33) for a library the publisher did not sign (or when nothing can be checked),
+    // 99 for one that cannot be copied.
     bool StageLibraries();
 
     CString m_strListFile;

@@ -51,7 +51,22 @@ bool CSourceFolder::HasNoLinkAlongThePath(const CStringA& path) {
     }
 }
 
-bool CSourceFolder::Open(const CStringA& given, const CStringA& expected) {
+bool CSourceFolder::IsReachedThroughBase(const CStringA& path, const CStringA& finalPath, const CStringA& linkedBase) {
+    const CStringA base = WithoutTrailingBackslash(linkedBase);
+    if (base.IsEmpty() || path.GetLength() <= base.GetLength() + 1 || path[base.GetLength()] != '\\' ||
+        path.Left(base.GetLength()).CompareNoCase(base) != 0)
+        return false;
+    // What the base finally is, now: the source must be that and the rest of its path.
+    const HANDLE folder = CreateFileA(base, FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (folder == INVALID_HANDLE_VALUE) return false;
+    const CStringA finalBase = WithoutTrailingBackslash(FinalPathOf(folder));
+    CloseHandle(folder);
+    return !finalBase.IsEmpty() && finalPath.CompareNoCase(finalBase + path.Mid(base.GetLength())) == 0;
+}
+
+bool CSourceFolder::Open(const CStringA& given, const CStringA& expected, const CStringA& linkedBase) {
     Close();
     char full[MAX_PATH] = {};
     const DWORD length = GetFullPathNameA(given, MAX_PATH, full, nullptr);
@@ -65,13 +80,16 @@ bool CSourceFolder::Open(const CStringA& given, const CStringA& expected) {
                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (folder == INVALID_HANDLE_VALUE) return false;
     const CStringA finalPath = FinalPathOf(folder);
-    const bool same = finalPath.IsEmpty() ? HasNoLinkAlongThePath(path) : finalPath.CompareNoCase(path) == 0;
+    const bool same = finalPath.IsEmpty() ? HasNoLinkAlongThePath(path)
+                                          : finalPath.CompareNoCase(path) == 0 ||
+                                                IsReachedThroughBase(path, finalPath, linkedBase);
     if (!same || IsLinkOrFolder(folder, true)) {
         CloseHandle(folder);
         return false;
     }
     m_folder = folder;
     m_path = path;
+    m_finalPath = finalPath.IsEmpty() ? path : finalPath;
     return true;
 }
 
@@ -84,13 +102,13 @@ HANDLE CSourceFolder::FindOpened(const char* name) const {
 bool CSourceFolder::OpenFile(const char* name) {
     if (!IsOpen()) return false;
     if (FindOpened(name) != INVALID_HANDLE_VALUE) return true;
-    CStringA path;
-    if (!JoinInsideFolder(m_path, name, path)) return false;
+    CStringA path, finallyThere;
+    if (!JoinInsideFolder(m_path, name, path) || !JoinInsideFolder(m_finalPath, name, finallyThere)) return false;
     const HANDLE file = CreateFileA(path, GENERIC_READ | DELETE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     const CStringA finalPath = FinalPathOf(file);
-    if (IsLinkOrFolder(file, false) || (!finalPath.IsEmpty() && finalPath.CompareNoCase(path) != 0)) {
+    if (IsLinkOrFolder(file, false) || (!finalPath.IsEmpty() && finalPath.CompareNoCase(finallyThere) != 0)) {
         CloseHandle(file);
         return false;
     }
@@ -115,20 +133,25 @@ bool CSourceFolder::ReadFile(const char* name, std::vector<BYTE>& bytes, size_t 
     return true;
 }
 
-bool CSourceFolder::CopyFileTo(const char* name, const char* target) {
+bool CSourceFolder::CopyFileTo(const char* name, const char* target, ULONGLONG maxBytes) {
     const HANDLE file = FindOpened(name);
-    LARGE_INTEGER start = {};
-    if (file == INVALID_HANDLE_VALUE || !SetFilePointerEx(file, start, nullptr, FILE_BEGIN)) return false;
+    LARGE_INTEGER start = {}, size = {};
+    if (file == INVALID_HANDLE_VALUE || !GetFileSizeEx(file, &size) || size.QuadPart < 0 ||
+        static_cast<ULONGLONG>(size.QuadPart) > maxBytes || !SetFilePointerEx(file, start, nullptr, FILE_BEGIN))
+        return false;
     SetFileAttributesA(target, FILE_ATTRIBUTE_NORMAL);
     const HANDLE copy = CreateFileA(target, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (copy == INVALID_HANDLE_VALUE) return false;
     bool ok = true;
+    ULONGLONG copied = 0;
     BYTE buffer[64 * 1024];
     for (;;) {
         DWORD read = 0, written = 0;
         if (!::ReadFile(file, buffer, sizeof buffer, &read, nullptr)) ok = false;
         if (!ok || read == 0) break;
-        if (!WriteFile(copy, buffer, read, &written, nullptr) || written != read) {
+        // Never more than allowed, whatever the size said.
+        copied += read;
+        if (copied > maxBytes || !WriteFile(copy, buffer, read, &written, nullptr) || written != read) {
             ok = false;
             break;
         }
@@ -158,4 +181,5 @@ void CSourceFolder::Close() {
     if (m_folder != INVALID_HANDLE_VALUE) CloseHandle(m_folder);
     m_folder = INVALID_HANDLE_VALUE;
     m_path.Empty();
+    m_finalPath.Empty();
 }

@@ -136,7 +136,11 @@ protected:
     virtual CStringA NewVersion();
     // Hands the prepared update to the elevated copy manager and waits for it
     // (Windows Vista and later).
-    virtual void RunCopyManager();
+    void RunCopyManager();
+    // Writes the local update list into the temporary folder and starts the copy
+    // manager of the installation folder (folder) elevated; its process comes back for
+    // the wait (tests give a handle of their own). False when either failed.
+    virtual bool HandOffToCopyManager(CStringA& folder, HANDLE& copyManager);
     // Asks the manager and the main programs to close and writes the installation's
     // flags (tests record it: the request reaches every program of the session).
     virtual void PrepareInstallation(const updprotocol::InstallFlags& flags);
@@ -164,8 +168,10 @@ protected:
     virtual void OnUpdateMessage(WPARAM code, LPARAM value);
     void OnProgress(int filePercent, int overallPercent);
     void OnStart();
+    // Cancel and the close button; nothing while the copy manager runs.
     void OnCancel() override;
-    // As the close button: an installation under way is never cut off.
+    // As the close button: an installation under way is never cut off, nor is the
+    // copy manager's (the close waits for it).
     void OnSystemClose() override { OnCancel(); }
     virtual void OnFinish();
     void ShowError();
@@ -195,6 +201,8 @@ protected:
     // The user's own folder for updates ("%APPDATA%\Ostrel\Tapdeck\Temp"), or the
     // installation's "Temp" folder without an application-data folder; "" without either.
     CStringA UserUpdateFolder() const;
+    // The user's application-data folder ("%APPDATA%"); "" when there is none.
+    CStringA UserApplicationDataFolder() const;
     // Parses the switches; false when none of se, lang and automode was given.
     bool ReadCommandLine();
     CStringA Text(int number) const;

@@ -53,9 +53,13 @@ bool CKelvoAutoUpdateManagerDlg::ReadCommandLine() {
     return missing < 3;
 }
 
+CStringA CKelvoAutoUpdateManagerDlg::UserApplicationDataFolder() const {
+    return CStringA(GetSpecialFolderPath(CSIDL_APPDATA, FALSE));
+}
+
 CStringA CKelvoAutoUpdateManagerDlg::UserUpdateFolder() const {
     CString folder;
-    const CString appData = GetSpecialFolderPath(CSIDL_APPDATA, FALSE);
+    const CString appData(UserApplicationDataFolder());
     const CStringA installFolder = InstallFolder();
     if (!appData.IsEmpty()) folder.Format(L"%s\\Ostrel\\%s\\Temp", appData.GetString(), L"Tapdeck");
     else if (!installFolder.IsEmpty()) folder.Format(L"%s\\Temp", CString(installFolder).GetString());
@@ -279,7 +283,9 @@ void CKelvoAutoUpdateManagerDlg::OnStart() {
 }
 
 void CKelvoAutoUpdateManagerDlg::OnCancel() {
-    if (m_bCancel) return;
+    // The copy manager works on the update folder: the run waits for it to end, as it
+    // does for an installation of its own.
+    if (m_bCancel || m_bCopierStarted) return;
     switch (CancelActionFor(m_nState)) {
     case CancelAction::stopDownload:
     case CancelAction::stopUnpack:
@@ -448,6 +454,8 @@ void CKelvoAutoUpdateManagerDlg::OnTimer(UINT_PTR id) {
 
 BOOL CKelvoAutoUpdateManagerDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
     if (HIWORD(wParam) != BN_CLICKED || !lParam) return CQVWizetDlg::OnCommand(wParam, lParam);
+    // Hidden while the copy manager runs: no button of it means anything then.
+    if (m_bCopierStarted) return TRUE;
     switch (LOWORD(wParam)) {
     case IDC_AU_CLOSE:
     case IDC_AU_CANCEL: OnCancel(); return TRUE;

@@ -42,7 +42,8 @@ bool IsRefusal(int stopCode) {
     case kStopCannotCheckSignature:
     case kStopSourceRefused:
     case kStopWrongKind:
-    case kStopReplayed: return true;
+    case kStopReplayed:
+    case kStopChainBroken: return true;
     default: return false;
     }
 }
@@ -198,8 +199,10 @@ void CKelvoAutoUpdateManagerDlg::InstallCurrentItem() {
     // Each item must still be newer than what is installed now (read again: the item
     // before it was installed meanwhile) and than the item before it.
     CStringA floor = InstalledVersion();
+    // Without an installed version the floor stays invalid and the item is refused.
     if (const CUpdateItem* before = m_pModel->GetItem(m_nItemIndex - 1))
-        if (CUpdateInfo::CompareVersion(before->m_strVersion, floor) == 1) floor = before->m_strVersion;
+        if (CUpdateInfo::IsValidVersion(floor) && CUpdateInfo::CompareVersion(before->m_strVersion, floor) == 1)
+            floor = before->m_strVersion;
     InstallPatchItem(m_patch, *item, floor, m_hWnd);
 }
 
@@ -226,23 +229,28 @@ bool CKelvoAutoUpdateManagerDlg::PatchSizes(long long& sizesBefore, long long& t
     return total > 0;
 }
 
-void CKelvoAutoUpdateManagerDlg::RunCopyManager() {
+bool CKelvoAutoUpdateManagerDlg::HandOffToCopyManager(CStringA& folder, HANDLE& copyManager) {
+    folder = InstallFolder();
     // The list goes into the temporary folder under the installation's name for it,
     // which must be a plain file name.
     CStringA listPath;
     const CStringA listName = updprotocol::LocalUpdateListPath("").Mid(1);
-    if (!JoinInsideFolder(m_strTempFolder, listName, listPath) || !m_pModel->SaveLocalUpdateInfo(listPath, TRUE)) {
-        PostMessage(WM_AU_ERROR_CODE, 26, 0);
-        return;
-    }
-    const CStringA folder = InstallFolder();
+    return !folder.IsEmpty() && JoinInsideFolder(m_strTempFolder, listName, listPath) &&
+           m_pModel->SaveLocalUpdateInfo(listPath, TRUE) &&
+           updprotocol::StartCopyManager(m_hWnd, folder, m_nAutoMode, m_strTempFolder, copyManager);
+}
+
+void CKelvoAutoUpdateManagerDlg::RunCopyManager() {
+    CStringA folder;
     HANDLE copyManager = nullptr;
-    if (folder.IsEmpty() ||
-        !updprotocol::StartCopyManager(m_hWnd, folder, m_nAutoMode, m_strTempFolder, copyManager)) {
+    if (!HandOffToCopyManager(folder, copyManager)) {
+        if (copyManager) ::CloseHandle(copyManager);
         PostMessage(WM_AU_ERROR_CODE, 26, 0);
         return;
     }
-    m_bCopierStarted = TRUE;  // the folder is the copy manager's until it ends
+    // From here the update folder is the copy manager's until it ends: neither Cancel
+    // nor a close (the installer sends one) may take it away under it.
+    m_bCopierStarted = TRUE;
     FadeOutAndClose(TRUE);
     updprotocol::WaitForCopyManager(HKEY_CURRENT_USER, updprotocol::kFlagsKey, copyManager);
     if (copyManager) ::CloseHandle(copyManager);

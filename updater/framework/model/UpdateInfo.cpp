@@ -67,6 +67,21 @@ bool CUpdateInfo::IsValidIssueTime(const char* text) {
     return true;
 }
 
+CStringA CUpdateInfo::LatestKeptIssueTime(const FILETIME& nowUtc) {
+    constexpr ULONGLONG kOneDay = 24ull * 60 * 60 * 10000000;  // in 100-ns units
+    ULARGE_INTEGER limit;
+    limit.LowPart = nowUtc.dwLowDateTime;
+    limit.HighPart = nowUtc.dwHighDateTime;
+    limit.QuadPart += kOneDay;
+    const FILETIME later = {limit.LowPart, limit.HighPart};
+    SYSTEMTIME time = {};
+    if (!FileTimeToSystemTime(&later, &time)) return CStringA();
+    CStringA text;
+    text.Format("%04u%02u%02u%02u%02u%02u", time.wYear, time.wMonth, time.wDay, time.wHour, time.wMinute,
+                time.wSecond);
+    return text;
+}
+
 int CUpdateInfo::CompareVersion(const char* a, const char* b) {
     const double x = atof(a ? a : "");
     const double y = atof(b ? b : "");
@@ -130,13 +145,18 @@ void CUpdateInfo::ParseItem(CXmlDoc& doc, const CStringA& section, CUpdateItem& 
     doc.OutOfElem();
 }
 
-int CUpdateInfo::ParseVersionInfo(const char* path, CStringA& chainedFile) {
+int CUpdateInfo::ParseVersionInfo(const char* path, CStringA& chainedFile, bool chained) {
     std::vector<BYTE> bytes;
     ReadWholeFile(CString(path ? path : ""), kMaxFileBytes, bytes);
-    return ParseVersionInfo(bytes, chainedFile);
+    return ParseVersionInfo(bytes, chainedFile, nullptr, chained);
 }
 
-int CUpdateInfo::ParseVersionInfo(const std::vector<BYTE>& bytes, CStringA& chainedFile, CStringA* issued) {
+bool CUpdateInfo::HasInstallationToUpdate() const {
+    return m_kind != kKindSoftware || IsValidVersion(m_currentVersion);
+}
+
+int CUpdateInfo::ParseVersionInfo(const std::vector<BYTE>& bytes, CStringA& chainedFile, CStringA* issued,
+                                  bool chained) {
     CXmlDoc doc;
     doc.SetDoc(VersionInfoText(bytes));
     if (!doc.FindElem("VERINFO")) return kNothingNewer;
@@ -152,10 +172,16 @@ int CUpdateInfo::ParseVersionInfo(const std::vector<BYTE>& bytes, CStringA& chai
     ParseItem(doc, section, *item);
     item->m_nState = kItemParsed;
     item->m_strSection = section;
-    const bool newer = IsValidVersion(item->m_strVersion) && CompareVersion(item->m_strVersion, m_currentVersion) == 1;
+    const bool newer = HasInstallationToUpdate() && IsValidVersion(item->m_strVersion) &&
+                       CompareVersion(item->m_strVersion, m_currentVersion) == 1;
+    // A chained file is bound to the one that named it: it must be the very step that
+    // one was published on, not any other release the publisher signed.
+    const CUpdateItem* namedBy = chained ? GetItem(0) : nullptr;
+    const bool namedStep = !chained || (namedBy && CompareVersion(item->m_strVersion, namedBy->m_strMinVersion) == -1);
 
     if (item->m_nIsInstall) {
         if (!newer) return kNothingNewer;
+        if (!namedStep) return kChainBroken;
         ClearItems();
         m_items.push_back(std::move(item));
         return kInstallPackage;
@@ -163,6 +189,7 @@ int CUpdateInfo::ParseVersionInfo(const std::vector<BYTE>& bytes, CStringA& chai
 
     chainedFile.Empty();
     if (!newer || GetItemCount() >= kMaxItems) return kNothingNewer;
+    if (!namedStep) return kChainBroken;
     // Only the update servers' own protocols: a local or UNC path would reach into
     // this machine or another one.
     if (!IsAcceptedUpdateSource(item->m_strUrl)) return kNothingNewer;
@@ -202,7 +229,8 @@ int CUpdateInfo::GetItemPatchSize(int index) const {
 }
 
 bool CUpdateInfo::ItemsGoForwardFrom(const char* installed) const {
-    CStringA floor(installed ? installed : "");
+    if (!IsValidVersion(installed)) return false;
+    CStringA floor(installed);
     for (const auto& item : m_items) {
         if (!IsValidVersion(item->m_strVersion) || CompareVersion(item->m_strVersion, floor) != 1) return false;
         floor = item->m_strVersion;

@@ -61,6 +61,7 @@ public:
 
     // Results of ParseVersionInfo.
     enum ParseResult : int {
+        kChainBroken = -2,    // a chained file that is not the step the file before it named
         kNotThisKind = -1,    // not a version information of this model's kind, or no issue time
         kNothingNewer = 0,    // nothing newer, or an unusable file
         kUpToDate = 1,        // the listed items bring the installation up to date
@@ -70,9 +71,13 @@ public:
     // Reads a downloaded version-information file (8-bit, or UTF-16 with its
     // byte-order mark), already read whole (the bytes whose signature was checked), and
     // adds what it offers to the list. issued, when given, receives its ISSUED.
-    int ParseVersionInfo(const std::vector<BYTE>& bytes, CStringA& chainedFile, CStringA* issued = nullptr);
+    // chained: the file is the one the last file read named as its step before; it must
+    // then be that step, the version the last one needs installed (its MINVERSION), or
+    // the release named would be applied on a base it was not made for (kChainBroken).
+    int ParseVersionInfo(const std::vector<BYTE>& bytes, CStringA& chainedFile, CStringA* issued = nullptr,
+                         bool chained = false);
     // The same for a file, read whole first.
-    int ParseVersionInfo(const char* path, CStringA& chainedFile);
+    int ParseVersionInfo(const char* path, CStringA& chainedFile, bool chained = false);
     // The section the edition and language choose ("COMMON" by default). The document
     // stands at VERINFO's children afterwards, after SE when there is one.
     CStringA FindLanguageSection(CXmlDoc& doc, const CStringA& edition) const;
@@ -83,6 +88,10 @@ public:
     // An ISSUED text: exactly 14 digits (UTC, YYYYMMDDhhmmss), so that two of them
     // compare as texts.
     static bool IsValidIssueTime(const char* text);
+    // The latest issue time an update may keep as the newest accepted: one day ahead of
+    // the clock now (UTC), as an ISSUED text. A later time (a publisher's slip, a value
+    // set by hand) is never kept: it would refuse every file issued before it.
+    static CStringA LatestKeptIssueTime(const FILETIME& nowUtc);
     // 1 when a is newer, -1 when both are equal, 0 when a is older.
     static int CompareVersion(const char* a, const char* b);
 
@@ -93,8 +102,14 @@ public:
     int GetItemUnpackedSize(int index) const;
     int GetItemPatchSize(int index) const;
     // Whether every item is a valid version newer than installed and than the item
-    // before it: a list that names an older release (again) is no update.
+    // before it: a list that names an older release (again) is no update. Without a
+    // valid installed version there is no installation to update: false.
     bool ItemsGoForwardFrom(const char* installed) const;
+    // Whether the model has an installation to bring forward: the software's installed
+    // version must be a valid one (an empty "Ver" is no installation, not one older than
+    // anything). A device's firmware counts whatever it reports: "0.000000" (a boot
+    // loader without firmware) takes any release.
+    bool HasInstallationToUpdate() const;
     // Takes an item read elsewhere (the local update list) at the end of the list.
     void AddItem(std::unique_ptr<CUpdateItem> item);
     void ClearItems();

@@ -81,7 +81,9 @@ void CPatchDll::Unbind() {
 }
 
 void InstallPatchItem(CPatchDll& binding, const CUpdateItem& item, const char* installedVersion, HWND dialog) {
-    if (CUpdateInfo::CompareVersion(item.m_strVersion, installedVersion) != 1 ||
+    // Without an installed version there is no installation to update.
+    if (!CUpdateInfo::IsValidVersion(installedVersion) ||
+        CUpdateInfo::CompareVersion(item.m_strVersion, installedVersion) != 1 ||
         !CUpdateInfo::IsValidVersion(item.m_strVersion)) {
         PostMessageW(dialog, WM_AU_ERROR, kPatchErrorNotNewer, 0);
         return;

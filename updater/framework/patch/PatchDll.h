@@ -100,7 +100,8 @@ bool PrepareProtectedFolder(const char* folder);
 // be bound (99 when it did not load or cannot tell its error). installedVersion is
 // what the installation says it is ("Ver" and "Bld"): an item that is not newer is
 // refused before its library is looked at (WM_APP+2 (37, 0)), so that no signed
-// library of an older release can be applied again.
+// library of an older release can be applied again; so is every item when the
+// installation has no valid version (no installation to update).
 void InstallPatchItem(CPatchDll& binding, const CUpdateItem& item, const char* installedVersion, HWND dialog);
 
 // The progress message a library posts while it works (WM_APP+18): wParam the bytes

@@ -8,7 +8,9 @@ CStringA PatchStatement(const char* product, const char* version, const char* fi
     return statement;
 }
 
-SignatureCheck VerifyPatchLibrary(HANDLE library, const PatchRelease& release, const PublisherKey& key) {
+SignatureCheck VerifyPatchLibrary(HANDLE library, const PatchRelease& release, const PublisherKey& key,
+                                  ULONGLONG* verifiedBytes) {
+    if (verifiedBytes) *verifiedBytes = 0;
     CStringA signature(release.signature);
     if (signature.Trim().IsEmpty()) return SignatureCheck::missing;
     // A statement needs all it states: a release without a version or name vouches
@@ -19,5 +21,8 @@ SignatureCheck VerifyPatchLibrary(HANDLE library, const PatchRelease& release, c
     ULONGLONG size = 0;
     if (!ComputeFileSha256(library, digest, size)) return SignatureCheck::unreadable;
     const CStringA statement = PatchStatement(kPatchProduct, release.version, release.fileName, digest);
-    return VerifyBytesSignature(statement.GetString(), static_cast<size_t>(statement.GetLength()), signature, key);
+    const SignatureCheck check =
+        VerifyBytesSignature(statement.GetString(), static_cast<size_t>(statement.GetLength()), signature, key);
+    if (check == SignatureCheck::valid && verifiedBytes) *verifiedBytes = size;
+    return check;
 }

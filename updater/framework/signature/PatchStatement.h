@@ -34,5 +34,7 @@ struct PatchRelease {
 // The statement of a library with this digest.
 CStringA PatchStatement(const char* product, const char* version, const char* fileName, const Sha256Digest& library);
 // Whether the open library (read whole through its handle) is the one the release's
-// signature vouches for.
-SignatureCheck VerifyPatchLibrary(HANDLE library, const PatchRelease& release, const PublisherKey& key);
+// signature vouches for. verifiedBytes, when given, receives how many bytes were read
+// and vouched for (the library's size, bound by its digest).
+SignatureCheck VerifyPatchLibrary(HANDLE library, const PatchRelease& release, const PublisherKey& key,
+                                  ULONGLONG* verifiedBytes = nullptr);

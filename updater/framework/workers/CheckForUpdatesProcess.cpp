@@ -114,19 +114,32 @@ int CCheckForUpdatesProcess::CheckIssueTime(const CStringA& issued) const {
     // Only the file the settings name is the newest the publisher issued; the files it
     // chains to describe earlier steps and are older by nature.
     if (m_chained) return 0;
-    const CStringA last = m_settings->ReadLastIssued();
-    if (CUpdateInfo::IsValidIssueTime(last) && strcmp(issued, last) < 0) return kStopReplayed;
-    if (strcmp(issued, last) != 0) m_settings->WriteLastIssued(issued);
+    FILETIME now = {};
+    GetSystemTimeAsFileTime(&now);
+    const CStringA latest = CUpdateInfo::LatestKeptIssueTime(now);
+    // An issue time is kept only up to a day ahead of the clock. One kept beyond that
+    // (by hand, or before this rule) counts as none: the next file replaces it, rather
+    // than every later update being refused until the clock catches up.
+    CStringA last = m_settings->ReadLastIssued();
+    if (!CUpdateInfo::IsValidIssueTime(last) || strcmp(last, latest) > 0) last.Empty();
+    if (!last.IsEmpty() && strcmp(issued, last) < 0) return kStopReplayed;
+    // A file issued further ahead is still the publisher's and is taken; its time is not
+    // kept.
+    if (strcmp(issued, latest) <= 0 && strcmp(issued, last) != 0) m_settings->WriteLastIssued(issued);
     return 0;
 }
 
 void CCheckForUpdatesProcess::ReadVersionInfo(const std::vector<BYTE>& bytes) {
     AU_TRACE("Parse..\n");
     CStringA chainedFile, issued;
-    const int result = m_model->ParseVersionInfo(bytes, chainedFile, &issued);
+    const int result = m_model->ParseVersionInfo(bytes, chainedFile, &issued, m_chained);
     AU_TRACE("Parse Rtn (%d)..\n", result);
     if (result == CUpdateInfo::kNotThisKind) {
         PostSelf(WM_AU_ERROR, kStopWrongKind, 0);
+        return;
+    }
+    if (result == CUpdateInfo::kChainBroken) {
+        PostSelf(WM_AU_ERROR, kStopChainBroken, 0);
         return;
     }
     if (const int refused = CheckIssueTime(issued)) {

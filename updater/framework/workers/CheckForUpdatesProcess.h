@@ -9,7 +9,9 @@
 // read once, which are then parsed. A missing or wrong signature ends the check with
 // -1 (stop code 30); a signed file of another kind (the firmware's for the software's)
 // with 35; a file the settings name that was issued before the newest one accepted
-// (a replayed one) with 36.
+// (a replayed one) with 36; a chained file that is not the step the file before it
+// named (another release of the publisher's put in its place) with 38. The newest
+// issue time accepted is kept only up to a day ahead of the clock.
 #pragma once
 
 #include <vector>
@@ -40,7 +42,8 @@ private:
     // Checks the downloaded bytes against their signature; 0 or the stop code.
     int CheckSignature(const std::vector<BYTE>& bytes, const CStringA& signature) const;
     // Refuses the settings' file when it was issued before the newest one accepted
-    // (and keeps a newer one's time); 0 or the stop code.
+    // (and keeps a newer one's time, when not more than a day ahead of the clock); 0 or
+    // the stop code.
     int CheckIssueTime(const CStringA& issued) const;
     void ReadVersionInfo(const std::vector<BYTE>& bytes);
     void OnTaskComplete(WPARAM step, LPARAM value);

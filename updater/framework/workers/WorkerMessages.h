@@ -53,4 +53,5 @@ enum WorkerStop : int {
     kStopSourceRefused = 34,         // a source that is not http, https or ftp
     kStopWrongKind = 35,             // a signed file that is not this program's version information
     kStopReplayed = 36,              // a version information older than one accepted before
+    kStopChainBroken = 38,           // a chained version information is not the step the file before named
 };

@@ -8,6 +8,7 @@
 
 #include "FolderLink.h"
 #include "TempFolder.h"
+#include "TestSigner.h"
 #include "ToolkitTestSupport.h"
 #include "UpdateDialogTestSupport.h"
 #include "UpdaterResourceIds.h"
@@ -17,6 +18,28 @@ using namespace wizet;
 using namespace updtest;
 
 namespace {
+
+// A banner server that notes what it is asked and has a list naming one picture.
+class RecordingBannerServer : public IBannerSource {
+public:
+    bool Download(const CStringA& url, bool, const volatile LONG*, std::vector<BYTE>& bytes) override {
+        asked.push_back(std::string(url));
+        const std::string list = "<BannerInfo><banner><lang>en</lang><img>http://127.0.0.1/b/Picture.png</img>"
+                                 "<link></link></banner></BannerInfo>";
+        bytes.assign(list.begin(), list.end());
+        return true;
+    }
+    std::vector<std::string> asked;
+};
+
+// A strip whose list address is known without the installation's settings.
+class ConfiguredBanner : public CQVWizetBanner {
+public:
+    using CQVWizetBanner::CQVWizetBanner;
+
+protected:
+    CStringA DefaultListUrl() const override { return "http://127.0.0.1/b/bannerinfo.xml"; }
+};
 
 class ScriptedCopyDlg : public ScriptedDialog<CCopyManagerDlg> {
 public:
@@ -28,8 +51,14 @@ public:
     LPARAM patchResult = 0;
     std::map<std::wstring, DWORD> flags;
     int installs = 0, replacements = 0;
+    std::shared_ptr<RecordingBannerServer> bannerServer = std::make_shared<RecordingBannerServer>();
 
 protected:
+    // The strip the download manager would have, with a cache folder in the test's
+    // folder and a server that answers.
+    std::unique_ptr<CQVWizetBanner> MakeBanner() override {
+        return std::make_unique<ConfiguredBanner>(101, m_folder + L"\\Banner", bannerServer);
+    }
     bool ReadLocalUpdateList() override { return listReadable; }
     CStringA ExpectedSourceFolder() override { return ownFolder; }
     void ReplaceOwnProgram() override { ++replacements; }
@@ -41,6 +70,36 @@ protected:
         PostMessage(WM_AU_ITEM_DONE, 3, patchResult);
     }
 };
+
+// The copy manager with its own installation run: the held list is read, each library
+// checked and copied into a staging folder of the test's, then bound and applied.
+class StagingCopyDlg : public ScriptedDialog<CCopyManagerDlg> {
+public:
+    StagingCopyDlg(const CString& folder, const std::string& commandLine) : ScriptedDialog(folder) {
+        m_strCommandLine = commandLine.c_str();
+    }
+    CStringA ownFolder, staging;
+
+protected:
+    CStringA ExpectedSourceFolder() override { return ownFolder; }
+    CStringA StagingFolder() override { return staging; }
+    void ReplaceOwnProgram() override {}
+    CString UpdateListName() override { return L"AUPatchInfo.xml"; }
+    DWORD ReadUserFlag(LPCWSTR) override { return 0; }
+    void WriteUserFlag(LPCWSTR, DWORD) override {}
+    CStringA InstalledVersion() override { return "1.20"; }
+    bool PatchTrustFor(PatchTrust& trust) override {
+        trust.key = TestPublisherKey();
+        return true;
+    }
+};
+
+std::string BinFolder() {
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    *strrchr(path, '\\') = '\0';
+    return path;
+}
 
 class CopyManagerTest : public GdiplusTest {
 protected:
@@ -176,6 +235,66 @@ TEST_F(CopyManagerTest, AfterAnErrorTheFurtherUpdaterIsNotStarted) {
     Click(IDC_AU_FINISH);
     EXPECT_TRUE(dlg->opened.empty());
     EXPECT_EQ(0u, dlg->flags[L"AUWAITCOPYER"]);
+}
+
+// Elevated, it never fetches a banner: nothing is asked of a server, and nothing is
+// written into the banner's cache (a folder of the user's profile).
+TEST_F(CopyManagerTest, ItFetchesNoBannerAndWritesNothingForOne) {
+    Open("QvAUCpyMng.exe /automode:1 " + Source());
+    ASSERT_TRUE(RunUntil([&] { return dlg->GetState() == kStateDone; }));
+    EXPECT_EQ(1, dlg->installs);
+    EXPECT_TRUE(dlg->bannerServer->asked.empty());
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(folder / L"Banner\\bannerinfo_1.xml"));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(folder / L"Banner\\Picture.png"));
+}
+
+// Only a library the publisher signed for its release is copied into the staging
+// folder, and never more of it than the signature covers: a file of the user's that
+// is not the publisher's is refused where it lies (32), before anything is written
+// with the copy manager's rights. (A copy is seen failing: the test holds the name in
+// the staging folder.)
+TEST_F(CopyManagerTest, OnlyWhatThePublisherSignedIsCopiedForInstallation) {
+    const std::vector<BYTE> libraryBytes = CTempFolder::ReadBytes(CString((BinFolder() + "\\testpatch_ok.dll").c_str()));
+    const std::string library(libraryBytes.begin(), libraryBytes.end());
+    ASSERT_FALSE(library.empty());
+    const struct {
+        const char* what;
+        std::string bytes;  // the file in the user's folder
+        int error;          // 0: installed
+    } cases[] = {
+        {"the signed library", library, 0},
+        {"the signed library with more behind it", library + std::string(3 * 1024 * 1024, 'x'), 32},
+        {"another file", std::string(1024, 'x'), 32},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CString staging = folder / L"Staging";
+        CreateDirectoryW(folder / L"Temp", nullptr);
+        CreateDirectoryW(staging, nullptr);
+        CTempFolder::WriteBytes(folder / L"Temp\\Lib.dll", c.bytes.data(), c.bytes.size());
+        const std::string list = "<LocalUpdateInfo><ITEM version=\"1.25\"><SEQ></SEQ><PCH size=\"0\" path=\"Lib.dll\" "
+                                 "name=\"Update.dll\" sig=\"" +
+                                 std::string(TestPatchSignature("1.25", "Update.dll", library).GetString()) +
+                                 "\"/></ITEM></LocalUpdateInfo>";
+        CTempFolder::WriteBytes(folder / L"Temp\\AUPatchInfo.xml", list.data(), list.size());
+        HANDLE heldName = CreateFileW(staging + L"\\Lib.dll", GENERIC_READ, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        if (c.error == 0) CloseHandle(heldName);
+
+        auto staged = std::make_unique<StagingCopyDlg>(folder.Path(), "QvAUCpyMng.exe /automode:0 " + Source());
+        staged->ownFolder = CStringA(folder / L"Temp");
+        staged->staging = CStringA(staging);
+        ASSERT_TRUE(staged->Create(IDD_UPDATER_DIALOG));
+        ASSERT_TRUE(RunUntil([&] { return staged->GetState() == kStateDone || staged->GetState() == kStateError; },
+                             30000));
+        const std::string upper(CStringA(staged->m_upperText.GetText()));
+        if (c.error == 0) {
+            EXPECT_EQ(kStateDone, staged->GetState()) << upper;
+        } else {
+            EXPECT_EQ("Update failed (Error : " + std::to_string(c.error) + ").", upper);
+            CloseHandle(heldName);
+        }
+        staged->DestroyWindow();
+    }
 }
 
 TEST_F(CopyManagerTest, ItAnswersItsOwnProbe) {

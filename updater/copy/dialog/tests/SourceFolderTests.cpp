@@ -61,8 +61,11 @@ TEST_F(SourceFolderTest, TakesPlainFilesOfTheExpectedFolderAndRemovesOnlyThose) 
                                 nullptr, OPEN_EXISTING, 0, nullptr);
     EXPECT_EQ(INVALID_HANDLE_VALUE, writer);
     if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
+    // A copy no larger than allowed (what a signature covers): a longer file leaves none.
     const std::string staged = Ansi(temp / L"Staged.dll");
-    ASSERT_TRUE(folder.CopyFileTo("Update.dll", staged.c_str()));
+    EXPECT_FALSE(folder.CopyFileTo("Update.dll", staged.c_str(), 6));
+    EXPECT_FALSE(Exists(staged));
+    ASSERT_TRUE(folder.CopyFileTo("Update.dll", staged.c_str(), 7));
     EXPECT_EQ("library", Read(staged));
 
     folder.RemoveOpenedFiles();
@@ -86,6 +89,38 @@ TEST_F(SourceFolderTest, AFolderReachedThroughALinkIsRefused) {
     EXPECT_FALSE(folder.Open(itself.c_str(), itself.c_str()));
     linktest::RemoveFolderLink(itself);
     EXPECT_TRUE(Exists(source + "\\keep.txt"));
+}
+
+// A user's application-data folder may itself be reached through a link (redirected,
+// or a profile moved to another drive): the update folder below it is taken where the
+// link leads, and its files with it. A link below that folder is still refused.
+TEST_F(SourceFolderTest, AnApplicationDataFolderReachedThroughALinkIsFollowed) {
+    const std::string moved = Ansi(temp / L"Moved"), appData = Ansi(temp / L"AppData");
+    CreateDirectoryA(moved.c_str(), nullptr);
+    CreateDirectoryA((moved + "\\Ostrel").c_str(), nullptr);
+    ASSERT_TRUE(MoveFileA(source.c_str(), (moved + "\\Ostrel\\Temp").c_str()));
+    ASSERT_TRUE(linktest::MakeFolderLink(appData, moved));
+    const std::string update = appData + "\\Ostrel\\Temp";
+
+    CSourceFolder folder;
+    EXPECT_FALSE(folder.Open(update.c_str(), update.c_str()));  // without the base: a link on the way
+    EXPECT_FALSE(folder.Open(update.c_str(), update.c_str(), (appData + "\\Ostrel\\Temp\\x").c_str()));
+    ASSERT_TRUE(folder.Open(update.c_str(), update.c_str(), appData.c_str()));
+    ASSERT_TRUE(folder.OpenFile("Update.dll"));
+    std::vector<BYTE> bytes;
+    ASSERT_TRUE(folder.ReadFile("Update.dll", bytes, 1024));
+    EXPECT_EQ("library", std::string(bytes.begin(), bytes.end()));
+    folder.RemoveOpenedFiles();
+    folder.Close();
+    EXPECT_FALSE(Exists(moved + "\\Ostrel\\Temp\\Update.dll"));
+    EXPECT_EQ("the user's", Read(moved + "\\Ostrel\\Temp\\keep.txt"));
+    linktest::RemoveFolderLink(appData);
+
+    // Below the base, the user's own links lead anywhere: refused.
+    CreateDirectoryA(appData.c_str(), nullptr);
+    ASSERT_TRUE(linktest::MakeFolderLink(appData + "\\Ostrel", moved + "\\Ostrel"));
+    EXPECT_FALSE(folder.Open(update.c_str(), update.c_str(), appData.c_str()));
+    linktest::RemoveFolderLink(appData + "\\Ostrel");
 }
 
 // The copy manager's own file is in use while it runs: the waiting copy takes its name

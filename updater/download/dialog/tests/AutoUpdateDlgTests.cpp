@@ -29,6 +29,7 @@ public:
     int checkRefusal = 0;  // with checkResult -1: why the check refused the update
     std::vector<std::pair<int, int>> workerEnds = {{0, 0}, {0, 0}};  // download, unpack
     bool holdWorker = false;                                        // until stopped
+    bool holdInstall = false;  // the installation goes on until the test ends it
     LPARAM patchResult = 0;
     int checks = 0, stops = 0, downloadStarts = 0;
 
@@ -67,7 +68,50 @@ protected:
     }
     void Install() override {
         SetState(kStateInstalling);
-        PostMessage(WM_AU_ITEM_DONE, 3, patchResult);
+        if (!holdInstall) PostMessage(WM_AU_ITEM_DONE, 3, patchResult);
+    }
+};
+
+// The dialog that hands its installation to the copy manager (Windows Vista and
+// later). The copy manager is an event the test sets; while it "runs", the installer
+// closes the download manager (WM_CLOSE) and Cancel is pressed; then the copy manager
+// looks at its update folder and ends.
+class CopierHandOffDlg : public ScriptedUpdateDlg {
+public:
+    static constexpr UINT kCopierLooks = WM_APP + 700;
+    using ScriptedUpdateDlg::ScriptedUpdateDlg;
+    ~CopierHandOffDlg() override {
+        if (copier) CloseHandle(copier);
+    }
+    HANDLE copier = nullptr;
+    bool copierSawItsFolder = false;
+    int preparations = 0;
+
+protected:
+    UpdateAccountDecision CheckAccount() override { return {TRUE, TRUE}; }
+    void Install() override { CKelvoAutoUpdateManagerDlg::Install(); }
+    void PrepareInstallation(const updprotocol::InstallFlags& flags) override {
+        ++preparations;
+        EXPECT_TRUE(flags.elevatedCopier);
+    }
+    bool HandOffToCopyManager(CStringA& folder, HANDLE& copyManager) override {
+        folder = "C:\\Tapdeck";
+        copier = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        if (!DuplicateHandle(GetCurrentProcess(), copier, GetCurrentProcess(), &copyManager, 0, FALSE,
+                             DUPLICATE_SAME_ACCESS))
+            return false;
+        PostMessage(WM_CLOSE);
+        PostMessage(WM_COMMAND, MAKEWPARAM(IDC_AU_CANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(m_hWnd, IDC_AU_CANCEL)));
+        PostMessage(kCopierLooks);
+        return true;
+    }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == kCopierLooks) {
+            copierSawItsFolder = GetFileAttributesA(m_strTempFolder) != INVALID_FILE_ATTRIBUTES;
+            SetEvent(copier);
+            return 0;
+        }
+        return ScriptedUpdateDlg::WindowProc(message, wParam, lParam);
     }
 };
 
@@ -175,6 +219,42 @@ TEST_F(UpdateDialogTest, CancelDuringTheDownloadStopsTheWorkerAndCloses) {
     EXPECT_EQ("Update failed", Upper());
     EXPECT_FALSE(TempFolderExists());
     EXPECT_TRUE(RunUntil([&] { return Gone(); }));
+}
+
+// An installation under way is never cut off: the close the installer sends, and
+// Cancel, leave it running; it ends as it would have.
+TEST_F(UpdateDialogTest, ACloseWhileInstallingWaitsForTheInstallation) {
+    ASSERT_TRUE(Open("QvAUDnldMng.exe /se:PRO /lang:ENG /automode:1"));
+    dlg->holdInstall = true;
+    ASSERT_TRUE(RunUntil([&] { return dlg->GetState() == kStateInstalling; }));
+    dlg->SendMessage(WM_CLOSE);
+    Click(IDC_AU_CANCEL);
+    Click(IDC_AU_CLOSE);
+    EXPECT_FALSE(Gone());
+    EXPECT_EQ(kStateInstalling, dlg->GetState());
+    EXPECT_TRUE(TempFolderExists());
+
+    dlg->PostMessage(WM_AU_ITEM_DONE, 3, 0);
+    ASSERT_TRUE(RunUntil([&] { return dlg->GetState() == kStateDone; }));
+    EXPECT_EQ("Completed", Upper());
+}
+
+// Once the copy manager runs, the update folder is its own: a close (the installer's)
+// or Cancel waits for it, and the run then ends as usual, with the manager started.
+TEST_F(UpdateDialogTest, ACloseWhileTheCopyManagerRunsWaitsForIt) {
+    auto handOff = std::make_unique<CopierHandOffDlg>(folder.Path(), "QvAUDnldMng.exe /se:PRO /lang:ENG /automode:1");
+    CopierHandOffDlg& copier = *handOff;
+    dlg = std::move(handOff);
+    ASSERT_TRUE(dlg->Create(IDD_UPDATER_DIALOG));
+    dlg->m_strTempFolder = CStringA(folder / L"Temp");
+    ASSERT_TRUE(RunUntil([&] { return copier.copier && WaitForSingleObject(copier.copier, 0) == WAIT_OBJECT_0; },
+                         30000));
+    EXPECT_TRUE(copier.copierSawItsFolder);
+    EXPECT_EQ(1, copier.preparations);
+    ASSERT_TRUE(RunUntil([&] { return Gone(); }));
+    ASSERT_EQ(1u, dlg->opened.size());
+    EXPECT_EQ("C:\\Tapdeck\\Tapdeck Manager.exe", dlg->opened[0]);
+    EXPECT_FALSE(TempFolderExists());  // what the copy manager left goes once it ended
 }
 
 TEST_F(UpdateDialogTest, AFailedTransferShowsTheErrorWithItsCode) {

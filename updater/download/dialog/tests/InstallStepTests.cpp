@@ -143,6 +143,7 @@ TEST_F(InstallStepTest, AnUnsignedLibraryStopsTheInstallation) {
 // Each library was signed for the release it installs: a list that names an older
 // release again (or the installed one) is refused before any library is loaded, even
 // though every library in it carries the publisher's signature of its own release.
+// Without an installed version there is no installation to update at all.
 TEST_F(InstallStepTest, AnOlderOrRepeatedReleaseIsRefusedBeforeAnythingLoads) {
     const struct {
         const char* what;
@@ -152,6 +153,7 @@ TEST_F(InstallStepTest, AnOlderOrRepeatedReleaseIsRefusedBeforeAnythingLoads) {
         {"an older release after a newer one", "1.20", {"1.30", "1.25"}},
         {"the release installed", "1.30", {"1.30"}},
         {"an older release", "1.30", {"1.25"}},
+        {"no installed version", "", {"1.25"}},
     };
     for (const auto& c : cases) {
         std::vector<Step> steps;

@@ -5,7 +5,8 @@
 // the update in the notification area, and once the user clicks the icon and Start,
 // downloads and unpacks the signed image, closes the programs that hold the device,
 // flashes the image through the controller's boot loader and starts the programs
-// again; the controller then reports N+1. The failures leave the device working:
+// again; the controller then reports N+1 (a close sent while it flashes changes
+// nothing). The failures leave the device working:
 // a bad signature, a tampered or oversized image, a download cut off, a device that
 // never enters its boot loader, and one unplugged while flashing, which the next run
 // finishes.
@@ -315,6 +316,9 @@ TEST_F(QvVerMngUpdateTest, BringsTheControllerFromNToNextEndToEnd) {
     ASSERT_TRUE(PumpUntil([&] { return controller.InBootLoader(); }, 30000));
     // The transfer starts once the boot loader has been quiet for a while.
     ASSERT_TRUE(PumpUntil([&] { return !controller.FlashedImage().empty(); }, 40000));
+    // A close while flashing (the installer sends one to every updater) is no cut-off:
+    // the flashing goes on to its end below.
+    PostMessageW(dialog, WM_CLOSE, 0, 0);
     {
         // The total bar is filled from its left end and not yet at its right end; a busy
         // machine may draw the page a little after the transfer started.

@@ -44,6 +44,14 @@ protected:
         CStringA chained = "untouched";
         return Parse(text, chained);
     }
+    // A file the last one read named as its step before.
+    int ParseChained(const std::string& text) {
+        const std::string stamped = Stamped(text);
+        const CString path = m_folder / L"chained.xml";
+        CTempFolder::WriteBytes(path, stamped.data(), stamped.size());
+        CStringA chained;
+        return m_info.ParseVersionInfo(CStringA(path), chained, true);
+    }
 
     CTempFolder m_folder;
     CUpdateInfo m_info;
@@ -244,6 +252,70 @@ TEST_F(VersionInfo, CircularChainEnds) {
     }
     EXPECT_EQ(CUpdateInfo::kNothingNewer, result);
     EXPECT_EQ(CUpdateInfo::kMaxItems, m_info.GetItemCount());
+}
+
+// A chained file is bound to the file that named it: it must be the step that file
+// needs installed (its MINVERSION), or the newer release would be applied on a base it
+// was not made for. Any other release the publisher signed is refused.
+TEST_F(VersionInfo, AChainedFileIsTheStepTheFileBeforeNamed) {
+    const std::string head =
+        "<VERINFO><COMMON>" + Download2("1.20", "http://h/120.zip") + Sequence("1.10", "http://h/v110.xml") +
+        "</COMMON></VERINFO>";
+    const struct {
+        const char* what;
+        std::string chained;
+        int result;
+    } cases[] = {
+        {"the step named", "<VERINFO><COMMON>" + Download2("1.10", "http://h/110.zip") + "</COMMON></VERINFO>",
+         CUpdateInfo::kUpToDate},
+        {"the step named, written otherwise",
+         "<VERINFO><COMMON>" + Download2("1.100", "http://h/110.zip") + "</COMMON></VERINFO>", CUpdateInfo::kUpToDate},
+        {"an older release", "<VERINFO><COMMON>" + Download2("1.08", "http://h/108.zip") + "</COMMON></VERINFO>",
+         CUpdateInfo::kChainBroken},
+        {"a later release", "<VERINFO><COMMON>" + Download2("1.15", "http://h/115.zip") + "</COMMON></VERINFO>",
+         CUpdateInfo::kChainBroken},
+        {"the step as a package",
+         "<VERINFO><COMMON><INSTALLFILE><VERSION>1.10</VERSION><URL>http://h/s</URL></INSTALLFILE></COMMON></VERINFO>",
+         CUpdateInfo::kInstallPackage},
+        {"another release as a package",
+         "<VERINFO><COMMON><INSTALLFILE><VERSION>2.0</VERSION><URL>http://h/s</URL></INSTALLFILE></COMMON></VERINFO>",
+         CUpdateInfo::kChainBroken},
+    };
+    for (const auto& c : cases) {
+        m_info.ClearItems();
+        ASSERT_EQ(CUpdateInfo::kReadChainedFile, Parse(head)) << c.what;
+        EXPECT_EQ(c.result, ParseChained(c.chained)) << c.what;
+    }
+    // The same file read as the settings' own (no file named it) is taken as it is.
+    m_info.ClearItems();
+    EXPECT_EQ(CUpdateInfo::kUpToDate,
+              Parse("<VERINFO><COMMON>" + Download2("1.15", "http://h/115.zip") + "</COMMON></VERINFO>"));
+}
+
+// Without a valid installed version there is no installation to update: nothing is
+// newer than an empty (or unreadable) "Ver", and a list goes forward from nothing.
+// A device without firmware ("0.000000") still takes any firmware.
+TEST_F(VersionInfo, WithoutAnInstalledVersionNothingIsNewer) {
+    const std::string offer = "<VERINFO><COMMON>" + Download2("1.20", "http://h/120.zip") + "</COMMON></VERINFO>";
+    for (const char* installed : {"", "Ver", ".5", "0.0"}) {
+        m_info.ClearItems();
+        m_info.SetCurrentVersion(installed);
+        EXPECT_EQ(CUpdateInfo::kNothingNewer, Parse(offer)) << installed;
+        EXPECT_EQ(0, m_info.GetItemCount()) << installed;
+        EXPECT_FALSE(m_info.ItemsGoForwardFrom(installed)) << installed;
+    }
+    m_info.SetKind(CUpdateInfo::kKindFirmware);
+    m_info.SetCurrentVersion("0.000000");
+    EXPECT_EQ(CUpdateInfo::kUpToDate,
+              Parse("<VERINFO><KIND>firmware</KIND><ISSUED>20250101000000</ISSUED><COMMON>" +
+                    Download2("3.01", "http://h/fw.zip") + "</COMMON></VERINFO>"));
+}
+
+TEST(UpdateInfo, TheLatestIssueTimeKeptIsADayAheadOfTheClock) {
+    SYSTEMTIME now = {2026, 12, 2, 31, 23, 30, 15, 0};
+    FILETIME clock = {};
+    ASSERT_TRUE(SystemTimeToFileTime(&now, &clock));
+    EXPECT_STREQ("20270101233015", CUpdateInfo::LatestKeptIssueTime(clock));
 }
 
 TEST(UpdateInfo, InstalledVersionIsVersionAndBuild) {

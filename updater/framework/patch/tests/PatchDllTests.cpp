@@ -190,10 +190,11 @@ TEST_F(PatchLibraries, ALibraryWithoutThePublishersSignatureIsNeverLoaded) {
 }
 
 // A release that is not newer than the installed version is refused before its
-// library is even looked at, signed as it is.
+// library is even looked at, signed as it is; without an installed version there is
+// nothing to update.
 TEST_F(PatchLibraries, AReleaseNotNewerThanTheInstalledOneIsNeverLoaded) {
     const std::string path = Library("testpatch_ok");
-    for (const char* installed : {"1.30", "1.31", "2.0"}) {
+    for (const char* installed : {"1.30", "1.31", "2.0", ""}) {
         CPatchDll binding;
         binding.SetTrust(Trust());
         InstallPatchItem(binding, Signed(path), installed, dialog);

@@ -189,6 +189,97 @@ TEST_F(CheckForUpdates, AReplayedOlderVersionInformationIsRefused) {
     EXPECT_EQ(36, errorCode);
 }
 
+// A chained file is the step the file before it named (its MINVERSION), never another
+// release the publisher signed put in its place: otherwise the newer release would be
+// applied on a base it was not published for.
+TEST_F(CheckForUpdates, AChainedFileMustBeTheStepTheFileBeforeItNamed) {
+    const struct {
+        const char* served;  // the version of the file served as the step before 1.3
+        int result;
+    } cases[] = {
+        {"1.2", 1},
+        {"1.20", 1},   // the same version written otherwise
+        {"1.15", -1},  // an older release of the publisher's
+        {"1.25", -1},  // a later one, still before 1.3
+    };
+    for (const auto& c : cases) {
+        PutSigned("/verinfo.xml", Update("1.3", "1.2", server.HttpUrl("/v12.xml")));
+        PutSigned("/v12.xml", Update(c.served));
+        info.ClearItems();
+        EXPECT_EQ(c.result, Check("1.1")) << c.served;
+        if (c.result == 1) {
+            EXPECT_EQ(2, info.GetItemCount()) << c.served;
+        } else {
+            EXPECT_EQ(38, errorCode) << c.served;
+        }
+    }
+}
+
+// The newest issue time kept is never more than a day ahead of the clock: a time far
+// ahead (set by hand, or a publisher's slip) would refuse every later update. One kept
+// before counts as none and is replaced; a file issued far ahead is taken but its time
+// is not kept, so older files stay refused against the last time kept.
+TEST_F(CheckForUpdates, AnIssueTimeFarAheadIsNeverKept) {
+    auto lastIssued = [] {
+        char text[64] = {};
+        DWORD size = sizeof text - 1;
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, WorkerTestKey(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return std::string();
+        RegQueryValueExA(key, "AU_LastIssued", nullptr, nullptr, reinterpret_cast<BYTE*>(text), &size);
+        RegCloseKey(key);
+        return std::string(text);
+    };
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, WorkerTestKey(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                                             &key, nullptr));
+    const char farAhead[] = "29991231000000";
+    RegSetValueExA(key, "AU_LastIssued", 0, REG_SZ, reinterpret_cast<const BYTE*>(farAhead), sizeof farAhead);
+    RegCloseKey(key);
+
+    PutSigned("/verinfo.xml", Update("1.3", nullptr, "", Stamp("20250301120000")));
+    EXPECT_EQ(1, Check("1.1"));
+    EXPECT_EQ("20250301120000", lastIssued());
+
+    PutSigned("/verinfo.xml", Update("1.4", nullptr, "", Stamp("29990101000000")));
+    info.ClearItems();
+    EXPECT_EQ(1, Check("1.1"));
+    EXPECT_EQ("20250301120000", lastIssued());
+
+    PutSigned("/verinfo.xml", Update("1.25", nullptr, "", Stamp("20250201000000")));
+    info.ClearItems();
+    EXPECT_EQ(-1, Check("1.1"));
+    EXPECT_EQ(36, errorCode);
+}
+
+// A key setting that holds no valid key refuses every update as one that cannot be
+// checked (33): the download manager shows it when the user asked for the check, and
+// the manager says once that updates are off.
+TEST_F(CheckForUpdates, AKeySettingThatHoldsNoKeyRefusesEveryUpdate) {
+    PutSigned("/verinfo.xml", Update("1.3"));
+    Settings(server.HttpUrl("/verinfo.xml"));  // the installation's other values
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegOpenKeyExW(HKEY_LOCAL_MACHINE, WorkerTestKey(), 0, KEY_SET_VALUE, &key));
+    const char damaged[] = "8c9d113b5610d33f";
+    RegSetValueExA(key, "AU_PublicKey", 0, REG_SZ, reinterpret_cast<const BYTE*>(damaged), sizeof damaged);
+    RegCloseKey(key);
+    CAutoUpdateSettings settings(WorkerTestKey(), L"AU_UrlVerInfo", L"AU_Tempfile");
+    settings.SetTempFolder(tempFolder.c_str());
+    info.SetCurrentVersion("1.1");
+    CInternet engine;
+    OfflineCapable<CCheckForUpdatesProcess> worker(&engine, &settings, &info);
+    EXPECT_EQ(-1, RunWorker(worker));
+    EXPECT_EQ(33, errorCode);
+    EXPECT_EQ(0, info.GetItemCount());
+}
+
+// Without an installed version there is nothing to update: no release counts as newer
+// than an empty "Ver".
+TEST_F(CheckForUpdates, AnEmptyInstalledVersionIsNoInstallationToUpdate) {
+    PutSigned("/verinfo.xml", Update("1.3"));
+    EXPECT_EQ(2, Check(""));
+    EXPECT_EQ(0, info.GetItemCount());
+}
+
 // Any process of the session may post thread messages to the worker: none can crash it
 // (a completion message once carried an address), end it or give it a result.
 TEST_F(CheckForUpdates, ThreadMessagesOfOtherProcessesAreIgnored) {
