@@ -121,7 +121,7 @@ DWORD WINAPI CPollTicker::ThreadMain(LPVOID handOver) {
         if (shared->calls.reportWaiting && !shared->AwaitReport(phase.WaitLimit())) break;
         const LONGLONG began = clock.Now();
         std::vector<LONGLONG> arrivals;
-        if (!shared->CallOwner([&] { arrivals = shared->calls.tick(); })) break;
+        if (!shared->CallOwner([&] { arrivals = shared->calls.tick(); }) || shared->stopping) break;
         phase.Ticked(began, clock.Now(), arrivals);
     }
     if (fineTimer) timeEndPeriod(shared->resolutionMs);
