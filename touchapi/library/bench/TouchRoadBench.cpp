@@ -1,8 +1,8 @@
 // Benchmark of the whole road of a touch (run by hand, with the display up and no
 // other test using the simulated devices):
 //   tools/wine-run.sh build/win64/bin/touchroad_bench.exe [touches] [--period MS] [--fixed-grid]
-// tools/touchroad-compare.sh runs it for both polls and several report periods, in
-// turns, and prints the figures side by side.
+// touchapi/library/bench/touchroad-compare.sh runs it for both polls and several
+// report periods, in turns, and prints the figures side by side.
 //
 // A simulated touch monitor, paired with its display as in the main job, gets
 // touches at the controller's report period (--period, 8 ms unless told): each
@@ -217,7 +217,7 @@ int Run(const Options& options) {
                 ledger.touchesWithoutEvent, ledger.untraceable, endless);
     std::printf("  goals: 99th percentile at most one poll period (%.0f ms): %s; lost under 2 %%: %s\n",
                 kPollPeriodMs, s.p99 <= kPollPeriodMs ? "met" : "NOT met", lostShare < 2.0 ? "met" : "NOT met");
-    // One line for tools/touchroad-compare.sh.
+    // One line for touchroad-compare.sh.
     std::printf("summary: poll=%s period=%.1f touches=%d p99=%.2f median=%.2f lost=%.2f\n",
                 options.fixedGrid ? "fixed" : "product", options.reportPeriodMs, touches, s.p99, s.median, lostShare);
     return 0;
