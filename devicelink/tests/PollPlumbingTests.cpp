@@ -157,14 +157,14 @@ private:
 
 void CALLBACK IgnoreNotification(WPARAM, LPARAM, LPARAM) {}
 
-// Touches of six reports one period apart (up to 300 us late), from `from` on for
+// Touches of six reports `every` apart (up to 300 us late), from `from` on for
 // `durationMs`, each after a pause of 60 to 68 ms.
 void AddTouches(std::vector<ScriptedReport>& script, int device, const std::vector<BYTE>& bytes, LONGLONG from,
-                LONGLONG durationMs, unsigned seed) {
+                LONGLONG durationMs, unsigned seed, LONGLONG every = kPeriod) {
     std::mt19937 random(seed);
     std::uniform_int_distribution<LONGLONG> jitter(0, 300), pause(60 * kMs, 68 * kMs);
-    for (LONGLONG touch = from; touch < from + durationMs * kMs; touch += 6 * kPeriod + pause(random))
-        for (int i = 0; i < 6; ++i) script.push_back({touch + i * kPeriod + jitter(random), device, bytes});
+    for (LONGLONG touch = from; touch < from + durationMs * kMs; touch += 6 * every + pause(random))
+        for (int i = 0; i < 6; ++i) script.push_back({touch + i * every + jitter(random), device, bytes});
 }
 
 struct Played {
@@ -240,23 +240,25 @@ TEST(PollPlumbing, TheActiveDevicesTouchReportsSteerThePoll) {
 // Reports that must not steer the poll leave its ticks on their fixed grid, every
 // interval exactly the period: touches of the device that is not the active one,
 // events (not touches) of the active one, and touches for a client with the standard
-// key (whose poll takes a controller of this kind every second tick of 10 ms).
+// key (whose poll ticks every 10 ms and takes a controller of this kind every second
+// tick: its touches come once that period, as would steer a touch client's poll).
 TEST(PollPlumbing, OtherReportsLeaveTheGrid) {
     const struct {
         const char* name;
         int device;
         std::vector<BYTE> bytes;
         UINT clientKey;
+        LONGLONG reportEvery;
         LONGLONG interval;
     } cases[] = {
-        {"touches of the other device", 1, kTouchReport, KELVORC_TOUCH_CLIENT_KEY, kPeriod},
-        {"events of the active device", 0, kEventReport, KELVORC_TOUCH_CLIENT_KEY, kPeriod},
-        {"touches for the standard key", 0, kTouchReport, KELVORC_STANDARD_CLIENT_KEY, 20 * kMs},
+        {"touches of the other device", 1, kTouchReport, KELVORC_TOUCH_CLIENT_KEY, kPeriod, kPeriod},
+        {"events of the active device", 0, kEventReport, KELVORC_TOUCH_CLIENT_KEY, kPeriod, kPeriod},
+        {"touches for the standard key", 0, kTouchReport, KELVORC_STANDARD_CLIENT_KEY, 10 * kMs, 20 * kMs},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<ScriptedReport> script;
-        AddTouches(script, c.device, c.bytes, kStart + 100 * kMs + 3300, 3000, 3);
+        AddTouches(script, c.device, c.bytes, kStart + 100 * kMs + 3300, 3000, 3, c.reportEvery);
         const Played played = Play(script, c.clientKey, 4000);
         const std::vector<LONGLONG> intervals = Intervals(played.activePolls);
         ASSERT_GT(intervals.size(), 100u);
