@@ -193,8 +193,9 @@ class ManualTicks : public CRcTimeSource {
 public:
     DWORD NowMs() override { return timeGetTime(); }
     void Wait(DWORD ms) override { Sleep(ms); }
-    void StartTicks(UINT, UINT, std::function<std::vector<LONGLONG>()>) override {}
+    void StartTicks(UINT, UINT, PollCalls) override {}
     void StopTicks() override {}
+    bool StopTicksWithin(DWORD, std::function<void()>) override { return true; }
 };
 
 void CALLBACK IgnoreNotification(WPARAM, LPARAM, LPARAM) {}
@@ -269,10 +270,11 @@ bool MeasureTickLateness(int ticks, bool systemTimer) {
         }
         timeEndPeriod(1);
     } else {
-        CPollTicker ticker(8, 1, [&] {
-            log.Tick();
-            return std::vector<LONGLONG>();
-        });
+        CPollTicker ticker(8, 1, {[&] {
+                                      log.Tick();
+                                      return std::vector<LONGLONG>();
+                                  },
+                                  nullptr});
         WaitForSingleObject(log.done, timeoutMs);
     }
     CloseHandle(log.done);

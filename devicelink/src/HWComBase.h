@@ -73,10 +73,12 @@ public:
     virtual void SetWantedInterface(int) {}
     virtual int OpenInterface(const WCHAR*) { return kOpenNotPresent; }
 
-    // Appends when the reports the poll has taken from the device since the last call
-    // arrived (performance-counter ticks), oldest first, and forgets them. Devices
-    // that do not tell (the driver receivers) append nothing.
+    // Appends when the touch reports the poll has taken from the device since the
+    // last call arrived (performance-counter ticks), oldest first, and forgets them.
+    // Devices that do not tell (the driver receivers) append nothing.
     virtual void TakeReportArrivals(std::vector<LONGLONG>&) {}
+    // Whether a report waits in the device's input queue for the poll to take it.
+    virtual bool HasQueuedInput() const { return false; }
 
     // Where the device's IR callbacks go: the manager keeps them and calls them once
     // its lock is let go. Without one they are called at once.

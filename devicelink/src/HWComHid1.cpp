@@ -232,16 +232,20 @@ int CHWComHid1::PopInput(BYTE* buffer, int length, int* written) {
     if (m_listIndex < 0) {
         if (tag < length) buffer[tag] = kTagNotOpen;
     } else {
-        LONGLONG arrivedAt = 0;
-        if (!m_queue.Pop(buffer, static_cast<size_t>(length), &arrivedAt)) {
-            if (tag < length) buffer[tag] = kTagEmpty;
-        } else if (arrivedAt && m_takenArrivals.size() < CHidInputQueue::kCapacity) {
-            m_takenArrivals.push_back(arrivedAt);
-        }
+        m_poppedArrival = 0;
+        if (!m_queue.Pop(buffer, static_cast<size_t>(length), &m_poppedArrival) && tag < length)
+            buffer[tag] = kTagEmpty;
     }
     if (written) *written = length;
     return 1;
 }
+
+void CHWComHid1::NoteTouchReport() {
+    if (m_poppedArrival && m_takenArrivals.size() < CHidInputQueue::kCapacity) m_takenArrivals.push_back(m_poppedArrival);
+    m_poppedArrival = 0;
+}
+
+bool CHWComHid1::HasQueuedInput() const { return m_queue.Size() > 0; }
 
 void CHWComHid1::TakeReportArrivals(std::vector<LONGLONG>& arrivals) {
     arrivals.insert(arrivals.end(), m_takenArrivals.begin(), m_takenArrivals.end());

@@ -54,6 +54,7 @@ public:
     WORD ProductId() const { return m_productId; }
     size_t QueuedReports() const { return m_queue.Size(); }
     void TakeReportArrivals(std::vector<LONGLONG>& arrivals) override;
+    bool HasQueuedInput() const override;
 
 protected:
     // Kind (3, 5, or 4 in the second generation) an interface matches as for this
@@ -63,6 +64,9 @@ protected:
     virtual bool IsFamilyInterface(const HidDeviceRecord& record) const { return MatchKind(record) != 0; }
     int OpenHid(bool read, bool write, WORD productFilter, const WCHAR* path);
     int TagPosition() const { return m_kind == kKindHid2 ? 0 : 7; }
+    // The report PopInput took last is a touch report: its arrival is kept for the
+    // poll's phase (key presses, replies and events come when they come).
+    void NoteTouchReport() override;
     // Short commands keep a spacing the devices need between them: waits until it has
     // passed since the last one, and notes the time of this one once it is written.
     void WaitForSendSpacing() const;
@@ -78,7 +82,8 @@ protected:
     std::vector<BYTE> m_packetBuffer;
     std::vector<InterfaceRecord> m_interfaces;
     USHORT m_usagePageFilter = 0xFFCC;
-    std::vector<LONGLONG> m_takenArrivals;  // of the reports PopInput took since TakeReportArrivals
+    LONGLONG m_poppedArrival = 0;           // of the report PopInput took last; 0 none
+    std::vector<LONGLONG> m_takenArrivals;  // of the touch reports taken since TakeReportArrivals
 
 private:
     static void HidEvent(int code, DWORD value1, DWORD value2, void* user);

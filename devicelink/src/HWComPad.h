@@ -52,6 +52,8 @@ public:
     };
 
 protected:
+    // The raw packet just read is a touch packet (tag 0x86).
+    virtual void NoteTouchReport() {}
     bool IsHidKind() const { return m_kind == kKindHid1 || m_kind == kKindHid2 || m_kind == kKindHid1Coded; }
     // The sequence window and key state of a freshly opened receiver of m_hwType.
     void BeginSequence();

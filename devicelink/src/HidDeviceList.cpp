@@ -7,6 +7,7 @@
 #include <iterator>
 #include <vector>
 
+#include "HidWrite.h"
 #include "dll/Cdll.h"
 
 namespace {
@@ -14,6 +15,8 @@ namespace {
 const UINT kUnregisterMessage = WM_USER + 1;
 // A reader that has not ended this long after being told to stop is let go.
 const DWORD kReaderStopWaitMs = 1000;
+// A write that the device has not taken this long after it was made is given up.
+const DWORD kWriteWaitMs = 1000;
 
 HDEVNOTIFY WatchHandle(HWND window, HANDLE handle) {
     if (!window) return nullptr;
@@ -215,7 +218,8 @@ bool CHidDeviceList::OpenWriteRecord() {
     CSingleLock lock(&m_writeLock, TRUE);
     CloseHidRecord(m_hid, m_write);
     if (path.IsEmpty()) return false;
-    return OpenHidRecord(m_hid, path, false, true, false, false, m_write) && BuildHidDataItems(m_hid, m_write);
+    // Overlapped, so that a write can be given up (WriteReport).
+    return OpenHidRecord(m_hid, path, false, true, true, false, m_write) && BuildHidDataItems(m_hid, m_write);
 }
 
 bool CHidDeviceList::OpenReadRecord() {
@@ -360,10 +364,7 @@ bool CHidDeviceList::WriteReport(HidDeviceRecord& record) {
         if (items[i].isSet) continue;
         std::vector<BYTE>& buffer = record.output.buffer;
         if (!PackHidItems(m_hid, buffer, HidP_Output, items, i, record.preparsed)) return false;
-        DWORD written = 0;
-        if (!WriteFile(record.handle, buffer.data(), static_cast<DWORD>(buffer.size()), &written, nullptr) ||
-            written != buffer.size())
-            allWritten = false;
+        if (!WriteReportWithin(record.handle, buffer, kWriteWaitMs)) allWritten = false;
     }
     return allWritten;
 }

@@ -61,7 +61,7 @@ public:
     // Frees every entry but the one at the position.
     void KeepOnly(int position);
 
-    // The selected interface opened for writing (synchronous) or reading (overlapped).
+    // The selected interface opened for writing or reading (both overlapped).
     bool OpenWriteRecord();
     bool OpenReadRecord();
     void CloseWriteRecord();
@@ -87,7 +87,8 @@ public:
     HidDeviceRecord* ReadRecord();
 
     // Packs and writes every output report of the record; true when each report was
-    // packed and written whole. A report that cannot be packed is not written.
+    // packed and written whole. A report that cannot be packed is not written; one
+    // the device has not taken a second later is given up (WriteReportWithin).
     bool WriteReport(HidDeviceRecord& record);
 
     // The device-change handler (the window's callback), public for the window only.

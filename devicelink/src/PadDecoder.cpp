@@ -21,6 +21,7 @@ const BYTE kTagEmpty = 0xF0;      // the HID queue is empty
 const BYTE kTagNotOpen = 0xF1;    // the HID device is not open
 const BYTE kTagConsumed = 0xF2;   // a report the library used itself
 const BYTE kTagIdle = 0xFF;
+const BYTE kTagTouch = 0x86;      // a touch sample
 
 // Mode bytes.
 const BYTE kModePress = 1;
@@ -228,6 +229,7 @@ int CHWComPad::DecodeRawPacket() {
     BYTE packet[KELVORC_PACKET_SIZE] = {};
     if (!ReadRawPacket(packet)) return kRawReadError;
     BYTE& tag = packet[7];
+    if (tag == kTagTouch) NoteTouchReport();
 
     if (m_kind == kKindHid2 && tag == kTagConsumed) return kRawNothingQueued;
     if (tag == kTagEmpty) {

@@ -7,6 +7,10 @@
 namespace {
 
 const int kDefaultIrHwMinDevices = 2;
+// How long the end of the library waits for a poll cycle in progress before it leaves
+// the rest to that cycle: a client callback may be waiting for the very thread that
+// ends the library.
+const DWORD kRetireWaitMs = 1000;
 // 8-byte command that asks a first-generation receiver for its controller's firmware.
 const BYTE kAtmegaVersionCommand[KELVORC_PACKET_SIZE] = {0x8F, 0, 0, 0, 0, 0, 0, 0x8C};
 
@@ -194,7 +198,8 @@ void CRcDeviceManager::StartPollTimer() {
     m_tick = 0;
     // The touch client gets its packets on every 8 ms tick, other clients every 10 ms.
     // ...each at the resolution that period needs.
-    m_time.StartTicks(m_fastPoll ? 8 : 10, m_fastPoll ? 1 : 10, [this] { return PollCycle(); });
+    m_time.StartTicks(m_fastPoll ? 8 : 10, m_fastPoll ? 1 : 10,
+                      {[this] { return PollCycle(); }, [this] { return ReportWaiting(); }});
     m_timerRunning = true;
 }
 
@@ -470,9 +475,16 @@ void CRcDeviceManager::UseCustomIrData(int use, int flag) {
 }
 
 bool CRcDeviceManager::RetireAfterDelivery(std::function<void()> retire) {
-    if (m_deliveringThread != GetCurrentThreadId()) return false;
-    m_retire = std::move(retire);
-    return true;
+    if (m_deliveringThread == GetCurrentThreadId()) {
+        m_retire = std::move(retire);
+        return true;
+    }
+    if (!m_timerRunning) return false;
+    // A delivery in progress tells nothing more.
+    m_retiring = true;
+    if (!m_time.StopTicksWithin(kRetireWaitMs, std::move(retire))) return true;  // nothing of this is touched now
+    m_timerRunning = false;
+    return false;
 }
 
 // The IR callbacks of the poll join its notifications in the order they were made;

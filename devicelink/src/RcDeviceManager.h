@@ -46,10 +46,15 @@ public:
         return fn(*device);
     }
 
-    // A client notification callback that ends the library (KelvoRC_Uninit) runs on
-    // the poll thread while the poll still uses the manager: then retire is kept and
-    // run (deleting the manager) once the delivery has returned, and the result is
-    // true. Anywhere else the result is false and nothing is kept.
+    // The end of the library (KelvoRC_Uninit); retire deletes the manager.
+    // - From a client callback, on the poll thread while the poll still uses the
+    //   manager: retire is kept and run once the delivery has returned; true.
+    // - Elsewhere the poll is stopped first. A cycle still running a second later (a
+    //   client callback waiting for the very thread that ends the library, say) is
+    //   not waited for any longer: it runs retire once it has returned, nothing more
+    //   is delivered meanwhile, and the result is true; the caller touches nothing
+    //   of the manager any more. Otherwise the result is false: no cycle runs or will,
+    //   and the caller deletes the manager.
     bool RetireAfterDelivery(std::function<void()> retire);
 
     // --- what the exports do ---
@@ -86,6 +91,8 @@ public:
     // poll took from the active device arrived (none for another client), which the
     // ticks' phase follows.
     std::vector<LONGLONG> PollCycle();
+    // Whether the active device has a report queued (what a tick waiting for one asks).
+    bool ReportWaiting();
 
     // --- state, for the exports and for tests ---
     int ActiveIndex() const { return m_activeIndex; }
@@ -217,6 +224,7 @@ private:
     std::atomic<DWORD> m_pollingThread{0};     // while a cycle holds the lock
     std::atomic<DWORD> m_deliveringThread{0};  // while notifications are delivered
     std::function<void()> m_retire;            // see RetireAfterDelivery
+    std::atomic<bool> m_retiring{false};       // ended from another thread during a cycle
     // IR callbacks made outside a cycle (the release timer's), for the next delivery.
     CCriticalSection m_irLateLock;
     std::vector<Outgoing> m_irLate;

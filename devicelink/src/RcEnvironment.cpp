@@ -26,11 +26,16 @@ class CSystemTimeSource : public CRcTimeSource {
 public:
     DWORD NowMs() override { return timeGetTime(); }
     void Wait(DWORD ms) override { Sleep(ms); }
-    void StartTicks(UINT periodMs, UINT resolutionMs, std::function<std::vector<LONGLONG>()> tick) override {
+    void StartTicks(UINT periodMs, UINT resolutionMs, PollCalls calls) override {
         StopTicks();
-        m_ticker = std::make_unique<CPollTicker>(periodMs, resolutionMs, std::move(tick));
+        m_ticker = std::make_unique<CPollTicker>(periodMs, resolutionMs, std::move(calls));
     }
     void StopTicks() override { m_ticker.reset(); }
+    // The ticker stays until StopTicks or the end of this object: after a hand-over
+    // nothing of this object may be touched.
+    bool StopTicksWithin(DWORD waitMs, std::function<void()> afterCall) override {
+        return !m_ticker || m_ticker->StopWithin(waitMs, std::move(afterCall));
+    }
 
 private:
     std::unique_ptr<CPollTicker> m_ticker;

@@ -79,6 +79,14 @@ std::vector<LONGLONG> CRcDeviceManager::PollCycle() {
     return arrivals;
 }
 
+// Asked by a tick that waits for a report of the active device; the busy flag ends
+// the wait (the cycle returns at once then).
+bool CRcDeviceManager::ReportWaiting() {
+    if (m_busy) return true;
+    CSingleLock lock(&m_lock, TRUE);
+    return !m_active || m_active->HasQueuedInput();
+}
+
 bool CRcDeviceManager::IsDue(CHWComBase* device) const {
     const bool even = m_tick % 2 == 0;
     switch (device->m_kind) {
@@ -294,7 +302,7 @@ void CRcDeviceManager::DeliverNotifications() {
     }
     m_deliveringThread = GetCurrentThreadId();
     for (const Outgoing& out : outbox) {
-        if (m_retire) break;  // ended from inside a callback: nothing more is told
+        if (m_retire || m_retiring) break;  // ended meanwhile: nothing more is told
         if (out.pauseMs)
             m_time.Wait(out.pauseMs);
         else

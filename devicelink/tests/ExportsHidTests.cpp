@@ -220,6 +220,39 @@ TEST(KelvoRcHid, AClientCallbackMayEndTheLibrary) {
     EXPECT_TRUE(library.WaitUntilPolled());
 }
 
+// A client callback that waits for the thread ending the library (as one that sends
+// that thread's window a message does) holds the end up only a moment: the library
+// ends at once for the client, and the poll lets its devices go once the callback has
+// returned. The library can be initialised again meanwhile.
+TEST(KelvoRcHid, ACallbackWaitingForTheThreadThatEndsTheLibraryDoesNotHoldItUp) {
+    auto monitor = Plug(devicesim::FirstGenTouchMonitor());
+    ASSERT_TRUE(monitor);
+    static HANDLE s_ended;
+    static std::atomic<int> s_keys;
+    s_ended = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    s_keys = 0;
+    ASSERT_EQ(KELVORC_INIT_OK, KelvoRC_InitPlugin(
+                                   [](WPARAM code, LPARAM, LPARAM) {
+                                       if (code == 0x82 && ++s_keys == 1) WaitForSingleObject(s_ended, 30000);
+                                   },
+                                   KELVORC_TOUCH_CLIENT_KEY));
+    PumpFor(200);  // past the first, late poll
+    ASSERT_TRUE(monitor->Inject(devicesim::FirstGenReport({0x11, 0x22, 0x33, 0x44, 1, 0, 0, 0x82})));
+    ASSERT_TRUE(PumpUntil([] { return s_keys > 0; }));
+
+    const DWORD start = GetTickCount();
+    KelvoRC_Uninit();
+    const DWORD took = GetTickCount() - start;
+    SetEvent(s_ended);
+    EXPECT_LT(took, 15000u) << "the end waited for the callback";
+    EXPECT_EQ(0, KelvoRC_GetOpendedHWNum());
+    Library library;
+    EXPECT_EQ(KELVORC_INIT_OK, library.Init());
+    EXPECT_TRUE(library.WaitUntilPolled());
+    EXPECT_EQ(1, s_keys);
+    CloseHandle(s_ended);
+}
+
 TEST(KelvoRcHid, ChannelDeviceOpensItsChannelsBehindOneListedObject) {
     std::string error;
     auto interfaces = SimDevice::PlugAll(devicesim::SecondGenMultiChannel(0x3CC0), &error);

@@ -141,12 +141,16 @@ public:
         waits.push_back(ms);
         now += ms;
     }
-    void StartTicks(UINT periodMs, UINT resolutionMs, std::function<std::vector<LONGLONG>()>) override {
+    void StartTicks(UINT periodMs, UINT resolutionMs, PollCalls) override {
         period = periodMs;
         resolution = resolutionMs;
         ++starts;
     }
     void StopTicks() override { ++stops; }
+    bool StopTicksWithin(DWORD, std::function<void()>) override {
+        ++stops;
+        return true;
+    }
 
     DWORD now = 1000000;
     std::vector<DWORD> waits;

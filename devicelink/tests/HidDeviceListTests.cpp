@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "HWComHid2.h"
@@ -136,6 +137,22 @@ std::vector<DWORD> ThreadIds() {
     return ids;
 }
 
+// Whether the suspended thread is inside the system's wait for several objects: a
+// HID reader waits so for its read or its stop, and nowhere else.
+bool InWaitForSeveralObjects(HANDLE thread) {
+    const auto* wait =
+        reinterpret_cast<const BYTE*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtWaitForMultipleObjects"));
+    CONTEXT context = {};
+    context.ContextFlags = CONTEXT_CONTROL;
+    if (!wait || !GetThreadContext(thread, &context)) return false;
+#ifdef _WIN64
+    const auto* at = reinterpret_cast<const BYTE*>(context.Rip);
+#else
+    const auto* at = reinterpret_cast<const BYTE*>(context.Eip);
+#endif
+    return at >= wait && at < wait + 32;  // the system call's stub
+}
+
 // A reader that does not end when told (here: held still, as by a driver that never
 // completes its cancelled read) is let go after a while, never killed: the list can
 // go meanwhile, and the reader ends by itself, without its report, once it runs again.
@@ -156,15 +173,19 @@ TEST(HidDeviceList, AReaderThatDoesNotEndIsLetGoNotKilled) {
     const std::vector<DWORD> after = ThreadIds();
     std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(started));
     ASSERT_EQ(1u, started.size());
-    HANDLE reader = OpenThread(THREAD_SUSPEND_RESUME | SYNCHRONIZE | THREAD_QUERY_INFORMATION, FALSE, started[0]);
+    HANDLE reader = OpenThread(THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT | SYNCHRONIZE | THREAD_QUERY_INFORMATION,
+                               FALSE, started[0]);
     ASSERT_TRUE(reader);
-    // Held in its wait for the next report, not in a callback.
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        Sleep(20);
+    // Held in its wait for the next report: not in a callback, nor on its way out of
+    // one still holding the lock that keeps callbacks from a list that goes.
+    bool held = false;
+    for (int attempt = 0; attempt < 200 && !held; ++attempt) {
+        Sleep(10);
         ASSERT_NE(static_cast<DWORD>(-1), SuspendThread(reader));
-        if (!events.calling) break;
-        ResumeThread(reader);
+        held = !events.calling && InWaitForSeveralObjects(reader);
+        if (!held) ResumeThread(reader);
     }
+    ASSERT_TRUE(held) << "the reader was never caught in its wait";
 
     const DWORD start = GetTickCount();
     list->StopAndCloseRead();
@@ -232,6 +253,61 @@ TEST(HidDeviceList, WritesTheWholeReportAndNothingWhenPackingFails) {
     EXPECT_NE(HIDP_STATUS_SUCCESS, record->output.items[0].status);
     Sleep(100);
     EXPECT_EQ(1u, monitor->Captured().size());
+}
+
+// A write the device never takes (here: the write record's handle swapped for a pipe
+// that nobody reads, opened as the record is, where a write stays pending as with a
+// driver that never completes it) is given up: the writer, and whoever waits for it
+// (a close, the end of the library), is not held up without end. The record's own
+// handle writes again afterwards.
+TEST(HidDeviceList, AWriteTheDeviceNeverTakesIsGivenUp) {
+    auto monitor = Plug(devicesim::FirstGenTouchMonitor());
+    ASSERT_TRUE(monitor);
+    CHidDeviceList list;
+    ASSERT_TRUE(list.Start(nullptr, nullptr));
+    ASSERT_TRUE(list.Select(FindEntry(list, monitor->Path())));
+    ASSERT_TRUE(list.OpenWriteRecord());
+    HidDeviceRecord* record = list.WriteRecord();
+    ASSERT_TRUE(record);
+    record->output.items[0].array = {1, 2, 3, 4, 5, 6, 7, 8};
+
+    wchar_t name[64];
+    swprintf(name, 64, L"\\\\.\\pipe\\palmora-write-never-taken-%lu", GetCurrentProcessId());
+    HANDLE reader = CreateNamedPipeW(name, PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED, PIPE_TYPE_BYTE, 1, 0, 0, 0,
+                                     nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, reader);
+    HANDLE stuck = CreateFileW(name, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                               record->overlapped ? FILE_FLAG_OVERLAPPED : 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, stuck);
+    const HANDLE device = record->handle;
+    record->handle = stuck;
+
+    std::atomic<int> written{-1};
+    std::thread writer([&] { written = list.WriteReport(*record) ? 1 : 0; });
+    const DWORD start = GetTickCount();
+    while (written == -1 && GetTickCount() - start < 20000) Sleep(10);
+    const bool gaveUp = written != -1;
+    if (!gaveUp) {
+        // Take the report, so that the write ends and the test with it.
+        std::vector<BYTE> taken(4096);
+        OVERLAPPED overlapped = {};
+        overlapped.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        DWORD read = 0;
+        if (ReadFile(reader, taken.data(), static_cast<DWORD>(taken.size()), nullptr, &overlapped) ||
+            GetLastError() == ERROR_IO_PENDING)
+            GetOverlappedResult(reader, &overlapped, &read, TRUE);
+        CloseHandle(overlapped.hEvent);
+    }
+    writer.join();
+    EXPECT_TRUE(gaveUp) << "the write waited for the device without end";
+    EXPECT_EQ(0, written);
+    record->handle = device;
+    CloseHandle(stuck);
+    CloseHandle(reader);
+
+    ASSERT_TRUE(list.WriteReport(*record));
+    ASSERT_TRUE(monitor->WaitForCaptured(1, kWaitMs));
+    EXPECT_EQ(Bytes({0, 1, 2, 3, 4, 5, 6, 7, 8}), monitor->Captured().back().bytes);
 }
 
 TEST(HidDevice, EmptyAndGoneReadsCarryTheirTags) {

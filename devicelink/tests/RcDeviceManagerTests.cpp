@@ -550,14 +550,18 @@ public:
     }
     DWORD NowMs() override { return GetTickCount(); }
     void Wait(DWORD ms) override { Sleep(ms); }
-    void StartTicks(UINT, UINT, std::function<std::vector<LONGLONG>()> tick) override {
-        m_thread = std::thread([this, tick] {
-            while (WaitForSingleObject(stopAsked, 1) == WAIT_TIMEOUT) tick();
+    void StartTicks(UINT, UINT, PollCalls calls) override {
+        m_thread = std::thread([this, calls] {
+            while (WaitForSingleObject(stopAsked, 1) == WAIT_TIMEOUT) calls.tick();
         });
     }
     void StopTicks() override {
         SetEvent(stopAsked);
         if (m_thread.joinable()) m_thread.join();
+    }
+    bool StopTicksWithin(DWORD, std::function<void()>) override {
+        StopTicks();
+        return true;
     }
     HANDLE stopAsked;
 
@@ -594,3 +598,63 @@ TEST(RcDeviceManagerEnd, DestructionLetsTheCycleInProgressFinishWithItsDevices) 
 }
 
 }  // namespace
+
+namespace {
+
+// What the client callback below waits for: the thread that ends the library, as a
+// callback that sends that thread's window a message would.
+HANDLE g_inCallback = nullptr;
+HANDLE g_endReturned = nullptr;
+std::atomic<int> g_reads{0};           // of the device's status
+std::atomic<int> g_readsAtCallback{0};
+
+void CALLBACK WaitForTheEnd(WPARAM, LPARAM, LPARAM) {
+    if (WaitForSingleObject(g_inCallback, 0) == WAIT_OBJECT_0) return;
+    g_readsAtCallback = g_reads.load();
+    SetEvent(g_inCallback);
+    WaitForSingleObject(g_endReturned, 30000);
+}
+
+}  // namespace
+
+// The library's own poll thread, with a client callback that waits for the thread
+// ending the library: the end waits for the cycle a while, then leaves the deletion
+// to it, and the cycle deletes the manager (with its devices) once the callback has
+// returned, delivering nothing more meanwhile.
+TEST(RcDeviceManagerEnd, ACallbackWaitingForTheEndDoesNotHoldItUp) {
+    g_inCallback = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    g_endReturned = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE retired = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    CFakeDeviceSource source;
+    const std::unique_ptr<CRcTimeSource> time = MakeSystemTimeSource();
+    LONG state = 2;
+    FakeDeviceState script;
+    script.interfaces = {L"a"};
+    script.onReadStatus = [] { ++g_reads; };
+    FakeState a = source.Add(RcFamily::Hid2, script);
+    auto* manager = new CRcDeviceManager(source, *time, state);
+    ASSERT_EQ(KELVORC_INIT_OK, manager->InitPlugin(&WaitForTheEnd, KELVORC_TOUCH_CLIENT_KEY));
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(g_inCallback, 10000));
+
+    // As KelvoRC_Uninit does it, on a thread of the client's.
+    std::atomic<bool> handedOver{false};
+    std::thread end([&] {
+        auto retire = [manager, retired] {
+            delete manager;
+            SetEvent(retired);
+        };
+        handedOver = manager->RetireAfterDelivery(retire);
+        if (!handedOver) retire();
+        SetEvent(g_endReturned);
+    });
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(g_endReturned, 15000)) << "the end waited for the callback";
+    SetEvent(g_endReturned);  // the callback returns now in any case
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(retired, 40000));
+    end.join();
+    EXPECT_TRUE(handedOver);
+    EXPECT_TRUE(a->deleted);
+    EXPECT_EQ(g_readsAtCallback.load(), g_reads.load());  // no cycle after the one that was ending
+    CloseHandle(retired);
+    CloseHandle(g_endReturned);
+    CloseHandle(g_inCallback);
+}

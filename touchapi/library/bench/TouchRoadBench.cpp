@@ -1,19 +1,27 @@
 // Benchmark of the whole road of a touch (run by hand, with the display up and no
 // other test using the simulated devices):
-//   tools/wine-run.sh build/win64/bin/touchroad_bench.exe [touches]
+//   tools/wine-run.sh build/win64/bin/touchroad_bench.exe [touches] [--period MS] [--fixed-grid]
+// touchapi/library/bench/touchroad-compare.sh runs it for both polls and several
+// report periods, in turns, and prints the figures side by side.
 //
 // A simulated touch monitor, paired with its display as in the main job, gets
-// touches at the controller's report rate: each touch is six samples 8 ms apart, of
-// which the library's filter chain eats the first three; the others become the start
-// and the moves. The controller's clock is not the poll's: each touch begins at a
-// random point of the poll period. Every report counts: each event is traced to its
-// sample (CTouchSampleLedger), its latency is the time from that sample's injection
-// into the controller to the client window's event, and a sample that never became
-// an event (a newer one took its place within one poll) is lost.
+// touches at the controller's report period (--period, 8 ms unless told): each
+// touch is six samples one period apart, of which the library's filter chain eats the
+// first three; the others become the start and the moves. The controller's clock is
+// not the poll's: each touch begins at a random point of the poll period. Every
+// report counts: each event is traced to its sample (CTouchSampleLedger), its latency
+// is the time from that sample's injection into the controller to the client
+// window's event, and a sample that never became an event (a newer one took its
+// place within one poll) is lost.
+//
+// --fixed-grid measures the same road with the device link library whose poll keeps
+// a fixed 8 ms grid (bench/fixedgrid/QV_RC.dll, built for this comparison only): it is
+// loaded before the touch library, which then uses it instead of the product's.
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -27,9 +35,70 @@
 namespace {
 
 constexpr UINT kClientMessage = WM_APP + 1;
-constexpr double kReportPeriodMs = 8.0;
 constexpr double kPollPeriodMs = 8.0;  // the device link library's period for the touch library
 constexpr int kSamplesPerTouch = 6;
+
+struct Options {
+    int touches = 2000;
+    double reportPeriodMs = 8.0;
+    bool fixedGrid = false;
+};
+
+bool ParseOptions(int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--fixed-grid") == 0) {
+            options.fixedGrid = true;
+        } else if (std::strcmp(argv[i], "--period") == 0 && i + 1 < argc) {
+            options.reportPeriodMs = std::atof(argv[++i]);
+        } else if (argv[i][0] != '-') {
+            options.touches = std::atoi(argv[i]);
+        } else {
+            return false;
+        }
+    }
+    return options.touches > 0 && options.reportPeriodMs >= 1.0 && options.reportPeriodMs <= 50.0;
+}
+
+// The touch library's exports the benchmark uses, from the library it loaded.
+struct TouchApi {
+    decltype(&PMR_Touch_Init) init = nullptr;
+    decltype(&PMR_Touch_StartHandle) startHandle = nullptr;
+    decltype(&PMR_Touch_Uninit) uninit = nullptr;
+};
+
+std::wstring ProgramFolder() {
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder = path;
+    return folder.substr(0, folder.find_last_of(L'\\') + 1);
+}
+
+std::string ModulePath(const wchar_t* name) {
+    char path[MAX_PATH] = {};
+    const HMODULE module = GetModuleHandleW(name);
+    if (module) GetModuleFileNameA(module, path, MAX_PATH);
+    return module ? path : "(not loaded)";
+}
+
+// Loads the touch library, with the fixed-grid device link library under it when
+// asked: a library already loaded by that name serves the touch library's import.
+bool LoadTouchApi(bool fixedGrid, TouchApi& api) {
+    const std::wstring folder = ProgramFolder();
+    if (fixedGrid && !LoadLibraryW((folder + L"bench\\fixedgrid\\QV_RC.dll").c_str())) {
+        std::printf("could not load the fixed-grid device link library\n");
+        return false;
+    }
+    const HMODULE touch = LoadLibraryW((folder + L"PalmoraTouchApi.dll").c_str());
+    if (!touch) {
+        std::printf("could not load the touch library\n");
+        return false;
+    }
+    api.init = reinterpret_cast<decltype(api.init)>(GetProcAddress(touch, "PMR_Touch_Init"));
+    api.startHandle = reinterpret_cast<decltype(api.startHandle)>(GetProcAddress(touch, "PMR_Touch_StartHandle"));
+    api.uninit = reinterpret_cast<decltype(api.uninit)>(GetProcAddress(touch, "PMR_Touch_Uninit"));
+    std::printf("device link library: %s\n", ModulePath(L"QV_RC.dll").c_str());
+    return api.init && api.startHandle && api.uninit;
+}
 
 double NowMs() { return devicesim::NowMs(); }
 
@@ -69,12 +138,12 @@ void PumpFor(double ms) {
 
 // One touch of samples from (x, y) at the report rate, each sample a step further
 // right. Returns once the touch has ended (false when it did not within a second).
-bool PlayTouch(devicesim::SimDevice& controller, CBenchClient& client, int x, int y) {
+bool PlayTouch(devicesim::SimDevice& controller, CBenchClient& client, int x, int y, double reportPeriodMs) {
     const int ends = client.ends;
     client.ledger.BeginTouch(x);
     const double start = NowMs();
     for (int i = 0; i < kSamplesPerTouch; ++i) {
-        PumpUntil(start + i * kReportPeriodMs, [] { return false; });
+        PumpUntil(start + i * reportPeriodMs, [] { return false; });
         client.ledger.Injected(NowMs());
         controller.Inject(touchmonitor::TouchReport(client.ledger.SampleX(i), y));
     }
@@ -89,7 +158,10 @@ void Report(const char* what, const std::vector<double>& latencies) {
                 latencies.size(), s.median, s.p99, s.max);
 }
 
-int Run(int touches) {
+int Run(const Options& options) {
+    TouchApi api;
+    if (!LoadTouchApi(options.fixedGrid, api)) return 1;
+    const int touches = options.touches;
     if (!addonapi_standin::AddOnApiStandin::Install()) {
         std::printf("could not install the add-on library stand-in\n");
         return 1;
@@ -105,14 +177,14 @@ int Run(int touches) {
 
     CBenchClient client;
     client.CreateMessageOnly();
-    if (PMR_Touch_Init(client, kClientMessage) != PMR_OK || PMR_Touch_StartHandle() != PMR_OK) {
+    if (api.init(client, kClientMessage) != PMR_OK || api.startHandle() != PMR_OK) {
         std::printf("the touch library found nothing to handle\n");
         return 1;
     }
     // The first polls of the link, and a touch that is not counted: what the
     // controller sends before the link reads it is lost.
     PumpFor(300);
-    PlayTouch(monitor->Controller(), client, 2000, 2000);
+    PlayTouch(monitor->Controller(), client, 2000, 2000, options.reportPeriodMs);
     client.ledger = touchmonitor::CTouchSampleLedger();
 
     int endless = 0;
@@ -120,14 +192,17 @@ int Run(int touches) {
     std::uniform_real_distribution<double> phase(0.0, kPollPeriodMs);
     for (int t = 0; t < touches; ++t) {
         PumpFor(phase(random));
-        if (!PlayTouch(monitor->Controller(), client, 1000 + (t % 8) * 300, 1000 + (t % 5) * 400)) ++endless;
+        if (!PlayTouch(monitor->Controller(), client, 1000 + (t % 8) * 300, 1000 + (t % 5) * 400,
+                       options.reportPeriodMs))
+            ++endless;
     }
-    PMR_Touch_Uninit();
+    api.uninit();
 
     const touchmonitor::CTouchSampleLedger& ledger = client.ledger;
     std::printf("Whole road, touch report injected into the simulated controller to the client's event,\n");
-    std::printf("%d touches of %d samples every %.0f ms; poll period %.0f ms; every delivered sample:\n", touches,
-                kSamplesPerTouch, kReportPeriodMs, kPollPeriodMs);
+    std::printf("%d touches of %d samples every %.1f ms; poll period %.0f ms (%s); every delivered sample:\n",
+                touches, kSamplesPerTouch, options.reportPeriodMs, kPollPeriodMs,
+                options.fixedGrid ? "fixed grid" : "the product's poll");
     Report("start", ledger.startLatencies);
     Report("move", ledger.moveLatencies);
     Report("start+move", ledger.latencies);
@@ -142,9 +217,19 @@ int Run(int touches) {
                 ledger.touchesWithoutEvent, ledger.untraceable, endless);
     std::printf("  goals: 99th percentile at most one poll period (%.0f ms): %s; lost under 2 %%: %s\n",
                 kPollPeriodMs, s.p99 <= kPollPeriodMs ? "met" : "NOT met", lostShare < 2.0 ? "met" : "NOT met");
+    // One line for touchroad-compare.sh.
+    std::printf("summary: poll=%s period=%.1f touches=%d p99=%.2f median=%.2f lost=%.2f\n",
+                options.fixedGrid ? "fixed" : "product", options.reportPeriodMs, touches, s.p99, s.median, lostShare);
     return 0;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) { return Run(argc > 1 ? std::atoi(argv[1]) : 2000); }
+int main(int argc, char** argv) {
+    Options options;
+    if (!ParseOptions(argc, argv, options)) {
+        std::printf("usage: touchroad_bench [touches] [--period MS] [--fixed-grid]\n");
+        return 2;
+    }
+    return Run(options);
+}
