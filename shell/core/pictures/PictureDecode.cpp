@@ -54,7 +54,8 @@ PictureFileStatus ReadPieces(HANDLE file, std::vector<uint8_t>& bytes, const vol
     if (GetFileSizeEx(file, &length) && static_cast<unsigned long long>(length.QuadPart) > kMaxPictureFileBytes)
         return PictureFileStatus::tooLarge;
     try {
-        if (length.QuadPart > 0) bytes.reserve(static_cast<size_t>(length.QuadPart));
+        // Room for the last piece's read too, so that it does not double the block.
+        if (length.QuadPart > 0) bytes.reserve(static_cast<size_t>(length.QuadPart) + kReadPieceBytes);
         for (;;) {
             const size_t filled = bytes.size();
             if (filled > kMaxPictureFileBytes) return PictureFileStatus::tooLarge;

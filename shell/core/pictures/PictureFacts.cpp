@@ -30,20 +30,13 @@ constexpr uint32_t kBmpPng = 5;
 PictureFacts ReadPngFacts(CPictureBytes bytes) {
     PictureFacts facts;
     facts.format = PictureFormat::png;
-    // The header chunk comes first; decoders refuse a file where it does not, and a
-    // reader that looks further finds at most the size such a decoder never uses.
-    for (size_t at = sizeof(kPngSignature); bytes.Has(at, 8);) {
-        const uint32_t length = bytes.Be32(at);
-        if (bytes.Matches(at + 4, "IHDR", 4)) {
-            if (!bytes.Has(at + 8, 8)) return facts;
-            facts.width = bytes.Be32(at + 8);
-            facts.height = bytes.Be32(at + 12);
-            facts.sized = facts.width > 0 && facts.height > 0;
-            return facts;
-        }
-        if (length > bytes.Size()) return facts;
-        at += 12 + static_cast<size_t>(length);
-    }
+    // The header chunk comes first; decoders refuse a file where it does not. Looking
+    // no further also keeps the reading of an icon's many PNG images short.
+    constexpr size_t kHeaderChunk = sizeof(kPngSignature);
+    if (!bytes.Matches(kHeaderChunk + 4, "IHDR", 4) || !bytes.Has(kHeaderChunk + 8, 8)) return facts;
+    facts.width = bytes.Be32(kHeaderChunk + 8);
+    facts.height = bytes.Be32(kHeaderChunk + 12);
+    facts.sized = facts.width > 0 && facts.height > 0;
     return facts;
 }
 

@@ -122,11 +122,18 @@ TEST(PictureFacts, EachFormatsSizeIsReadWhereItsDecodersReadIt) {
         for (int i = 0; i < 5; ++i) segments = Cat({segments, {0xFF, 0xEB, 0xFF, 0xFF}, Bytes(0xFFFD, 'x')});
         return segments;
     }();
+    const Bytes png = Png(256, 200);
     const Case cases[] = {
-        {"png", Png(256, 200), PictureFormat::png, true, 256, 200},
+        {"png", png, PictureFormat::png, true, 256, 200},
         {"png without its header chunk",
          Bytes{0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0, 0, 0, 'I', 'E', 'N', 'D', 0, 0, 0, 0}, PictureFormat::png,
          false, 0, 0},
+        // Decoders refuse it; a reader walking the chunks would walk them once for each
+        // of an icon's thousands of directory entries pointing at one such PNG.
+        {"png whose header chunk is not the first",
+         Cat({Bytes{0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0, 0, 0, 't', 'E', 'X', 't', 0, 0, 0, 0},
+              Bytes(png.begin() + 8, png.end())}),
+         PictureFormat::png, false, 0, 0},
         {"bmp", Bmp(40, 640, 480), PictureFormat::bmp, true, 640, 480},
         {"bmp stored top-down", Bmp(124, 640, -480), PictureFormat::bmp, true, 640, 480},
         {"bmp with the old core header", CoreBmp(300, 20), PictureFormat::bmp, true, 300, 20},

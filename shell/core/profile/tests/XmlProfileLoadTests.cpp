@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "ImportCallCounter.h"
+#include "ImportRedirect.h"
 #include "ProfileTestFiles.h"
 #include "profile/XmlProfile.h"
 
