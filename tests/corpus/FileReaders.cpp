@@ -16,10 +16,10 @@
 #include "framework/model/UpdateInfo.h"
 #include "framework/strings/StringRSCHelper.h"
 #include "framework/unzip/Unzipper.h"
-#include "imghelper/ImageHeader.h"
 #include "language/LanguageTable.h"
 #include "language/StringRSCTable.h"
 #include "launcher/LauncherFiles.h"
+#include "pictures/PictureDecode.h"
 #include "profile/WholeFile.h"
 #include "profile/XmlProfile.h"
 #include "themecolors/ThemeColors.h"
@@ -420,13 +420,25 @@ std::vector<Bytes> PictureSeeds() {
                         0x02, 0x80, 3, 0, 0, 0, 0xFF, 0xD9};
     const Bytes png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R',
                        0, 0, 1, 0, 0, 0, 0, 200, 8, 6, 0, 0, 0, 0x12, 0x34, 0x56, 0x78};
-    return {jpeg, png};
+    // A GIF of two frames, a TIFF page of four entries, an icon holding a bitmap header.
+    const Bytes gif = {'G', 'I', 'F', '8', '7', 'a', 16, 0, 16, 0, 0, 0, 0, 0x21, 0xF9, 4, 0, 0, 0, 0, 0,
+                       0x2C, 0, 0, 0, 0, 16, 0, 16, 0, 0, 2, 2, 0x44, 0x01, 0,
+                       0x2C, 4, 0, 4, 0, 8, 0, 8, 0, 0, 2, 2, 0x44, 0x01, 0, 0x3B};
+    const Bytes tiff = {'I', 'I', 42, 0, 8, 0, 0, 0, 4, 0, 0, 1, 3, 0, 1, 0, 0, 0, 64, 0, 0, 0,
+                        1, 1, 4, 0, 1, 0, 0, 0, 48, 0, 0, 0, 0x42, 1, 3, 0, 1, 0, 0, 0, 16, 0, 0, 0,
+                        0x43, 1, 3, 0, 1, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 0};
+    const Bytes icon = {0, 0, 1, 0, 1, 0, 16, 16, 0, 0, 1, 0, 32, 0, 40, 0, 0, 0, 22, 0, 0, 0,
+                        40, 0, 0, 0, 16, 0, 0, 0, 32, 0, 0, 0, 1, 0, 32, 0, 0, 0, 0, 0};
+    return {jpeg, png, gif, tiff, icon};
 }
 
 void ReadPictureHeader(const ReadContext& c, ReadOutcome*) {
-    const ImageHeaderInfo info = ReadImageHeader(c.file.c_str());
-    RotateFlipForOrientation(info.orientation);
-    ThumbnailSize(info.width, info.height);
+    std::vector<uint8_t> bytes;
+    ReadPictureFile(c.file.c_str(), bytes);
+    const PictureFacts facts = ReadPictureFacts(bytes.data(), bytes.size());
+    IsDecodable(facts);
+    RotateFlipForOrientation(facts.orientation);
+    ThumbnailSize(static_cast<int>(facts.width), static_cast<int>(facts.height));
 }
 
 const MutationHints kUtf16Xml = {"<a>", "</a>", true};

@@ -52,23 +52,41 @@ bool FileMayHoldLostSettings(CXmlProfile::LoadStatus status) {
 
 }  // namespace
 
-CXmlProfileKey* CXmlProfileSection::FindKey(LPCWSTR name) const {
-    if (!name) return nullptr;
-    for (const auto& key : m_keys)
-        if (key->m_strName.CompareNoCase(name) == 0) return key.get();
-    return nullptr;
+CXmlProfileKey* CXmlProfileSection::FindKey(LPCWSTR name) const { return m_index.Find(name); }
+
+bool CXmlProfileSection::AddKey(std::unique_ptr<CXmlProfileKey> key) {
+    if (!m_index.Add(key->m_strName, key.get())) return false;
+    m_keys.push_back(std::move(key));
+    return true;
+}
+
+void CXmlProfileSection::RemoveKey(LPCWSTR name) {
+    const CXmlProfileKey* key = FindKey(name);
+    if (!key) return;
+    m_index.Remove(name);
+    m_keys.erase(std::find_if(m_keys.begin(), m_keys.end(), [key](const auto& k) { return k.get() == key; }));
 }
 
 CXmlProfileSection* CXmlProfile::FindSection(LPCWSTR name) const {
     if (!name || !*name) return nullptr;
-    for (const auto& section : m_sections)
-        if (section->m_strName.CompareNoCase(name) == 0) return section.get();
-    return nullptr;
+    return m_sectionIndex.Find(name);
 }
 
-void CXmlProfile::Clear() { m_sections.clear(); }
+CXmlProfileSection* CXmlProfile::AddSection(LPCWSTR name) {
+    m_sections.push_back(std::make_unique<CXmlProfileSection>());
+    CXmlProfileSection* section = m_sections.back().get();
+    section->m_strName = name;
+    m_sectionIndex.Add(name, section);
+    return section;
+}
+
+void CXmlProfile::Clear() {
+    m_sections.clear();
+    m_sectionIndex.Clear();
+}
 
 void CXmlProfile::RemoveSection(CXmlProfileSection* section) {
+    m_sectionIndex.Remove(section->m_strName);
     m_sections.erase(std::remove_if(m_sections.begin(), m_sections.end(),
                                     [section](const auto& s) { return s.get() == section; }),
                      m_sections.end());
@@ -113,12 +131,10 @@ CXmlProfile::LoadStatus CXmlProfile::ReadSections(const CXmlElement& root) {
             key->m_bReadOnly = ParseLeadingInt(keyElement.GetAttribute(kReadOnlyAttribute)) != 0;
             if (key->m_strName.IsEmpty() || key->m_strValue.IsEmpty()) continue;
             if (!section) {
-                m_sections.push_back(std::make_unique<CXmlProfileSection>());
-                section = m_sections.back().get();
-                section->m_strName = sectionName;
+                section = AddSection(sectionName);
                 section->m_bReadOnly = ParseLeadingInt(element.GetAttribute(kReadOnlyAttribute)) != 0;
             }
-            if (!section->FindKey(key->m_strName)) section->m_keys.push_back(std::move(key));
+            section->AddKey(std::move(key));  // of keys with one name, the first counts
         }
     }
     return loadOk;
@@ -219,11 +235,7 @@ int CXmlProfile::GetInt(LPCWSTR section, LPCWSTR key, int defaultValue) const {
 BOOL CXmlProfile::WriteString(LPCWSTR section, LPCWSTR key, LPCWSTR value) {
     if (!section || !*section) return FALSE;
     CXmlProfileSection* s = FindSection(section);
-    if (!s) {
-        m_sections.push_back(std::make_unique<CXmlProfileSection>());
-        s = m_sections.back().get();
-        s->m_strName = section;
-    }
+    if (!s) s = AddSection(section);
     if (s->m_bReadOnly) return FALSE;
     if (!key) {
         RemoveSection(s);
@@ -235,7 +247,7 @@ BOOL CXmlProfile::WriteString(LPCWSTR section, LPCWSTR key, LPCWSTR value) {
         auto added = std::make_unique<CXmlProfileKey>();
         added->m_strName = key;
         added->m_strValue = value;
-        s->m_keys.push_back(std::move(added));
+        s->AddKey(std::move(added));
         m_bDirty = TRUE;
         return TRUE;
     }
@@ -245,10 +257,7 @@ BOOL CXmlProfile::WriteString(LPCWSTR section, LPCWSTR key, LPCWSTR value) {
         m_bDirty = TRUE;
         return TRUE;
     }
-    auto& keys = s->m_keys;
-    keys.erase(std::remove_if(keys.begin(), keys.end(),
-                              [key](const auto& candidate) { return candidate->m_strName.CompareNoCase(key) == 0; }),
-               keys.end());
+    s->RemoveKey(key);
     m_bDirty = TRUE;
     return FALSE;
 }

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "classlib/String.h"
+#include "profile/ProfileNameIndex.h"
 
 class CXmlProfileKey {
 public:
@@ -41,7 +42,12 @@ public:
 
 private:
     friend class CXmlProfile;
-    std::vector<std::unique_ptr<CXmlProfileKey>> m_keys;
+    // Appends the key unless one of its name is there already (that one stays).
+    bool AddKey(std::unique_ptr<CXmlProfileKey> key);
+    void RemoveKey(LPCWSTR name);
+
+    std::vector<std::unique_ptr<CXmlProfileKey>> m_keys;  // in file order
+    CProfileNameIndex<CXmlProfileKey> m_index;
 };
 
 class CXmlProfile {
@@ -104,9 +110,11 @@ private:
     void Clear();
     LoadStatus ReadSections(const class CXmlElement& root);
     BOOL BackUpDamagedFile(LPCWSTR path);
+    CXmlProfileSection* AddSection(LPCWSTR name);
     void RemoveSection(CXmlProfileSection* section);
 
-    std::vector<std::unique_ptr<CXmlProfileSection>> m_sections;
+    std::vector<std::unique_ptr<CXmlProfileSection>> m_sections;  // in file order
+    CProfileNameIndex<CXmlProfileSection> m_sectionIndex;
     CString m_strPath;
     BOOL m_bDirty = FALSE;
     LoadStatus m_loadStatus = loadNoFile;

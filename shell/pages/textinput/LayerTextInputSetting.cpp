@@ -4,6 +4,7 @@
 #include "dll/Cdll.h"
 #include "itemserver/ItemCommands.h"
 #include "layers/LayerTemplate.h"
+#include "pictures/PictureDecode.h"
 
 const WCHAR CLayerTextInputSetting::kPictureFolder[] = L"ImgHD\\Settings\\TextInput";
 
@@ -57,9 +58,9 @@ void CLayerTextInputSetting::LoadPictures() {
     const CString folder = PictureFolder();
     for (int i = 0; i < kPictureCount; ++i) {
         const CString path = folder + L"\\" + kPictureFiles[i];
-        std::shared_ptr<Gdiplus::Image> picture(Gdiplus::Image::FromFile(path));
-        // A picture that does not load is simply not drawn.
-        if (picture && picture->GetLastStatus() == Gdiplus::Ok && picture->GetWidth() > 0) m_pictures[i] = picture;
+        std::shared_ptr<Gdiplus::Image> picture(LoadBoundedPicture(path).release());
+        // A picture that does not load, or is too large to decode, is simply not drawn.
+        if (picture && picture->GetWidth() > 0) m_pictures[i] = picture;
     }
 }
 

@@ -4,6 +4,11 @@
 // its entry and the control that shows it until it is done; then the entry's
 // OnImageReady is called on the thread that started the maker (the user-interface
 // thread, where entries and controls live and are freed), never on the worker.
+//
+// A worker is never killed: one still reading or decoding a picture when the maker
+// goes is let go. The maker takes every request back first (their references are
+// released on its own thread), so the worker holds nothing but the paths it works
+// on and the state it shares with the maker, and ends by itself at its next step.
 #pragma once
 
 #include <windows.h>
@@ -16,8 +21,10 @@
 #include "classlib/Window.h"
 #include "items/BarThumbnailQueue.h"
 
-// Makes one thumbnail: 1 when made (or already there), 0 when it failed.
-int MakeThumbnail(LPCWSTR sourcePath, LPCWSTR targetPath);
+// Makes one thumbnail: 1 when made (or already there), 0 when it failed. The source
+// is read whole and decoded only within the picture bounds; stop, when given and
+// set, ends the work at its next step (the reading looks at it between pieces).
+int MakeThumbnail(LPCWSTR sourcePath, LPCWSTR targetPath, const volatile LONG* stop = nullptr);
 
 class CThumbnailMaker : public IBarThumbnailQueue {
 public:
@@ -32,6 +39,11 @@ public:
     static CThumbnailMaker* Instance();
     // Destroys the instance (stopping the workers); the next Instance makes a new one.
     static void Shutdown();
+    // Workers whose thread has not ended, let-go ones included, in the whole program.
+    static LONG RunningWorkers();
+    // Waits up to timeoutMs for every worker to end (at exit, before what they use
+    // goes: GDI+); false when some still run then.
+    static bool WaitUntilNoWorkerRuns(DWORD timeoutMs);
 
     ~CThumbnailMaker();
 
@@ -48,13 +60,8 @@ public:
     int GetQueuedCount();
 
 private:
-    struct Worker {
-        CList<CThumbnailItem*, CThumbnailItem*> queue;
-        HANDLE event = nullptr;
-        volatile LONG stop = 0;
-        HANDLE thread = nullptr;
-    };
-
+    struct Lane;
+    struct Shared;
     struct WorkerStart;
 
     // Where the worker hands finished requests to the starting thread.
@@ -69,21 +76,19 @@ private:
 
     CThumbnailMaker();
     static DWORD WINAPI WorkerMain(LPVOID parameter);
-    void Run(Worker* worker);
-    void StartWorker(Worker* worker);
-    void StopWorker(Worker* worker);
-    CThumbnailItem* TakeRequest(Worker* worker);
+    static void Run(Shared& shared, Lane& lane);
+    static bool MakeNext(Shared& shared, Lane& lane);
+    void StartWorker(int lane);
+    // Takes back every request, tells the workers to stop, and waits a little for
+    // them; a worker still busy then is let go.
+    void StopWorkers();
     static void FreeRequest(CThumbnailItem* request);
-    // Hands a finished request to the starting thread (freed here when it is gone).
-    void HandOver(CThumbnailItem* request);
     // On the starting thread: tells the entries of the finished requests and frees them.
     void DeliverReady();
 
     bool m_bStarted = false;
     IPalmoItemServer* m_pOwner = nullptr;
-    CCriticalSection m_lock;
-    Worker m_main;
-    Worker m_second;  // started and stopped with the first; given no work
-    CList<CThumbnailItem*, CThumbnailItem*> m_ready;  // under m_lock
+    std::shared_ptr<Shared> m_shared;  // the first worker's lane is given the work; the second none
+    HANDLE m_threads[2] = {nullptr, nullptr};
     CReadyWindow m_readyWindow{this};
 };

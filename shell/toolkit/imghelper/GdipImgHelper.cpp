@@ -1,7 +1,7 @@
 #include "imghelper/GdipImgHelper.h"
 
 #include "classlib/DibSurface.h"
-#include "imghelper/ImageHeader.h"
+#include "pictures/PictureDecode.h"
 
 CGdipImgHelper::~CGdipImgHelper() {
     Free();
@@ -22,13 +22,10 @@ void CGdipImgHelper::SetImage(Gdiplus::Bitmap* image) {
 BOOL CGdipImgHelper::LoadFromFile(LPCWSTR path) {
     m_strPath = path;
     Free();
-    // A picture larger than any the program shows is not handed to the decoder: it
-    // becomes a picture of size 0, as one that cannot be decoded does.
-    if (path && !IsDecodableSize(ReadImageHeader(path)))
-        m_pImage = new Gdiplus::Bitmap(0, 0, PixelFormat32bppPARGB);
-    else
-        m_pImage = new Gdiplus::Bitmap(path ? path : L"");
-    return m_pImage != nullptr;
+    // Decoded only within the bounds its bytes tell; anything else, like a file that
+    // cannot be read or decoded, leaves no picture (size 0).
+    m_pImage = LoadBoundedPicture(path).release();
+    return TRUE;
 }
 
 BOOL CGdipImgHelper::SetFromHBitmap(HBITMAP bitmap) {

@@ -21,9 +21,10 @@ public:
 
     // Drops the picture and the bitmap handle it was built from.
     void Free();
-    // Loads a PNG, JPEG or other picture GDI+ decodes. A file that cannot be opened
-    // or decoded, or whose header tells a size too large to decode (IsDecodableSize),
-    // still gives TRUE and a picture of size 0: test the size when it matters.
+    // Loads a PNG, JPEG, GIF, BMP, TIFF or icon file, read whole and decoded from
+    // memory only when its sizes are within the bounds (pictures/PictureDecode.h). A
+    // file that cannot be read or decoded, or is too large to decode, still gives
+    // TRUE and no picture (size 0): test the size when it matters.
     BOOL LoadFromFile(LPCWSTR path);
     // Takes over a 32-bit DIB section with premultiplied pixels and builds the picture
     // from it; the handle is deleted with the picture.

@@ -1,7 +1,9 @@
 // The theme file through the MSXML 6.0 DOM: /root/* are the sets, each with a
 // "title" and a "color" element holding one "bgr" element per colour. The file is
 // read whole first, with a cap on its size like every file the programs read, and the
-// DOM parses those bytes.
+// DOM parses those bytes. A theme never needs a document type declaration, and one
+// could make the DOM expand entities far beyond the file's size: the DOM is told to
+// refuse it, and a document that has one is not taken even where the DOM ignores that.
 #include <objbase.h>
 #include <msxml2.h>
 
@@ -10,8 +12,10 @@
 
 namespace {
 
-// MSXML 6.0's DOM document; the SDK header that names it is not available here.
+// MSXML 6.0's DOM document and its second interface (properties); the SDK header that
+// names them is not available here.
 const CLSID kClsidDomDocument60 = {0x88D96A05, 0xF192, 0x11D4, {0xA6, 0x5F, 0x00, 0x40, 0x96, 0x32, 0x51, 0xE5}};
+const IID kIidDomDocument2 = {0x2933BF95, 0x7B36, 0x11D2, {0xB2, 0x0E, 0x00, 0xC0, 0x4F, 0x98, 0x3E, 0x60}};
 
 // Owns one COM interface reference.
 template <typename T>
@@ -101,11 +105,16 @@ bool ReadThemeFile(LPCWSTR path, std::vector<CThemeColorSet>* sets) {
     std::vector<BYTE> bytes;
     if (ReadWholeFile(path, kMaxThemeFileBytes, bytes) != WholeFileStatus::ok) return false;
     ComScope com;
-    ComRef<IXMLDOMDocument> document;
-    if (FAILED(CoCreateInstance(kClsidDomDocument60, nullptr, CLSCTX_INPROC_SERVER, IID_IXMLDOMDocument,
+    ComRef<IXMLDOMDocument2> document;
+    if (FAILED(CoCreateInstance(kClsidDomDocument60, nullptr, CLSCTX_INPROC_SERVER, kIidDomDocument2,
                                 reinterpret_cast<void**>(document.Out()))) ||
         !document)
         return false;
+    VARIANT prohibit;
+    VariantInit(&prohibit);
+    prohibit.vt = VT_BOOL;
+    prohibit.boolVal = VARIANT_TRUE;
+    if (FAILED(document->setProperty(Bstr(L"ProhibitDTD"), prohibit))) return false;
     // A synchronous load: the sets are needed as soon as the store exists.
     document->put_async(VARIANT_FALSE);
     VARIANT source;
@@ -117,6 +126,8 @@ bool ReadThemeFile(LPCWSTR path, std::vector<CThemeColorSet>* sets) {
     const HRESULT hr = document->load(source, &loaded);
     VariantClear(&source);
     if (FAILED(hr) || loaded != VARIANT_TRUE) return false;
+    ComRef<IXMLDOMDocumentType> declaration;
+    if (FAILED(document->get_doctype(declaration.Out())) || declaration) return false;
 
     ComRef<IXMLDOMNodeList> elements;
     if (FAILED(document->selectNodes(Bstr(L"/root/*"), elements.Out())) || !elements) return true;

@@ -1,38 +1,13 @@
 #include "framework/drawing/GdipImgHelper.h"
 
-#include <objidl.h>
-
 #include <memory>
 
 #include "classlib/DibSurface.h"
 #include "classlib/Window.h"
 #include "framework/drawing/Zoom.h"
+#include "pictures/PictureDecode.h"
 
 namespace wizet {
-
-namespace {
-
-// A stream over a copy of the bytes; the stream owns the copy and frees it with its
-// last reference, so a bitmap decoded from it keeps it as long as it needs it.
-IStream* StreamOverCopy(const void* bytes, DWORD size) {
-    HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, size);
-    if (!block) return nullptr;
-    void* target = ::GlobalLock(block);
-    if (!target) {
-        ::GlobalFree(block);
-        return nullptr;
-    }
-    memcpy(target, bytes, size);
-    ::GlobalUnlock(block);
-    IStream* stream = nullptr;
-    if (FAILED(::CreateStreamOnHGlobal(block, TRUE, &stream))) {
-        ::GlobalFree(block);
-        return nullptr;
-    }
-    return stream;
-}
-
-}  // namespace
 
 BOOL CGdipImgHelper::LoadFromResource(UINT id, LPCWSTR type, HMODULE module) {
     Free();
@@ -44,12 +19,14 @@ BOOL CGdipImgHelper::LoadFromResource(UINT id, LPCWSTR type, HMODULE module) {
     HGLOBAL loaded = ::LoadResource(module, resource);
     const void* bytes = loaded ? ::LockResource(loaded) : nullptr;
     if (!bytes) return FALSE;
+    return LoadFromMemory(bytes, size);
+}
 
-    IStream* stream = StreamOverCopy(bytes, size);
-    if (!stream) return FALSE;
-    m_pImage = new Gdiplus::Bitmap(stream, FALSE);
-    stream->Release();
-    return m_pImage->GetLastStatus() == Gdiplus::Ok;
+BOOL CGdipImgHelper::LoadFromMemory(const void* bytes, size_t size) {
+    Free();
+    if (!bytes || size == 0) return FALSE;
+    m_pImage = DecodeBoundedPicture(static_cast<const uint8_t*>(bytes), size).release();
+    return m_pImage != nullptr;
 }
 
 BOOL CGdipImgHelper::LoadFromFile(LPCSTR path) {
@@ -65,7 +42,7 @@ BOOL CGdipImgHelper::LoadFromFile(LPCWSTR path) {
 
 BOOL CGdipImgHelper::LoadFile(const CString& path) {
     Free();
-    m_pImage = new Gdiplus::Bitmap(path.Left(MAX_PATH).GetString(), FALSE);
+    m_pImage = LoadBoundedPicture(path.Left(MAX_PATH)).release();
     return TRUE;
 }
 

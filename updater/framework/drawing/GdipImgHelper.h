@@ -1,6 +1,8 @@
-// CGdipImgHelper: one GDI+ picture of an updater window, loaded from a PNG resource
-// or an image file, drawn stretched into a device context with an overall alpha and
-// an optional colour key.
+// CGdipImgHelper: one GDI+ picture of an updater window, loaded from a PNG resource,
+// an image file or bytes in memory, drawn stretched into a device context with an
+// overall alpha and an optional colour key. Every picture is decoded only when the
+// sizes its bytes tell are within the bounds (pictures/PictureDecode.h): banner
+// pictures come from the network.
 #pragma once
 
 #include <windows.h>
@@ -23,9 +25,12 @@ public:
     // Decodes the resource (id, type) of module (null: the program's resources);
     // TRUE when a picture was decoded. The current picture is freed in any case.
     BOOL LoadFromResource(UINT id, LPCWSTR type = L"PNG", HMODULE module = nullptr);
-    // Makes a picture of the file (ANSI path, at most 260 characters). TRUE whenever a
-    // bitmap object was made, even from a file that is missing or no picture: such
-    // a picture measures 0 x 0 and draws nothing.
+    // Decodes a picture file's bytes (copied; the caller keeps its own); TRUE when a
+    // picture was decoded. The current picture is freed in any case.
+    BOOL LoadFromMemory(const void* bytes, size_t size);
+    // Makes a picture of the file (ANSI path, at most 260 characters), read whole
+    // before it is decoded. TRUE even for a file that is missing, no picture or too
+    // large to decode: there is then no picture, which measures 0 x 0 and draws nothing.
     BOOL LoadFromFile(LPCSTR path);
     BOOL LoadFromFile(LPCWSTR path);
 

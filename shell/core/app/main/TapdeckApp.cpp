@@ -8,6 +8,7 @@
 #include "listitem/PictureLoadJob.h"
 #include "profile/ProfileFileName.h"
 #include "sysutil/Folders.h"
+#include "thumbnail/ThumbnailMaker.h"
 
 namespace {
 
@@ -84,9 +85,11 @@ int CTapdeckApp::ExitInstance() {
     StampInUse(m_profile, 0);
     if (m_commonProfile.IsDirty()) m_commonProfile.Save();
     const int code = CXmlWinApp::ExitInstance();
-    // A picture loader cut loose by a closed bar may still be inside GDI+: GDI+ goes
-    // only once none runs, else it stays until the process ends.
-    if (m_gdiplusToken && CPictureLoadJob::WaitUntilNoneRuns(kLoaderExitWaitMs)) {
+    // A picture loader cut loose by a closed bar, or a thumbnail worker let go at the
+    // dialog's end, may still be inside GDI+: GDI+ goes only once none runs, else it
+    // stays until the process ends.
+    if (m_gdiplusToken && CPictureLoadJob::WaitUntilNoneRuns(kLoaderExitWaitMs) &&
+        CThumbnailMaker::WaitUntilNoWorkerRuns(kLoaderExitWaitMs)) {
         Gdiplus::GdiplusShutdown(m_gdiplusToken);
         m_gdiplusToken = 0;
     }

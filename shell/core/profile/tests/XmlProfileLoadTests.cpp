@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cwctype>
 #include <string>
 #include <vector>
 
+#include "ImportRedirect.h"
 #include "ProfileTestFiles.h"
 #include "profile/XmlProfile.h"
 
@@ -67,6 +69,65 @@ TEST_F(XmlProfileLoad, WhatIsReadAndWhatIsSkipped) {
         EXPECT_EQ(c.expected, Describe(profile));
         EXPECT_FALSE(profile.IsDirty());
     }
+}
+
+// Names compare without regard to case through the C runtime: _wcsicmp for two names,
+// towlower for one character. Counting those calls counts the comparing work.
+volatile LONG g_caseFoldingCalls = 0;
+int(__cdecl* volatile g_wcsicmp)(const wchar_t*, const wchar_t*) = nullptr;
+wint_t(__cdecl* volatile g_towlower)(wint_t) = nullptr;
+int __cdecl CountedWcsicmp(const wchar_t* a, const wchar_t* b) {
+    InterlockedIncrement(&g_caseFoldingCalls);
+    return g_wcsicmp(a, b);
+}
+wint_t __cdecl CountedTowlower(wint_t c) {
+    InterlockedIncrement(&g_caseFoldingCalls);
+    return g_towlower(c);
+}
+
+// Tens of thousands of keys in one section, and thousands of sections, load with
+// work in proportion to them: comparing each name with every one before it made a
+// start stall for many seconds. Of keys differing only in case the first counts.
+TEST_F(XmlProfileLoad, ALargeProfileLoadsWithWorkInProportionToItsNames) {
+    constexpr int kKeys = 20000, kSections = 5000;
+    std::wstring body = L"<section name=\"Big\">";
+    size_t nameCharacters = 3;
+    for (int i = 0; i < kKeys; ++i) {
+        const std::wstring name = L"key" + std::to_wstring(i);
+        body += L"<key name=\"" + name + L"\" value=\"" + std::to_wstring(i) + L"\"/>";
+        nameCharacters += name.size();
+    }
+    body += L"<key name=\"KEY7\" value=\"later\"/></section>";
+    for (int i = 0; i < kSections; ++i) {
+        const std::wstring name = L"s" + std::to_wstring(i);
+        body += L"<section name=\"" + name + L"\"><key name=\"k\" value=\"1\"/></section>";
+        nameCharacters += name.size() + 1;
+    }
+    WriteUtf16File(path, std::wstring(kHead) + body + kTail);
+
+    CXmlProfile profile;
+    {
+        CImportRedirect wcsicmp("_wcsicmp", reinterpret_cast<void*>(&CountedWcsicmp));
+        CImportRedirect towlower("towlower", reinterpret_cast<void*>(&CountedTowlower));
+        g_wcsicmp = reinterpret_cast<int(__cdecl*)(const wchar_t*, const wchar_t*)>(wcsicmp.Original());
+        g_towlower = reinterpret_cast<wint_t(__cdecl*)(wint_t)>(towlower.Original());
+        ASSERT_TRUE(wcsicmp.Redirected());
+        ASSERT_TRUE(towlower.Redirected());
+        const LONG before = g_caseFoldingCalls;
+        EXPECT_TRUE(CString(L"Same").CompareNoCase(L"SAME") == 0 && g_caseFoldingCalls > before)
+            << "the count sees the comparisons";
+        InterlockedExchange(&g_caseFoldingCalls, 0);
+        ASSERT_TRUE(profile.Load(path));
+        // A handful of calls a character at most; comparing names pairwise takes 2 x 10^8.
+        EXPECT_LT(g_caseFoldingCalls, static_cast<LONG>(4 * nameCharacters));
+    }
+    ASSERT_EQ(static_cast<size_t>(kSections + 1), profile.GetSectionCount());
+    const CXmlProfileSection* big = profile.FindSection(L"BIG");
+    ASSERT_NE(nullptr, big);
+    EXPECT_EQ(static_cast<size_t>(kKeys), big->GetKeyCount());
+    EXPECT_EQ(CString(L"key19999"), big->GetKey(kKeys - 1).m_strName);
+    EXPECT_EQ(CString(L"7"), profile.GetString(L"big", L"Key7", L""));
+    EXPECT_EQ(CString(L"1"), profile.GetString(L"S4999", L"K", L""));
 }
 
 TEST_F(XmlProfileLoad, AnsiTextWithoutMarkIsRead) {

@@ -1,4 +1,3 @@
-#include "imghelper/ImageHeader.h"
 #include "thumbnail/ThumbnailGeometry.h"
 #include "thumbnail/ThumbnailMaker.h"
 
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "MessagePump.h"
+#include "PictureSamples.h"
 #include "TempFolder.h"
 #include "ToolkitTestSupport.h"
 #include "items/PalmoItemBase.h"
@@ -44,42 +44,6 @@ Bytes ExifSegment(int orientation, bool bigEndian) {
     segment[2] = static_cast<uint8_t>(length >> 8);
     segment[3] = static_cast<uint8_t>(length);
     return segment;
-}
-
-Bytes JpegHeader(int width, int height, const Bytes& app1) {
-    Bytes b = {0xFF, 0xD8};
-    b.insert(b.end(), app1.begin(), app1.end());
-    const Bytes sof = {0xFF, 0xC0, 0, 11, 8, static_cast<uint8_t>(height >> 8), static_cast<uint8_t>(height),
-                       static_cast<uint8_t>(width >> 8), static_cast<uint8_t>(width), 3, 0, 0, 0};
-    b.insert(b.end(), sof.begin(), sof.end());
-    return b;
-}
-
-TEST(ImageHeader, FormatsAndOrientation) {
-    struct Case {
-        const char* name;
-        Bytes bytes;
-        bool recognised;
-        int width, height, orientation;
-    } cases[] = {
-        {"jpeg big-endian exif", JpegHeader(640, 480, ExifSegment(6, true)), true, 640, 480, 6},
-        {"jpeg little-endian exif", JpegHeader(640, 480, ExifSegment(8, false)), true, 640, 480, 8},
-        {"jpeg orientation 0 counts as 1", JpegHeader(10, 20, ExifSegment(0, false)), true, 10, 20, 1},
-        {"jpeg without exif", JpegHeader(10, 20, {}), true, 10, 20, 1},
-        {"png", {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0, 0, 1, 0, 0, 0, 0, 200},
-         true, 256, 200, 1},
-        {"gif89a", {'G', 'I', 'F', '8', '9', 'a', 0x2C, 1, 0xC8, 0}, true, 300, 200, 1},
-        {"gif87a", {'G', 'I', 'F', '8', '7', 'a', 0x2C, 1, 0xC8, 0}, false, 0, 0, 1},
-        {"truncated jpeg", {0xFF, 0xD8, 0xFF, 0xC0, 0, 11}, false, 0, 0, 1},
-        {"text", {'h', 'e', 'l', 'l', 'o', '!'}, false, 0, 0, 1},
-    };
-    for (const Case& c : cases) {
-        const ImageHeaderInfo info = ParseImageHeader(c.bytes.data(), c.bytes.size());
-        EXPECT_EQ(c.recognised, info.recognised) << c.name;
-        EXPECT_EQ(c.width, info.width) << c.name;
-        EXPECT_EQ(c.height, info.height) << c.name;
-        EXPECT_EQ(c.orientation, info.orientation) << c.name;
-    }
 }
 
 TEST(ImageHeader, ThumbnailSizeKeepsTheAspectWithTheShorterSideAt258) {
@@ -136,6 +100,28 @@ TEST_F(Thumbnails, ShorterSideBecomes258AndExifTurnsIt) {
     WritePrivateProfileStringW(L"turned.jpg", L"rotate", L"90", m_temp / L".palmora.ini");
     ASSERT_EQ(1, MakeThumbnail(turned, m_temp / L"t3.jpg"));
     EXPECT_EQ(344, SizeOf(m_temp / L"t3.jpg").cx);
+}
+
+// Every format the decoder takes: an ordinary picture gets its thumbnail; one whose
+// bytes claim more pixels than any picture may have, wherever they hide the claim,
+// is never decoded and gets none.
+TEST_F(Thumbnails, EachFormatIsThumbnailedOnlyWithinTheBounds) {
+    int made = 0;
+    for (const PictureSample& sample : PictureSamples()) {
+        SCOPED_TRACE(sample.name);
+        const CString source = m_temp / L"source";
+        ASSERT_TRUE(WritePictureFile(source, sample.bytes));
+        CString target;
+        target.Format(L"%s\\thumbnail%d.jpg", m_temp.Path().GetString(), made++);
+        EXPECT_EQ(sample.decodable ? 1 : 0, MakeThumbnail(source, target));
+        if (!sample.decodable) {
+            EXPECT_EQ(kPathNone, GetPathKind(target));
+            continue;
+        }
+        const SIZE expected = ThumbnailSize(sample.width, sample.height);
+        EXPECT_EQ(expected.cx, SizeOf(target).cx);
+        EXPECT_EQ(expected.cy, SizeOf(target).cy);
+    }
 }
 
 TEST_F(Thumbnails, ExistingTargetIsKeptAndBadSourcesFail) {
@@ -210,6 +196,83 @@ TEST_F(Thumbnails, WorkerMakesQueuedThumbnailsAndTellsTheEntryOnTheStartingThrea
     EXPECT_EQ(1, control.refs);
     EXPECT_EQ(258, SizeOf(target).cx);
     CThumbnailMaker::Shutdown();
+    item->Release();
+}
+
+// The reading end of a pipe stands for a picture on a disc or share that does not
+// answer: the worker that opens it waits inside its read until the test writes.
+class StalledSource {
+public:
+    // Listens at once: a reader may open the pipe only while it is listened on.
+    StalledSource() {
+        m_path.Format(L"\\\\.\\pipe\\palmora_thumbnail_%lu_%lu", GetCurrentProcessId(), GetTickCount());
+        m_pipe = CreateNamedPipeW(m_path, PIPE_ACCESS_OUTBOUND | FILE_FLAG_OVERLAPPED, PIPE_TYPE_BYTE | PIPE_WAIT, 1,
+                                  1 << 20, 1 << 20, 0, nullptr);
+        m_connect.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        if (m_pipe == INVALID_HANDLE_VALUE) return;
+        if (ConnectNamedPipe(m_pipe, &m_connect)) SetEvent(m_connect.hEvent);
+        else if (GetLastError() == ERROR_PIPE_CONNECTED) SetEvent(m_connect.hEvent);
+        else m_listening = GetLastError() == ERROR_IO_PENDING;
+    }
+    ~StalledSource() {
+        if (m_pipe != INVALID_HANDLE_VALUE) {
+            CancelIo(m_pipe);
+            CloseHandle(m_pipe);
+        }
+        CloseHandle(m_connect.hEvent);
+    }
+    const CString& Path() const { return m_path; }
+    bool IsListening() const { return m_listening; }
+
+    // Waits until a reader has opened the pipe.
+    bool WaitForReader(DWORD timeoutMs) { return WaitForSingleObject(m_connect.hEvent, timeoutMs) == WAIT_OBJECT_0; }
+    // Writes the bytes and closes the pipe: the reader gets them, then the end.
+    void Finish(const std::vector<uint8_t>& bytes) {
+        OVERLAPPED overlapped = {};
+        overlapped.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        DWORD written = 0;
+        if (!WriteFile(m_pipe, bytes.data(), static_cast<DWORD>(bytes.size()), nullptr, &overlapped) &&
+            GetLastError() == ERROR_IO_PENDING)
+            GetOverlappedResult(m_pipe, &overlapped, &written, TRUE);
+        CloseHandle(overlapped.hEvent);
+        FlushFileBuffers(m_pipe);
+        CloseHandle(m_pipe);
+        m_pipe = INVALID_HANDLE_VALUE;
+    }
+
+private:
+    CString m_path;
+    HANDLE m_pipe;
+    OVERLAPPED m_connect = {};
+    bool m_listening = false;
+};
+
+// A worker that is still reading a picture when the maker goes is not killed (that
+// could leave GDI+ or the heap locked): the maker takes its request back at once,
+// releasing the entry and its control on this thread, and the worker, let go, ends
+// by itself once its read returns, telling nobody and making nothing.
+TEST_F(Thumbnails, AWorkerStillReadingIsLetGoNotKilled) {
+    StalledSource stalled;
+    ASSERT_TRUE(stalled.IsListening());
+    const LONG workersBefore = CThumbnailMaker::RunningWorkers();
+    ReadyItem* item = new ReadyItem();
+    item->AddRef();
+    CountedControl control;
+    const CString target = m_temp / L"stalled.jpg";
+    CThumbnailMaker* maker = CThumbnailMaker::Instance();
+    maker->Start(nullptr);
+    maker->AddRequest(stalled.Path(), target, item, &control);
+    ASSERT_TRUE(stalled.WaitForReader(30000));
+
+    CThumbnailMaker::Shutdown();
+    EXPECT_EQ(1, item->GetRefCount());
+    EXPECT_EQ(1, control.refs);
+    EXPECT_LT(workersBefore, CThumbnailMaker::RunningWorkers());  // the reader still runs, let go
+
+    stalled.Finish(EncodedPicture(40, 30, L"image/jpeg"));
+    EXPECT_TRUE(CThumbnailMaker::WaitUntilNoWorkerRuns(30000));
+    EXPECT_EQ(0, item->ready);
+    EXPECT_EQ(kPathNone, GetPathKind(target));
     item->Release();
 }
 

@@ -1,10 +1,8 @@
 #include "imghelper/GdipImgHelper.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
-#include <vector>
-
+#include "PictureSamples.h"
 #include "TempFolder.h"
 #include "ToolkitTestSupport.h"
 
@@ -18,53 +16,19 @@ constexpr DWORD kBlue = 0xFF0000FF;
 
 class ImgHelperTest : public GdiplusTest {};
 
-void PutBigEndian32(std::vector<BYTE>& out, uLong value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<BYTE>(value >> shift));
-}
-
-void PutChunk(std::vector<BYTE>& png, const char* type, const std::vector<BYTE>& data) {
-    PutBigEndian32(png, static_cast<uLong>(data.size()));
-    const size_t start = png.size();
-    png.insert(png.end(), type, type + 4);
-    png.insert(png.end(), data.begin(), data.end());
-    PutBigEndian32(png, crc32(0, png.data() + start, static_cast<uInt>(png.size() - start)));
-}
-
-// A black PNG of that size at one bit a pixel: a few kilobytes whatever its size.
-std::vector<BYTE> BlackPng(int width, int height) {
-    std::vector<BYTE> png = {0x89, 'P', 'N', 'G', 13, 10, 26, 10};
-    std::vector<BYTE> header;
-    PutBigEndian32(header, static_cast<uLong>(width));
-    PutBigEndian32(header, static_cast<uLong>(height));
-    header.insert(header.end(), {1, 0, 0, 0, 0});  // one bit grey, no interlace
-    PutChunk(png, "IHDR", header);
-    const std::vector<BYTE> rows(static_cast<size_t>(height) * (1 + (width + 7) / 8), 0);
-    uLongf packedSize = compressBound(static_cast<uLong>(rows.size()));
-    std::vector<BYTE> packed(packedSize);
-    compress2(packed.data(), &packedSize, rows.data(), static_cast<uLong>(rows.size()), 9);
-    packed.resize(packedSize);
-    PutChunk(png, "IDAT", packed);
-    PutChunk(png, "IEND", {});
-    return png;
-}
-
-// A picture whose header tells a size too large is never decoded; it loads as one that
-// cannot be decoded does.
-TEST_F(ImgHelperTest, APictureTooLargeToDecodeIsRefusedByItsHeader) {
+// Every format the decoder takes: an ordinary picture loads at its size; one whose
+// bytes claim more pixels than any picture may have, or hide their size where a
+// careless reader does not look, is never decoded and loads as one that cannot be.
+TEST_F(ImgHelperTest, EachFormatIsDecodedOnlyWithinTheBounds) {
     CTempFolder folder;
-    const struct {
-        int width, height;
-        bool decoded;
-    } cases[] = {{64, 32, true}, {9000, 8000, false}, {40000, 100, false}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.width);
-        const std::vector<BYTE> png = BlackPng(c.width, c.height);
-        const CString path = folder / L"picture.png";
-        CTempFolder::WriteBytes(path, png.data(), png.size());
+    for (const PictureSample& sample : PictureSamples()) {
+        SCOPED_TRACE(sample.name);
+        const CString path = folder / L"picture";
+        ASSERT_TRUE(WritePictureFile(path, sample.bytes));
         CGdipImgHelper picture;
         EXPECT_TRUE(picture.LoadFromFile(path));
-        EXPECT_EQ(c.decoded ? static_cast<UINT>(c.width) : 0u, picture.GetWidth());
-        EXPECT_EQ(c.decoded ? static_cast<UINT>(c.height) : 0u, picture.GetHeight());
+        EXPECT_EQ(sample.decodable ? static_cast<UINT>(sample.width) : 0u, picture.GetWidth());
+        EXPECT_EQ(sample.decodable ? static_cast<UINT>(sample.height) : 0u, picture.GetHeight());
     }
 }
 

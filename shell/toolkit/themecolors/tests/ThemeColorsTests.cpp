@@ -101,6 +101,31 @@ TEST(ThemeFile, AnythingUnusableGivesTheBuiltInSets) {
     }
 }
 
+// A theme never needs a document type declaration: one with a declaration, its
+// entities nested to expand far beyond the file, is refused as a whole, and the same
+// theme without it is read.
+TEST(ThemeFile, ADocumentTypeDeclarationIsRefused) {
+    CTempFolder folder;
+    std::string colours;
+    for (int i = 0; i < 25; ++i) colours += "<bgr>000001</bgr>";
+    const std::string sets = SetXml("set", "Night", 25) + "<set><title>&e4;</title><color>" + colours + "</color></set>";
+    std::string entities = "<!ENTITY e0 \"xxxxxxxxxx\">";
+    for (int i = 1; i <= 4; ++i) {
+        const std::string previous = "&e" + std::to_string(i - 1) + ";";
+        std::string value;
+        for (int k = 0; k < 10; ++k) value += previous;
+        entities += "<!ENTITY e" + std::to_string(i) + " \"" + value + "\">";
+    }
+    const std::string declared = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<!DOCTYPE root [" + entities +
+                                 "]>\r\n<root>" + sets + "</root>";
+    const CString path = folder / L"Theme.xml";
+    CTempFolder::WriteBytes(path, declared.data(), declared.size());
+    EXPECT_EQ(CString(L"Easter"), Names(CThemeColors(path))[0]);
+
+    CThemeColors plain(WriteTheme(folder, SetXml("set", "Night", 25)));
+    EXPECT_EQ((std::vector<CString>{L"Night"}), Names(plain));
+}
+
 // A theme file over the size cap is not read (a comment pads a valid one); the file
 // itself is kept as it is.
 TEST(ThemeFile, AFileOverTheSizeCapIsNotRead) {

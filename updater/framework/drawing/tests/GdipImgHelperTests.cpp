@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "PictureSamples.h"
 #include "TempFolder.h"
 #include "ToolkitTestSupport.h"
 #include "UiTestImageIds.h"
@@ -103,6 +104,31 @@ TEST_F(UpdImgHelperTest, AMissingFileStillMakesAPictureThatDrawsNothing) {
     SurfaceDC target(10, 10);
     picture.Draw(target.dc(), 0, 0, 10, 10);
     EXPECT_EQ((RECT{0, 0, 0, 0}), target.InkBounds());
+}
+
+// Banner pictures come from the network: whatever their format, one that claims
+// more pixels than any picture may have is never decoded, from a file or from memory.
+TEST_F(UpdImgHelperTest, EachFormatIsDecodedOnlyWithinTheBounds) {
+    CTempFolder folder;
+    for (const PictureSample& sample : PictureSamples()) {
+        SCOPED_TRACE(sample.name);
+        const int width = sample.decodable ? sample.width : 0;
+        const int height = sample.decodable ? sample.height : 0;
+        const CString path = folder / L"banner";
+        ASSERT_TRUE(WritePictureFile(path, sample.bytes));
+        CGdipImgHelper fromFile;
+        EXPECT_TRUE(fromFile.LoadFromFile(path));
+        EXPECT_EQ(width, fromFile.GetWidth());
+        EXPECT_EQ(height, fromFile.GetHeight());
+
+        CGdipImgHelper fromMemory;
+        EXPECT_EQ(sample.decodable ? TRUE : FALSE, fromMemory.LoadFromMemory(sample.bytes.data(), sample.bytes.size()));
+        EXPECT_EQ(width, fromMemory.GetWidth());
+        EXPECT_EQ(height, fromMemory.GetHeight());
+        SurfaceDC target(10, 10);
+        fromMemory.Draw(target.dc(), 0, 0, 10, 10);
+        EXPECT_EQ(sample.decodable, target.InkBounds() == (RECT{0, 0, 10, 10}));
+    }
 }
 
 TEST_F(UpdImgHelperTest, ResizeMakesANewPictureOnlyForANewValidSize) {

@@ -1,0 +1,38 @@
+// What a picture file's bytes tell about the pixels a decoder would allocate for it,
+// read before any decoder sees them. A small file may claim a size whose pixels would
+// not fit in memory, and every decoder allocates by what the file claims (some of
+// them before any caller could ask for the size), so the claim is checked first.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+enum class PictureFormat { unknown, bmp, gif, icon, jpeg, png, tiff };
+
+struct PictureFacts {
+    PictureFormat format = PictureFormat::unknown;
+    // Every size a decoder allocates by was read. Bytes of no known format, and a
+    // picture whose sizes could not all be read, are never decoded.
+    bool sized = false;
+    // The largest width and height that any frame, page, tile, icon image or
+    // canvas of the picture takes.
+    long long width = 0;
+    long long height = 0;
+    // The pixels a decoder may hold at once: a GIF's frames together (some decoders
+    // decode them all on opening the file), else width x height.
+    long long heldPixels = 0;
+    int orientation = 1;  // Exif orientation 1..8; only a JPEG gives another than 1
+};
+
+// Reads the facts from the whole file's bytes.
+PictureFacts ReadPictureFacts(const uint8_t* data, size_t size);
+
+// The largest picture decoded: far above any screen or camera picture the programs show.
+constexpr long long kMaxDecodedPixels = 64LL * 1024 * 1024;
+constexpr long long kMaxDecodedSide = 32767;
+// A GIF decoder holding every frame keeps a byte a pixel: together no more memory
+// than the largest picture at four bytes a pixel.
+constexpr long long kMaxHeldPixels = 4 * kMaxDecodedPixels;
+
+// Whether a picture with these facts may be handed to a decoder.
+bool IsDecodable(const PictureFacts& facts);

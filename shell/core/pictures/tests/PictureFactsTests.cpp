@@ -1,0 +1,248 @@
+#include "pictures/PictureFacts.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "PictureSamples.h"
+#include "ToolkitTestSupport.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Cat(std::initializer_list<Bytes> parts) {
+    Bytes all;
+    for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+Bytes Le16(unsigned v) { return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)}; }
+Bytes Le32(uint32_t v) { return Cat({Le16(v & 0xFFFF), Le16(v >> 16)}); }
+Bytes Be16(unsigned v) { return {static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)}; }
+Bytes Be32(uint32_t v) { return Cat({Be16(v >> 16), Be16(v & 0xFFFF)}); }
+
+// An APP1 Exif segment with one IFD0 entry: the orientation.
+Bytes ExifSegment(int orientation, bool bigEndian) {
+    auto u16 = [&](unsigned v) { return bigEndian ? Be16(v) : Le16(v); };
+    auto u32 = [&](uint32_t v) { return bigEndian ? Be32(v) : Le32(v); };
+    const Bytes tiff = Cat({bigEndian ? Bytes{'M', 'M'} : Bytes{'I', 'I'}, u16(42), u32(8), u16(1), u16(0x0112), u16(3),
+                            u32(1), u16(static_cast<unsigned>(orientation)), u16(0), u32(0)});
+    const Bytes body = Cat({{'E', 'x', 'i', 'f', 0, 0}, tiff});
+    return Cat({{0xFF, 0xE1}, Be16(static_cast<unsigned>(body.size() + 2)), body});
+}
+
+Bytes JpegFrame(int width, int height) {
+    return Cat({{0xFF, 0xC0, 0, 11, 8}, Be16(static_cast<unsigned>(height)), Be16(static_cast<unsigned>(width)),
+                {3, 1, 0x22, 0}});
+}
+
+const Bytes kSoi = {0xFF, 0xD8};
+const Bytes kEoi = {0xFF, 0xD9};
+// The start of a scan, then scan data with a stuffed 0xFF, a restart and more data.
+const Bytes kScan = {0xFF, 0xDA, 0, 8, 1, 1, 0, 0, 63, 0, 0x12, 0xFF, 0x00, 0x34, 0xFF, 0xD0, 0x56};
+
+Bytes Png(uint32_t width, uint32_t height) {
+    return Cat({{0x89, 'P', 'N', 'G', 13, 10, 26, 10}, Be32(13), {'I', 'H', 'D', 'R'}, Be32(width), Be32(height),
+                {1, 0, 0, 0, 0}, Be32(0)});
+}
+
+Bytes Bmp(uint32_t headerSize, int32_t width, int32_t height, uint32_t compression = 0) {
+    Bytes header = Cat({Le32(headerSize), Le32(static_cast<uint32_t>(width)), Le32(static_cast<uint32_t>(height)),
+                        Le16(1), Le16(24), Le32(compression)});
+    header.resize(headerSize, 0);
+    return Cat({{'B', 'M'}, Le32(0), Le32(0), Le32(14 + headerSize), header});
+}
+
+Bytes CoreBmp(unsigned width, unsigned height) {
+    return Cat({{'B', 'M'}, Le32(0), Le32(0), Le32(26), Le32(12), Le16(width), Le16(height), Le16(1), Le16(24)});
+}
+
+// A little-endian TIFF whose pages hold these entries (tag, value as a LONG).
+Bytes Tiff(const std::vector<std::vector<std::pair<uint16_t, uint32_t>>>& pages, bool loop = false) {
+    Bytes tiff = Cat({{'I', 'I'}, Le16(42), Le32(8)});
+    for (size_t p = 0; p < pages.size(); ++p) {
+        tiff = Cat({tiff, Le16(static_cast<unsigned>(pages[p].size()))});
+        for (const auto& entry : pages[p]) tiff = Cat({tiff, Le16(entry.first), Le16(4), Le32(1), Le32(entry.second)});
+        const uint32_t next = static_cast<uint32_t>(tiff.size() + 4);
+        tiff = Cat({tiff, Le32(loop ? 8 : p + 1 < pages.size() ? next : 0)});
+    }
+    return tiff;
+}
+
+Bytes Icon(const std::vector<Bytes>& images) {
+    Bytes icon = Cat({{0, 0, 1, 0}, Le16(static_cast<unsigned>(images.size()))});
+    uint32_t offset = static_cast<uint32_t>(6 + 16 * images.size());
+    for (const Bytes& image : images) {
+        icon = Cat({icon, {16, 16, 0, 0}, Le16(1), Le16(32), Le32(static_cast<uint32_t>(image.size())), Le32(offset)});
+        offset += static_cast<uint32_t>(image.size());
+    }
+    for (const Bytes& image : images) icon = Cat({icon, image});
+    return icon;
+}
+
+Bytes IconBitmapHeader(int32_t width, int32_t height) {
+    return Cat({Le32(40), Le32(static_cast<uint32_t>(width)), Le32(static_cast<uint32_t>(height)), Le16(1), Le16(32),
+                Bytes(24, 0)});
+}
+
+Bytes GifHeader(const char* version, unsigned width, unsigned height) {
+    return Cat({Bytes(version, version + 6), Le16(width), Le16(height), {0, 0, 0}});
+}
+
+Bytes GifFrameAt(unsigned left, unsigned top, unsigned width, unsigned height) {
+    return Cat({{0x2C}, Le16(left), Le16(top), Le16(width), Le16(height), {0, 2, 2, 0x44, 0x01, 0}});
+}
+
+struct Case {
+    const char* name;
+    Bytes bytes;
+    PictureFormat format;
+    bool sized;
+    long long width, height;
+    int orientation = 1;
+};
+
+void ExpectFacts(const Case& c) {
+    SCOPED_TRACE(c.name);
+    const PictureFacts facts = ReadPictureFacts(c.bytes.data(), c.bytes.size());
+    EXPECT_EQ(c.format, facts.format);
+    EXPECT_EQ(c.sized, facts.sized);
+    if (c.sized) {
+        EXPECT_EQ(c.width, facts.width);
+        EXPECT_EQ(c.height, facts.height);
+    }
+    EXPECT_EQ(c.orientation, facts.orientation);
+}
+
+TEST(PictureFacts, EachFormatsSizeIsReadWhereItsDecodersReadIt) {
+    const Bytes lateSegments = [] {
+        Bytes segments;
+        for (int i = 0; i < 5; ++i) segments = Cat({segments, {0xFF, 0xEB, 0xFF, 0xFF}, Bytes(0xFFFD, 'x')});
+        return segments;
+    }();
+    const Bytes png = Png(256, 200);
+    const Case cases[] = {
+        {"png", png, PictureFormat::png, true, 256, 200},
+        {"png without its header chunk",
+         Bytes{0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0, 0, 0, 'I', 'E', 'N', 'D', 0, 0, 0, 0}, PictureFormat::png,
+         false, 0, 0},
+        // Decoders refuse it; a reader walking the chunks would walk them once for each
+        // of an icon's thousands of directory entries pointing at one such PNG.
+        {"png whose header chunk is not the first",
+         Cat({Bytes{0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0, 0, 0, 't', 'E', 'X', 't', 0, 0, 0, 0},
+              Bytes(png.begin() + 8, png.end())}),
+         PictureFormat::png, false, 0, 0},
+        {"bmp", Bmp(40, 640, 480), PictureFormat::bmp, true, 640, 480},
+        {"bmp stored top-down", Bmp(124, 640, -480), PictureFormat::bmp, true, 640, 480},
+        {"bmp with the old core header", CoreBmp(300, 20), PictureFormat::bmp, true, 300, 20},
+        {"bmp holding a jpeg", Bmp(40, 640, 480, 4), PictureFormat::bmp, false, 0, 0},
+        {"bmp with an unknown header", Bmp(8, 640, 480), PictureFormat::bmp, false, 0, 0},
+        {"gif87a", Cat({GifHeader("GIF87a", 300, 200), GifFrameAt(0, 0, 300, 200), {0x3B}}), PictureFormat::gif, true,
+         300, 200},
+        {"gif89a", Cat({GifHeader("GIF89a", 300, 200), GifFrameAt(0, 0, 300, 200), {0x3B}}), PictureFormat::gif, true,
+         300, 200},
+        {"gif frame larger than the screen",
+         Cat({GifHeader("GIF89a", 10, 10), GifFrameAt(0, 0, 10, 10), GifFrameAt(0, 0, 5000, 7), {0x3B}}),
+         PictureFormat::gif, true, 5000, 10},
+        {"gif frame placed beyond the screen",
+         Cat({GifHeader("GIF89a", 10, 10), GifFrameAt(60000, 2, 10, 10), {0x3B}}), PictureFormat::gif, true, 60010, 12},
+        {"gif frame after an extension",
+         Cat({GifHeader("GIF89a", 10, 10), {0x21, 0xF9, 4, 0, 0, 0, 0, 0}, GifFrameAt(0, 0, 900, 10), {0x3B}}),
+         PictureFormat::gif, true, 900, 10},
+        {"gif truncated in the screen", Bytes{'G', 'I', 'F', '8', '7', 'a', 1, 0}, PictureFormat::gif, false, 0, 0},
+        {"jpeg, big-endian exif", Cat({kSoi, ExifSegment(6, true), JpegFrame(640, 480), kScan, kEoi}),
+         PictureFormat::jpeg, true, 640, 480, 6},
+        {"jpeg, little-endian exif", Cat({kSoi, ExifSegment(8, false), JpegFrame(640, 480), kScan, kEoi}),
+         PictureFormat::jpeg, true, 640, 480, 8},
+        {"jpeg, orientation 0 counts as 1", Cat({kSoi, ExifSegment(0, false), JpegFrame(10, 20), kEoi}),
+         PictureFormat::jpeg, true, 10, 20},
+        {"jpeg with junk bytes before its frame", Cat({kSoi, {0x00, 0x12, 0x34}, JpegFrame(40000, 8), kEoi}),
+         PictureFormat::jpeg, true, 40000, 8},
+        {"jpeg with fill bytes before its frame", Cat({kSoi, {0xFF, 0xFF, 0xFF}, JpegFrame(40000, 8), kEoi}),
+         PictureFormat::jpeg, true, 40000, 8},
+        {"jpeg with its frame past 256 KiB", Cat({kSoi, lateSegments, JpegFrame(40000, 8), kEoi}), PictureFormat::jpeg,
+         true, 40000, 8},
+        {"jpeg with a second frame after its scan", Cat({kSoi, JpegFrame(10, 10), kScan, JpegFrame(9000, 9000), kEoi}),
+         PictureFormat::jpeg, true, 9000, 9000},
+        {"jpeg's frame after its end is no frame of it",
+         Cat({kSoi, JpegFrame(10, 10), kScan, kEoi, JpegFrame(9000, 9000)}), PictureFormat::jpeg, true, 10, 10},
+        {"jpeg whose height comes later", Cat({kSoi, JpegFrame(640, 0), kScan, kEoi}), PictureFormat::jpeg, false, 0, 0},
+        {"jpeg without a frame", Cat({kSoi, kScan, kEoi}), PictureFormat::jpeg, false, 0, 0},
+        {"jpeg with a truncated frame", Bytes{0xFF, 0xD8, 0xFF, 0xC0, 0, 11}, PictureFormat::jpeg, false, 0, 0},
+        {"tiff", Tiff({{{256, 640}, {257, 480}}}), PictureFormat::tiff, true, 640, 480},
+        {"tiff, big-endian",
+         Cat({{'M', 'M'}, Be16(42), Be32(8), Be16(2), Be16(256), Be16(3), Be32(1), Be16(640), Be16(0), Be16(257),
+              Be16(4), Be32(1), Be32(480), Be32(0)}),
+         PictureFormat::tiff, true, 640, 480},
+        {"tiff whose second page is larger", Tiff({{{256, 640}, {257, 480}}, {{256, 40000}, {257, 2}}}),
+         PictureFormat::tiff, true, 40000, 480},
+        {"tiff whose tiles are larger than its image", Tiff({{{256, 16}, {257, 16}, {322, 40000}, {323, 16}}}),
+         PictureFormat::tiff, true, 40000, 16},
+        {"tiff whose pages loop", Tiff({{{256, 640}, {257, 480}}}, true), PictureFormat::tiff, true, 640, 480},
+        {"tiff without a width", Tiff({{{257, 480}}}), PictureFormat::tiff, false, 0, 0},
+        {"tiff of 64-bit offsets", Cat({{'I', 'I'}, Le16(43), Le16(8), Le16(0), Le32(16), Le32(0)}),
+         PictureFormat::tiff, false, 0, 0},
+        {"icon holding a png", Icon({Png(48, 32)}), PictureFormat::icon, true, 48, 32},
+        {"icon holding a bitmap (with its mask)", Icon({IconBitmapHeader(32, 64)}), PictureFormat::icon, true, 32, 64},
+        {"icon whose second image is larger", Icon({Png(16, 16), Png(40000, 1)}), PictureFormat::icon, true, 40000, 16},
+        {"icon whose image lies beyond the file",
+         Cat({{0, 0, 1, 0}, Le16(1), {16, 16, 0, 0}, Le16(1), Le16(32), Le32(40), Le32(9000)}), PictureFormat::icon,
+         false, 0, 0},
+        {"text", Bytes{'h', 'e', 'l', 'l', 'o', '!'}, PictureFormat::unknown, false, 0, 0},
+        {"text beginning like a tiff", Bytes{'I', 'I', ' ', 'a', 'm'}, PictureFormat::unknown, false, 0, 0},
+        {"nothing", Bytes{}, PictureFormat::unknown, false, 0, 0},
+    };
+    for (const Case& c : cases) ExpectFacts(c);
+}
+
+TEST(PictureFacts, OnlySizedPicturesWithinTheBoundsAreDecodable) {
+    auto facts = [](long long width, long long height, long long held = 0) {
+        PictureFacts f;
+        f.format = PictureFormat::png;
+        f.sized = true;
+        f.width = width;
+        f.height = height;
+        f.heldPixels = held ? held : width * height;
+        return f;
+    };
+    EXPECT_TRUE(IsDecodable(facts(8192, 8192)));
+    EXPECT_FALSE(IsDecodable(facts(8193, 8192)));
+    EXPECT_TRUE(IsDecodable(facts(kMaxDecodedSide, 100)));
+    EXPECT_FALSE(IsDecodable(facts(kMaxDecodedSide + 1, 1)));
+    EXPECT_FALSE(IsDecodable(facts(1, kMaxDecodedSide + 1)));
+    EXPECT_TRUE(IsDecodable(facts(1000, 1000, kMaxHeldPixels)));
+    EXPECT_FALSE(IsDecodable(facts(1000, 1000, kMaxHeldPixels + 1)));
+    EXPECT_FALSE(IsDecodable(facts(0, 10)));
+    PictureFacts unsized = facts(10, 10);
+    unsized.sized = false;
+    EXPECT_FALSE(IsDecodable(unsized));
+
+    // Frames of a GIF count together: some decoders hold them all at once.
+    Bytes gif = Cat({GifHeader("GIF89a", 8000, 8000)});
+    for (int i = 0; i < 5; ++i) gif = Cat({gif, GifFrameAt(0, 0, 8000, 8000)});
+    gif.push_back(0x3B);
+    const PictureFacts frames = ReadPictureFacts(gif.data(), gif.size());
+    EXPECT_EQ(5LL * 8000 * 8000, frames.heldPixels);
+    EXPECT_FALSE(IsDecodable(frames));
+}
+
+class PictureFactsOfSamples : public GdiplusTest {};
+
+// The made picture files: each crafted one is told too large, each ordinary one is
+// told a size no smaller than the decoded one.
+TEST_F(PictureFactsOfSamples, AgreeWithWhatMayBeDecoded) {
+    for (const PictureSample& sample : PictureSamples()) {
+        SCOPED_TRACE(sample.name);
+        ASSERT_FALSE(sample.bytes.empty());
+        const PictureFacts facts = ReadPictureFacts(sample.bytes.data(), sample.bytes.size());
+        EXPECT_EQ(sample.decodable, IsDecodable(facts));
+        if (sample.decodable) {
+            EXPECT_LE(sample.width, facts.width);
+            EXPECT_LE(sample.height, facts.height);
+        }
+    }
+}
+
+}  // namespace

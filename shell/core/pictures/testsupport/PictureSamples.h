@@ -1,0 +1,65 @@
+// Picture files of every format the decoder takes, made at run time: ordinary ones,
+// and crafted ones that claim more pixels than any picture may have, some hiding the
+// claim where a careless reader does not look. The crafted ones are small files
+// that decoders would nevertheless decode at their full claimed size.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using PictureBytes = std::vector<uint8_t>;
+
+struct PictureSample {
+    std::string name;
+    PictureBytes bytes;
+    bool decodable;  // whether it may be decoded at all
+    int width = 0;   // the decoded size of a decodable one
+    int height = 0;
+};
+
+// Past the largest picture decoded by its number of pixels (8200 x 8200), and by a
+// side: 40000 wide at a size decoders manage cheaply, and 33000 x 600, whose
+// thumbnail a decoder that took it could still make.
+constexpr int kTooManyPixelsSide = 8200;
+constexpr int kTooWide = 40000;
+constexpr int kTooWideForAThumbnail = 33000;
+constexpr int kTooWideForAThumbnailHeight = 600;
+
+// A picture of that size encoded by GDI+ (mimeType "image/png", "image/jpeg",
+// "image/bmp", "image/tiff"); needs a GDI+ session.
+PictureBytes EncodedPicture(int width, int height, const wchar_t* mimeType);
+// A two-colour GIF of these frames on a logical screen of that size.
+struct GifFrame {
+    int width, height;
+};
+PictureBytes GifPicture(bool version89a, int screenWidth, int screenHeight, const std::vector<GifFrame>& frames);
+// One frame the size of the screen.
+PictureBytes GifPicture(bool version89a, int width, int height);
+// A black PNG at one bit a pixel: a few kilobytes whatever its size.
+PictureBytes BlackPng(int width, int height);
+// An icon file holding these images (PNGs, or a bitmap's info header and pixels),
+// its directory giving each one's size.
+struct IconImage {
+    PictureBytes bytes;
+    int width, height;
+};
+PictureBytes IconHolding(const std::vector<IconImage>& images);
+// A grey TIFF of these pages, compressed by runs (two bytes for 128 pixels).
+PictureBytes RunTiff(const std::vector<SIZE>& pages);
+// A mid-grey JPEG of one component: two bits a block of 8 x 8 pixels.
+PictureBytes GreyJpeg(int width, int height);
+// The JPEG with bytes put before its frame header: junk between the segments, fill
+// bytes before the marker, or application segments that push it past 256 KiB.
+enum class JpegTrick { junkBytes, fillBytes, lateFrame };
+PictureBytes JpegWith(PictureBytes jpeg, JpegTrick trick);
+// An enhanced metafile with one rectangle.
+PictureBytes Metafile();
+
+// Every format, ordinary and crafted. Needs a GDI+ session.
+std::vector<PictureSample> PictureSamples();
+
+// Writes the bytes to a file.
+bool WritePictureFile(LPCWSTR path, const PictureBytes& bytes);
