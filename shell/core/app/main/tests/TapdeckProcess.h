@@ -18,8 +18,16 @@ public:
             CloseHandle(m_process.hProcess);
             CloseHandle(m_process.hThread);
         }
-        if (m_reader.joinable()) m_reader.join();
+        // Wine's desktop process, started along with the first window, may inherit the
+        // program's output and hold the pipe open for the rest of the session: once the
+        // program has ended and had time to be read out, the reader is told to stop.
+        if (m_reader.joinable()) {
+            WaitForSingleObject(m_pipeEnded, kPipeDrainMs);
+            SetEvent(m_stopReading);
+            m_reader.join();
+        }
         CloseHandle(m_pipeEnded);
+        CloseHandle(m_stopReading);
     }
     CTapdeckProcess(const CTapdeckProcess&) = delete;
     CTapdeckProcess& operator=(const CTapdeckProcess&) = delete;
@@ -30,10 +38,8 @@ public:
     // The same for a program at a path relative to this one's folder.
     bool Start(const std::wstring& program, const std::wstring& arguments, bool echo) {
         m_echo = echo;
-        SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
         HANDLE readEnd = nullptr, writeEnd = nullptr;
-        if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return false;
-        SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+        if (!CreateTracePipe(readEnd, writeEnd)) return false;
         const std::wstring path = BesideThisProgram(program.c_str());
         std::wstring command = L"\"" + path + L"\" " + arguments;
         // As the manager starts it: in its own folder, where its pictures lie.
@@ -127,11 +133,43 @@ public:
     }
 
 private:
+    // A pipe whose read end is read overlapped, so that the reader can stop while some
+    // other process still holds the write end; the write end is inherited by the program.
+    static bool CreateTracePipe(HANDLE& readEnd, HANDLE& writeEnd) {
+        static LONG counter = 0;
+        const std::wstring name = L"\\\\.\\pipe\\tapdeck-trace-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                                  std::to_wstring(InterlockedIncrement(&counter));
+        readEnd = CreateNamedPipeW(name.c_str(), PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+                                   PIPE_TYPE_BYTE | PIPE_WAIT, 1, 0, 64 * 1024, 0, nullptr);
+        if (readEnd == INVALID_HANDLE_VALUE) return false;
+        SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
+        writeEnd = CreateFileW(name.c_str(), GENERIC_WRITE, 0, &inherit, OPEN_EXISTING, 0, nullptr);
+        if (writeEnd == INVALID_HANDLE_VALUE) {
+            CloseHandle(readEnd);
+            return false;
+        }
+        return true;
+    }
+
+    // One piece of the pipe into buffer; false once the pipe ended or the reader was told to stop.
+    bool ReadPiece(HANDLE pipe, char* buffer, DWORD size, DWORD& read) {
+        OVERLAPPED overlapped = {};
+        overlapped.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        bool got = ReadFile(pipe, buffer, size, &read, &overlapped) != 0;
+        if (!got && GetLastError() == ERROR_IO_PENDING) {
+            const HANDLE events[] = {overlapped.hEvent, m_stopReading};
+            if (WaitForMultipleObjects(2, events, FALSE, INFINITE) != WAIT_OBJECT_0) CancelIoEx(pipe, &overlapped);
+            got = GetOverlappedResult(pipe, &overlapped, &read, TRUE) != 0;
+        }
+        CloseHandle(overlapped.hEvent);
+        return got && read > 0;
+    }
+
     void ReadLines(HANDLE pipe) {
         std::string pending;
         char buffer[512];
         DWORD read = 0;
-        while (ReadFile(pipe, buffer, sizeof(buffer), &read, nullptr) && read > 0) {
+        while (ReadPiece(pipe, buffer, sizeof(buffer), read)) {
             pending.append(buffer, read);
             for (size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
                 const std::string line = pending.substr(0, end);
@@ -154,4 +192,5 @@ private:
     std::vector<std::string> m_lines;
     bool m_echo = false;
     HANDLE m_pipeEnded = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE m_stopReading = CreateEventW(nullptr, TRUE, FALSE, nullptr);
 };
