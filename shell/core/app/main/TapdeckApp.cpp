@@ -81,18 +81,30 @@ void CTapdeckApp::RunMainDialog(CDialog& dialog) {
 
 int CTapdeckApp::ExitInstance() {
     // The profiles first: nothing that follows may keep them from the disk.
-    StampInUse(m_profile, 0);
-    if (m_commonProfile.IsDirty()) m_commonProfile.Save();
+    SaveProfilesAtExit();
     const int code = CXmlWinApp::ExitInstance();
-    // A picture loader cut loose by a closed bar may still be inside GDI+: GDI+ goes
-    // only once none runs, else it stays until the process ends.
-    if (m_gdiplusToken && CPictureLoadJob::WaitUntilNoneRuns(kLoaderExitWaitMs)) {
+    // A picture loader cut loose by a closed bar may still be inside GDI+ and the
+    // image cache: GDI+ goes only once none runs, else both stay until the process ends.
+    const bool loadersEnded = CPictureLoadJob::EndAtExit(kLoaderExitWaitMs);
+    if (m_gdiplusToken && loadersEnded) {
         Gdiplus::GdiplusShutdown(m_gdiplusToken);
         m_gdiplusToken = 0;
     }
     TdTrace("ended; profile %ls%s", static_cast<LPCWSTR>(m_strProfilePath),
-            m_gdiplusToken ? "; picture loaders still ran" : "");
+            loadersEnded ? "" : "; picture loaders still ran");
     return code;
+}
+
+void CTapdeckApp::SaveProfilesAtExit() {
+    StampInUse(m_profile, 0);
+    if (m_commonProfile.IsDirty()) m_commonProfile.Save();
+    SaveProfile();
+}
+
+void CTapdeckApp::EndProcessNow(UINT exitCode) {
+    SaveProfilesAtExit();
+    TdTrace("ended at once; profile %ls", static_cast<LPCWSTR>(m_strProfilePath));
+    ::TerminateProcess(::GetCurrentProcess(), exitCode);
 }
 
 void CTapdeckApp::LoadDeviceProfile(LPCWSTR deviceName) {
