@@ -1,7 +1,6 @@
 #include "taskmgr/ProgramIdentity.h"
 
 #include "taskmgr/ProcessImagePath.h"
-#include "taskmgr/TaskManager.h"
 
 namespace {
 
@@ -13,20 +12,12 @@ CString LongPath(CString path) {
     return length > 0 && length < MAX_PATH ? CString(buffer) : path;
 }
 
-// The program file of a process: its image path, or on systems that cannot give one
-// the path of its first module.
+// The program file of a process, empty when the system cannot tell. No walk of every
+// process's modules instead: the check runs on the interface thread at every message
+// that names a window, and such a walk would stall it for each.
 CString ProgramOfProcess(DWORD processId) {
     CString path;
-    if (GetProcessImagePath(processId, path)) return path;
-    CTaskManager tasks;
-    tasks.Refresh();
-    for (int i = 0; i < tasks.GetProcessCount(); ++i) {
-        CExeModuleInstance* process = tasks.GetProcessByIndex(i);
-        if (!process || process->GetProcessId() != processId) continue;
-        CModuleInstance* module = process->GetModuleCount() > 0 ? process->GetModuleByIndex(0) : nullptr;
-        return module ? module->GetFullPath() : CString();
-    }
-    return CString();
+    return GetProcessImagePath(processId, path) ? path : CString();
 }
 
 }  // namespace
