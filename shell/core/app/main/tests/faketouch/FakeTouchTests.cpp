@@ -580,6 +580,8 @@ TEST_F(TapdeckOnFakeTouchLibrary, AWindowCloseWhileTheLibraryStartsUnloadsItOnly
     const int exitCode = program.WaitForExit(15000);
     ASSERT_NE(exitCode, -1) << Trace();
     EXPECT_FALSE(IsCrash(exitCode)) << std::hex << exitCode;
+    // The quit road, not the dialog manager's end of the window under the library's Init.
+    EXPECT_TRUE(program.HasLine("quit waits for the touch library to start")) << Trace();
     const auto calls = Calls();
     const auto returned = std::find(calls.begin(), calls.end(), "InitReturns(0)");
     const auto uninit = std::find(calls.begin(), calls.end(), "Uninit(0)");
@@ -664,8 +666,9 @@ TEST_F(TapdeckOnFakeTouchLibrary, AFlipReportOfNoKnownValueChangesNothing) {
     ASSERT_TRUE(program.WaitForLine("screen not flipped", 5000)) << Trace();
     PostForeign(WM_APP + 1001, PMRNOTI_FLIP_STATE_DETECTED, OfDevice(2));
     PostCode(PMRNOTI_BRANDEL_POSITION, 0);  // in front: upright, as the screen is
+    ASSERT_TRUE(program.WaitForLine("docking position 0", 5000)) << Trace();
+    // Queued after the docking report was handled (and any flip it asked for answered).
     EXPECT_TRUE(TouchArrives(100, 3896)) << Trace();  // upright: raw 100,200
-    EXPECT_TRUE(program.HasLine("docking position 0")) << Trace();
     EXPECT_EQ(CountCalls("RequestScreenFlip("), 0) << Trace();
     Close();
     EXPECT_NE(program.WaitForExit(15000), -1);
