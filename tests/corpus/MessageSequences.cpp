@@ -480,8 +480,9 @@ void SentWhileTheStartMutexIsAnothers(CSequenceRun& run, const CorpusOptions& op
     // the manager hears "running" (200), not "still choosing" (100).
     const HWND fake = FakeTouchWindow(program);
     const HWND dialog = MainDialog(program);
-    const std::string waiting = "waiting for the start mutex";
+    const std::string waiting = "waiting for the start mutex", holds = "display change holds the start mutex";
     size_t mark = CountLines(program, waiting);
+    const size_t held = CountLines(program, holds);
     other.Take();
     if (dialog) PostMessageW(dialog, WM_DISPLAYCHANGE, 32, MAKELPARAM(800, 480));
     if (fake && dialog && WaitForAnotherLine(program, waiting, mark, kStartMs)) {
@@ -491,8 +492,9 @@ void SentWhileTheStartMutexIsAnothers(CSequenceRun& run, const CorpusOptions& op
         ++run.Result()->cases;
         bool settled = false;
         for (const DWORD start = GetTickCount(); !settled && !program->HasEnded() && GetTickCount() - start < 20000;) {
+            // Taken (while it waits, nobody holds it and the program answers 200 too), then let go.
             DWORD_PTR answer = 0;
-            settled = !CAnotherInstanceChooses::Exists() &&
+            settled = CountLines(program, holds) > held && !CAnotherInstanceChooses::Exists() &&
                       SendMessageTimeoutW(dialog, TapdeckIpcMessage(), AGENT_TD_RU_TD, reinterpret_cast<LPARAM>(manager),
                                           SMTO_ABORTIFHUNG, kAnswerMs, &answer) &&
                       answer == 200;
@@ -516,6 +518,8 @@ void SentWhileTheStartMutexIsAnothers(CSequenceRun& run, const CorpusOptions& op
                             SMTO_ABORTIFHUNG, kAnswerMs, &answer);
         SendMessageTimeoutW(dialog, WM_CLOSE, 0, 0, SMTO_ABORTIFHUNG, kAnswerMs, &answer);
         if (!program->HasEnded(15000)) run.Fail(&run.Result()->hangs, "did not end when asked in the wait", program);
+    } else {
+        run.Unreached("the second display change did not wait for the start mutex", program);
     }
     other.Release();
     run.Close(program);
