@@ -81,28 +81,25 @@ void CTapdeckApp::RunMainDialog(CDialog& dialog) {
 
 int CTapdeckApp::ExitInstance() {
     // The profiles first: nothing that follows may keep them from the disk.
-    SaveProfilesAtExit();
+    StampInUse(m_profile, 0);
+    if (m_commonProfile.IsDirty()) m_commonProfile.Save();
     const int code = CXmlWinApp::ExitInstance();
-    // A picture loader cut loose by a closed bar may still be inside GDI+ and the
-    // image cache: GDI+ goes only once none runs, else both stay until the process ends.
-    const bool loadersEnded = CPictureLoadJob::EndAtExit(kLoaderExitWaitMs);
-    if (m_gdiplusToken && loadersEnded) {
+    // A picture loader cut loose by a closed bar may still be inside GDI+ and the image
+    // cache: both go only once none runs, else they stay until the process ends.
+    if (m_gdiplusToken && CPictureLoadJob::EndAtExit(kLoaderExitWaitMs)) {
         Gdiplus::GdiplusShutdown(m_gdiplusToken);
         m_gdiplusToken = 0;
     }
     TdTrace("ended; profile %ls%s", static_cast<LPCWSTR>(m_strProfilePath),
-            loadersEnded ? "" : "; picture loaders still ran");
+            m_gdiplusToken ? "; picture loaders still ran" : "");
     return code;
 }
 
-void CTapdeckApp::SaveProfilesAtExit() {
+void CTapdeckApp::EndProcessNow(UINT exitCode) {
+    // What the exit saves, as it saves it.
     StampInUse(m_profile, 0);
     if (m_commonProfile.IsDirty()) m_commonProfile.Save();
     SaveProfile();
-}
-
-void CTapdeckApp::EndProcessNow(UINT exitCode) {
-    SaveProfilesAtExit();
     TdTrace("ended at once; profile %ls", static_cast<LPCWSTR>(m_strProfilePath));
     ::TerminateProcess(::GetCurrentProcess(), exitCode);
 }

@@ -35,8 +35,6 @@ public:
 
 private:
     void RunMainDialog(CDialog& dialog);
-    // Marks the device profile no longer in use and saves both profiles.
-    void SaveProfilesAtExit();
 };
 
 CTapdeckApp* TapdeckApp();

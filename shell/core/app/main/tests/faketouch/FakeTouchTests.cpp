@@ -547,6 +547,7 @@ struct CloseRoad {
     UINT message;
     WPARAM wParam;
 };
+void PrintTo(const CloseRoad& road, std::ostream* out) { *out << road.name; }
 class DialogCloseRoad : public TapdeckOnFakeTouchLibrary, public ::testing::WithParamInterface<CloseRoad> {};
 
 TEST_P(DialogCloseRoad, TakesTheQuitRoad) {
@@ -700,7 +701,7 @@ TEST_F(TapdeckOnFakeTouchLibrary, ABrightnessRequestOutsideThePercentsIsClamped)
     EXPECT_EQ(CountCalls("SetBr(100)"), 1) << Trace();
     EXPECT_EQ(CountCalls("SetBr(0)"), 1) << Trace();
     EXPECT_EQ(CountCalls("SetBr("), 2) << Trace();
-    EXPECT_TRUE(program.HasLine("brightness 100%")) << Trace();
+    EXPECT_TRUE(program.WaitForLine("brightness 100%", 5000)) << Trace();
     Close();
     EXPECT_NE(program.WaitForExit(15000), -1);
 }
