@@ -506,15 +506,20 @@ bool IsCrash(int exitCode) { return static_cast<DWORD>(exitCode) >= 0xC0000000u;
 // hears "running" (200), not "still choosing" (100).
 TEST_F(TapdeckOnFakeTouchLibrary, ADisplayReportDuringTheStartMutexWaitLeavesNoMutexHeld) {
     Start();
+    ASSERT_TRUE(program.WaitForLine("menu state 1001", 10000)) << Trace();  // the start is over
     HANDLE other = CreateMutexW(nullptr, FALSE, L"TapdeckInitializeMutex");
     ASSERT_NE(other, nullptr);
+    // The change waits for the mutex answering the queue: the report queued behind it,
+    // and the touch behind that, are handled inside the wait.
     const size_t mark = program.LineCount();
     PostForeign(WM_DISPLAYCHANGE, 32, MAKELPARAM(800, 480));
-    ASSERT_TRUE(program.WaitForLineAfter(mark, "waiting for the start mutex", 10000)) << Trace();
     PostCode(PMRNOTI_DISPLAY_PROP_HANDLED, kFakeDeviceId);
-    // Queued behind the report: once it arrived, the report was handled in the wait.
     EXPECT_TRUE(TouchArrives()) << Trace();
+    EXPECT_TRUE(StartMutexExists());
     CloseHandle(other);
+    // While it waits nobody holds the mutex and it answers 200 as well: judged once the
+    // program has taken it.
+    ASSERT_TRUE(program.WaitForLineAfter(mark, "display change holds the start mutex", 10000)) << Trace();
     // Held until the next display change, it would say "still choosing" for good.
     EXPECT_TRUE(WaitUntil([&] { return !StartMutexExists() && Answers(); }, 20000)) << Trace();
     Close();
@@ -682,7 +687,7 @@ TEST_F(TapdeckOnFakeTouchLibrary, AKeyDownWithoutItsKeyUpStopsRepeating) {
     Start();
     const size_t mark = program.LineCount();
     PostCode(PMRNOTI_KEY_DOWN, 0x44);
-    ASSERT_TRUE(program.WaitForLineAfter(mark, "its repeat ends", 30000)) << Trace();
+    EXPECT_TRUE(program.WaitForLineAfter(mark, "its repeat ends", 30000)) << Trace();
     EXPECT_FALSE(program.HasLine("brightness 0%")) << Trace();
     EXPECT_EQ(CountCalls("SetBr("), 11) << Trace();  // the key-down's step and ten repeats
     EXPECT_EQ(CountCalls("SetBr(20)"), 1) << Trace();
