@@ -1,5 +1,7 @@
 #include "taskmgr/ProgramIdentity.h"
 
+#include <tlhelp32.h>
+
 #include "taskmgr/ProcessImagePath.h"
 
 namespace {
@@ -12,12 +14,26 @@ CString LongPath(CString path) {
     return length > 0 && length < MAX_PATH ? CString(buffer) : path;
 }
 
-// The program file of a process, empty when the system cannot tell. No walk of every
-// process's modules instead: the check runs on the interface thread at every message
+// Systems without the image-path query (Windows XP): the first module of that one
+// process, as the system lists it.
+CString FirstModuleOfProcess(DWORD processId) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, processId);
+    if (snapshot == INVALID_HANDLE_VALUE) return CString();
+    MODULEENTRY32W module = {};
+    module.dwSize = sizeof(module);
+    const CString path = Module32FirstW(snapshot, &module) ? CString(module.szExePath) : CString();
+    CloseHandle(snapshot);
+    return path;
+}
+
+// The program file of a process, empty when the system cannot tell. Never a walk of
+// every process's modules: the check runs on the interface thread at every message
 // that names a window, and such a walk would stall it for each.
 CString ProgramOfProcess(DWORD processId) {
     CString path;
-    return GetProcessImagePath(processId, path) ? path : CString();
+    if (GetProcessImagePath(processId, path)) return path;
+    // A process that refuses even the limited query is not known.
+    return CanQueryProcessImagePath() ? CString() : FirstModuleOfProcess(processId);
 }
 
 }  // namespace
