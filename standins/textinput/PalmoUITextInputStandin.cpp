@@ -6,7 +6,8 @@
 //
 // Tests may ask, through the program's own generic request (WM_USER+10 with
 // wParam = a message number), how often a message came (lParam 0) or the wParam it
-// last came with (lParam 1), and make it hang for a while (TextInputStandin.h).
+// last came with (lParam 1), make it hang for a while and make it send to a window of
+// theirs inside a command (TextInputStandin.h).
 #include <windows.h>
 
 #include <cstdlib>
@@ -30,6 +31,8 @@ struct State {
     int offset = 0;
     std::map<UINT, int> counts;
     std::map<UINT, WPARAM> lastWParam;
+    HWND sendBackTo = nullptr;
+    UINT sendBackMessage = 0;
 } g;
 
 void SetResult(const RECT& r) {
@@ -49,6 +52,12 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     if (message >= WM_TI_REQUEST && message <= WM_TI_STYLE_CHANGED && message != WM_TI_REQUEST) {
         ++g.counts[message];
         g.lastWParam[message] = wParam;
+        if (g.sendBackTo && InSendMessage()) {
+            const HWND to = g.sendBackTo;
+            g.sendBackTo = nullptr;
+            DWORD_PTR answer = 0;
+            SendMessageTimeoutW(to, g.sendBackMessage, 0, 0, SMTO_NORMAL, 10000, &answer);
+        }
     }
     switch (message) {
     case WM_TI_REQUEST:
@@ -96,6 +105,10 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_TI_CLOSE:
         DestroyWindow(window);
         return 0;
+    case WM_TI_STANDIN_SEND_BACK:
+        g.sendBackTo = reinterpret_cast<HWND>(wParam);
+        g.sendBackMessage = static_cast<UINT>(lParam);
+        return 1;
     case WM_TI_STANDIN_HANG:
         Sleep(static_cast<DWORD>(wParam));
         return 0;

@@ -7,3 +7,8 @@
 // Posted: the stand-in stops answering for wParam milliseconds, as a hung keyboard
 // program would.
 constexpr UINT WM_TI_STANDIN_HANG = WM_USER + 99;
+// Sent, wParam a window, lParam a message number: at the next command the stand-in is
+// sent, it first sends that message to the window (waiting up to 10 s for it to be
+// taken), as a program that sends to the main program while the main program waits
+// on the keyboard program would.
+constexpr UINT WM_TI_STANDIN_SEND_BACK = WM_USER + 98;

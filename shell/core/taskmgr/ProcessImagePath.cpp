@@ -28,7 +28,9 @@ BOOL GetProcessImagePath(LPWSTR outPath, QueryFullProcessImageNameFn* cache, DWO
     if (!outPath || !cache) return FALSE;
     if (!*cache) *cache = LookUpEntryPoint();
     if (!*cache) return FALSE;
-    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId);
+    // The least right that gives the image path: an elevated or protected process grants
+    // it where it refuses reading its memory.
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
     if (!process) return FALSE;
     const BOOL ok = QueryImagePath(*cache, process, outPath);
     CloseHandle(process);

@@ -10,8 +10,8 @@ using QueryFullProcessImageNameFn = BOOL(WINAPI*)(HANDLE, DWORD, LPWSTR, PDWORD)
 
 // Writes the path into outPath (at least MAX_PATH characters). cache is the
 // caller's variable for the entry point, looked up once when it is null. FALSE when
-// the system lacks the entry point, the process cannot be opened for query and
-// read access, or its path does not fit.
+// the system lacks the entry point, the process cannot be opened for a limited query,
+// or its path does not fit.
 BOOL GetProcessImagePath(LPWSTR outPath, QueryFullProcessImageNameFn* cache, DWORD processId);
 // The same with a cache of its own.
 BOOL GetProcessImagePath(DWORD processId, CString& outPath);

@@ -1,7 +1,8 @@
 #include "taskmgr/ProgramIdentity.h"
 
+#include <tlhelp32.h>
+
 #include "taskmgr/ProcessImagePath.h"
-#include "taskmgr/TaskManager.h"
 
 namespace {
 
@@ -13,20 +14,26 @@ CString LongPath(CString path) {
     return length > 0 && length < MAX_PATH ? CString(buffer) : path;
 }
 
-// The program file of a process: its image path, or on systems that cannot give one
-// the path of its first module.
+// Systems without the image-path query (Windows XP): the first module of that one
+// process, as the system lists it.
+CString FirstModuleOfProcess(DWORD processId) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, processId);
+    if (snapshot == INVALID_HANDLE_VALUE) return CString();
+    MODULEENTRY32W module = {};
+    module.dwSize = sizeof(module);
+    const CString path = Module32FirstW(snapshot, &module) ? CString(module.szExePath) : CString();
+    CloseHandle(snapshot);
+    return path;
+}
+
+// The program file of a process, empty when the system cannot tell. Never a walk of
+// every process's modules: the check runs on the interface thread at every message
+// that names a window, and such a walk would stall it for each.
 CString ProgramOfProcess(DWORD processId) {
     CString path;
     if (GetProcessImagePath(processId, path)) return path;
-    CTaskManager tasks;
-    tasks.Refresh();
-    for (int i = 0; i < tasks.GetProcessCount(); ++i) {
-        CExeModuleInstance* process = tasks.GetProcessByIndex(i);
-        if (!process || process->GetProcessId() != processId) continue;
-        CModuleInstance* module = process->GetModuleCount() > 0 ? process->GetModuleByIndex(0) : nullptr;
-        return module ? module->GetFullPath() : CString();
-    }
-    return CString();
+    // A process that refuses even the limited query is not known.
+    return CanQueryProcessImagePath() ? CString() : FirstModuleOfProcess(processId);
 }
 
 }  // namespace

@@ -110,8 +110,11 @@ void CLayerBarSetting::Drop(int rowIndex, POINT at) {
     if (index >= 0) {
         IPalmoItemClient* container = RowContainer(rowIndex);
         if (IPalmoItemEdit* edit = EditFace(container)) {
+            // The tree may move the entry's program meanwhile, answering messages.
+            m_bDropping = true;
             if (POSITION before = ChildPositionAt(container, index)) edit->InsertChildBefore(before, item);
             else edit->InsertChildAfter(ChildPositionAt(container, index - 1), item);
+            m_bDropping = false;
             edit->Release();
         }
         row->BindIconAt(index, item, index);

@@ -472,6 +472,7 @@ void CLayerBarSetting::Dismiss() {
 }
 
 void CLayerBarSetting::OnTouch(int x, int y, int phase, int gesture, int dx, int dy, double vx, double vy) {
+    if (m_bDropping) return;  // a second drop of the same entry would insert it twice
     CLayerBaseSetting::OnTouch(x, y, phase, gesture, dx, dy, vx, vy);
     BusyScope busy(this);
     const POINT at = {x - m_rcBar.left, y - m_rcBar.top};

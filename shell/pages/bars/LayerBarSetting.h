@@ -226,6 +226,9 @@ private:
     POINT m_ptLastTouch = {0, 0};
     CLayerIconCtrl* m_pDragIcon = nullptr;
     IPalmoItemClient* m_pDragItem = nullptr;
+    // A drop is under way: moving the entry in the tree may wait for a worker while
+    // touches keep coming; the bar takes none of them until the drop has ended.
+    bool m_bDropping = false;
     CDragMoveHelper m_dragHelper;
 
     // The open bar composed once and kept until its look changes: its large pictures

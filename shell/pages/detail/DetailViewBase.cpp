@@ -112,6 +112,9 @@ void CDetailViewBase::RequestRedraw() {
 }
 
 LRESULT CDetailViewBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    // The view ends when its owner closes it (Close); a close from outside would leave
+    // the owner with a page that is gone.
+    if (message == WM_CLOSE) return 0;
     const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
     if (message == WM_WINDOWPOSCHANGED && m_pHost && !m_bHostless) {
         const WINDOWPOS* pos = reinterpret_cast<const WINDOWPOS*>(lParam);

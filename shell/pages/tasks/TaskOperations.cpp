@@ -65,18 +65,21 @@ DWORD ProcessIdOf(HANDLE process) {
 
 }  // namespace
 
-void RunOnWorker(const std::function<void()>& work) {
-    using Job = WorkerJob;
-    auto* job = new Job{work};
+void RunOnWorker(const std::function<void()>& work) { RunOnWorkerFor(INFINITE, work); }
+
+bool RunOnWorkerFor(DWORD timeoutMs, std::function<void()> work) {
+    // The job belongs to the thread: it outlives a wait that gave up.
+    auto* job = new WorkerJob{std::move(work)};
     HANDLE thread = CreateThread(nullptr, 0, WorkerMain, job, 0, nullptr);
     if (!thread) {
         // No thread to be had: do the work here rather than not at all.
-        std::unique_ptr<Job> j(job);
+        std::unique_ptr<WorkerJob> j(job);
         j->work();
-        return;
+        return true;
     }
-    WaitDispatchingMessages(thread);
+    const bool ended = WaitDispatchingMessages(thread, timeoutMs);
     CloseHandle(thread);
+    return ended;
 }
 
 std::vector<APPWINDOWENTRY> EnumerateTasks() {
@@ -120,8 +123,8 @@ bool IsWindowHung(HWND window) {
 bool BringTaskWindowToFront(HWND window) {
     if (!IsWindow(window) || IsWindowHung(window)) return false;
     if (GetForegroundWindow() != window) {
-        BringWindowToTop(window);
-        SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        // Asked, not waited for: the window may stop answering right now.
+        SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_ASYNCWINDOWPOS);
         if (!SetForegroundWindow(window)) {
             HWND foreground = GetForegroundWindow();
             if (!foreground) foreground = FindWindowW(L"Shell_TrayWnd", nullptr);
@@ -238,26 +241,30 @@ RECT MovedRect(const RECT& window, POINT reference, const RECT& area, bool keepS
 }
 
 void MoveTaskToArea(const APPWINDOWENTRY& task, const RECT& area, TaskMoveFlags flags) {
-    RunOnWorker([&] {
+    // Copies: the wait may give up while the worker still runs, and the move then
+    // finishes alone.
+    RunOnWorkerFor(kTaskMoveWaitMs, [task, area, flags] {
         const RECT main = NormalRect(task.window);
         const POINT reference = {main.left, main.top};
         auto place = [&](HWND window) {
+            if (IsWindowHung(window)) return;
             WINDOWPLACEMENT placement = {sizeof(placement)};
             if (!GetWindowPlacement(window, &placement)) return;
             placement.rcNormalPosition = MovedRect(placement.rcNormalPosition, reference, area, flags.keepSize);
             placement.showCmd = SW_SHOWNOACTIVATE;
+            placement.flags |= WPF_ASYNCWINDOWPLACEMENT;
             if (SetWindowPlacement(window, &placement)) return;
             // Some systems (Wine) place only their own process's windows: show the window
             // in its normal state and move it there instead.
-            ShowWindow(window, SW_SHOWNOACTIVATE);
+            ShowWindowAsync(window, SW_SHOWNOACTIVATE);
             const RECT& r = placement.rcNormalPosition;
             SetWindowPos(window, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                         SWP_NOZORDER | SWP_NOACTIVATE);
+                         SWP_NOZORDER | SWP_NOACTIVATE | SWP_ASYNCWINDOWPOS);
         };
         place(task.window);
         if (flags.activate) BringTaskWindowToFront(task.window);
         if (flags.maximise && (GetWindowLongW(task.window, GWL_STYLE) & WS_MAXIMIZEBOX))
-            ShowWindow(task.window, SW_MAXIMIZE);
+            ShowWindowAsync(task.window, SW_MAXIMIZE);
         for (DWORD i = 0; i < task.windowCount && i < APPWINDOWENTRY::kMaxWindows; ++i)
             if (task.windows[i] && task.windows[i] != task.window) place(task.windows[i]);
     });

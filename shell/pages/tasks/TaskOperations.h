@@ -19,6 +19,10 @@ class CGdipImgHelper;
 // meanwhile (a quit request is kept for the main loop). Those messages may free the
 // caller's object: an object that waits must hold itself.
 void RunOnWorker(const std::function<void()>& work);
+// The same, waiting at most timeoutMs: true when the work ended in time. When the wait
+// gives up, the worker goes on alone, so the work must own everything it uses (copies,
+// not references to the caller's frame).
+bool RunOnWorkerFor(DWORD timeoutMs, std::function<void()> work);
 
 // The running tasks of the input desktop (listed on a worker).
 std::vector<APPWINDOWENTRY> EnumerateTasks();
@@ -68,8 +72,11 @@ struct TaskMoveFlags {
     bool activate = false;
 };
 // Moves the task's windows onto the area, keeping their offsets from the task's
-// top-left corner.
+// top-left corner. The windows are another program's: they are asked to move, not
+// waited for, and a window that does not answer is left where it is. A touch may wait
+// on this (a drop): it waits at most kTaskMoveWaitMs, whatever the program does.
 void MoveTaskToArea(const APPWINDOWENTRY& task, const RECT& area, TaskMoveFlags flags);
+constexpr DWORD kTaskMoveWaitMs = 5000;
 // The new normal-position rectangle of a window of the task.
 RECT MovedRect(const RECT& window, POINT reference, const RECT& area, bool keepSize);
 

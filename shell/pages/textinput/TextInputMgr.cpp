@@ -199,8 +199,11 @@ LRESULT CTextInputMgr::Send(UINT message, WPARAM wParam, LPARAM lParam, DWORD ti
     if (answered) *answered = false;
     if (!m_hProgram) return 0;
     if (m_unansweredAt && GetTickCount() - *m_unansweredAt < kQuietAfterSilenceMs) return 0;
+    // Blocking: a message another program sends meanwhile (a close, a quit) waits until
+    // this call is over, rather than running inside it and freeing the proxy under it.
+    // The keyboard program only posts to the main program, so it never waits on this.
     DWORD_PTR result = 0;
-    if (!SendMessageTimeoutW(m_hProgram, message, wParam, lParam, SMTO_NORMAL | SMTO_ABORTIFHUNG, timeoutMs, &result)) {
+    if (!SendMessageTimeoutW(m_hProgram, message, wParam, lParam, SMTO_BLOCK | SMTO_ABORTIFHUNG, timeoutMs, &result)) {
         m_unansweredAt = GetTickCount();
         return 0;
     }

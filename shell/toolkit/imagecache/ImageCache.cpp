@@ -30,6 +30,10 @@ void CImageCache::SetInstance(CImageCache* cache) {
     TheCache().reset(cache);
 }
 
+void CImageCache::AbandonInstance() {
+    static_cast<void>(TheCache().release());  // left on purpose to whoever still uses it
+}
+
 CImageCache::IdEntry* CImageCache::FindIdEntry(int id) {
     for (IdEntry& entry : m_idEntries)
         if (entry.id == id) return &entry;

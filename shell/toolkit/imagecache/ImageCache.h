@@ -29,6 +29,9 @@ public:
     static CImageCache* Instance();
     // Replaces the process-wide cache (null: none until the next Instance call).
     static void SetInstance(CImageCache* cache);
+    // Gives the process-wide cache up without destroying it: a thread that still
+    // uses it may go on until the process ends. The next Instance call makes a new one.
+    static void AbandonInstance();
 
     // The picture scaled by factorX and factorY times the UI scale, or null. It stays
     // valid until the id pictures are cleared (a reload replaces it in place).

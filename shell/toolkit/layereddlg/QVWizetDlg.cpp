@@ -28,6 +28,8 @@ LRESULT CQVWizetDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_WIZET_REDRAW:
         return OnRedrawRequest();
+    case WM_CLOSE:
+        return 0;
     default:
         return CDialog::WindowProc(message, wParam, lParam);
     }

@@ -36,7 +36,12 @@ public:
     ~CQVWizetDlg() override;
 
     BOOL PreTranslateMessage(MSG* msg) override;
+    // A layer ends only when its owner destroys it: a close it did not ask for (the
+    // system's, another program's WM_CLOSE, IDOK or IDCANCEL) would leave the owner
+    // holding a window that is gone.
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnOK() override {}
+    void OnCancel() override {}
     // Derived classes set m_nWidth and m_nHeight before calling it.
     BOOL OnInitDialog() override;
 

@@ -72,6 +72,13 @@ bool CPictureLoadJob::WaitUntilNoneRuns(DWORD timeoutMs) {
     return true;
 }
 
+bool CPictureLoadJob::EndAtExit(DWORD timeoutMs) {
+    if (WaitUntilNoneRuns(timeoutMs)) return true;
+    // The cache would go with the program's statics while a job still draws into it.
+    CImageCache::AbandonInstance();
+    return false;
+}
+
 void CPictureLoadJob::Detach() {
     // The job may hold the lock while it sends its change message to this thread:
     // answer sent messages until the lock is ours.
@@ -84,8 +91,10 @@ void CPictureLoadJob::Detach() {
 unsigned __stdcall CPictureLoadJob::ThreadMain(void* job) {
     auto* self = static_cast<CPictureLoadJob*>(job);
     self->Run();
-    InterlockedDecrement(&s_running);
+    // The job may hold the item's last reference: it counts as running until that is
+    // let go, so that nothing the item's end uses (GDI+) goes before.
     self->Release();
+    InterlockedDecrement(&s_running);
     return 0;
 }
 

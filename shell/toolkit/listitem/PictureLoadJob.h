@@ -36,6 +36,10 @@ public:
     // GDI+); false when some still run then. Cut-loose jobs tell nobody, so nothing
     // needs this thread meanwhile.
     static bool WaitUntilNoneRuns(DWORD timeoutMs);
+    // The program's exit: waits as WaitUntilNoneRuns. When some jobs still run, the
+    // process-wide image cache is left to them rather than destroyed at the end, and
+    // the caller keeps GDI+ as well; false then.
+    static bool EndAtExit(DWORD timeoutMs);
     // The program-wide gate the jobs take one at a time (an auto-reset event).
     static HANDLE Gate();
 

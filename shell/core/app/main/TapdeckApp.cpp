@@ -86,9 +86,9 @@ int CTapdeckApp::ExitInstance() {
     if (m_commonProfile.IsDirty()) m_commonProfile.Save();
     const int code = CXmlWinApp::ExitInstance();
     // A picture loader cut loose by a closed bar, or a thumbnail worker let go at the
-    // dialog's end, may still be inside GDI+: GDI+ goes only once none runs, else it
-    // stays until the process ends.
-    if (m_gdiplusToken && CPictureLoadJob::WaitUntilNoneRuns(kLoaderExitWaitMs) &&
+    // dialog's end, may still be inside GDI+ and the image cache: both go only once
+    // none runs, else they stay until the process ends.
+    if (m_gdiplusToken && CPictureLoadJob::EndAtExit(kLoaderExitWaitMs) &&
         CThumbnailMaker::WaitUntilNoWorkerRuns(kLoaderExitWaitMs)) {
         Gdiplus::GdiplusShutdown(m_gdiplusToken);
         m_gdiplusToken = 0;
@@ -96,6 +96,15 @@ int CTapdeckApp::ExitInstance() {
     TdTrace("ended; profile %ls%s", static_cast<LPCWSTR>(m_strProfilePath),
             m_gdiplusToken ? "; picture loaders still ran" : "");
     return code;
+}
+
+void CTapdeckApp::EndProcessNow(UINT exitCode) {
+    // What the exit saves, as it saves it.
+    StampInUse(m_profile, 0);
+    if (m_commonProfile.IsDirty()) m_commonProfile.Save();
+    SaveProfile();
+    TdTrace("ended at once; profile %ls", static_cast<LPCWSTR>(m_strProfilePath));
+    ::TerminateProcess(::GetCurrentProcess(), exitCode);
 }
 
 void CTapdeckApp::LoadDeviceProfile(LPCWSTR deviceName) {

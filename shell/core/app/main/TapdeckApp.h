@@ -21,6 +21,10 @@ public:
     void LoadDeviceProfile(LPCWSTR deviceName);
     // Saves the device profile when it changed.
     void SaveProfile();
+    // Ends the process where it stands, after saving the profiles as the exit does: no
+    // frame below returns, and no library is unloaded or told to end. For an end that
+    // cannot wait for code still running below it.
+    void EndProcessNow(UINT exitCode);
     int GetCommonProfileInt(LPCWSTR section, LPCWSTR key, int defaultValue) const;
 
     // %APPDATA%\OSTREL\Tapdeck\ (made when missing).

@@ -23,6 +23,7 @@
 #include "sysutil/KeyPress.h"
 #include "tasks/AppManItem.h"
 #include "textinput/LayerTextInputSetting.h"
+#include "textinput/SharedTextInput.h"
 #include "themecolors/ThemeColors.h"
 #include "touchpad/LayerTouchPad.h"
 #include "wheelsetting/LayerWheelSetting2.h"
@@ -286,6 +287,12 @@ void CTapdeckDlg::OnQuit() {
         return;
     }
     if (m_bTearingDown) return;
+    if (m_bQuitAfterTouchCallback) {
+        // Decided inside a touch of the library; this is the first moment it may end.
+        m_bQuitAfterTouchCallback = false;
+        FinishQuit();
+        return;
+    }
     // A device refresh still running: the library says when it has ended (code 5),
     // or the program ends without that answer after a while.
     if (m_pTouchApi && m_pTouchApi->m_pfnRequestPrepareUnload && m_pTouchApi->m_pfnRequestPrepareUnload() == 1) {
@@ -298,6 +305,13 @@ void CTapdeckDlg::OnQuit() {
         return;
     }
     FinishQuit();
+}
+
+void CTapdeckDlg::OnCloseRequest() {
+    TdTrace("window closed: quitting");
+    if (m_bQuitting) return;
+    m_bQuitting = TRUE;
+    PostMessage(WM_INT_QUIT);
 }
 
 void CTapdeckDlg::OnSafeToUnload() {
@@ -313,16 +327,44 @@ void CTapdeckDlg::OnSafeToUnload() {
 }
 
 void CTapdeckDlg::OnQuitWaitTimer() {
-    // A posted WM_TIMER may come early; only the real one ends the wait.
-    if (::GetTickCount() - m_quitWaitStart < kQuitWaitMs) return;
+    // A posted WM_TIMER may come early, and so may the system's by a tick: the wait
+    // goes on for the time left.
+    const DWORD waited = ::GetTickCount() - m_quitWaitStart;
+    if (waited < kQuitWaitMs) {
+        SetTimer(TIMER_QUIT_WAIT, kQuitWaitMs - waited);
+        return;
+    }
     KillTimer(TIMER_QUIT_WAIT);
+    if (m_pTouchApi && m_pTouchApi->m_pfnRequestPrepareUnload && m_pTouchApi->m_pfnRequestPrepareUnload() == 1) {
+        // The refresh runs below this very timer (the library dispatches while it
+        // waits): unloading the library would free the code it returns into.
+        TdTrace("the touch library never allowed the unload: quitting anyway, without unloading it");
+        EndWithoutUnloading();
+        return;
+    }
     TdTrace("the touch library never allowed the unload: quitting anyway");
     FinishQuit();
+}
+
+void CTapdeckDlg::EndWithoutUnloading() {
+    m_bTearingDown = true;
+    m_bQuitting = TRUE;
+    // What would outlive the process: a mouse button held down, the keyboard program.
+    if (m_pMouse) m_pMouse->ReleaseButtons();
+    if (m_hTextInputProgram) ::PostMessageW(m_hTextInputProgram, WM_TI_CLOSE, 0, 0);
+    TapdeckApp()->EndProcessNow(1);
 }
 
 void CTapdeckDlg::FinishQuit() {
     if (m_bInTouchInit) {
         m_bQuitAfterTouchInit = true;
+        return;
+    }
+    if (m_nTouchCallbacks > 0) {
+        // A nested wait inside a touch (a task moved by a drop, a question box) took
+        // the quit: unloading the library here would return into freed code.
+        TdTrace("quit waits for the touch library's call to return");
+        m_bQuitAfterTouchCallback = true;
         return;
     }
     if (m_bTearingDown) return;
@@ -396,29 +438,52 @@ void CTapdeckDlg::OnMove() {
 
 void CTapdeckDlg::OnDisplayChanged() {
     if (!m_selection.m_bInitDone || !m_pTouchApi) return;
-    if (m_selection.IsSelectedMonitorPresent()) {
-        // Released by the touch library's next list, display or property notification,
-        // or after a while when none comes, so that other instances are not held up.
-        // A second change while it is held waits for the same report.
-        if (!m_bDisplaySelectionHeld) {
-            m_bDisplaySelectionHeld = true;
-            if (!m_selection.SetStartDisplayDeviceSelection()) return;  // quitting
-        }
-        SetTimer(TIMER_DISPLAY_SELECTION, kDisplaySelectionWaitMs);
-    } else {
+    if (!m_selection.IsSelectedMonitorPresent()) {
         TdTrace("monitor gone: quitting in a second");
         m_bQuitting = TRUE;
         SetTimer(TIMER_MONITOR_GONE, 1000);
+        return;
     }
+    // Released by the touch library's next list, display or property notification,
+    // or after a while when none comes, so that other instances are not held up.
+    // A second change while it is held waits for the same report; one that comes while
+    // this change still waits for the mutex is that same wait.
+    if (m_displaySelection == DisplaySelection::waiting) return;
+    if (m_displaySelection == DisplaySelection::none) {
+        m_displaySelection = DisplaySelection::waiting;
+        m_bDisplayReportedWhileWaiting = false;
+        TdTrace("display change: waiting for the start mutex");
+        const bool taken = m_selection.SetStartDisplayDeviceSelection();
+        if (!taken) {  // quitting
+            m_displaySelection = DisplaySelection::none;
+            return;
+        }
+        m_displaySelection = DisplaySelection::held;
+        TdTrace("display change holds the start mutex");
+        if (m_bDisplayReportedWhileWaiting) {
+            // The library reported the change while the mutex was still another's.
+            ReleaseDisplaySelection();
+            return;
+        }
+    }
+    SetTimer(TIMER_DISPLAY_SELECTION, kDisplaySelectionWaitMs);
 }
 
 void CTapdeckDlg::ReleaseDisplaySelection() {
+    // A report handled inside the wait for the mutex (the wait answers every message)
+    // must not release what is not taken yet: it is kept for the moment it is.
+    if (m_displaySelection == DisplaySelection::waiting) {
+        TdTrace("display reported while waiting for the start mutex");
+        m_bDisplayReportedWhileWaiting = true;
+        return;
+    }
     // Only what a display change took: a report at another time releases nothing (each
     // release without its acquisition would let a later one pass without the mutex).
-    if (!m_bDisplaySelectionHeld) return;
-    m_bDisplaySelectionHeld = false;
+    if (m_displaySelection != DisplaySelection::held) return;
+    m_displaySelection = DisplaySelection::none;
     KillTimer(TIMER_DISPLAY_SELECTION);
     m_selection.SetEndDisplayDeviceSelection();
+    TdTrace("display change let the start mutex go");
 }
 
 LRESULT CTapdeckDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -432,6 +497,10 @@ LRESULT CTapdeckDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return result;
     }
     case WM_DISPLAYCHANGE: if (!m_bQuitting) OnDisplayChanged(); break;
+    case WM_CLOSE:
+        // The dialog manager would end the window under the dialog's feet.
+        OnCloseRequest();
+        return 0;
     case WM_INT_PMRSEL_RESULT:
         // Only the selection's own result: posted by anyone, it would start or end the
         // program without a monitor.

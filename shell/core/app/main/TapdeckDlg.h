@@ -90,6 +90,9 @@ public:
 
     BOOL OnInitDialog() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The dialog's own ends (Enter, Esc, the close box, WM_CLOSE) take the one quit road.
+    void OnOK() override { OnCloseRequest(); }
+    void OnCancel() override { OnCloseRequest(); }
 
     // --- start-up and quit ---
     void OnPmrSelection(WPARAM code);
@@ -97,6 +100,9 @@ public:
     // it may go now, else waits for its word.
     void OnQuit();
     void DirectDestroy();
+    // A close the program did not start (the system's, another program's): the quit
+    // road, as the manager's close code takes it.
+    void OnCloseRequest();
 
     // --- touch ---
     int SelectTouchDevice(WORD wantedId);
@@ -185,13 +191,18 @@ private:
 
     // --- start-up, hub and timers (TapdeckDlg.cpp) ---
     // Every road out ends here: frees everything and ends the message loop, unless
-    // the touch library's Init runs below (then once it has returned) or the teardown
-    // runs already.
+    // the touch library's Init or one of its touch calls runs below (then once it has
+    // returned) or the teardown runs already.
     void FinishQuit();
+    // A touch of the library, with the library's frames below it.
+    void OnLibraryTouch(WPARAM code, const PMR_TOUCH_EVENT* event);
     // The touch library said it may unload now (code 5): taken only while the quit
     // waits for it, and only when the library says so again when asked.
     void OnSafeToUnload();
     void OnQuitWaitTimer();
+    // The quit that cannot unload the library (a refresh of it still runs below): the
+    // profiles are saved and the process ends where it stands.
+    void EndWithoutUnloading();
     // Lets the bars' thumbnail maker go with its jobs and workers.
     void StopThumbnailMaker();
     void OnWindowPosChanging(WINDOWPOS* pos);
@@ -328,16 +339,27 @@ private:
     // A quit that arrives while the touch library's Init runs waits for Init to return.
     bool m_bInTouchInit = false;
     bool m_bQuitAfterTouchInit = false;
+    // The touch library's calls into the dialog (its touches, sent from its own window
+    // procedure) on the stack now: the library cannot go while one returns into it. A
+    // quit meanwhile is done from the main loop once the last has returned.
+    int m_nTouchCallbacks = 0;
+    bool m_bQuitAfterTouchCallback = false;
     // The quit waits for the touch library's word (code 5) since this time.
     bool m_bWaitingForUnload = false;
     DWORD m_quitWaitStart = 0;
     // The teardown runs, or ran: nothing more to free, no second quit.
     bool m_bTearingDown = false;
-    // A display change holds the start mutex until the library reports the change.
-    bool m_bDisplaySelectionHeld = false;
+    // A display change takes the start mutex and holds it until the library reports the
+    // change. While it still waits for the mutex the report is only noted: it lets the
+    // mutex go as soon as it is taken.
+    enum class DisplaySelection { none, waiting, held };
+    DisplaySelection m_displaySelection = DisplaySelection::none;
+    bool m_bDisplayReportedWhileWaiting = false;
     // When the monitor was asked for its backlight state (none: no question out).
     std::optional<DWORD> m_backlightAskedAt;
     // The dialog's timers that run now (ids 1000..1015).
     unsigned m_runningTimers = 0;
     WORD m_nRepeatKey = 0;
+    // The steps the held key repeated since its key-down.
+    int m_nKeyRepeats = 0;
 };

@@ -1,6 +1,8 @@
 // The commands items, pages and detail views give the main dialog.
 #include "TapdeckDlg.h"
 
+#include <algorithm>
+
 #include "TapdeckApp.h"
 #include "Trace.h"
 #include "fontcache/FontCache.h"
@@ -109,18 +111,22 @@ int CTapdeckDlg::DoCommand(UINT message, WPARAM wParam, LPARAM lParam, bool post
         m_pSettings->m_nFocusReturnDelay = static_cast<int>(wParam);
         m_pMouse->SetFocusReturnTime(wParam == 0 ? 5020 : static_cast<int>(wParam));
         break;
-    case WM_INT_SET_BRIGHTNESS:
+    case WM_INT_SET_BRIGHTNESS: {
         if (!m_pSettings) {
             forward(lParam);
             break;
         }
-        m_pSettings->m_nBrightnessPercent = static_cast<int>(wParam);
-        SetBarsIndicator(0, static_cast<int>(wParam));
+        // A percent: the companion's request comes from any window with any number, and
+        // the device must get a value of its own range.
+        const int percent = static_cast<int>(std::clamp<INT_PTR>(static_cast<INT_PTR>(wParam), 0, 100));
+        m_pSettings->m_nBrightnessPercent = percent;
+        SetBarsIndicator(0, percent);
         SetRemoteIndicators();
-        if (m_companion) m_companion->PostToClaimant(TD_LUMBRA_BRIGHTNESS, static_cast<int>(wParam));
-        TdTrace("brightness %d%%", static_cast<int>(wParam));
+        if (m_companion) m_companion->PostToClaimant(TD_LUMBRA_BRIGHTNESS, percent);
+        TdTrace("brightness %d%%", percent);
         if (m_pTouchApi && m_pTouchApi->m_pfnSetBr) m_pTouchApi->m_pfnSetBr(SelectedId(), m_pSettings->GetBrightnessDeviceValue());
         break;
+    }
     case WM_INT_SET_FONT:
         if (m_pSettings && wParam < static_cast<WPARAM>(m_pSettings->m_strFontNames.GetSize())) {
             m_pSettings->m_strFontName = m_pSettings->m_strFontNames[static_cast<INT_PTR>(wParam)];

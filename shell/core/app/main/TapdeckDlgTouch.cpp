@@ -108,7 +108,7 @@ void CTapdeckDlg::OnTouchApiNotify(WPARAM code, LPARAM lParam) {
         // The event block is the touch library's, sent from this thread; the same code
         // sent from elsewhere points at nothing of ours (posted ones never get here).
         if (SentFromAnotherThread()) break;
-        OnTouchEvent(code, reinterpret_cast<const PMR_TOUCH_EVENT*>(lParam));
+        OnLibraryTouch(code, reinterpret_cast<const PMR_TOUCH_EVENT*>(lParam));
         break;
     case PMRNOTI_SAFE_TO_UNLOAD_API: OnSafeToUnload(); break;
     case PMRNOTI_DISPLAY_INFO_CHANGED:
@@ -117,12 +117,15 @@ void CTapdeckDlg::OnTouchApiNotify(WPARAM code, LPARAM lParam) {
         break;
     case PMRNOTI_DISPLAY_PROP_HANDLED:
         // Nothing changed: it only ends the wait of a display change.
-        if (!m_pTouchApi || !m_selection.m_bInitDone || value != SelectedId() || !m_bDisplaySelectionHeld) break;
+        if (!m_pTouchApi || !m_selection.m_bInitDone || value != SelectedId() ||
+            m_displaySelection == DisplaySelection::none)
+            break;
         SetTimer(TIMER_RELAYOUT, 30);
         ReleaseDisplaySelection();
         break;
     case PMRNOTI_FLIP_STATE_DETECTED:
-        if (!matching) break;
+        // The library reports 0 (upright) or 1 (flipped); any other value is not its.
+        if (!matching || value > 1) break;
         if (!IsFlipConfirmed(id, value)) {
             TdTrace("flip report %u not confirmed by the library", value);
             break;
@@ -175,6 +178,15 @@ void CTapdeckDlg::OnTouchApiNotify(WPARAM code, LPARAM lParam) {
         break;
     default: break;
     }
+}
+
+void CTapdeckDlg::OnLibraryTouch(WPARAM code, const PMR_TOUCH_EVENT* event) {
+    ++m_nTouchCallbacks;
+    OnTouchEvent(code, event);
+    if (--m_nTouchCallbacks > 0 || !m_bQuitAfterTouchCallback) return;
+    // Still inside the library's send: the quit decided meanwhile is finished from the
+    // main loop, once the library has returned.
+    PostMessage(WM_INT_QUIT);
 }
 
 void CTapdeckDlg::OnDeviceListChanged() {
@@ -241,9 +253,12 @@ void CTapdeckDlg::OnBacklightStatus(WORD value) {
         TdTrace("backlight report %u not asked for", value);
         return;
     }
-    m_backlightAskedAt.reset();
     m_selection.m_bBacklightOn = value == 1;
     TdTrace("backlight %s", value == 1 ? "on" : "off");
+    // "Off" is taken but does not end the question: another process may post it ahead
+    // of the monitor, whose "on" still counts then. Only "on" answers it for good; an
+    // "on" posted by someone else at worst lets touches through, as before the question.
+    if (value == 1) m_backlightAskedAt.reset();
 }
 
 void CTapdeckDlg::RequestScreenFlip(bool query) {
@@ -273,8 +288,13 @@ void CTapdeckDlg::StartKeyRepeat(int mode, WORD key) {
     }
     if (mode == 0) {
         m_nRepeatKey = key;
+        m_nKeyRepeats = 0;
         KillTimer(TIMER_KEY_REPEAT);
         SetTimer(TIMER_KEY_REPEAT, key == 0x42 ? 1000 : 200);
+    } else if (++m_nKeyRepeats > kMostKeyRepeats) {
+        TdTrace("key 0x%x held for %d steps: its repeat ends", key, kMostKeyRepeats);
+        StartKeyRepeat(2, key);
+        return;
     }
     ActOnKey(key);
 }

@@ -94,6 +94,10 @@ int HitTestTouch(const TouchScene& scene, POINT pt, int* textInputPart);
 // Brightness after a key of the monitor: 0x42 steps through 25, 50, 75, 100, 0;
 // 0x43 brightens and 0x44 darkens by 5. -1 when the key changes nothing.
 int BrightnessAfterKey(int key, int percent);
+// How often a key held down repeats its step at most: a key-up that never comes (lost,
+// or a key-down another program posted) must not carry the brightness from one end of
+// its range to the other, nor step round for ever.
+constexpr int kMostKeyRepeats = 10;
 
 // The device-profile key (section ScreenFlip) of the flip wanted in a docking
 // position; empty for a position of no name.

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <aclapi.h>
+#include <sddl.h>
+
+#include "classlib/Window.h"
 #include "taskmgr/ProcessImagePath.h"
+#include "taskmgr/ProgramIdentity.h"
 #include "taskmgr/TaskManager.h"
 
 namespace {
@@ -141,6 +146,60 @@ TEST(ProcessImagePath, OwnProcessAndFailures) {
     CloseHandle(self);
     EXPECT_FALSE(GetProcessHandleImagePath(nullptr, none));
     EXPECT_STREQ(L"kept", none);
+}
+
+// For as long as it lives, this process grants others only the limited query (and
+// waiting for it), as an elevated or protected process does to a program of the user.
+class CLimitedQueryOnly {
+public:
+    CLimitedQueryOnly() {
+        if (GetSecurityInfo(GetCurrentProcess(), SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                            &m_oldAcl, nullptr, &m_old) != ERROR_SUCCESS)
+            return;
+        BOOL present = FALSE, defaulted = FALSE;
+        PACL acl = nullptr;
+        m_applied = ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:(A;;0x101000;;;WD)", SDDL_REVISION_1,
+                                                                         &m_limited, nullptr) &&
+                    GetSecurityDescriptorDacl(m_limited, &present, &acl, &defaulted) &&
+                    SetSecurityInfo(GetCurrentProcess(), SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                    acl, nullptr) == ERROR_SUCCESS;
+    }
+    ~CLimitedQueryOnly() {
+        if (m_applied)
+            SetSecurityInfo(GetCurrentProcess(), SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, m_oldAcl,
+                            nullptr);
+        LocalFree(m_limited);
+        LocalFree(m_old);
+    }
+    bool Applied() const { return m_applied; }
+
+private:
+    PACL m_oldAcl = nullptr;
+    PSECURITY_DESCRIPTOR m_old = nullptr;
+    PSECURITY_DESCRIPTOR m_limited = nullptr;
+    bool m_applied = false;
+};
+
+// A process that lets others read neither its memory nor its full information still
+// tells which program it runs, and a window of it is known as that program's.
+TEST(ProgramIdentity, AProcessThatGrantsOnlyTheLimitedQueryIsStillKnown) {
+    CWnd window;
+    ASSERT_TRUE(window.CreateMessageOnly(L"identity"));
+    const CProgramIdentity identity({OwnProgramPath()});
+    EXPECT_TRUE(identity.Owns(window.m_hWnd));
+    {
+        CLimitedQueryOnly limited;
+        ASSERT_TRUE(limited.Applied());
+        HANDLE full = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, GetCurrentProcessId());
+        EXPECT_EQ(nullptr, full) << "the access list is not in force";
+        if (full) CloseHandle(full);
+        CString path;
+        EXPECT_TRUE(GetProcessImagePath(GetCurrentProcessId(), path));
+        EXPECT_EQ(0, OwnProgramPath().CompareNoCase(path));
+        EXPECT_TRUE(identity.Owns(window.m_hWnd));
+    }
+    EXPECT_FALSE(CProgramIdentity({L"C:\\elsewhere\\other.exe"}).Owns(window.m_hWnd));
+    window.DestroyWindow();
 }
 
 }  // namespace

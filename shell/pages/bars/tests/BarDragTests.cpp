@@ -2,6 +2,8 @@
 
 #include "layers/LayerIconCtrl.h"
 
+#include <functional>
+
 namespace bartest {
 namespace {
 
@@ -139,6 +141,76 @@ TEST_F(BarDrag, TouchLeavingTheFirstRowUpwardsStartsNoDrag) {
     EXPECT_EQ(nullptr, bar->GetDragIcon());
     Touch(at.x, row0.top - 10, 2, 9);
     EXPECT_EQ(3u, Captions(tv).size());
+}
+
+// A row's list whose insertion answers the thread's messages meanwhile, as moving a
+// task's program to the other screen does: a touch may come in while the entry moves.
+class WaitingRowList : public CPalmoItemBarUi {
+public:
+    using CPalmoItemBarUi::CPalmoItemBarUi;
+    POSITION STDMETHODCALLTYPE InsertChildBefore(POSITION pos, IPalmoItemClient* child) override {
+        ++inserts;
+        RunHook();
+        return CPalmoItemBarUi::InsertChildBefore(pos, child);
+    }
+    POSITION STDMETHODCALLTYPE InsertChildAfter(POSITION pos, IPalmoItemClient* child) override {
+        ++inserts;
+        RunHook();
+        return CPalmoItemBarUi::InsertChildAfter(pos, child);
+    }
+    std::function<void()> hook;
+    int inserts = 0;
+
+private:
+    void RunHook() {
+        const std::function<void()> once = std::move(hook);
+        hook = nullptr;
+        if (once) once();
+    }
+};
+
+class BarDropWhileTheTreeWaits : public BarDrag {
+protected:
+    void SetUp() override {
+        BarTest::SetUp();
+        tv = tree.Add(tree.root, L"TV", 0);
+        BarUiInit init = MakeBarUiInit(&server, kFirstIconImage + 1, 1, L"Monitor", 1, 0);
+        init.parent = tree.root;
+        waiting = new WaitingRowList(init);
+        waiting->AddRef();
+        tree.root->AddChild(waiting);
+        monitor = waiting;
+        onTv = tree.Fill(tv, 3, L"T");
+        onMonitor = tree.Fill(monitor, 2, L"M");
+        ASSERT_TRUE(Open(Items(tree.root, kBarKindReport, 4), kBarModeTwoRows, 1, 1005));
+    }
+    void TearDown() override {
+        BarDrag::TearDown();
+        waiting->Release();
+    }
+    WaitingRowList* waiting = nullptr;
+};
+
+// A second finger's touch that arrives while the drop waits is not taken by the bar:
+// dropped again, the entry would be put in twice and let go once too often.
+TEST_F(BarDropWhileTheTreeWaits, ATouchDuringTheDropIsNotTakenAndTheEntryMovesOnce) {
+    StartDragFromTv(1);
+    ASSERT_TRUE(bar->GetDragIcon());
+    const POINT target = TileCentre(1, 0);
+    Touch(target.x, target.y, 1, 4);
+    waiting->hook = [&] {
+        Touch(target.x, target.y, 0);
+        Touch(target.x, target.y, 2, 9);
+    };
+    Touch(target.x, target.y, 2, 9);
+    EXPECT_EQ(1, waiting->inserts);
+    EXPECT_EQ((std::vector<std::wstring>{L"T1", L"M0", L"M1"}), Captions(monitor));
+    EXPECT_EQ((std::vector<std::wstring>{L"T0", L"T2"}), Captions(tv));
+    EXPECT_EQ(nullptr, bar->GetDragIcon());
+    // The bar takes touches again once the drop is over.
+    Touch(target.x, target.y, 0);
+    EXPECT_EQ(CLayerBarSetting::kTargetRow1, bar->GetTouchTarget());
+    Touch(target.x, target.y, 2, 0);
 }
 
 }  // namespace

@@ -85,6 +85,19 @@ TEST_F(DetailView, OpenCollectsTheAncestorsAndCloseDropsTheItem) {
     root->Release();
 }
 
+// The view ends when its owner closes it: a close from outside would leave the owner
+// with a page that is gone.
+TEST_F(DetailView, NoCloseFromOutsideEndsIt) {
+    HWND window = view->Open(host.m_hWnd, 200, 100, nullptr);
+    ASSERT_NE(nullptr, window);
+    SendMessageW(window, WM_CLOSE, 0, 0);
+    SendMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_TRUE(IsWindow(window));
+    EXPECT_EQ(window, view->GetHwnd());
+    view->Close(1);
+    EXPECT_FALSE(IsWindow(window));
+}
+
 TEST_F(DetailView, ActiveFlagAndDefaults) {
     view->Open(host.m_hWnd, 10, 10, nullptr);
     EXPECT_EQ(0, view->IsActive());

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -167,6 +168,36 @@ TEST(TaskClosing, AHungTaskIsEndedOnlyWhenTheUserSaysSo) {
     EXPECT_TRUE(CloseTask(program.window, program.ProcessId(), [&] { return ++asked, true; }, kQuickClose));
     EXPECT_EQ(2, asked);
     EXPECT_TRUE(program.Ended(5000));
+}
+
+// A touch may wait on a task's move (a drop onto the other row): the wait ends at its
+// limit whatever the worker does, and the worker then finishes alone with its own copies.
+TEST(TaskMoving, AWaitForAWorkerEndsAtItsLimitAndTheWorkFinishesAlone) {
+    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    auto finished = std::make_shared<volatile LONG>(0);
+    EXPECT_FALSE(RunOnWorkerFor(200, [release, finished] {
+        WaitForSingleObject(release, 30000);
+        InterlockedExchange(finished.get(), 1);
+    }));
+    EXPECT_EQ(0, *finished) << "the wait lasted as long as the work";
+    SetEvent(release);
+    for (int i = 0; i < 1000 && !*finished; ++i) Sleep(10);
+    EXPECT_EQ(1, *finished);
+    CloseHandle(release);
+    EXPECT_TRUE(RunOnWorkerFor(30000, [] {}));
+}
+
+// Moving the task of a program that does not answer waits for nothing of that program.
+TEST(TaskMoving, AHungProgramsWindowHoldsUpNoMoveOfItsTask) {
+    HungProgram program(L"Pages test hung move");
+    ASSERT_TRUE(program.window);
+    APPWINDOWENTRY task;
+    task.processId = program.ProcessId();
+    task.window = program.window;
+    task.windows[0] = program.window;
+    task.windowCount = 1;
+    MoveTaskToArea(task, {512, 0, 1024, 768}, {true, true, true});
+    EXPECT_FALSE(program.Ended(0)) << "the move waited until the hung program ended";
 }
 
 class AppMan : public GdiplusTest {

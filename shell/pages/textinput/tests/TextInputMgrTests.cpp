@@ -1,6 +1,7 @@
 #include "TextInputStandin.h"
 #include "textinput/ProcessWindow.h"
 #include "textinput/TextInputMgr.h"
+#include "classlib/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -141,6 +142,47 @@ TEST_F(TextInputProgram, AHungProgramHoldsNoCallLongerThanItsBoundAndIsTalkedToA
     // Once it answers again, so does the proxy.
     ASSERT_TRUE(WaitFor([&] { return Ctrl()->GetInputArea().right != 0; }));
     EXPECT_EQ(1, Mgr()->AddKeyRect({500, 300, 560, 340}));
+}
+
+// The main program's window, as another program sends to it (a close, a quit) while
+// the proxy waits for the keyboard program: whether the message ran inside the call.
+class CCallWatcher : public CWnd {
+public:
+    static constexpr UINT kProbe = WM_APP + 77;
+    CCallWatcher() { CreateMessageOnly(); }
+    ~CCallWatcher() override { DestroyWindow(); }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == kProbe) {
+            ++taken;
+            takenInsideCall += inCall ? 1 : 0;
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    bool inCall = false;
+    int taken = 0;
+    int takenInsideCall = 0;
+};
+
+// A message sent to the main program while the proxy waits for the keyboard program
+// waits until the call is over: run inside it, a close would free the proxy under its
+// own call.
+TEST_F(TextInputProgram, AMessageSentDuringACallIsNotTakenInsideIt) {
+    OpenProgram();
+    CCallWatcher watcher;
+    DWORD_PTR armed = 0;
+    ASSERT_TRUE(SendMessageTimeoutW(mgr->GetProgramWindow(), WM_TI_STANDIN_SEND_BACK,
+                                    reinterpret_cast<WPARAM>(watcher.m_hWnd), CCallWatcher::kProbe, SMTO_NORMAL, 10000,
+                                    &armed));
+    watcher.inCall = true;
+    Mgr()->SetText(L"abc");  // the keyboard program sends to the watcher inside this command
+    watcher.inCall = false;
+    ASSERT_TRUE(WaitFor([&] {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+        return watcher.taken > 0;
+    }));
+    EXPECT_EQ(0, watcher.takenInsideCall);
 }
 
 TEST_F(TextInputProgram, WithoutTheProgramNothingHappens) {

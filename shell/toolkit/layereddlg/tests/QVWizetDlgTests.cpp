@@ -169,6 +169,26 @@ TEST(LayeredDialog, EscapeAndEnterNeverCloseIt) {
     dialog.DestroyWindow();
 }
 
+// A layer ends only when its owner destroys it: no close from outside ends it, sent or
+// posted (the dialog manager turns WM_CLOSE into IDCANCEL), as a plain dialog would end.
+TEST(LayeredDialog, NoCloseFromOutsideEndsIt) {
+    SquareDialog dialog;
+    ASSERT_TRUE(dialog.Create(IDD_LAYERED_TEST, nullptr));
+    dialog.SendMessage(WM_CLOSE, 0, 0);
+    dialog.SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+    dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
+    dialog.SendMessage(WM_COMMAND, IDOK, 0);
+    dialog.PostMessage(WM_CLOSE, 0, 0);
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    EXPECT_TRUE(dialog.IsWindow());
+    CDialog plain(IDD_LAYERED_TEST);
+    ASSERT_TRUE(plain.Create(IDD_LAYERED_TEST, nullptr));
+    plain.SendMessage(WM_COMMAND, IDCANCEL, 0);
+    EXPECT_FALSE(plain.IsWindow());
+    dialog.DestroyWindow();
+}
+
 TEST(LayeredDialog, MovesSnapToTheWorkAreaUnlessSnappingIsOff) {
     SquareDialog dialog;
     ASSERT_TRUE(dialog.Create(IDD_LAYERED_TEST, nullptr));

@@ -9,6 +9,7 @@
 #include "SkinFixture.h"
 #include "TempFolder.h"
 #include "ToolkitTestSupport.h"
+#include "imagecache/ImageCache.h"
 #include "listitem/PictureLoadJob.h"
 #include "listitem/WndlessIconCtrl.h"
 
@@ -244,6 +245,57 @@ TEST_F(IconCtrl, SlowLoaderIsCutLooseAndFinishesAloneInsteadOfBeingKilled) {
     EXPECT_EQ(0, slow.refs);
     EXPECT_EQ(0, notify.changes);
     EXPECT_EQ(0, GuardedHeap::UseAfterFreeCount());
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(CWndlessListCtrlItem::LoaderGate(), 5000));
+    SetEvent(CWndlessListCtrlItem::LoaderGate());
+    CloseHandle(slow.release);
+}
+
+// An item whose last reference goes on a loader's thread notes how many loaders ran
+// then.
+class CountingItem : public SlowItem {
+public:
+    ULONG STDMETHODCALLTYPE Release() override {
+        const LONG left = InterlockedDecrement(&refs);
+        if (left == 0 && GetCurrentThreadId() != uiThread) InterlockedExchange(&loadersAtLastRelease, CPictureLoadJob::RunningCount());
+        return static_cast<ULONG>(left);
+    }
+    volatile LONG loadersAtLastRelease = -1;
+};
+
+// A loader cut loose counts as running until it has let go of its item: the program's
+// exit waits for that, since the item's end may still use GDI+. Ended, what it used
+// stays for it: the image cache is left to it rather than destroyed with the program.
+TEST_F(IconCtrl, ACutLooseLoaderRunsUntilItLetGoAndKeepsTheImageCacheAtExit) {
+    CTempFolder folder;
+    const CString path = folder / L"slow.png";
+    ASSERT_TRUE(SolidPng(path, 300, 300, 0xFF0000FF));
+    CountingItem slow;
+    slow.stateFlag = 1;
+    slow.hasImageFile = TRUE;
+    slow.imagePath = path;
+    const LONG loadersBefore = CPictureLoadJob::RunningCount();
+    CImageCache* cache = CImageCache::Instance();
+    auto* tile = new CWndlessIconCtrl(notify.m_hWnd, CWndlessIconCtrl::kThemeBackground);
+    tile->AddRef();
+    const RECT r = {0, 0, 280, 260};
+    tile->Create(nullptr, 1, &manager, &r);
+    tile->SetScale(1.0, 1.0, 1.0);
+    tile->SetItem(&slow, 0);
+    ASSERT_TRUE(PumpUntil([&] { return slow.loaderInside != 0; }));
+    manager.RemoveAll();
+    tile->Release();  // the loader keeps the item's last reference
+
+    // The program ends while the loader is still inside: the cache is no longer the
+    // program's to destroy.
+    EXPECT_FALSE(CPictureLoadJob::EndAtExit(100));
+    CImageCache* next = CImageCache::Instance();
+    EXPECT_NE(cache, next);
+
+    SetEvent(slow.release);
+    ASSERT_TRUE(PumpUntil([&] { return CPictureLoadJob::RunningCount() == loadersBefore; }));
+    EXPECT_EQ(0, slow.refs);
+    EXPECT_EQ(loadersBefore + 1, slow.loadersAtLastRelease);
+    delete cache;  // the loader is done with it
     ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(CWndlessListCtrlItem::LoaderGate(), 5000));
     SetEvent(CWndlessListCtrlItem::LoaderGate());
     CloseHandle(slow.release);

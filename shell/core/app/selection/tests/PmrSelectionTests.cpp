@@ -269,6 +269,15 @@ TEST(PmrSelection, DepthLetsAnUnmatchedReleasePassTheNextAcquisition) {
     EXPECT_FALSE(selection.IsStartMutexHeld());
 }
 
+// The selection's window carries its ask timer: a close from outside does not end it.
+TEST(PmrSelection, ItsWindowOutlivesACloseFromOutside) {
+    CPmrSelection selection;
+    ASSERT_TRUE(selection.IsWindow());
+    selection.SendMessage(WM_CLOSE, 0, 0);
+    selection.SendMessage(WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_TRUE(selection.IsWindow());
+}
+
 TEST(PmrSelection, AnInstanceThatNeverSaysWhereItRunsIsLeftOutAfterTheLimit) {
     CManagerWindow manager;
     CSilentInstance silent;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "FakeTouchBlock.h"
 #include "touchapi/PalmoraTouchApi.h"
@@ -48,6 +49,23 @@ int Record(const char* name, int argument = 0) {
     return 0;
 }
 
+// Dispatches the thread's messages, as the real library does while it waits, as long
+// as the condition holds; a quit seen there is left for the client's own loop.
+template <typename Condition>
+void DispatchWhile(Condition condition) {
+    while (condition()) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) {
+                PostQuitMessage(static_cast<int>(message.wParam));
+                return;
+            }
+            DispatchMessageW(&message);
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    }
+}
+
 LRESULT CALLBACK FakeWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_FAKE_POST_CODE && g_client) {
         PostMessageW(g_client, g_clientMessage, wParam,
@@ -62,6 +80,13 @@ LRESULT CALLBACK FakeWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM l
         motion.state = lParam == 2 ? PMR_MOTION_TOUCH : PMR_MOTION_HOLD;
         PMR_TOUCH_EVENT event = {kFakeDeviceId, 0, motion.x, motion.y, &motion};
         SendMessageW(g_client, g_clientMessage, static_cast<WPARAM>(lParam), reinterpret_cast<LPARAM>(&event));
+        Record("TouchReturned", static_cast<int>(lParam));
+        return 0;
+    }
+    if (message == WM_FAKE_REFRESH) {
+        Record("RefreshRuns");
+        DispatchWhile([] { return g_block && g_block->prepareUnloadResult == 1; });
+        Record("RefreshEnds");
         return 0;
     }
     return DefWindowProcW(hwnd, message, wParam, lParam);
@@ -136,6 +161,14 @@ FAKE_EXPORT int PMR_Touch_RequestPrepareUnload() {
     return g_block ? g_block->prepareUnloadResult : 0;
 }
 FAKE_EXPORT int PMR_Touch__GetCurTouchInfo(WORD, int* longPress, int* moved, int* swipe, int* few) {
+    if (g_block && g_client && InterlockedExchange(reinterpret_cast<volatile LONG*>(&g_block->quitInGestureQuery), 0)) {
+        // The program's own quit request, handled in a wait nested inside the touch.
+        Record("GestureQueryWaits");
+        PostMessageW(g_client, WM_APP + 1005, 0, 0);
+        bool dispatched = false;
+        DispatchWhile([&dispatched] { return !std::exchange(dispatched, true); });
+        Record("GestureQueryReturns");
+    }
     if (longPress) *longPress = 0;
     if (moved) *moved = 0;
     if (swipe) *swipe = 0;
@@ -171,6 +204,7 @@ FAKE_EXPORT int PMR__RequestBrandelPosition(WORD id) { return Record("RequestBra
 FAKE_EXPORT int PMR__RequestBatteryChargeLevel(WORD id) { return Record("RequestBatteryChargeLevel", id); }
 FAKE_EXPORT int PMR__RequestBatteryChargeStatus(WORD id) { return Record("RequestBatteryChargeStatus", id); }
 FAKE_EXPORT int PMR__RequestBacklightStatus(WORD id) {
+    if (g_block && g_block->backlightOffAheadOfAnswer) PostToClient(PMRNOTI_BACKLIGHT_STATUS, 0);
     PostToClient(PMRNOTI_BACKLIGHT_STATUS, g_block && g_block->backlightOff ? 0 : 1);
     return Record("RequestBacklightStatus", id);
 }

@@ -15,7 +15,11 @@
 #include "TextInputStandin.h"
 #include "classlib/Window.h"
 #include "ipc/SharedBlock.h"
+#include "ipc/LumbraIpc.h"
 #include "ipc/TapdeckIpc.h"
+#include "profile/ProfileFileName.h"
+#include "profile/XmlProfile.h"
+#include "sysutil/Folders.h"
 #include "selection/tests/SilentInstance.h"
 #include "touchapi/PmrTouchTypes.h"
 
@@ -479,6 +483,254 @@ TEST_F(TapdeckOnFakeTouchLibrary, AFolderNamedLikeASwitchIsNoSwitch) {
         DeleteFileW(copy.c_str());
         RemoveDirectoryW(folder.c_str());
     }
+}
+
+
+// --- The quit roads under the library's frames, the start mutex after a display
+// change, the dialog's and the layers' close messages, and the monitor's reports. ---
+
+// Waits until the condition holds; false when timeoutMs ran out first.
+template <typename Condition>
+bool WaitUntil(Condition condition, DWORD timeoutMs) {
+    for (const DWORD start = GetTickCount(); GetTickCount() - start < timeoutMs; Sleep(20)) {
+        if (condition()) return true;
+    }
+    return condition();
+}
+
+bool IsCrash(int exitCode) { return static_cast<DWORD>(exitCode) >= 0xC0000000u; }
+
+// Another instance chooses its monitor (it holds the start mutex) when a display change
+// comes, and this instance's library reports the change while it still waits for the
+// mutex: once the other is done, the mutex is taken and let go again, and the manager
+// hears "running" (200), not "still choosing" (100).
+TEST_F(TapdeckOnFakeTouchLibrary, ADisplayReportDuringTheStartMutexWaitLeavesNoMutexHeld) {
+    Start();
+    ASSERT_TRUE(program.WaitForLine("menu state 1001", 10000)) << Trace();  // the start is over
+    HANDLE other = CreateMutexW(nullptr, FALSE, L"TapdeckInitializeMutex");
+    ASSERT_NE(other, nullptr);
+    // The change waits for the mutex answering the queue: the report queued behind it,
+    // and the touch behind that, are handled inside the wait.
+    const size_t mark = program.LineCount();
+    PostForeign(WM_DISPLAYCHANGE, 32, MAKELPARAM(800, 480));
+    PostCode(PMRNOTI_DISPLAY_PROP_HANDLED, kFakeDeviceId);
+    EXPECT_TRUE(TouchArrives()) << Trace();
+    EXPECT_TRUE(StartMutexExists());
+    CloseHandle(other);
+    // While it waits nobody holds the mutex and it answers 200 as well: judged once the
+    // program has taken it.
+    ASSERT_TRUE(program.WaitForLineAfter(mark, "display change holds the start mutex", 10000)) << Trace();
+    // Held until the next display change, it would say "still choosing" for good.
+    EXPECT_TRUE(WaitUntil([&] { return !StartMutexExists() && Answers(); }, 20000)) << Trace();
+    Close();
+    EXPECT_NE(program.WaitForExit(15000), -1);
+}
+
+// The library sends its touches from its own window procedure: a quit taken in a wait
+// nested inside one (as a drop or a question box runs) must not unload the library
+// before the touch has returned into it.
+TEST_F(TapdeckOnFakeTouchLibrary, AQuitTakenInsideATouchUnloadsTheLibraryOnlyAfterTheTouchReturned) {
+    Start();
+    Fake()->quitInGestureQuery = 1;
+    Touch(2048, 2048);
+    const int exitCode = program.WaitForExit(15000);
+    ASSERT_NE(exitCode, -1) << Trace();
+    EXPECT_FALSE(IsCrash(exitCode)) << std::hex << exitCode << Trace();
+    const auto calls = Calls();
+    const auto nested = std::find(calls.begin(), calls.end(), "GestureQueryReturns(0)");
+    const auto returned = std::find(calls.begin(), calls.end(), "TouchReturned(3)");
+    const auto uninit = std::find(calls.begin(), calls.end(), "Uninit(0)");
+    ASSERT_NE(nested, calls.end()) << Trace();
+    ASSERT_NE(uninit, calls.end()) << Trace();
+    EXPECT_LT(returned, uninit) << Trace();
+}
+
+// The dialog's own ends (the close box, Esc and Enter, another program's WM_CLOSE) take
+// the one quit road: the library is let go after its word, not under the dialog.
+struct CloseRoad {
+    const char* name;
+    UINT message;
+    WPARAM wParam;
+};
+void PrintTo(const CloseRoad& road, std::ostream* out) { *out << road.name; }
+class DialogCloseRoad : public TapdeckOnFakeTouchLibrary, public ::testing::WithParamInterface<CloseRoad> {};
+
+TEST_P(DialogCloseRoad, TakesTheQuitRoad) {
+    Start();
+    Fake()->prepareUnloadResult = 1;  // a refresh runs: the quit waits for the library's word
+    PostForeign(GetParam().message, GetParam().wParam, 0);
+    EXPECT_TRUE(program.WaitForLine("quit waits for the touch library", 10000)) << Trace();
+    EXPECT_FALSE(program.HasEnded());
+    EXPECT_EQ(CountCalls("Uninit"), 0);
+    Fake()->prepareUnloadResult = 0;
+    PostCode(PMRNOTI_SAFE_TO_UNLOAD_API, 0);
+    const int exitCode = program.WaitForExit(15000);
+    ASSERT_NE(exitCode, -1) << Trace();
+    EXPECT_FALSE(IsCrash(exitCode)) << std::hex << exitCode;
+    EXPECT_EQ(CountCalls("Uninit"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, DialogCloseRoad,
+                         ::testing::Values(CloseRoad{"WM_CLOSE", WM_CLOSE, 0}, CloseRoad{"SC_CLOSE", WM_SYSCOMMAND, SC_CLOSE},
+                                           CloseRoad{"IDOK", WM_COMMAND, IDOK}, CloseRoad{"IDCANCEL", WM_COMMAND, IDCANCEL}),
+                         [](const ::testing::TestParamInfo<CloseRoad>& info) { return std::string(info.param.name); });
+
+// While the library's Init lets messages through, a WM_CLOSE waits for Init to return.
+TEST_F(TapdeckOnFakeTouchLibrary, AWindowCloseWhileTheLibraryStartsUnloadsItOnlyAfterItsInitReturned) {
+    Fake()->initWaitMs = 3000;
+    ASSERT_TRUE(program.Start(L"faketouch\\Tapdeck.exe", manager.CommandLine(100), false));
+    ASSERT_TRUE(WaitForCall("InitWaits", 30000)) << Trace();
+    window = program.MainWindow();
+    ASSERT_NE(window, nullptr);
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    const int exitCode = program.WaitForExit(15000);
+    ASSERT_NE(exitCode, -1) << Trace();
+    EXPECT_FALSE(IsCrash(exitCode)) << std::hex << exitCode;
+    // The quit road, not the dialog manager's end of the window under the library's Init.
+    EXPECT_TRUE(program.HasLine("quit waits for the touch library to start")) << Trace();
+    const auto calls = Calls();
+    const auto returned = std::find(calls.begin(), calls.end(), "InitReturns(0)");
+    const auto uninit = std::find(calls.begin(), calls.end(), "Uninit(0)");
+    ASSERT_NE(uninit, calls.end()) << Trace();
+    EXPECT_LT(returned, uninit);
+}
+
+// The program's layers: its other dialog windows (the float button, the bars and their
+// rows, the pages), the calibration page inside the dialog and the selection's window.
+std::vector<HWND> LayerWindows(DWORD processId, HWND dialog) {
+    std::vector<HWND> layers;
+    struct Search {
+        DWORD processId;
+        HWND dialog;
+        std::vector<HWND>* found;
+    } search = {processId, dialog, &layers};
+    EnumWindows(
+        [](HWND w, LPARAM p) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(p);
+            DWORD process = 0;
+            GetWindowThreadProcessId(w, &process);
+            wchar_t cls[64] = {};
+            GetClassNameW(w, cls, 64);
+            if (process == s->processId && w != s->dialog && wcscmp(cls, L"#32770") == 0) s->found->push_back(w);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) layers.push_back(child);
+    for (HWND w = FindWindowExW(HWND_MESSAGE, nullptr, nullptr, L"CPmrSelection"); w;
+         w = FindWindowExW(HWND_MESSAGE, w, nullptr, L"CPmrSelection")) {
+        DWORD process = 0;
+        GetWindowThreadProcessId(w, &process);
+        if (process == processId) layers.push_back(w);
+    }
+    return layers;
+}
+
+// A close the program did not ask for, sent or posted to a layer, ends nothing: the
+// dialog keeps every layer it holds (the float button above all, or the monitor would
+// have no menu until a restart).
+TEST_F(TapdeckOnFakeTouchLibrary, LayersEndOnlyWhenTheProgramClosesThem) {
+    Start();
+    ASSERT_TRUE(program.WaitForLine("menu state 1001", 10000)) << Trace();
+    PostForeign(WM_APP + 1002, 1101, 0);  // the calibration page, a window inside the dialog
+    ASSERT_TRUE(WaitUntil([&] { return GetWindow(window, GW_CHILD) != nullptr; }, 10000)) << Trace();
+    const std::vector<HWND> layers = LayerWindows(program.ProcessId(), window);
+    ASSERT_GE(layers.size(), 3u);  // the float button, the calibration page, the selection
+    for (HWND layer : layers) {
+        DWORD_PTR answer = 0;
+        SendMessageTimeoutW(layer, WM_CLOSE, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer);
+        PostMessageW(layer, WM_SYSCOMMAND, SC_CLOSE, 0);
+        PostMessageW(layer, WM_COMMAND, IDCANCEL, 0);
+        PostMessageW(layer, WM_COMMAND, IDOK, 0);
+    }
+    // Queued after the posts (raw touches go to the calibration page): they were taken.
+    PostCode(PMRNOTI_BATTERY_CHARGE_STATUS, 1);
+    EXPECT_TRUE(WaitForCall("RequestBatteryChargeLevel", 10000)) << Trace();
+    for (HWND layer : layers) EXPECT_TRUE(IsWindow(layer)) << layer;
+    EXPECT_FALSE(program.HasLine("quitting")) << Trace();
+    EXPECT_TRUE(Answers()) << Trace();
+    Close();
+    const int exitCode = program.WaitForExit(15000);
+    EXPECT_NE(exitCode, -1);
+    EXPECT_FALSE(IsCrash(exitCode)) << std::hex << exitCode;
+}
+
+// Another process's "off" that lands just before the monitor's own answer does not
+// blind the monitor: its "on" still counts.
+TEST_F(TapdeckOnFakeTouchLibrary, AForeignBacklightOffAheadOfTheMonitorsAnswerDropsNoTouch) {
+    Fake()->backlightOffAheadOfAnswer = 1;
+    Start();
+    ASSERT_TRUE(WaitForCall("RequestBacklightStatus(5)", 5000));
+    EXPECT_TRUE(TouchArrives()) << Trace();
+    Close();
+    EXPECT_NE(program.WaitForExit(15000), -1);
+}
+
+// The library reports a flip as 0 or 1: another value is no report, and a later docking
+// report then asks for no flip.
+TEST_F(TapdeckOnFakeTouchLibrary, AFlipReportOfNoKnownValueChangesNothing) {
+    Start();
+    ASSERT_TRUE(program.WaitForLine("screen not flipped", 5000)) << Trace();
+    PostForeign(WM_APP + 1001, PMRNOTI_FLIP_STATE_DETECTED, OfDevice(2));
+    PostCode(PMRNOTI_BRANDEL_POSITION, 0);  // in front: upright, as the screen is
+    ASSERT_TRUE(program.WaitForLine("docking position 0", 5000)) << Trace();
+    // Queued after the docking report was handled (and any flip it asked for answered).
+    EXPECT_TRUE(TouchArrives(100, 3896)) << Trace();  // upright: raw 100,200
+    EXPECT_EQ(CountCalls("RequestScreenFlip("), 0) << Trace();
+    Close();
+    EXPECT_NE(program.WaitForExit(15000), -1);
+}
+
+// A key held down with no key-up (lost, or another process's key-down) steps the
+// brightness a bounded number of times, not to the end of its range.
+TEST_F(TapdeckOnFakeTouchLibrary, AKeyDownWithoutItsKeyUpStopsRepeating) {
+    Fake()->brightness = 75;
+    Start();
+    const size_t mark = program.LineCount();
+    PostCode(PMRNOTI_KEY_DOWN, 0x44);
+    EXPECT_TRUE(program.WaitForLineAfter(mark, "its repeat ends", 30000)) << Trace();
+    EXPECT_FALSE(program.HasLine("brightness 0%")) << Trace();
+    EXPECT_EQ(CountCalls("SetBr("), 11) << Trace();  // the key-down's step and ten repeats
+    EXPECT_EQ(CountCalls("SetBr(20)"), 1) << Trace();
+    Close();
+    EXPECT_NE(program.WaitForExit(15000), -1);
+}
+
+// The companion's brightness request comes from any window with any number: the device
+// gets a value of its range.
+TEST_F(TapdeckOnFakeTouchLibrary, ABrightnessRequestOutsideThePercentsIsClamped) {
+    Start();
+    for (LPARAM percent : {1000, -40}) {
+        DWORD_PTR answer = 0;
+        SendMessageTimeoutW(window, LumbraIpcMessage(), LUMBRA_SET_BRIGHTNESS, percent, SMTO_ABORTIFHUNG, 5000, &answer);
+    }
+    EXPECT_EQ(CountCalls("SetBr(100)"), 1) << Trace();
+    EXPECT_EQ(CountCalls("SetBr(0)"), 1) << Trace();
+    EXPECT_EQ(CountCalls("SetBr("), 2) << Trace();
+    EXPECT_TRUE(program.WaitForLine("brightness 100%", 5000)) << Trace();
+    Close();
+    EXPECT_NE(program.WaitForExit(15000), -1);
+}
+
+// A quit whose wait for the library runs out while a refresh of the library is still
+// under way below it (the library dispatched the wait's timer) ends the process where
+// it stands: the library is not unloaded under its own frames, and the profile is saved.
+TEST_F(TapdeckOnFakeTouchLibrary, AQuitWaitThatRunsOutUnderARefreshEndsWithoutUnloadingTheLibrary) {
+    Start();
+    const CString profilePath = GetAppDataFolder() + L"OSTREL\\Tapdeck\\" + MakeProfileFileName(L"fakeadapter");
+    Fake()->prepareUnloadResult = 1;
+    PostMessageW(fake, WM_FAKE_REFRESH, 0, 0);
+    ASSERT_TRUE(WaitForCall("RefreshRuns", 10000));
+    Close();
+    ASSERT_TRUE(program.WaitForLine("quit waits", 10000)) << Trace();
+    const int exitCode = program.WaitForExit(60000);  // the wait's own 15 s first
+    ASSERT_NE(exitCode, -1) << Trace();
+    EXPECT_FALSE(IsCrash(exitCode)) << std::hex << exitCode << Trace();
+    EXPECT_EQ(CountCalls("Uninit"), 0) << Trace();
+    EXPECT_EQ(CountCalls("RefreshEnds"), 0);
+    EXPECT_TRUE(program.HasLine("without unloading")) << Trace();
+    CXmlProfile profile;
+    ASSERT_TRUE(profile.Load(profilePath));
+    EXPECT_EQ(profile.GetInt(L"Profile", L"InUse", -1), 0) << "the profile says the device is no longer served";
 }
 
 }  // namespace
