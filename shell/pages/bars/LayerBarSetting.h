@@ -20,6 +20,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -84,6 +85,9 @@ public:
     void StartShowAnimation();
     void StartHideAnimation();
     void PrepareCloseAnimation();
+    // Told of each animation frame once it is drawn, with whether the window took it
+    // (the main program traces them).
+    void SetFrameListener(std::function<void(int frame, bool shown)> listener) { m_frameListener = std::move(listener); }
     // Where the folded button sits (screen); the owner restores a saved place with it.
     void SetFoldedPosition(POINT screen);
     POINT GetFoldedPosition() const { return m_ptFolded; }
@@ -179,6 +183,8 @@ private:
     void DrawImageIn(CDC* dc, int id, const RECT& r);
     void BeginAnimation(int kind);
     void StepAnimation();
+    // Draws the current frame and tells the frame listener.
+    void DrawFrame();
     void ShowBar(bool show);
     double FoldedScale() const;
     void DestroyNow();
@@ -217,6 +223,7 @@ private:
     int m_nFrame = 0;
     int m_nEndFrame = 0;
     int m_nAnimationKind = 0;
+    std::function<void(int frame, bool shown)> m_frameListener;
 
     // Touch and dragging.
     int m_nTouchTarget = kTargetNone;

@@ -63,6 +63,10 @@ BOOL CTapdeckDlg::CreateMainMenu() {
     }
     CLayerBarSetting* bar = m_pFloatBar;
     SetBarIndicators(bar);
+    // The folded button's animations frame by frame: what a trace reader sees drawn.
+    bar->SetFrameListener([](int frame, bool shown) {
+        TdTrace("float button frame %d%s", frame, shown ? "" : " not shown");
+    });
 
     // Where the user left it, or in the middle of the monitor.
     const RECT dialog = LayerRect();

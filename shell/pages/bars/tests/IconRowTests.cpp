@@ -53,8 +53,8 @@ TEST_F(IconRow, FlickedRowOfFiveGlidesBackInsideItsEdgesAndAligns) {
     const POINT at = TileCentre(0, 2);
     Touch(at.x, at.y, 0);
     Touch(at.x + 40, at.y, 2, 7, 40, 4.0);  // a flick to the right
-    int farthest = 0;
-    ASSERT_TRUE(PumpUntil([&] {
+    int farthest = 0;  // judged after every message: no step of the glide is passed over
+    ASSERT_TRUE(PumpEachUntil([&] {
         farthest = std::max(farthest, static_cast<int>(row->GetIcon(0)->Rect().left));
         MSG msg;
         return farthest > 10 && !row->IsMoving() &&
