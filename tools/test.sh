@@ -22,16 +22,17 @@ export here
 
 "$here/ci-time.sh" start
 # Every retry of the run is printed where it happens and counted at its end: a test
-# program Wine could not start (tools/wine-test.sh), a touch the harness lost (the touch
-# interface tests' "harness:" lines).
+# program Wine could not start (tools/wine-test.sh), a touch the touch interface tests
+# played again because the harness lost it ("harness:") or because the program's touch
+# road fell behind on the loaded machine ("load:").
 export PALMORA_RETRY_LOG="$PALMORA_ROOT/build/win64/test-retries.log"
 retries() {
   local starts=0 touches=0 log="$PALMORA_ROOT/build/win64/Testing/Temporary/LastTest.log"
   [ -f "$PALMORA_RETRY_LOG" ] && starts=$(grep -c . "$PALMORA_RETRY_LOG")
-  [ -f "$log" ] && touches=$(grep -c 'harness: .* played again' "$log")
-  echo "retries: $starts test program start(s) Wine could not make, $touches touch(es) the harness lost"
+  [ -f "$log" ] && touches=$(grep -cE '(harness|load): .* played again' "$log")
+  echo "retries: $starts test program start(s) Wine could not make, $touches touch(es) played again"
   [ -f "$PALMORA_RETRY_LOG" ] && cat "$PALMORA_RETRY_LOG"
-  [ -f "$log" ] && grep -h 'harness: .* played again' "$log"
+  [ -f "$log" ] && grep -hE '(harness|load): .* played again' "$log"
   return 0
 }
 finish() {

@@ -136,6 +136,20 @@ protected:
         }
     }
 
+    // Taps a raw point where no layer is while the float button shows (menu state
+    // 1001), where a touch drives the mouse. Left alone, the button folds away after
+    // three seconds, which a test on a loaded machine may take to get here: when the
+    // program says the tap came in menu state 1000, that tap brought the button back,
+    // and the point is tapped again. True once a tap landed in menu state 1001.
+    bool TapWhileTheButtonShows(CTapdeckProcess& program, int x, int y) {
+        for (int attempt = 0; attempt <= kMostTouchRetries; ++attempt) {
+            const size_t mark = program.LineCount();
+            if (!TapUntil(program, x, y, "gesture 10 on hit 1 in menu state")) return false;
+            if (program.WaitForLineAfter(mark, "gesture 10 on hit 1 in menu state 1001", 0)) return true;
+        }
+        return false;
+    }
+
     // How late each sample of a touch came, for failure messages.
     std::string LatenessText(const Samples& touch) {
         std::string text;
@@ -162,10 +176,13 @@ protected:
         return ProfileFolder() + L"\\" + name + L".xml";
     }
     // The device profile of a user who chose the primary monitor as the TV screen and,
-    // for a kind that says so, calibrated the monitor to the kind's coefficients. A
-    // fresh prefix has no profile folder before the program's first run.
+    // for a kind that says so, calibrated the monitor to the kind's coefficients, and
+    // nothing else: what an earlier test left (a language or a float button's place
+    // it chose, maybe by a touch that went astray) never reaches the next one. A fresh
+    // prefix has no profile folder before the program's first run.
     static void PrepareProfile(const TouchMonitorKind& kind) {
         SHCreateDirectoryExW(nullptr, ProfileFolder().c_str(), nullptr);
+        DeleteFileW(ProfilePath(kind).c_str());
         CXmlProfile profile;
         profile.Load(ProfilePath(kind).c_str());
         profile.WriteInt(L"TvScreen", L"left", kTvScreen.left);

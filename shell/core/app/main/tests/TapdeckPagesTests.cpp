@@ -198,10 +198,9 @@ TEST_F(TapdeckTouchInterface, FloatButtonMainMenuAndTheTaskBars) {
     TapBackground();
 
     // Outside the menus a touch drives the mouse: the pointer goes where the finger was.
-    mark = program.LineCount();
     const POINT raw = RawOf(200, 400);
-    Tap(raw.x, raw.y);
-    ASSERT_TRUE(program.WaitForLineAfter(mark, "gesture 10 on hit 1 in menu state 1001", 6000)) << Trace(program);
+    ASSERT_TRUE(TapWhileTheButtonShows(program, raw.x, raw.y)) << Trace(program);
+    mark = program.LineCount();
     POINT cursor = {};
     GetCursorPos(&cursor);
     EXPECT_NEAR(cursor.x, kMonitor.left + 200, 8);
@@ -321,13 +320,15 @@ TEST_F(TapdeckTouchInterface, SettingCenterItsLevelsAndItsPages) {
     const RECT settings = OpenBar();
     ASSERT_GT(settings.right, 0);
     const CScreenCapture center = Shot(L"1010_setting_center", settings);
-    const RECT tabs = {settings.left, settings.top, settings.right, settings.top + Design(124)};
+    // The bar's title, right of its indicators (the brightness indicator shows the
+    // level chosen below).
+    const RECT title = {settings.left + Design(450), settings.top, settings.right, settings.top + Design(124)};
 
     // Brightness: its levels under their own title once the tile's press has shown,
     // then one of them, through the touch library.
     const size_t mark = program.LineCount();
     ASSERT_TRUE(TapFor(Tile(settings, 1), "gesture 10 on hit 5")) << Trace(program);
-    EXPECT_TRUE(ScreenShows([&](const CScreenCapture& s) { return !s.SameAs(center, tabs); }, kLayerShownMs))
+    EXPECT_TRUE(ScreenShows([&](const CScreenCapture& s) { return !s.SameAs(center, title); }, kLayerShownMs))
         << "the levels' title";
     looks::ExpectNoMarkAtTheRowsEnd(Shot(L"1010_brightness_levels", settings), settings, 0x6186FF);
     ASSERT_TRUE(TapFor(Tile(settings, 3), "brightness 50%")) << Trace(program);  // back, 0, 25, 50
@@ -336,7 +337,7 @@ TEST_F(TapdeckTouchInterface, SettingCenterItsLevelsAndItsPages) {
                             kLayerShownMs))
         << "the level now in use is marked";
     ASSERT_TRUE(TapFor(Tile(settings, 0), "gesture 10 on hit 5")) << Trace(program);  // back
-    EXPECT_TRUE(ScreenShows([&](const CScreenCapture& s) { return s.SameAs(center, tabs); }, kLayerShownMs))
+    EXPECT_TRUE(ScreenShows([&](const CScreenCapture& s) { return s.SameAs(center, title); }, kLayerShownMs))
         << "back to the settings";
     Shot();  // the bar tells the dialog of the level it went back to
 
@@ -470,9 +471,13 @@ TEST_F(TapdeckTouchInterface, SettingChoicesTheScreenNumbersAndTheLauncherFiles)
         for (const DWORD start = GetTickCount(); !shown && GetTickCount() - start < kLayerShownMs; Sleep(20))
             shown = WindowAt(program.ProcessId(), number);
         ASSERT_NE(shown, nullptr) << "no number on " << RectText(tv) << " at " << RectText(number);
+        // Its window shows before its digit is drawn.
         RECT at = {};
         GetWindowRect(shown, &at);
-        EXPECT_GT(LightShare(CScreenCapture(at), {0, 0, side, side}), 0.02) << RectText(tv);
+        double lit = 0;
+        for (const DWORD start = GetTickCount(); lit <= 0.02 && GetTickCount() - start < kLayerShownMs; Sleep(20))
+            lit = LightShare(CScreenCapture(at), {0, 0, side, side});
+        EXPECT_GT(lit, 0.02) << RectText(tv);
     }
     const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
     EXPECT_TRUE(CScreenCapture({left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN),

@@ -115,20 +115,32 @@ protected:
     // changes: the strokes are counted only against a row that never stops.
     void ScrollRow(const RECT& bar) {
         CScreenCapture before = Shot();
-        const int state = MenuState();
         for (int stroke = 0;; ++stroke) {
             const size_t mark = program.LineCount();
             Samples samples = NextTouch();
             Swipe(Tile(bar, 4), Tile(bar, 0));
             Ended(samples);
-            CScreenCapture after = Shot();
-            // A stroke the program cut into touches may end in a tap that opens an entry.
-            if (MenuState() != state) {
+            // A stroke the program cut into touches may end in a tap, which opens an
+            // entry, the new menu state traced only once the entry's bar is made: the
+            // gestures are judged as the program traced them once it has handled every
+            // touch it began.
+            for (const DWORD start = GetTickCount(); !TouchHandled(mark) && GetTickCount() - start < kTouchHandledMs;)
+                Sleep(20);
+            const std::vector<std::string> traced = program.LinesFrom(mark);
+            size_t lastEnd = 0;
+            for (size_t i = 0; i < traced.size(); ++i)
+                if (traced[i].find("touch end") != std::string::npos) lastEnd = mark + i;
+            program.WaitForLineAfter(lastEnd, "gesture", kTouchAnsweredMs);  // traced after its touch's end
+            if (program.WaitForLineAfter(mark, "gesture 10 ", 0)) {
                 const std::string loss = HarnessLossOf({samples}), cut = TouchRoadCutOf(program, mark);
-                ADD_FAILURE() << "a stroke along the row opened an entry: "
-                              << (loss.empty() ? cut.empty() ? "the program took it for a tap" : cut : loss);
+                ADD_FAILURE() << "a stroke along the row was taken for a tap: "
+                              << (loss.empty() ? cut.empty() ? "the program took the whole stroke for a tap" : cut
+                                               : loss)
+                              << "\nlateness of its samples (ms):" << LatenessText(samples) << "\n"
+                              << TraceSince(program, mark);
                 return;
             }
+            CScreenCapture after = Shot();
             if (stroke > 0 && after.SameAs(before, bar)) return;  // the row stood at its end
             if (stroke == 8) {
                 ADD_FAILURE() << "the row never stood at its end";
