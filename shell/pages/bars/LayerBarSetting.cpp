@@ -427,6 +427,9 @@ LRESULT CLayerBarSetting::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case NOTIFY_BAR_SETTING_IV_FOCUS_CHANGED:
         OnRowFocusChanged(static_cast<int>(wParam));
         return 0;
+    case NOTIFY_BAR_SETTING_IV_AT_REST:
+        if (m_rowRestListener) m_rowRestListener(static_cast<int>(wParam));
+        return 0;
     case WM_INT_IV_DRAG_OUT:
         return StartDrag(static_cast<int>(wParam), lParam != 0);
     default:

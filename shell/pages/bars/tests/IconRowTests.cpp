@@ -65,6 +65,25 @@ TEST_F(IconRow, FlickedRowOfFiveGlidesBackInsideItsEdgesAndAligns) {
     EXPECT_EQ(resting, Lefts(row));
 }
 
+// The bar tells its listener when a row that was let go has come to rest: aligned,
+// not while it still glides (a tap then would only stop it).
+TEST_F(IconRow, TheBarHearsWhenAFlickedRowHasComeToRest) {
+    CLayerBarSettingIV* row = OpenRow(5);
+    ASSERT_TRUE(row);
+    const std::vector<int> resting = Lefts(row);
+    std::vector<std::vector<int>> heard;  // the row's tiles whenever the listener heard
+    bar->SetRowRestListener([&](int index) {
+        EXPECT_EQ(0, index);
+        heard.push_back(Lefts(row));
+    });
+    const POINT at = TileCentre(0, 2);
+    Touch(at.x, at.y, 0);
+    Touch(at.x + 40, at.y, 2, 7, 40, 4.0);  // a flick past the row's edge
+    ASSERT_TRUE(PumpUntil([&] { return !heard.empty(); })) << "no word of the row at rest";
+    EXPECT_EQ(resting, heard.front());
+    EXPECT_FALSE(row->IsMoving());
+}
+
 TEST_F(IconRow, ReleaseWithoutVelocityStillAlignsToTheIconPitch) {
     CLayerBarSettingIV* row = OpenRow(8);
     ASSERT_TRUE(row);

@@ -118,19 +118,26 @@ protected:
         for (int stroke = 0;; ++stroke) {
             const size_t mark = program.LineCount();
             Samples samples = NextTouch();
-            Swipe(Tile(bar, 4), Tile(bar, 0));
+            const std::vector<POINT> raw = Stroke(Tile(bar, 4), Tile(bar, 0));
+            ASSERT_TRUE(monitor.Touch(raw));
             Ended(samples);
             // A stroke the program cut into touches may end in a tap, which opens an
             // entry, the new menu state traced only once the entry's bar is made: the
-            // gestures are judged as the program traced them once it has handled every
-            // touch it began.
-            for (const DWORD start = GetTickCount(); !TouchHandled(mark) && GetTickCount() - start < kTouchHandledMs;)
-                Sleep(20);
+            // gestures are judged as the program traced them once it has handled the
+            // stroke's last sample (the end of its last touch, wherever it was cut).
+            const std::string last = "touch end at raw " + std::to_string(raw.back().x) + "," +
+                                     std::to_string(raw.back().y) + " ";
+            program.WaitForLineAfter(mark, last, kTouchHandledMs);
             const std::vector<std::string> traced = program.LinesFrom(mark);
             size_t lastEnd = 0;
             for (size_t i = 0; i < traced.size(); ++i)
                 if (traced[i].find("touch end") != std::string::npos) lastEnd = mark + i;
             program.WaitForLineAfter(lastEnd, "gesture", kTouchAnsweredMs);  // traced after its touch's end
+            // Let go, the row glides on and comes to rest aligned to its slots, as the
+            // program traces; a tap on a row still gliding would only stop it. (Judged
+            // by the screen alone, a program held up long enough looks at rest.)
+            EXPECT_TRUE(program.WaitForLineAfter(lastEnd, " at rest", kAnimationDrawnMs))
+                << "the row never came to rest\n" << TraceSince(program, mark);
             if (program.WaitForLineAfter(mark, "gesture 10 ", 0)) {
                 const std::string loss = HarnessLossOf({samples}), cut = TouchRoadCutOf(program, mark);
                 ADD_FAILURE() << "a stroke along the row was taken for a tap: "
