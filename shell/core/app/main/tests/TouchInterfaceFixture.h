@@ -118,16 +118,19 @@ protected:
         for (int stroke = 0;; ++stroke) {
             const size_t mark = program.LineCount();
             Samples samples = NextTouch();
-            const std::vector<POINT> raw = Stroke(Tile(bar, 4), Tile(bar, 0));
-            ASSERT_TRUE(monitor.Touch(raw));
+            Swipe(Tile(bar, 4), Tile(bar, 0));
             Ended(samples);
+            LARGE_INTEGER played = {};
+            QueryPerformanceCounter(&played);  // every sample was handed over by then
             // A stroke the program cut into touches may end in a tap, which opens an
             // entry, the new menu state traced only once the entry's bar is made: the
-            // gestures are judged as the program traced them once it has handled the
-            // stroke's last sample (the end of its last touch, wherever it was cut).
-            const std::string last = "touch end at raw " + std::to_string(raw.back().x) + "," +
-                                     std::to_string(raw.back().y) + " ";
-            program.WaitForLineAfter(mark, last, kTouchHandledMs);
+            // gestures are judged as the program traced them once it has ended a touch
+            // after the controller handed over the stroke's last sample (the touch's
+            // counter is the same clock's), and every touch it began.
+            for (const DWORD start = GetTickCount();
+                 !(TouchEndedAfter(mark, played.QuadPart) && TouchHandled(mark)) &&
+                 GetTickCount() - start < kTouchHandledMs;)
+                Sleep(20);
             const std::vector<std::string> traced = program.LinesFrom(mark);
             size_t lastEnd = 0;
             for (size_t i = 0; i < traced.size(); ++i)
@@ -155,6 +158,17 @@ protected:
             }
             before = std::move(after);
         }
+    }
+    // Whether the program traced the end of a touch, since the trace's line mark, that
+    // it detected at or after a performance-counter time.
+    bool TouchEndedAfter(size_t mark, LONGLONG counter) {
+        for (const std::string& line : program.LinesFrom(mark)) {
+            const size_t at = line.find("(counter ");
+            if (line.find("touch end") != std::string::npos && at != std::string::npos &&
+                std::strtoll(line.c_str() + at + 9, nullptr, 10) >= counter)
+                return true;
+        }
+        return false;
     }
     // The monitor once its layers have settled.
     CScreenCapture Shot() const { return CScreenCapture::Settled(screen); }
