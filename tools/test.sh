@@ -23,12 +23,27 @@ export -f build check_win32
 export here
 
 "$here/ci-time.sh" start
+# Every retry of the run is printed where it happens and counted at its end: a test
+# program Wine could not start (tools/wine-test.sh), a touch the touch interface tests
+# played again because the harness lost it ("harness:") or because the program's touch
+# road fell behind on the loaded machine ("load:").
+export PALMORA_RETRY_LOG="$PALMORA_ROOT/build/win64/test-retries.log"
+retries() {
+  local starts=0 touches=0 log="$PALMORA_ROOT/build/win64/Testing/Temporary/LastTest.log"
+  [ -f "$PALMORA_RETRY_LOG" ] && starts=$(grep -c . "$PALMORA_RETRY_LOG")
+  [ -f "$log" ] && touches=$(grep -cE '(harness|load): .* played again' "$log")
+  echo "retries: $starts test program start(s) Wine could not make, $touches touch(es) played again"
+  [ -f "$PALMORA_RETRY_LOG" ] && cat "$PALMORA_RETRY_LOG"
+  [ -f "$log" ] && grep -hE '(harness|load): .* played again' "$log"
+  return 0
+}
 finish() {
   # The tests' own machines (tools/test-machine.sh) of a run that was cut short.
   for machine in build/win64/machines/*/; do
     [ -d "$machine" ] && "$here/test-machine.sh" stop "$machine" || true
   done
   "$here/display.sh" stop
+  retries
   "$here/ci-time.sh" summary
 }
 trap finish EXIT
@@ -48,4 +63,5 @@ phase "win64 build" bash -c 'build "$@"' _ win64
 # compute: three at a time per core keeps the cores busy. The tests that must not meet
 # others hold locks or run on machines of their own.
 jobs=$(( $(nproc) * 3 )); [ "$jobs" -gt 8 ] && jobs=8
+mkdir -p "$(dirname "$PALMORA_RETRY_LOG")" && : >"$PALMORA_RETRY_LOG"
 phase tests ctest --preset win64 -j "$jobs" "$@"

@@ -1,11 +1,28 @@
 #!/usr/bin/env bash
 # CTest's emulator: runs a test program of the x86_64 build under Wine.
-# Every GoogleTest program prints "Running main() from" first; a run that fails
-# without it never reached the test (Wine could not start the process), so it is
-# tried again, and what Wine said is kept in the log.
+# Every GoogleTest program prints "Running main() from" first. A run that fails
+# without it never reached its tests, and is judged by what Wine said:
+# - Wine could not start the process (a "wine: ..." or "wine client error" line, no
+#   exception): it is tried again, at most twice; every retry is printed and, when
+#   PALMORA_RETRY_LOG names a file (tools/test.sh sets it), counted there.
+# - Anything else (a crash in a library's load or a static initialiser, whose exit code
+#   is an exception code such as 0xC0000005, of which the shell sees the low byte; a
+#   missing library; an exit without a word) fails at once: retried away, a crash that
+#   comes now and then would never be seen.
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
+
+# The low bytes of the exception and loader status codes a process ends with when it
+# crashes or cannot load its libraries: access violation (05), in-page error (06),
+# invalid handle (08), stack buffer overrun (09), illegal instruction (1D),
+# non-continuable exception (25), DLL not found (35), entry point not found (39),
+# DLL initialisation failed (42), heap corruption (74), bad image (7B), the floating
+# point and integer faults (8C-96), stack overflow (FD); breakpoint (80000003) is 03.
+crash_codes=" 3 5 6 8 9 29 37 53 57 66 116 123 140 141 142 143 144 145 146 147 148 149 150 253 "
+# Wine's own words when it could not start a process at all.
+wine_failed() { grep -qE '^(wine client error|wine: (could not|cannot|failed|[Ff]ailed)|wineserver:)' "$1"; }
+
 for attempt in 1 2 3; do
   "$WINE64" "$@" >"$out" 2>&1
   rc=$?
@@ -13,8 +30,18 @@ for attempt in 1 2 3; do
     cat "$out"
     exit $rc
   fi
-  echo "wine-test: start-up failure (exit $rc) on attempt $attempt: $(head -c 400 "$out" | tr '\n' ' ')" >&2
+  said="$(head -c 400 "$out" | tr '\n' ' ')"
+  if grep -q 'Unhandled' "$out" || [[ "$crash_codes" == *" $rc "* ]] || ! wine_failed "$out"; then
+    cat "$out"
+    echo "wine-test: $1 ended before its main (exit $rc, not retried: a crash or a failed load is a fault): $said" >&2
+    exit $rc
+  fi
+  [ $attempt -eq 3 ] && break
+  echo "wine-test: retry $attempt of $1: Wine could not start it (exit $rc): $said" >&2
+  [ -n "${PALMORA_RETRY_LOG:-}" ] &&
+    echo "wine-test: retry $attempt of $1 (exit $rc): $said" >>"$PALMORA_RETRY_LOG"
   sleep 1
 done
 cat "$out"
+echo "wine-test: Wine could not start $1 three times" >&2
 exit $rc

@@ -149,9 +149,25 @@ TEST_F(PalmoraVaruDll, WithoutTheAddOnLibraryThePumpRestsAndNothingIsListed) {
     const DWORD pids[] = {kMonitorPid};
     const HANDLE pump = varu.Init(posts.Window(), PostBox::kMessage, pids, 1);
     ASSERT_NE(pump, nullptr);
-    Sleep(1500);
-    // A pump spinning through empty cycles would have used the whole 1.5 s.
-    EXPECT_LT(CpuMs(pump), 300u);
+    // A pump spinning through empty cycles would take as much processor time as a
+    // thread that spins beside it, whatever share the machine's load leaves either:
+    // the two are compared once the spinning one has had a second of it.
+    volatile LONG stop = 0;
+    const HANDLE spinner = CreateThread(
+        nullptr, 0, [](LPVOID flag) -> DWORD {
+            while (!*static_cast<volatile LONG*>(flag)) {
+            }
+            return 0;
+        },
+        const_cast<LONG*>(&stop), 0, nullptr);
+    ASSERT_NE(spinner, nullptr);
+    for (const DWORD start = GetTickCount(); CpuMs(spinner) < 1000 && GetTickCount() - start < 60000;) Sleep(50);
+    const ULONGLONG spun = CpuMs(spinner), pumped = CpuMs(pump);
+    InterlockedExchange(const_cast<LONG*>(&stop), 1);
+    WaitForSingleObject(spinner, INFINITE);
+    CloseHandle(spinner);
+    EXPECT_GE(spun, 1000u);
+    EXPECT_LT(pumped, spun / 4) << "the pump's processor time against a spinning thread's";
     EXPECT_TRUE(posts.Take().empty());
     EXPECT_TRUE(ListedIds(varu).empty());
     EXPECT_EQ(standin.LoadCount(), 0u);

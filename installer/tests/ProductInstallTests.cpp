@@ -315,9 +315,10 @@ TEST_F(ProductInstallTest, TheInstalledProductRunsOnATouchMonitorAndItsUninstall
             return tour::FindLayer(placed[0].processId, placed[0].window, monitor, tour::kFloatButtonWidth,
                                    tour::kFloatButtonHeight, &button);
         },
-        5000))
+        15000))
         << "no float button";
-    Sleep(500);
+    // Its disc fades in over the first frames.
+    PumpUntil([&] { return CScreenCapture(monitor).ShareNotOf(button, 0x000000) > 0.2; }, 15000);
     const CScreenCapture shot(monitor);
     shot.Save(L"product_test_float_button");
     EXPECT_GT(shot.ShareNotOf(button, 0x000000), 0.2) << "the float button is not drawn";

@@ -127,16 +127,17 @@ TEST_F(ProductOnWindows10, TheUpdatersDialogGrowsWithTheScreensDpi) {
         },
         30000))
         << "the copy manager shows no window";
-    Sleep(800);  // the fade-in
     RECT shown = {};
     GetWindowRect(dialog, &shown);
     EXPECT_EQ(750, shown.right - shown.left);
     EXPECT_EQ(675, shown.bottom - shown.top);
+    // The background reaches the far corner (a background at 100 % would leave the
+    // last third of the window empty), once the window has faded in.
+    const RECT farCorner = {shown.right - shown.left - 60, shown.bottom - shown.top - 60, shown.right - shown.left - 10,
+                            shown.bottom - shown.top - 10};
+    PumpUntil([&] { return CScreenCapture(shown).ShareNotOf(farCorner, 0x000000) > 0.9; }, 15000);
     const CScreenCapture shot(shown);
     EXPECT_TRUE(shot.Save(ScreensSubfolder() + L"copy_manager_error"));
-    // The background reaches the far corner (a background at 100 % would leave the
-    // last third of the window empty).
-    const RECT farCorner = {shot.Width() - 60, shot.Height() - 60, shot.Width() - 10, shot.Height() - 10};
     EXPECT_GT(shot.ShareNotOf(farCorner, 0x000000), 0.9);
     PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_AU_FINISH, BN_CLICKED),
                  reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_AU_FINISH)));
@@ -175,22 +176,21 @@ TEST_F(TapdeckAt144Dpi, ItsLayersCoverTheMonitorsPixelsAndATapLandsUnderTheFinge
             return tour::FindLayer(program.ProcessId(), window, kMonitor, tour::kFloatButtonWidth,
                                    tour::kFloatButtonHeight, &button);
         },
-        5000))
+        15000))
         << "no float button of the monitor's size";
     const RECT monitorPixels = {0, 0, kMonitor.right - kMonitor.left, kMonitor.bottom - kMonitor.top};
     RECT onMonitor = {};
     EXPECT_TRUE(IntersectRect(&onMonitor, &button, &monitorPixels) && EqualRect(&onMonitor, &button));
-    Sleep(500);
+    // Its disc fades in over the first frames.
+    PumpUntil([&] { return CScreenCapture(kMonitor).ShareNotOf(button, 0x000000) > 0.2; }, 15000);
     const CScreenCapture shot(kMonitor);
     EXPECT_TRUE(shot.Save(ScreensSubfolder() + L"tapdeck_float_button"));
     EXPECT_GT(shot.ShareNotOf(button, 0x000000), 0.2) << "the float button is not drawn";
 
     // A tap where no layer is moves the pointer to the finger.
-    const size_t mark = program.Lines().size();
     const POINT finger = {200, 400};
     const POINT raw = RawOf(finger.x, finger.y);
-    Tap(raw.x, raw.y);
-    ASSERT_TRUE(program.WaitForLineAfter(mark, "gesture 10 on hit 1 in menu state 1001", 6000)) << Trace(program);
+    ASSERT_TRUE(TapWhileTheButtonShows(program, raw.x, raw.y)) << Trace(program);
     POINT cursor = {};
     GetCursorPos(&cursor);
     EXPECT_NEAR(kMonitor.left + finger.x, cursor.x, 2);

@@ -110,7 +110,10 @@ TEST_F(TapdeckWindowsTest, AStartedProgramIsFoundAskedAndClosed) {
     EXPECT_EQ(203, AskTapdeckTarget(window, m_reports.GetSafeHwnd()));
 
     CloseTapdecks(4, m_reports.GetSafeHwnd());  // another target: stays
-    Sleep(200);
+    // What was posted to it comes before a marker posted after it: once the stub has
+    // logged the marker, a close would have ended it.
+    PostMessageW(window, TapdeckIpcMessage(), AGENT_TD_RU_TD, 4242);
+    EXPECT_TRUE(PumpUntil([&] { return ReadStubLog(m_log).find("code 1000 4242") != std::string::npos; }));
     EXPECT_TRUE(IsWindow(window));
     CloseTapdecks(3, m_reports.GetSafeHwnd());
     EXPECT_TRUE(PumpUntil([&] { return !IsWindow(window); }));

@@ -110,6 +110,7 @@ TEST(WindowWait, TheQuitMessageEndsTheWaitAndStaysForTheThreadsOwnLoop) {
 // the same loop, and the stack stays where it is.
 CSingleWindowWait g_singleWait;
 int g_depth = 0, g_deepest = 0, g_queued = 0, g_ticks = 0;
+constexpr DWORD kLimitMs = 60000;
 HWND g_gone[2] = {};
 
 TEST(WindowWait, RequestsDuringAWaitAreWaitedForInTheSameWait) {
@@ -125,14 +126,17 @@ TEST(WindowWait, RequestsDuringAWaitAreWaitedForInTheSameWait) {
         if (g_ticks == 30) DestroyWindow(g_gone[1]);
         ++g_depth;
         g_deepest = g_depth > g_deepest ? g_depth : g_deepest;
-        if (g_singleWait.Wait(g_gone[1], 5000, [] { return false; }) == CSingleWindowWait::Result::Queued) ++g_queued;
+        if (g_singleWait.Wait(g_gone[1], kLimitMs, [] { return false; }) == CSingleWindowWait::Result::Queued)
+            ++g_queued;
         --g_depth;
     });
+    // The windows go after the timer's 5th and 30th ticks, however late those come;
+    // the wait ends then, not at its limit.
     const DWORD start = GetTickCount();
-    EXPECT_EQ(CSingleWindowWait::Result::Done, g_singleWait.Wait(first.Get(), 5000, [] { return false; }));
+    EXPECT_EQ(CSingleWindowWait::Result::Done, g_singleWait.Wait(first.Get(), kLimitMs, [] { return false; }));
     KillTimer(nullptr, timer);
-    EXPECT_GE(GetTickCount() - start, 500u);  // the second window was waited for too
-    EXPECT_LT(GetTickCount() - start, 4000u);
+    EXPECT_GE(g_ticks, 30);  // the second window was waited for too
+    EXPECT_LT(GetTickCount() - start, kLimitMs / 2);
     EXPECT_EQ(1, g_deepest);
     EXPECT_GE(g_queued, 10);
     EXPECT_FALSE(g_singleWait.IsWaiting());

@@ -234,14 +234,15 @@ TEST_F(ManagerProgramTest, AnExitDuringTheWaitForAWindowThatStaysEndsTheManagerA
         CreateWindowExW(0, L"STATIC", L"staying", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(nullptr, staying);
     ASSERT_TRUE(StartManager());
-    // Posted: the manager answers only when its wait ends.
+    // Posted: the manager answers only when its wait ends, at the earliest its 10 s
+    // after this.
+    const DWORD posted = GetTickCount();
     for (HWND window : TopLevelWindowsOfProcess(m_manager.Id()))
         PostMessageW(window, TapdeckIpcMessage(), TD_AGENT_WAIT_AND_REFRESH, reinterpret_cast<LPARAM>(staying));
     PumpUntil([] { return false; }, 500);
 
-    const DWORD asked = GetTickCount();
     ASSERT_TRUE(QuitManager());
-    EXPECT_LT(GetTickCount() - asked, 8000u);  // the Exit, not the end of the wait, ended it
+    EXPECT_LT(GetTickCount() - posted, 10000u);  // the Exit, not the end of the wait, ended it
     // The single-instance mutex went with it.
     CManagerProcess next;
     ASSERT_TRUE(next.Start(m_managerPath));

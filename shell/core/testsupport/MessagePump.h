@@ -21,6 +21,25 @@ bool PumpUntil(Done done, DWORD timeoutMs = 10000) {
     return true;
 }
 
+// The same, judging done after every message it dispatches: a look that lasts from one
+// message to the next (a frame drawn on one timer tick) is never passed over, however
+// late the messages come.
+template <typename Done>
+bool PumpEachUntil(Done done, DWORD timeoutMs = 10000) {
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > timeoutMs) return false;
+        MSG msg;
+        if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        } else {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+        }
+    }
+    return true;
+}
+
 // Dispatches what is already queued.
 inline void PumpPending() {
     MSG msg;

@@ -58,6 +58,9 @@ constexpr UINT WM_INT_IV_DRAG_OUT = WM_APP + 8405;
 // A row aligns itself after a movement (posted to itself); wParam 100, lParam the
 // signed distance.
 constexpr UINT WM_INT_IV_SNAP = WM_APP + 8406;
+// A row has come to rest after a touch let it go, aligned to its slots (posted); wParam
+// the row, 0.
+constexpr UINT NOTIFY_BAR_SETTING_IV_AT_REST = WM_APP + 8407;
 // The bar's tab buttons and indicators changed their look; wParam the control id.
 constexpr UINT WM_INT_INDICATOR_CHANGED = WM_APP + 2535;
 

@@ -382,18 +382,23 @@ void CLayerBarSetting::PrepareCloseAnimation() {
 void CLayerBarSetting::StepAnimation() {
     if (m_nAnimationKind == kFoldedNoAnimation) return;
     if (++m_nFrame < m_nEndFrame) {
-        Redraw(FALSE, FALSE, 0);
+        DrawFrame();
         return;
     }
     const int kind = m_nAnimationKind;
     m_nAnimationKind = kFoldedNoAnimation;
     if (IsWindow()) KillTimer(kAnimationTimer);
     m_nFrame = GetFoldedAnimation(static_cast<FoldedAnimationKind>(kind)).restFrame;
-    Redraw(FALSE, FALSE, 0);
+    DrawFrame();
     if (kind == kFoldedHide) ShowBar(false);
     if (kind == kFoldedClose) {
         if (HWND parent = OwnerHwnd()) ::PostMessageW(parent, WM_INT_HIDE_AND_RESET_MENU, 0, 0);
     }
+}
+
+void CLayerBarSetting::DrawFrame() {
+    const bool shown = Redraw(FALSE, FALSE, 0) != FALSE;
+    if (m_frameListener) m_frameListener(m_nFrame, shown);
 }
 
 // ---- window ----------------------------------------------------------------------------------------
@@ -421,6 +426,9 @@ LRESULT CLayerBarSetting::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case NOTIFY_BAR_SETTING_IV_FOCUS_CHANGED:
         OnRowFocusChanged(static_cast<int>(wParam));
+        return 0;
+    case NOTIFY_BAR_SETTING_IV_AT_REST:
+        if (m_rowRestListener) m_rowRestListener(static_cast<int>(wParam));
         return 0;
     case WM_INT_IV_DRAG_OUT:
         return StartDrag(static_cast<int>(wParam), lParam != 0);

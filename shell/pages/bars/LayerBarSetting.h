@@ -20,6 +20,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -84,6 +85,12 @@ public:
     void StartShowAnimation();
     void StartHideAnimation();
     void PrepareCloseAnimation();
+    // Told of each animation frame once it is drawn, with whether the window took it
+    // (the main program traces them).
+    void SetFrameListener(std::function<void(int frame, bool shown)> listener) { m_frameListener = std::move(listener); }
+    // Told each time a row has come to rest after a touch let it go (the main program
+    // traces it: a tap on a row still gliding only stops it).
+    void SetRowRestListener(std::function<void(int row)> listener) { m_rowRestListener = std::move(listener); }
     // Where the folded button sits (screen); the owner restores a saved place with it.
     void SetFoldedPosition(POINT screen);
     POINT GetFoldedPosition() const { return m_ptFolded; }
@@ -179,6 +186,8 @@ private:
     void DrawImageIn(CDC* dc, int id, const RECT& r);
     void BeginAnimation(int kind);
     void StepAnimation();
+    // Draws the current frame and tells the frame listener.
+    void DrawFrame();
     void ShowBar(bool show);
     double FoldedScale() const;
     void DestroyNow();
@@ -217,6 +226,8 @@ private:
     int m_nFrame = 0;
     int m_nEndFrame = 0;
     int m_nAnimationKind = 0;
+    std::function<void(int frame, bool shown)> m_frameListener;
+    std::function<void(int row)> m_rowRestListener;
 
     // Touch and dragging.
     int m_nTouchTarget = kTargetNone;

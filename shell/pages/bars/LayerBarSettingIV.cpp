@@ -314,9 +314,17 @@ void CLayerBarSettingIV::ScrollBy(int dx) {
 void CLayerBarSettingIV::OnScrollStop(int code) {
     m_nScrollPos = 0;
     CSingleLock lock(&m_iconLock, TRUE);
-    if (code != 0 || m_icons.empty()) return;
+    if (code != 0 || m_icons.empty()) {
+        TellAtRest();
+        return;
+    }
     const int offset = PitchAlignOffset(m_icons.front()->Rect().left, m_geometry);
     PostMessage(WM_INT_IV_SNAP, kSnapCode, offset);
+}
+
+void CLayerBarSettingIV::TellAtRest() {
+    if (m_pBar && m_pBar->IsWindow())
+        m_pBar->PostMessage(NOTIFY_BAR_SETTING_IV_AT_REST, static_cast<WPARAM>(m_nRowIndex), 0);
 }
 
 int CLayerBarSettingIV::GetSnapOffset() {
@@ -581,6 +589,7 @@ LRESULT CLayerBarSettingIV::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
                 RemoveItemIcon(pending);
                 pending->Release();
             }
+            TellAtRest();
         }
         return 0;
     default:

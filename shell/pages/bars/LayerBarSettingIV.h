@@ -110,6 +110,8 @@ protected:
     // CTouchScrollBase
     void ScrollBy(int dx) override;
     void OnScrollStop(int code) override;
+    // Tells the bar that the row has come to rest (NOTIFY_BAR_SETTING_IV_AT_REST).
+    void TellAtRest();
     int GetScrollPos() override { return m_nScrollPos; }
     int GetPageSize() override { return m_nWidth; }
     int GetSnapOffset() override;

@@ -311,6 +311,25 @@ bool SimDevice::WaitInputDelivered(uint32_t timeoutMs) const {
     });
 }
 
+uint32_t SimDevice::InputQueued() const {
+    uint32_t queued = 0;
+    WithSlot([&](SimDeviceSlot* slot) { queued = slot->inputTail; });
+    return queued;
+}
+
+std::vector<uint32_t> SimDevice::InputLateness(uint32_t first, uint32_t end) const {
+    std::vector<uint32_t> lateness;
+    WithSlot([&](SimDeviceSlot* slot) {
+        // Places from inputTail - SIM_INPUT_QUEUE on still hold their reports.
+        const uint32_t kept = slot->inputTail > SIM_INPUT_QUEUE ? slot->inputTail - SIM_INPUT_QUEUE : 0;
+        for (uint32_t i = first; i != end && i != slot->inputHead; ++i) {
+            if (i - kept >= SIM_INPUT_QUEUE) continue;
+            lateness.push_back(slot->input[i % SIM_INPUT_QUEUE].lateMs);
+        }
+    });
+    return lateness;
+}
+
 std::vector<CapturedReport> SimDevice::Captured(uint32_t kinds) const {
     std::vector<CapturedReport> reports;
     WithSlot([&](SimDeviceSlot* slot) {

@@ -40,7 +40,11 @@ int64_t SimSlotInputDue(const SimDeviceSlot* slot, int64_t ticksPerMs) {
 int SimSlotTakeInput(SimDeviceSlot* slot, int64_t now, int64_t ticksPerMs, SimReport* out) {
     const int64_t due = SimSlotInputDue(slot, ticksPerMs);
     if (due < 0 || due > now) return 0;
-    *out = slot->input[slot->inputHead % SIM_INPUT_QUEUE];
+    SimReport* entry = &slot->input[slot->inputHead % SIM_INPUT_QUEUE];
+    /* Kept in the queue's place until it is reused, for a client that asks how late its reports came. */
+    const int64_t lateMs = ticksPerMs > 0 ? (now - due) / ticksPerMs : 0;
+    entry->lateMs = (uint16_t)(lateMs > 0xFFFF ? 0xFFFF : lateMs);
+    *out = *entry;
     ++slot->inputHead;
     slot->lastDelivery = now;
     return 1;

@@ -53,6 +53,19 @@ TEST_F(SlotFixture, BurstKeepsItsPauseFromEachDeliveryHoweverLateTheReader) {
     EXPECT_EQ(SimSlotInputDue(slot.get(), kTicksPerMs), -1);
 }
 
+// Each delivered report keeps how long after its due time the driver took it.
+TEST_F(SlotFixture, DeliveredReportsKeepHowLateTheyCame) {
+    ASSERT_TRUE(Queue({1}, 8, 0));
+    ASSERT_TRUE(Queue({2}, 8, 0));
+    ASSERT_TRUE(Queue({3}, 8, 0));
+    EXPECT_EQ(Take(80), 1);   // due at 80: on time
+    EXPECT_EQ(Take(895), 2);  // due at 160: 73.5 ms late
+    EXPECT_EQ(Take(975), 3);  // due at 975: on time again
+    EXPECT_EQ(slot->input[0].lateMs, 0);
+    EXPECT_EQ(slot->input[1].lateMs, 73);
+    EXPECT_EQ(slot->input[2].lateMs, 0);
+}
+
 TEST_F(SlotFixture, LoneReportWaitsItsPauseFromQueueing) {
     ASSERT_TRUE(Queue({1}, 0, 0));
     EXPECT_EQ(Take(10), 1);

@@ -138,6 +138,9 @@ void ServeHttp(UpdateServer::State& state, SOCKET s) {
     }
     Request& request = parsed.logged;
     const bool withBody = request.method != "HEAD";
+    // Logged before the answer goes out: a client that has read its answer finds its
+    // request in the log, so a test that clears the log after a call clears that call's
+    // requests too.
     auto finish = [&](int status) {
         request.status = status;
         state.Log(request);
@@ -150,8 +153,8 @@ void ServeHttp(UpdateServer::State& state, SOCKET s) {
         password = state.proxyPassword;
     }
     if (request.viaProxy && !user.empty() && request.proxyAuthorization != "Basic " + Base64(user + ":" + password)) {
-        SendPage(state.stopping, s, 407, ReasonOf(407), "Proxy-Authenticate: Basic realm=\"update proxy\"\r\n", withBody);
         finish(407);
+        SendPage(state.stopping, s, 407, ReasonOf(407), "Proxy-Authenticate: Basic realm=\"update proxy\"\r\n", withBody);
         CloseGracefully(s);
         return;
     }
@@ -161,20 +164,20 @@ void ServeHttp(UpdateServer::State& state, SOCKET s) {
     std::wstring filePath;
     const FileFacts facts = MapUrlPath(state.folder, request.path, filePath) ? GetFacts(filePath) : FileFacts();
     if (faulty && fault.status) {
-        SendPage(state.stopping, s, fault.status, ReasonOf(fault.status), "", withBody);
         finish(fault.status);
+        SendPage(state.stopping, s, fault.status, ReasonOf(fault.status), "", withBody);
         CloseGracefully(s);
         return;
     }
     if (request.method != "GET" && request.method != "HEAD") {
-        SendPage(state.stopping, s, 405, "Method Not Allowed", "", true);
         finish(405);
+        SendPage(state.stopping, s, 405, "Method Not Allowed", "", true);
         CloseGracefully(s);
         return;
     }
     if (!facts.exists || facts.folder) {
-        SendPage(state.stopping, s, 404, ReasonOf(404), "", withBody);
         finish(404);
+        SendPage(state.stopping, s, 404, ReasonOf(404), "", withBody);
         CloseGracefully(s);
         return;
     }
@@ -186,9 +189,9 @@ void ServeHttp(UpdateServer::State& state, SOCKET s) {
                               (request.ifRange.empty() || request.ifRange == lastModified);
     if (rangeApplies && ParseRange(request.range, facts.size, first, last)) {
         if (first >= facts.size) {
+            finish(416);
             SendPage(state.stopping, s, 416, ReasonOf(416), "Content-Range: bytes */" + std::to_string(facts.size) + "\r\n",
                      withBody);
-            finish(416);
             CloseGracefully(s);
             return;
         }

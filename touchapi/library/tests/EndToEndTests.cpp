@@ -249,11 +249,15 @@ TEST_F(TouchApiEndToEnd, HardwareRequestsReachTheDeviceAndItsRepliesTheClient) {
             }
         }
     }
-    // The backlight belongs to another model: nothing is sent.
+    // The backlight belongs to another model: nothing is sent. The writes reach the
+    // device in order, so once a later request's write has come, nothing came before it.
     device->ClearCaptured();
     EXPECT_EQ(PMR__SetBacklightStatus(info.deviceId, TRUE), PMR_FAILED);
-    Sleep(100);
-    EXPECT_TRUE(device->Captured().empty());
+    EXPECT_EQ(cases[0].request(), PMR_OK);
+    ASSERT_TRUE(device->WaitForCaptured(1, 5000));
+    const std::vector<devicesim::CapturedReport> sent = device->Captured();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.front().bytes, cases[0].onTheWire) << "no backlight request before the later one";
 }
 
 TEST_F(TouchApiEndToEnd, AKeyGoesDownAndComesUpWhenTheDeviceFallsQuiet) {

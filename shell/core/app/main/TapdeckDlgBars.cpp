@@ -63,6 +63,11 @@ BOOL CTapdeckDlg::CreateMainMenu() {
     }
     CLayerBarSetting* bar = m_pFloatBar;
     SetBarIndicators(bar);
+    // The folded button's animations frame by frame: what a trace reader sees drawn.
+    bar->SetFrameListener([](int frame, bool shown) {
+        TdTrace("float button frame %d%s", frame, shown ? "" : " not shown");
+    });
+    bar->SetRowRestListener([](int row) { TdTrace("bar row %d at rest", row); });
 
     // Where the user left it, or in the middle of the monitor.
     const RECT dialog = LayerRect();
@@ -99,6 +104,7 @@ BOOL CTapdeckDlg::OpenItemMenu(IPalmoItemClient* item, int id) {
                                      id, id == 1005 ? kBarModeTwoRows : kBarModeOneRow, BarFolder(), this, LayerScale());
     if (!OpenLayerInto(m_pSubMenuBar, bar, this, LayerRect())) return FALSE;
     SetBarIndicators(bar);
+    bar->SetRowRestListener([](int row) { TdTrace("bar row %d at rest", row); });
     if (id == 1010) {
         HoldSettingRoot(item);
         m_nSettingCenterItemType = 0;

@@ -126,8 +126,8 @@ TEST(DispatchingWait, WithoutAHandleItDispatchesForTheTimeAndStopsAtAQuit) {
     PostQuitMessage(9);
     PostMessageW(window.m_hWnd, WM_APP, 2, 0);
     start = GetTickCount();
-    EXPECT_FALSE(WaitDispatchingMessages(nullptr, 5000, &quit));
-    EXPECT_LT(GetTickCount() - start, 2000u);
+    EXPECT_FALSE(WaitDispatchingMessages(nullptr, 30000, &quit));
+    EXPECT_LT(GetTickCount() - start, 10000u);  // at once, not when the 30 s are over
     EXPECT_TRUE(quit);
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);

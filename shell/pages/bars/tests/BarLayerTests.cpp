@@ -128,17 +128,27 @@ TEST_F(BarLayer, TapReportsTheChoiceWithItsSelectionRecordAfterThePress) {
     tree.Fill(tree.root, 4);
     ASSERT_TRUE(Open(Items(tree.root, kBarKindReport), kBarModeOneRow, 1, 1004));
     Settle();
+    // The highlight's corner of the tile, white while the tile shows pressed.
+    CWndlessIconCtrl* tile = bar->GetRow(0)->GetIcon(2);
+    const POINT corner = {tile->GetLayout().frameInset.x + 1, tile->GetLayout().frameInset.y + 1};
+    EXPECT_NE(0xFFFFFFu, TilePixel(0, 2, corner));
     const DWORD start = GetTickCount();
     Tap(TileCentre(0, 2));
-    // The pressed look first; the report only once it has ended.
-    EXPECT_TRUE(bar->GetRow(0)->GetIcon(2)->m_bHighlight);
+    // The pressed look first, drawn at one of the row's redraws while the press lasts
+    // (the row's surface is read after every message); the report only once it has ended.
+    EXPECT_TRUE(tile->m_bHighlight);
     std::vector<MSG> choices;
-    ASSERT_TRUE(PumpUntil([&] {
+    bool drawnPressed = false;
+    ASSERT_TRUE(PumpEachUntil([&] {
+        drawnPressed = drawnPressed || (tile->m_bHighlight && TilePixel(0, 2, corner) == 0xFFFFFFu);
         choices = owner.Take(WM_INT_BAR_CHOICE);
         return !choices.empty();
     }));
+    EXPECT_TRUE(drawnPressed) << "the pressed look was drawn";
     EXPECT_GE(GetTickCount() - start, 280u);
-    EXPECT_FALSE(bar->GetRow(0)->GetIcon(2)->m_bHighlight);
+    EXPECT_FALSE(tile->m_bHighlight);
+    Settle();
+    EXPECT_NE(0xFFFFFFu, TilePixel(0, 2, corner)) << "the pressed look ended";
     ASSERT_EQ(1u, choices.size());
     EXPECT_EQ(static_cast<WPARAM>(kBarChoiceBar), choices[0].wParam);
     const auto* selection = reinterpret_cast<const BAR_SELECTION*>(choices[0].lParam);
@@ -337,6 +347,65 @@ TEST_F(BarLayer, FoldedButtonAnimationsEndInTheirFrameAndMessage) {
     ASSERT_TRUE(PumpUntil([&] { return !bar->IsWindowVisible(); }));
     EXPECT_EQ(kFoldedEmptyFrame, bar->GetAnimationFrame());
     EXPECT_TRUE(owner.Take(WM_INT_HIDE_AND_RESET_MENU).empty());
+}
+
+// Every frame of the folded button's animations, read from the layer's surface the
+// moment the frame listener hears it drawn: the disc fades in by a fifth a frame as
+// the button opens and out as it hides, and the case fades in round it as it closes.
+TEST_F(BarLayer, FoldedButtonFadesFrameByFrame) {
+    ASSERT_TRUE(Open(Items(tree.root, kBarKindKeep), kBarModeFolded));
+    bar->ShowWindow(SW_HIDE);
+    const RECT disc = FoldedDiscRect(0, kUiScale);
+    // The disc's inside, and a point of the case's background below the disc, clear of
+    // the case's border and the focus ring.
+    const POINT discPoint = {disc.left + 10, disc.top + 10}, backgroundPoint = {8, disc.bottom + 4};
+    struct Drawn {
+        int frame;
+        bool shown;
+        int disc, background;  // the green channel, premultiplied by the alpha drawn
+    };
+    std::vector<Drawn> drawn;
+    bar->SetFrameListener([&](int frame, bool shown) {
+        const RECT w = WindowRect(*bar);
+        const auto green = [&](POINT p) { return static_cast<int>(LayerPixel(*bar, w.left + p.x, w.top + p.y) >> 8 & 0xFF); };
+        drawn.push_back({frame, shown, green(discPoint), green(backgroundPoint)});
+    });
+    const int discGreen = kDiscColour >> 8 & 0xFF, backgroundGreen = kFoldedBackground >> 8 & 0xFF;
+    // The frames from first to last, then the rest frame, each with its share of the
+    // disc's and the background's full light.
+    struct Expected {
+        int frame;
+        double disc, background;
+    };
+    const auto expect = [&](const std::vector<Expected>& frames, const char* animation) {
+        ASSERT_EQ(frames.size(), drawn.size()) << animation;
+        for (size_t i = 0; i < frames.size(); ++i) {
+            SCOPED_TRACE(std::string(animation) + " frame " + std::to_string(frames[i].frame));
+            EXPECT_EQ(frames[i].frame, drawn[i].frame);
+            EXPECT_TRUE(drawn[i].shown);
+            EXPECT_NEAR(frames[i].disc * discGreen, drawn[i].disc, 3);
+            EXPECT_NEAR(frames[i].background * backgroundGreen, drawn[i].background, 3);
+        }
+        drawn.clear();
+    };
+
+    bar->StartShowAnimation();
+    ASSERT_TRUE(PumpUntil([&] { return bar->GetAnimationKind() == kFoldedNoAnimation; }));
+    expect({{0, 1, 0}, {1, 0.2, 0}, {2, 0.4, 0}, {3, 0.6, 0}, {4, 0.8, 0}, {5, 1, 0}, {6, 1, 0}, {7, 1, 0},
+            {8, 1, 0}, {9, 1, 0}, {0, 1, 0}},
+           "opening");
+
+    // The disc slides left into the case as it closes; its point stays on the disc.
+    bar->PrepareCloseAnimation();
+    ASSERT_TRUE(PumpUntil([&] { return !owner.Take(WM_INT_HIDE_AND_RESET_MENU).empty(); }));
+    expect({{15, 0, 0}, {16, 1, 0.2}, {17, 1, 0.4}, {18, 1, 0.6}, {19, 1, 0.8}, {20, 1, 1}, {21, 1, 1},
+            {22, 1, 1}, {0, 1, 0}},
+           "closing");
+
+    bar->StartHideAnimation();
+    ASSERT_TRUE(PumpUntil([&] { return !bar->IsWindowVisible(); }));
+    expect({{9, 1, 0}, {10, 1, 0}, {11, 0.8, 0}, {12, 0.6, 0}, {13, 0.4, 0}, {14, 0.2, 0}, {15, 0, 0}, {23, 0, 0}},
+           "hiding");
 }
 
 // The owner closes the bar from inside the sink's call while the bar still handles

@@ -53,8 +53,8 @@ TEST_F(IconRow, FlickedRowOfFiveGlidesBackInsideItsEdgesAndAligns) {
     const POINT at = TileCentre(0, 2);
     Touch(at.x, at.y, 0);
     Touch(at.x + 40, at.y, 2, 7, 40, 4.0);  // a flick to the right
-    int farthest = 0;
-    ASSERT_TRUE(PumpUntil([&] {
+    int farthest = 0;  // judged after every message: no step of the glide is passed over
+    ASSERT_TRUE(PumpEachUntil([&] {
         farthest = std::max(farthest, static_cast<int>(row->GetIcon(0)->Rect().left));
         MSG msg;
         return farthest > 10 && !row->IsMoving() &&
@@ -63,6 +63,25 @@ TEST_F(IconRow, FlickedRowOfFiveGlidesBackInsideItsEdgesAndAligns) {
     EXPECT_GT(farthest, 200);  // it went past its edge
     ASSERT_TRUE(WaitUntilResting(row));
     EXPECT_EQ(resting, Lefts(row));
+}
+
+// The bar tells its listener when a row that was let go has come to rest: aligned,
+// not while it still glides (a tap then would only stop it).
+TEST_F(IconRow, TheBarHearsWhenAFlickedRowHasComeToRest) {
+    CLayerBarSettingIV* row = OpenRow(5);
+    ASSERT_TRUE(row);
+    const std::vector<int> resting = Lefts(row);
+    std::vector<std::vector<int>> heard;  // the row's tiles whenever the listener heard
+    bar->SetRowRestListener([&](int index) {
+        EXPECT_EQ(0, index);
+        heard.push_back(Lefts(row));
+    });
+    const POINT at = TileCentre(0, 2);
+    Touch(at.x, at.y, 0);
+    Touch(at.x + 40, at.y, 2, 7, 40, 4.0);  // a flick past the row's edge
+    ASSERT_TRUE(PumpUntil([&] { return !heard.empty(); })) << "no word of the row at rest";
+    EXPECT_EQ(resting, heard.front());
+    EXPECT_FALSE(row->IsMoving());
 }
 
 TEST_F(IconRow, ReleaseWithoutVelocityStillAlignsToTheIconPitch) {

@@ -16,6 +16,9 @@
 
 namespace {
 
+// The wheel's ring background, which the page shows once it has stored its result.
+const int kWheelRingPicture = 10786;
+
 class ClosingServer : public FakeItemServer {
 public:
     BOOL STDMETHODCALLTYPE CloseDetailView(IUnknown*, LPCWSTR text, BOOL, INT_PTR, INT_PTR) override {
@@ -99,6 +102,8 @@ TEST_F(CalibrationView, DrawsTheFirstTargetOverTheNumberCellsOnBlack) {
 }
 
 TEST_F(CalibrationView, ARunOnItsOwnTimersStoresAndAsksToCloseWithItsText) {
+    ASSERT_TRUE(skin.Write(kTargetWaiting, 40, 40, 0xFFFF0000));
+    ASSERT_TRUE(skin.Write(kWheelRingPicture, 502, 502, 0xFF00FF00));
     FakeCalibrationOwner& owner = MakeOwner(102, 1);
     ASSERT_NE(nullptr, Open(owner));
     for (int t = 0; t < 3; ++t) {
@@ -107,6 +112,15 @@ TEST_F(CalibrationView, ARunOnItsOwnTimersStoresAndAsksToCloseWithItsText) {
             ASSERT_TRUE(PumpUntil([&] { return view->GetFlow().GetCurrentTarget() == t + 1; }, 3000));
         }
     }
+    // Stored, the page shows its wheel in the targets' place until it closes (judged
+    // after every message, so the moment before the close is never passed over).
+    ASSERT_TRUE(PumpEachUntil([&] { return owner.Stored(); }, 3000));
+    ASSERT_TRUE(server.closeTexts.empty());
+    SurfaceDrawTarget target(800, 480);
+    ASSERT_TRUE(view->Draw(&target));
+    const RECT& wheel = view->GetLayout().wheel;
+    EXPECT_EQ(0xFF00FF00u, target.surface.PixelAt(wheel.left + 20, (wheel.top + wheel.bottom) / 2)) << "the wheel";
+    EXPECT_EQ(0xFF000000u, target.surface.PixelAt(80, 48)) << "no target";
     ASSERT_TRUE(PumpUntil([&] { return !server.closeTexts.empty(); }, 3000));
     EXPECT_EQ(L"End Of Calibration", server.closeTexts[0]);
     EXPECT_TRUE(owner.Stored());

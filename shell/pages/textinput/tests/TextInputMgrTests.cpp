@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ios>
 #include <string>
+#include <utility>
+#include <vector>
 
 inline bool operator==(const RECT& a, const RECT& b) { return EqualRect(&a, &b) != 0; }
 
@@ -113,32 +116,44 @@ TEST_F(TextInputProgram, ShowPostsOnlyChangesAndGatesTheResultRectangle) {
 }
 
 // The main program asks at every touch start while the page is open: a keyboard
-// program that hangs may cost it a moment, never the interface.
+// program that hangs may cost it a moment, never the interface. Once a call found it
+// silent, the proxy does not ask it again for a while (its quiet time).
+constexpr DWORD kHangMs = 5000, kQuietMs = 2000, kCommandBoundMs = 1000;
 TEST_F(TextInputProgram, AHungProgramHoldsNoCallLongerThanItsBoundAndIsTalkedToAgainLater) {
     OpenProgram();
     Mgr()->Show(1);
     ASSERT_TRUE(WaitFor([&] { return Ctrl()->GetInputArea().right != 0; }));
 
-    PostMessageW(mgr->GetProgramWindow(), WM_TI_STANDIN_HANG, 3000, 0);
+    PostMessageW(mgr->GetProgramWindow(), WM_TI_STANDIN_HANG, kHangMs, 0);
     ASSERT_TRUE(WaitFor([&] {  // it hangs now
         DWORD_PTR answer = 0;
         return !SendMessageTimeoutW(mgr->GetProgramWindow(), WM_NULL, 0, 0, SMTO_NORMAL, 50, &answer);
     }));
-    const DWORD start = GetTickCount();
-    EXPECT_EQ((RECT{0, 0, 0, 0}), Ctrl()->GetInputArea());
-    EXPECT_EQ(0, Mgr()->AddKeyRect({500, 300, 560, 340}));
-    EXPECT_EQ(0, Ctrl()->GetKeyCount());
-    Mgr()->SetOffset(20);
-    Mgr()->SetText(L"abc");
-    BSTR text = Mgr()->GetText(0);
-    SysFreeString(text);
-    // At most one call waits out its bound (the probe above may time out on a busy
-    // machine just before the hang begins, so that one may be a command's 1 s rather
-    // than the touch question's 0.1 s); every later one gives up at once, also the one
-    // that follows in the same millisecond. Waiting on the hung program, or a second
-    // call waiting its bound, would take 2 s or more.
-    EXPECT_LT(GetTickCount() - start, 1500u);
-
+    // Each call while it hangs, timed.
+    std::vector<std::pair<DWORD, DWORD>> calls;  // when each began and ended
+    const auto timed = [&](const std::function<void()>& call) {
+        const DWORD start = GetTickCount();
+        call();
+        calls.emplace_back(start, GetTickCount());
+    };
+    timed([&] { EXPECT_EQ((RECT{0, 0, 0, 0}), Ctrl()->GetInputArea()); });  // the touch question
+    timed([&] { EXPECT_EQ(0, Mgr()->AddKeyRect({500, 300, 560, 340})); });
+    timed([&] { EXPECT_EQ(0, Ctrl()->GetKeyCount()); });
+    timed([&] { Mgr()->SetOffset(20); });
+    timed([&] { Mgr()->SetText(L"abc"); });
+    timed([&] { SysFreeString(Mgr()->GetText(0)); });
+    // No call waits on the hung program: each returns within its bound (a second at
+    // most), long before the program answers again.
+    for (const auto& call : calls) EXPECT_LT(call.second - call.first, kHangMs / 2);
+    // The touch question asked and waited out its bound. The commands that ended within
+    // the quiet time after it gave up at once: each took far less than a command's
+    // bound, which asking would have cost. (A slow machine's later command may ask
+    // again, and wait.)
+    for (size_t i = 1; i < calls.size(); ++i) {
+        if (calls[i].second - calls[0].first >= kQuietMs) continue;
+        EXPECT_LT(calls[i].second - calls[i].first, kCommandBoundMs / 2)
+            << "call " << i << " asked a program that had just not answered";
+    }
     // Once it answers again, so does the proxy.
     ASSERT_TRUE(WaitFor([&] { return Ctrl()->GetInputArea().right != 0; }));
     EXPECT_EQ(1, Mgr()->AddKeyRect({500, 300, 560, 340}));

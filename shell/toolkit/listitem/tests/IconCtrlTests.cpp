@@ -230,7 +230,7 @@ TEST_F(IconCtrl, SlowLoaderIsCutLooseAndFinishesAloneInsteadOfBeingKilled) {
     manager.RemoveAll();
     const DWORD start = GetTickCount();
     tile->Release();
-    EXPECT_LT(GetTickCount() - start, 1500u);
+    EXPECT_LT(GetTickCount() - start, 5000u);  // not the 10 s the loader stays stuck
     EXPECT_TRUE(GuardedHeap::IsFreed(tile));
     EXPECT_EQ(1, slow.refs);  // the loader still holds its own reference
     EXPECT_EQ(loadersBefore + 1, CPictureLoadJob::RunningCount());

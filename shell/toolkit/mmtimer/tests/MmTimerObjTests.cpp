@@ -86,10 +86,13 @@ TEST(MmTimerObj, KillStopsTicksAtOnce) {
     CountingTimer timer(log);
     EXPECT_FALSE(timer.KillMmTimer(7));  // never set
     timer.SetMmTimer(5, 5);
+    timer.SetMmTimer(6, 5);  // a witness on the same timers
     ASSERT_TRUE(WaitFor([&] { return log.Count(5) >= 1; }));
     EXPECT_TRUE(timer.KillMmTimer(5));
-    const int after = log.Count(5);
-    Sleep(60);
+    const int after = log.Count(5), witnessed = log.Count(6);
+    // Once the witness has ticked five more times, a tick of the killed timer would
+    // have come too, however late the timer thread runs.
+    ASSERT_TRUE(WaitFor([&] { return log.Count(6) >= witnessed + 5; }));
     EXPECT_EQ(after, log.Count(5));
     EXPECT_FALSE(timer.KillMmTimer(5));
 }
@@ -122,14 +125,18 @@ TEST(MmTimerObj, TickMayKillAndSetTimersOfItsOwnObject) {
 }
 
 TEST(MmTimerObj, DestructionStopsEveryTimer) {
-    TickLog log;
+    TickLog log, witnessLog;
+    CountingTimer witness(witnessLog);  // another object's timer on the same timer thread
+    witness.SetMmTimer(1, 5);
     {
         CountingTimer timer(log);
         for (int id = 1; id <= 3; ++id) timer.SetMmTimer(id, 5);
         ASSERT_TRUE(WaitFor([&] { return log.Count(1) && log.Count(2) && log.Count(3); }));
     }
-    const int total = log.Count(1) + log.Count(2) + log.Count(3);
-    Sleep(60);
+    const int total = log.Count(1) + log.Count(2) + log.Count(3), witnessed = witnessLog.Count(1);
+    // Once the witness has ticked five more times, a tick of the destroyed object's
+    // timers would have come too, however late the timer thread runs.
+    ASSERT_TRUE(WaitFor([&] { return witnessLog.Count(1) >= witnessed + 5; }));
     EXPECT_EQ(total, log.Count(1) + log.Count(2) + log.Count(3));
 }
 

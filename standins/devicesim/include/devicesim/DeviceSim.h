@@ -124,6 +124,12 @@ public:
     bool InjectBurst(const std::vector<Bytes>& reports, uint32_t pauseMs = 0);
     // Waits until every queued report has been handed to the HID class driver.
     bool WaitInputDelivered(uint32_t timeoutMs) const;
+    // The number the next queued input report gets (reports are numbered from the plug).
+    uint32_t InputQueued() const;
+    // How late, in ms after its due time, each delivered report numbered first..end-1 was
+    // handed to the HID class driver: a loaded machine may stall the minidriver. Reports
+    // not delivered yet, or whose queue place was taken again since, are left out.
+    std::vector<uint32_t> InputLateness(uint32_t first, uint32_t end) const;
 
     // Reports captured so far (oldest first), of the kinds in the mask.
     std::vector<CapturedReport> Captured(uint32_t kinds = SentReports) const;

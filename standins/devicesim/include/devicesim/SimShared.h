@@ -92,7 +92,8 @@ enum SimCaptureKind {
 
 typedef struct SimReport {
     uint16_t length; /* bytes used, the report id byte included */
-    uint16_t reserved;
+    uint16_t lateMs; /* input, once delivered: how long after its due time the minidriver handed it to the HID
+                        class driver (at most 65535); what a loaded machine did to the controller's pace */
     uint32_t delayMs;    /* input: pause after the previous delivery; rule reply: pause after the match */
     int64_t enqueueTime; /* input: performance-counter ticks when queued */
     uint8_t bytes[SIM_MAX_REPORT];

@@ -25,7 +25,8 @@ int SimSlotQueueInput(SimDeviceSlot* slot, const uint8_t* bytes, uint32_t length
 /* When the oldest queued report may be delivered, or -1 when the queue is empty. */
 int64_t SimSlotInputDue(const SimDeviceSlot* slot, int64_t ticksPerMs);
 
-/* When the oldest queued report is due at `now`, moves it to *out and returns 1; otherwise 0. */
+/* When the oldest queued report is due at `now`, moves it to *out and returns 1; otherwise 0. Its place in
+   the queue keeps how late it came (lateMs) until the place is reused. */
 int SimSlotTakeInput(SimDeviceSlot* slot, int64_t now, int64_t ticksPerMs, SimReport* out);
 
 void SimSlotCapture(SimDeviceSlot* slot, uint32_t kind, const uint8_t* bytes, uint32_t length, int64_t now);

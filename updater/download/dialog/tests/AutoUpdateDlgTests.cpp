@@ -211,8 +211,7 @@ TEST_F(UpdateDialogTest, CancelDuringTheDownloadStopsTheWorkerAndCloses) {
     dlg->holdWorker = true;
     Click(IDC_AU_START);
     ASSERT_TRUE(RunUntil([&] { return dlg->GetState() == kStateDownloading && dlg->stops == 0; }));
-    Sleep(1100);  // the download has started
-    ASSERT_TRUE(RunUntil([&] { return true; }));
+    ASSERT_TRUE(RunUntil([&] { return dlg->downloadStarts == 1; }));  // the download has started
     Click(IDC_AU_CANCEL);
     EXPECT_EQ(1, dlg->stops);
     ASSERT_TRUE(RunUntil([&] { return dlg->GetState() == kStateClosing; }));

@@ -179,11 +179,13 @@ TEST_F(FwUpdateServiceTest, ASlowCheckStillAnswersMessagesSentToTheWindow) {
     ASSERT_NE(window, nullptr);
     auto service = Service();
 
+    // Sent while the check waits for its 9 s of answer: a thread that pumped nothing
+    // meanwhile would answer only after the check, long after the sender gave up.
     bool answered = false;
     std::thread sender([&] {
         Sleep(500);
         DWORD_PTR result = 0;
-        answered = SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 1500, &result) != 0;
+        answered = SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 4000, &result) != 0;
     });
     EXPECT_EQ(service->CheckVersion(L"RELEASE_2C80", L"ENG", L"3.010203"), 1);
     sender.join();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "framework/protocol/UpdateProtocol.h"
@@ -69,21 +70,40 @@ TEST(UpdateProtocol, WaitsEndForProgramsThatRunAndThatDoNot) {
 // The wait for a main program that does not end is the dialog's: meanwhile it answers
 // what other programs send its windows (a broadcast that waits for every window) at
 // once, not when the wait is over.
+// The window's procedure notes whether the wait was still running when it answered.
+std::atomic<bool> g_waiting{false}, g_answeredWhileWaiting{false}, g_answered{false};
+LRESULT CALLBACK NotingWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_APP) {
+        g_answeredWhileWaiting = g_waiting.load();
+        g_answered = true;
+        return 1;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
 TEST(UpdateProtocol, TheWaitForAProgramAnswersWhatIsSentMeanwhile) {
     char self[MAX_PATH] = {};
     GetModuleFileNameA(nullptr, self, MAX_PATH);
     HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     ASSERT_NE(nullptr, window);
-    DWORD answeredAfter = INFINITE;
+    SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&NotingWindowProc));
+    std::atomic<bool> sentWhileWaiting{false};
     std::thread sender([&] {
         Sleep(300);
-        const DWORD start = GetTickCount();
+        sentWhileWaiting = g_waiting.load();
         DWORD_PTR result = 0;
-        if (SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &result)) answeredAfter = GetTickCount() - start;
+        SendMessageTimeoutW(window, WM_APP, 0, 0, SMTO_NORMAL, 10000, &result);
     });
+    g_waiting = true;
     EXPECT_FALSE(WaitForProgramToEnd(self, 500, 3000));
+    g_waiting = false;
     sender.join();
-    EXPECT_LT(answeredAfter, 1000u);
+    // Sent while the wait ran (a sender held up past its 3 s cannot tell), it was
+    // answered while the wait still ran, not once it was over.
+    if (sentWhileWaiting) {
+        EXPECT_TRUE(g_answered);
+        EXPECT_TRUE(g_answeredWhileWaiting) << "answered only when the wait was over";
+    }
     DestroyWindow(window);
 }
 

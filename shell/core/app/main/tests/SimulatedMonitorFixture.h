@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -36,15 +37,130 @@ protected:
         return raw;
     }
     void Swipe(POINT from, POINT to, int samples = 16) { ASSERT_TRUE(monitor.Touch(Stroke(from, to, samples))); }
-    // Taps until the program's trace shows text: on a machine this loaded the
-    // controller's samples may come so far apart that the touch library's filters
-    // take them for the starts of separate touches and drop them.
+
+    // The controller's reports first..end-1: the samples of one touch.
+    struct Samples {
+        uint32_t first, end;
+    };
+    // The samples of the next touch start with the controller's next report.
+    Samples NextTouch() {
+        const uint32_t next = monitor.Controller().InputQueued();
+        return {next, next};
+    }
+    // ... and end with the last report queued so far.
+    void Ended(Samples& touch) { touch.end = monitor.Controller().InputQueued(); }
+
+    // Touches the program did not answer, judged by the pace the simulated controller
+    // kept while it played their samples. A real controller reports every 8 ms; on a
+    // loaded machine the simulation's driver may hand a sample over so late that the
+    // touch library takes the pause for a lifted finger (it polls every 8 ms; three empty
+    // polls the filters swallow, then the tracker ends the touch on five more, on twenty
+    // times as many for the models whose releases come in bursts). Then the harness lost
+    // the touch, and the answer says why. When every sample came within that pause (less
+    // a poll, for the polls' phase) the answer is empty: the program lost a touch a real
+    // controller would have given it.
+    std::string HarnessLossOf(const std::vector<Samples>& touches) {
+        const int endFactor = monitor.Kind().model == 108 || monitor.Kind().model == 109 ? 20 : 1;
+        const uint32_t liftMs = (3 + 5 * endFactor) * kReportMs;
+        for (const Samples& touch : touches) {
+            const std::vector<uint32_t> late = monitor.Controller().InputLateness(touch.first, touch.end);
+            if (late.size() != touch.end - touch.first) return "the controller did not deliver all its samples";
+            // The first sample's delay is no pause within the touch.
+            for (size_t i = 1; i < late.size(); ++i)
+                if (kReportMs + late[i] + kReportMs >= liftMs)
+                    return "a sample came " + std::to_string(late[i]) + " ms late, a pause the touch library takes for a lift";
+        }
+        return "";
+    }
+    // A tap the program cut into several touches since the trace's line mark, or of
+    // which it traced none, although the controller kept its pace: on a loaded machine
+    // the touch road's own threads fall behind the controller (its poll then finds no
+    // new sample for as long as a lift takes, while the sample waits for the starved
+    // reader thread), as they would on a user's overloaded computer. The answer says
+    // so; empty when the program traced the one touch it was given.
+    static std::string TouchRoadCutOf(CTapdeckProcess& program, size_t mark) {
+        int starts = 0;
+        for (const std::string& line : program.LinesFrom(mark)) starts += line.find("touch start") != std::string::npos;
+        if (starts == 1) return "";
+        // A touch cut into pieces of three samples or fewer leaves no touch at all: the
+        // touch library takes the first three samples of every touch for a landing.
+        return (starts == 0 ? std::string("the program traced no touch for it")
+                            : "the program cut it into " + std::to_string(starts) + " touches") +
+               " while the controller kept its pace: its touch road fell behind on this loaded machine";
+    }
+    // Prints and counts a touch played again because the harness lost it ("harness:"),
+    // or because the program's touch road fell behind the controller on a loaded
+    // machine ("load:").
+    static void CountTouchRetry(const char* cause, const std::string& what, const std::string& reason) {
+        ++HarnessRetries();
+        std::printf("%s: %s played again (retry %d of this program): %s\n", cause, what.c_str(), HarnessRetries(),
+                    reason.c_str());
+        std::fflush(stdout);
+    }
+    static void CountHarnessRetry(const std::string& what, const std::string& reason) {
+        CountTouchRetry("harness", what, reason);
+    }
+    // How often this test program played a touch again.
+    static int& HarnessRetries() {
+        static int retries = 0;
+        return retries;
+    }
+    // The program answers a touch it was given by then, however loaded the machine.
+    static constexpr DWORD kTouchAnsweredMs = 15000;
+    // A controller's report period.
+    static constexpr uint32_t kReportMs = 8;
+    // A touch the harness lost is played again at most this often.
+    static constexpr int kMostTouchRetries = 3;
+
+    // Taps a raw controller point until the program's trace shows text (from the line
+    // mark on). A tap the harness lost is played again; one the program lost fails.
     bool TapUntil(CTapdeckProcess& program, int x, int y, const std::string& text) {
-        for (int attempt = 0; attempt < 4; ++attempt) {
+        const size_t mark = program.LineCount();
+        for (int attempt = 0;; ++attempt) {
+            const size_t tapped = program.LineCount();
+            Samples tap = NextTouch();
             Tap(x, y);
-            if (program.WaitForLine(text, 4000)) return true;
+            Ended(tap);
+            if (program.WaitForLineAfter(mark, text, kTouchAnsweredMs)) return true;
+            const std::string what = "tap at raw " + std::to_string(x) + "," + std::to_string(y);
+            const std::string loss = HarnessLossOf({tap}), cut = loss.empty() ? TouchRoadCutOf(program, tapped) : "";
+            if (attempt < kMostTouchRetries && !(loss + cut).empty()) {
+                CountTouchRetry(loss.empty() ? "load" : "harness", what, loss + cut);
+                continue;
+            }
+            ADD_FAILURE() << "no \"" << text << "\" after a " << what << ": "
+                          << ((loss + cut).empty() ? "its samples came at the controller's pace, the program lost it"
+                                                   : "lost every time (" + loss + cut + ")")
+                          << "\nlateness of its samples (ms):" << LatenessText(tap) << "\n" << TraceSince(program, tapped);
+            return false;
+        }
+    }
+
+    // Taps a raw point where no layer is while the float button shows (menu state
+    // 1001), where a touch drives the mouse. Left alone, the button folds away after
+    // three seconds, which a test on a loaded machine may take to get here: when the
+    // program says the tap came in menu state 1000, that tap brought the button back,
+    // and the point is tapped again. True once a tap landed in menu state 1001.
+    bool TapWhileTheButtonShows(CTapdeckProcess& program, int x, int y) {
+        for (int attempt = 0; attempt <= kMostTouchRetries; ++attempt) {
+            const size_t mark = program.LineCount();
+            if (!TapUntil(program, x, y, "gesture 10 on hit 1 in menu state")) return false;
+            if (program.WaitForLineAfter(mark, "gesture 10 on hit 1 in menu state 1001", 0)) return true;
         }
         return false;
+    }
+
+    // How late each sample of a touch came, for failure messages.
+    std::string LatenessText(const Samples& touch) {
+        std::string text;
+        for (const uint32_t late : monitor.Controller().InputLateness(touch.first, touch.end))
+            text += " " + std::to_string(late);
+        return text;
+    }
+    static std::string TraceSince(CTapdeckProcess& program, size_t mark) {
+        std::string text;
+        for (const std::string& line : program.LinesFrom(mark)) text += line + "\n";
+        return text;
     }
 
     // The folder of the device profiles, and the profile of a kind of monitor (named
@@ -60,10 +176,13 @@ protected:
         return ProfileFolder() + L"\\" + name + L".xml";
     }
     // The device profile of a user who chose the primary monitor as the TV screen and,
-    // for a kind that says so, calibrated the monitor to the kind's coefficients. A
-    // fresh prefix has no profile folder before the program's first run.
+    // for a kind that says so, calibrated the monitor to the kind's coefficients, and
+    // nothing else: what an earlier test left (a language or a float button's place
+    // it chose, maybe by a touch that went astray) never reaches the next one. A fresh
+    // prefix has no profile folder before the program's first run.
     static void PrepareProfile(const TouchMonitorKind& kind) {
         SHCreateDirectoryExW(nullptr, ProfileFolder().c_str(), nullptr);
+        DeleteFileW(ProfilePath(kind).c_str());
         CXmlProfile profile;
         profile.Load(ProfilePath(kind).c_str());
         profile.WriteInt(L"TvScreen", L"left", kTvScreen.left);

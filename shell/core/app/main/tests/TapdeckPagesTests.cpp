@@ -65,22 +65,25 @@ TEST_F(TapdeckTouchInterface, FloatButtonMainMenuAndTheTaskBars) {
         {L"Letters", {kMonitor.left + 100, 100, kMonitor.left + 500, 400}}});
     ShowWindow(tasks->Window(2), SW_SHOWMINNOACTIVE);
 
-    // The float button appears: its disc fades in.
+    // The float button appears: its disc fades in, frame by frame as the program says
+    // it drew them (how each frame looks is the bar layer's own test). The frames a
+    // recording of the screen caught are kept as screenshots; a slow machine's
+    // recording may catch none.
     auto recorder = std::make_unique<CScreenRecorder>(screen);
     StartProgram();
+    EXPECT_TRUE(WaitForFloatButtonRun(0, Frames(1, 9, 0))) << "frames drawn:" << FloatButtonFramesText(0);
     const RECT button = FloatButton();
     ASSERT_GT(button.right, 0) << "no float button";
     const CScreenCapture rest = Shot(L"1001_float_button", button, 0.2);  // a round button in its rectangle
     recorder->Stop();
     const double lit = Light(rest, button);
-    const std::vector<CScreenCapture> opening = recorder->Frames();
-    const std::vector<const CScreenCapture*> fading = HalfLit(opening, button, lit);
-    EXPECT_FALSE(fading.empty()) << "no frame of the disc fading in among " << opening.size();
-    SaveFrames(fading, L"1001_opening");
+    SaveFrames(HalfLit(recorder->Frames(), button, lit), L"1001_opening");
 
     // A tap on it closes the button into its case before the main menu opens.
     recorder = std::make_unique<CScreenRecorder>(screen);
+    size_t mark = program.LineCount();
     OpenMainMenu();
+    EXPECT_TRUE(WaitForFloatButtonRun(mark, Frames(15, 22, 0))) << "frames drawn:" << FloatButtonFramesText(mark);
     const RECT menu = OpenBar();
     ASSERT_GT(menu.right, 0);
     const CScreenCapture mainMenu = Shot(L"1002_main_menu", menu);
@@ -94,11 +97,11 @@ TEST_F(TapdeckTouchInterface, FloatButtonMainMenuAndTheTaskBars) {
         if (frame.ShareNotOf(button, kBackground) > rest.ShareNotOf(button, kBackground) + 0.3 &&
             frame.ShareNotOf({menu.left, menu.top, button.left, menu.bottom}, kBackground) == 0)
             closing.push_back(&frame);
-    EXPECT_FALSE(closing.empty()) << "no frame of the button's case among " << folding.size();
     SaveFrames(closing, L"1001_closing");
 
-    // A tapped tile shows its pressed look before its bar opens: the highlight rings
-    // the tile just outside its square, where nothing else changes.
+    // A tapped tile shows its pressed look before its bar opens (the bar layer's own
+    // test sees it drawn): a recording keeps it as a screenshot when it caught it. The
+    // highlight rings the tile just outside its square, where nothing else changes.
     const POINT tile = Tile(menu, 1);
     const RECT cell = {tile.x - Design(131), tile.y - Design(122), tile.x + Design(131), tile.y + Design(122)};
     const RECT ring = {cell.left + Design(41), cell.top + Design(23) - 3, cell.left + Design(239), cell.top + Design(23)};
@@ -112,8 +115,9 @@ TEST_F(TapdeckTouchInterface, FloatButtonMainMenuAndTheTaskBars) {
     const CScreenCapture* pressed = recorder->First([&](const CScreenCapture& frame) {
         return frame.SameAs(mainMenu, tabs) && !frame.SameAs(mainMenu, ring);
     });
-    ASSERT_NE(pressed, nullptr) << "no pressed tile";
-    EXPECT_TRUE(pressed->Save(L"1002_tile_pressed"));
+    if (pressed) {
+        EXPECT_TRUE(pressed->Save(L"1002_tile_pressed"));
+    }
     TapBackground();
     OpenMainMenu();
 
@@ -123,7 +127,10 @@ TEST_F(TapdeckTouchInterface, FloatButtonMainMenuAndTheTaskBars) {
     ASSERT_GT(bar.right, 0);
     Shot(L"1006_window_list", bar);
     const LONG rowY = Tile(bar, 0).y, pitch = Design(272);
-    const LONG slot = FirstTileEdge(Shot(), bar.left, bar.right, rowY, Tile(bar, 4).x);
+    const CScreenCapture listed = Shot();
+    const LONG slot = FirstTileEdge(listed, bar.left, bar.right, rowY, Tile(bar, 4).x);
+    const int entries = FilledSlots(listed, bar, scale);
+    ASSERT_GE(entries, 2) << "the tasks' entries";
     recorder = std::make_unique<CScreenRecorder>(screen);
     ASSERT_TRUE(TapFor(Tile(bar, 0), "gesture 10 on hit")) << Trace(program);
     const auto open = [&] {
@@ -133,19 +140,19 @@ TEST_F(TapdeckTouchInterface, FloatButtonMainMenuAndTheTaskBars) {
     };
     for (const DWORD start = GetTickCount(); open() == 3 && GetTickCount() - start < 8000;) Sleep(20);
     EXPECT_EQ(open(), 2) << "the tapped entry's window closed";
-    const bool slid = recorder->WaitFor(
-        [&](const CScreenCapture& frame) {
-            const LONG edge = FirstTileEdge(frame, bar.left, bar.right, rowY, Tile(bar, 4).x);
-            return edge > slot + 4 && edge < slot + pitch - 4;
-        },
-        5000);
+    // Its entry leaves the row. The others slide into its place (the slide is the icon
+    // row's own test): a recording keeps a frame of it when it caught one.
+    EXPECT_TRUE(ScreenShows([&](const CScreenCapture& s) { return FilledSlots(s, bar, scale) == entries - 1; },
+                            kLayerShownMs))
+        << "the closed task's entry left the row";
     recorder->Stop();
-    EXPECT_TRUE(slid) << "no frame of the entries sliding";
     const CScreenCapture* sliding = recorder->First([&](const CScreenCapture& frame) {
         const LONG edge = FirstTileEdge(frame, bar.left, bar.right, rowY, Tile(bar, 4).x);
         return edge > slot + 4 && edge < slot + pitch - 4;
     });
-    if (sliding) EXPECT_TRUE(sliding->Save(L"1006_removal_slide"));
+    if (sliding) {
+        EXPECT_TRUE(sliding->Save(L"1006_removal_slide"));
+    }
     EXPECT_EQ(FirstTileEdge(Shot(L"1006_after_removal", bar), bar.left, bar.right, rowY, Tile(bar, 4).x), slot);
     TapBackground();
     OpenMainMenu();
@@ -159,12 +166,20 @@ TEST_F(TapdeckTouchInterface, FloatButtonMainMenuAndTheTaskBars) {
     const size_t layers = VisibleLayers(program.ProcessId(), window, screen).size();
     std::vector<POINT> stroke = Stroke(Tile(bar, 0), LowerTile(bar, 1), 40);
     stroke.insert(stroke.end(), 60, stroke.back());  // held over the monitor's row
+    // The entry follows the finger in a layer of its own until the finger lifts: the
+    // layers are watched until the program has handled the lift.
+    const size_t dragMark = program.LineCount();
     ASSERT_TRUE(monitor.StartTouch(stroke));
-    bool dragging = false;
-    for (const DWORD start = GetTickCount(); !dragging && GetTickCount() - start < 1500; Sleep(10))
+    bool dragging = false, handled = false;
+    for (const DWORD start = GetTickCount(); !dragging && !handled && GetTickCount() - start < kTouchHandledMs;
+         Sleep(10)) {
+        handled = TouchHandled(dragMark);  // before the layers: that look still counts
         dragging = VisibleLayers(program.ProcessId(), window, screen).size() > layers;
+    }
     EXPECT_TRUE(dragging) << "no dragged entry " << Trace(program);
-    if (dragging) Shot(L"1005_dragging", bar);
+    if (dragging) {
+        EXPECT_TRUE(CScreenCapture(screen).Save(L"1005_dragging"));
+    }
     ASSERT_TRUE(monitor.WaitTouchPlayed());
     // One of the TV's tasks (the other was closed from the window list) went there.
     const auto onTheMonitor = [&] {
@@ -183,10 +198,9 @@ TEST_F(TapdeckTouchInterface, FloatButtonMainMenuAndTheTaskBars) {
     TapBackground();
 
     // Outside the menus a touch drives the mouse: the pointer goes where the finger was.
-    const size_t mark = program.Lines().size();
     const POINT raw = RawOf(200, 400);
-    Tap(raw.x, raw.y);
-    ASSERT_TRUE(program.WaitForLineAfter(mark, "gesture 10 on hit 1 in menu state 1001", 6000)) << Trace(program);
+    ASSERT_TRUE(TapWhileTheButtonShows(program, raw.x, raw.y)) << Trace(program);
+    mark = program.LineCount();
     POINT cursor = {};
     GetCursorPos(&cursor);
     EXPECT_NEAR(cursor.x, kMonitor.left + 200, 8);
@@ -194,15 +208,13 @@ TEST_F(TapdeckTouchInterface, FloatButtonMainMenuAndTheTaskBars) {
 
     // Left alone, the float button fades out and folds away after three seconds.
     recorder = std::make_unique<CScreenRecorder>(screen);
-    ASSERT_TRUE(program.WaitForLineAfter(mark, "menu state 1000", 6000)) << Trace(program);
+    ASSERT_TRUE(program.WaitForLineAfter(mark, "menu state 1000", 6000 + kAnimationDrawnMs)) << Trace(program);
+    EXPECT_TRUE(WaitForFloatButtonRun(mark, Frames(9, 15, 23))) << "frames drawn:" << FloatButtonFramesText(mark);
     const CScreenCapture hidden = CScreenCapture::Settled(screen);
     recorder->Stop();
     EXPECT_TRUE(hidden.Save(L"1000_hidden"));
     EXPECT_LT(hidden.ShareNotOf(button, kBackground), 0.05);
-    const std::vector<CScreenCapture> hiding = recorder->Frames();
-    const std::vector<const CScreenCapture*> fadingOut = HalfLit(hiding, button, lit);
-    EXPECT_FALSE(fadingOut.empty()) << "no frame of the disc fading out among " << hiding.size();
-    SaveFrames(fadingOut, L"1001_fading_out", 2);
+    SaveFrames(HalfLit(recorder->Frames(), button, lit), L"1001_fading_out", 2);
     Quit();
 }
 
@@ -270,19 +282,14 @@ TEST_F(TapdeckTouchInterface, PagesTheirTabsAndTheRemoteControlBars) {
     } barButtons[] = {{402, L"1009_launcher_bar"}, {556, L"1009_task_bar"}, {94, L"1009_power_bar"}};
     const RECT strip = {40, 20, 760, remote.top - 4};  // above the page: nothing but the bar
     for (const auto& b : barButtons) {
-        const POINT at = DesignPoint(remote, b.x, 194);
-        bool open = false;
-        for (int attempt = 0; attempt < 4 && !open; ++attempt) {
-            const POINT raw = RawOf(at.x, at.y);
-            Tap(raw.x, raw.y);
-            open = ScreenShows([&](const CScreenCapture& s) { return s.ShareNotOf(strip, kBackground) > 0.5; }, 1500);
-        }
-        EXPECT_TRUE(open) << "no bar";
+        ASSERT_TRUE(TapFor(DesignPoint(remote, b.x, 194), "gesture 10 on hit")) << Trace(program);
+        EXPECT_TRUE(ScreenShows([&](const CScreenCapture& s) { return s.ShareNotOf(strip, kBackground) > 0.5; },
+                                kLayerShownMs))
+            << "no bar";
         Shot(b.name, top);
-        const POINT outside = DesignPoint(remote, 1200, 600);
-        const POINT raw = RawOf(outside.x, outside.y);
-        Tap(raw.x, raw.y);
-        EXPECT_TRUE(ScreenShows([&](const CScreenCapture& s) { return s.ShareNotOf(strip, kBackground) < 0.05; }, 3000))
+        ASSERT_TRUE(TapFor(DesignPoint(remote, 1200, 600), "gesture 10 on hit")) << Trace(program);
+        EXPECT_TRUE(ScreenShows([&](const CScreenCapture& s) { return s.ShareNotOf(strip, kBackground) < 0.05; },
+                                kLayerShownMs))
             << "bar closed";
     }
 
@@ -312,18 +319,26 @@ TEST_F(TapdeckTouchInterface, SettingCenterItsLevelsAndItsPages) {
     ASSERT_TRUE(TapForState(Tile(menu, 3), 1010)) << Trace(program);
     const RECT settings = OpenBar();
     ASSERT_GT(settings.right, 0);
-    Shot(L"1010_setting_center", settings);
+    const CScreenCapture center = Shot(L"1010_setting_center", settings);
+    // The bar's title, right of its indicators (the brightness indicator shows the
+    // level chosen below).
+    const RECT title = {settings.left + Design(450), settings.top, settings.right, settings.top + Design(124)};
 
-    // Brightness: its levels, then one of them, through the touch library.
-    const size_t mark = program.Lines().size();
+    // Brightness: its levels under their own title once the tile's press has shown,
+    // then one of them, through the touch library.
+    const size_t mark = program.LineCount();
     ASSERT_TRUE(TapFor(Tile(settings, 1), "gesture 10 on hit 5")) << Trace(program);
-    Sleep(500);
+    EXPECT_TRUE(ScreenShows([&](const CScreenCapture& s) { return !s.SameAs(center, title); }, kLayerShownMs))
+        << "the levels' title";
     looks::ExpectNoMarkAtTheRowsEnd(Shot(L"1010_brightness_levels", settings), settings, 0x6186FF);
     ASSERT_TRUE(TapFor(Tile(settings, 3), "brightness 50%")) << Trace(program);  // back, 0, 25, 50
     EXPECT_TRUE(program.WaitForLineAfter(mark, "brightness 50%", 6000));
-    Sleep(500);
-    looks::ExpectMarked(CScreenCapture(kMonitor), settings, 3, 0x6186FF);  // the level now in use
+    EXPECT_TRUE(ScreenShows([&](const CScreenCapture& s) { return looks::IsMarked(s, settings, 3, 0x6186FF); },
+                            kLayerShownMs))
+        << "the level now in use is marked";
     ASSERT_TRUE(TapFor(Tile(settings, 0), "gesture 10 on hit 5")) << Trace(program);  // back
+    EXPECT_TRUE(ScreenShows([&](const CScreenCapture& s) { return s.SameAs(center, title); }, kLayerShownMs))
+        << "back to the settings";
     Shot();  // the bar tells the dialog of the level it went back to
 
     // A gauge opens over the setting center and leaves it there when it closes.
@@ -393,15 +408,19 @@ TEST_F(TapdeckTouchInterface, SettingChoicesTheScreenNumbersAndTheLauncherFiles)
     RECT menu = OpenBar();
     // The quick-launch entry shows its program's icon and name; the launcher list its
     // programs with theirs (icons load in the background: the shot waits for them).
-    const CScreenCapture quick = Shot(L"1002_quick_launch", menu);
     const auto iconShown = [&](const CScreenCapture& shot, const RECT& bar, int i) {
         const POINT c = Tile(bar, i);
         const RECT icon = {c.x - Design(90), c.y - Design(100), c.x - Design(10), c.y - Design(20)};
         return shot.ShareNotOf(icon, shot.At(c.x - Design(85), c.y + Design(60))) > 0.1;
     };
+    ScreenShows([&](const CScreenCapture& s) { return iconShown(s, menu, 0); }, kLayerShownMs);
+    const CScreenCapture quick = Shot(L"1002_quick_launch", menu);
     EXPECT_TRUE(iconShown(quick, menu, 0)) << "no quick-launch icon";
     ASSERT_TRUE(TapForState(Tile(menu, 1), 1004)) << Trace(program);
     RECT bar = OpenBar();
+    ScreenShows([&](const CScreenCapture& s) {
+        return FilledSlots(s, bar, scale) == 3 && iconShown(s, bar, 0) && iconShown(s, bar, 1) && iconShown(s, bar, 2);
+    }, kLayerShownMs);
     const CScreenCapture launcher = Shot(L"1004_launcher_entries", bar);
     EXPECT_EQ(FilledSlots(launcher, bar, scale), 3);
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(iconShown(launcher, bar, i)) << "no icon on launcher entry " << i;
@@ -416,31 +435,49 @@ TEST_F(TapdeckTouchInterface, SettingChoicesTheScreenNumbersAndTheLauncherFiles)
     const RECT tabs = {settings.left, settings.top, settings.right, settings.top + Design(124)};
     // Settings with choices open them in the same bar, under their own title, after a
     // back entry; the back entry returns to the settings.
+    // The choices open once the tile's press has shown, and their pictures load in the
+    // background: the screen is watched until it shows them all (the bound only ends a
+    // wait for a look that never comes), then judged.
     const auto choices = [&](int tile, const wchar_t* name, int slots, bool pictures) {
         ASSERT_TRUE(TapFor(Tile(settings, tile), "gesture 10 on hit 5")) << Trace(program);
+        ScreenShows([&](const CScreenCapture& s) {
+            if (s.SameAs(center, tabs) || FilledSlots(s, settings, scale) != slots) return false;
+            for (int i = 1; pictures && i < slots; ++i)
+                if (!iconShown(s, settings, i)) return false;
+            return true;
+        }, kLayerShownMs);
         const CScreenCapture shot = Shot(name, settings);
         const std::string what(name, name + wcslen(name));
         EXPECT_FALSE(shot.SameAs(center, tabs)) << "the choices' title";
         EXPECT_EQ(FilledSlots(shot, settings, scale), slots) << what;
         for (int i = 1; pictures && i < slots; ++i) EXPECT_TRUE(iconShown(shot, settings, i)) << what << " " << i;
         ASSERT_TRUE(TapFor(Tile(settings, 0), "gesture 10 on hit 5")) << Trace(program);
-        EXPECT_TRUE(Shot().SameAs(center, tabs)) << "back to the settings";
+        EXPECT_TRUE(ScreenShows([&](const CScreenCapture& s) { return s.SameAs(center, tabs); }, kLayerShownMs))
+            << "back to the settings";
+        Shot();
     };
     choices(3, L"1110_focus_return_choices", 5, true);
 
     // With more than one free TV screen the display choice lists them, and each shows
     // its number: a square half the screen high, 70 % across and 20 % down.
     ASSERT_TRUE(TapFor(Tile(settings, 4), "gesture 10 on hit 5")) << Trace(program);
+    ScreenShows([&](const CScreenCapture& s) { return FilledSlots(s, settings, scale) == 5; }, kLayerShownMs);
     EXPECT_EQ(FilledSlots(Shot(L"1102_display_choices", settings), settings, scale), 5);  // back and 4 screens
     const RECT tvScreens[] = {{0, 0, 1024, 768}, {1824, 0, 2624, 480}, {2624, 0, 3648, 600}, {3648, 0, 5568, 1080}};
     for (const RECT& tv : tvScreens) {
         const LONG w = tv.right - tv.left, h = tv.bottom - tv.top, side = h / 2;
         const RECT number = {tv.left + w * 7 / 10, tv.top + h / 5, tv.left + w * 7 / 10 + side, tv.top + h / 5 + side};
-        const HWND shown = WindowAt(program.ProcessId(), number);
+        HWND shown = nullptr;
+        for (const DWORD start = GetTickCount(); !shown && GetTickCount() - start < kLayerShownMs; Sleep(20))
+            shown = WindowAt(program.ProcessId(), number);
         ASSERT_NE(shown, nullptr) << "no number on " << RectText(tv) << " at " << RectText(number);
+        // Its window shows before its digit is drawn.
         RECT at = {};
         GetWindowRect(shown, &at);
-        EXPECT_GT(LightShare(CScreenCapture(at), {0, 0, side, side}), 0.02) << RectText(tv);
+        double lit = 0;
+        for (const DWORD start = GetTickCount(); lit <= 0.02 && GetTickCount() - start < kLayerShownMs; Sleep(20))
+            lit = LightShare(CScreenCapture(at), {0, 0, side, side});
+        EXPECT_GT(lit, 0.02) << RectText(tv);
     }
     const int left = GetSystemMetrics(SM_XVIRTUALSCREEN), top = GetSystemMetrics(SM_YVIRTUALSCREEN);
     EXPECT_TRUE(CScreenCapture({left, top, left + GetSystemMetrics(SM_CXVIRTUALSCREEN),
@@ -460,6 +497,8 @@ TEST_F(TapdeckTouchInterface, SettingChoicesTheScreenNumbersAndTheLauncherFiles)
         return settings.right;
     };
     const LONG grid = firstPlain(center);
+    // (The glide itself is the icon row's own test: a recording keeps a frame of it
+    // when it caught one.)
     CScreenRecorder recorder(screen);
     ASSERT_TRUE(monitor.Touch(Stroke(Tile(settings, 4), Tile(settings, 1), 8)));
     Shot();
@@ -468,8 +507,9 @@ TEST_F(TapdeckTouchInterface, SettingChoicesTheScreenNumbersAndTheLauncherFiles)
         const LONG off = ((firstPlain(frame) - grid) % pitch + pitch) % pitch;
         return frame.SameAs(center, tabs) && off > 4 && off < pitch - 4;
     });
-    ASSERT_NE(gliding, nullptr) << "no frame of the row between its slots";
-    EXPECT_TRUE(gliding->Save(L"1010_row_gliding"));
+    if (gliding) {
+        EXPECT_TRUE(gliding->Save(L"1010_row_gliding"));
+    }
 
     // The settings at the end of the list: language, font and the quick-launch
     // auto-run, whose caption names the quick-launch program.
@@ -496,6 +536,7 @@ HWND TextInputPage(CTapdeckProcess& program) {
 
 TEST_F(TapdeckTouchInterface, ConfirmedTextIsPastedOnlyWhenItIsOnTheClipboard) {
     StartProgram();
+    const size_t first = program.LineCount();
     for (const bool clipboardTaken : {true, false}) {
         OpenMainMenu();
         const size_t mark = program.Lines().size();
@@ -508,8 +549,6 @@ TEST_F(TapdeckTouchInterface, ConfirmedTextIsPastedOnlyWhenItIsOnTheClipboard) {
         ASSERT_TRUE(program.WaitForLineAfter(confirmed, "menu state 1001", 6000)) << Trace(program);
         if (clipboardTaken) {
             EXPECT_TRUE(program.WaitForLineAfter(confirmed, "nothing pasted", 6000));
-            Sleep(1500);
-            EXPECT_FALSE(program.WaitForLineAfter(confirmed, "text pasted", 0)) << "no keys without the text";
             CloseClipboard();
         } else {
             EXPECT_TRUE(program.WaitForLineAfter(confirmed, "text pasted (4 keys)", 6000)) << Trace(program);
@@ -519,6 +558,12 @@ TEST_F(TapdeckTouchInterface, ConfirmedTextIsPastedOnlyWhenItIsOnTheClipboard) {
         }
     }
     Quit();
+    // Once the program has ended its whole trace is read: the first confirmation, whose
+    // text never reached the clipboard, sent no keys, however late, and the second one
+    // sent its keys once.
+    int pasted = 0;
+    for (const std::string& line : program.LinesFrom(first)) pasted += line.find("text pasted") != std::string::npos;
+    EXPECT_EQ(1, pasted) << "no keys without the text\n" << Trace(program);
 }
 
 TEST_F(TapdeckTouchInterface, TheCalibrationEntryOpensTheCalibrationPageOverTheSettings) {
@@ -533,7 +578,8 @@ TEST_F(TapdeckTouchInterface, TheCalibrationEntryOpensTheCalibrationPageOverTheS
     // Its first entry: the page takes the whole monitor and every touch, no bar above it.
     ASSERT_TRUE(TapFor(Tile(settings, 0), "calibration: target 0")) << Trace(program);
     const RECT digits = {330, 205, 490, 275};
-    Sleep(500);  // the progress digits flip to 000
+    // The progress digits flip to 000 over the page's first frames.
+    ScreenShows([&](const CScreenCapture& s) { return s.ShareNotOf(digits, kBackground) > 0.6; }, kLayerShownMs);
     const CScreenCapture page = Shot(L"1101_calibration", digits);
     EXPECT_GT(page.ShareNotOf(RECT{60, 28, 100, 68}, kBackground), 0.05) << "the first target";
     EXPECT_EQ(0.0, page.ShareNotOf(RECT{90, 300, 700, 420}, kBackground)) << "the settings bar went";
@@ -543,7 +589,8 @@ TEST_F(TapdeckTouchInterface, TheCalibrationEntryOpensTheCalibrationPageOverTheS
     // The page closes as it does when it is done: the setting center is back and takes
     // touches again.
     PostMessageW(window, WM_APP + 1011, 0, 0);  // what the page's close request posts
-    for (const DWORD start = GetTickCount(); IsWindowVisible(window) && GetTickCount() - start < 3000;) Sleep(20);
+    for (const DWORD start = GetTickCount(); IsWindowVisible(window) && GetTickCount() - start < kLayerShownMs;)
+        Sleep(20);
     EXPECT_FALSE(IsWindowVisible(window));
     EXPECT_EQ(settings.left, OpenBar().left);
     ASSERT_TRUE(TapFor(Tile(settings, 1), "gesture 10 on hit 5")) << Trace(program);

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -74,21 +77,23 @@ protected:
 
     void StartProgram() { StartTapdeck(program, &window); }
     void Quit() { QuitTapdeck(program, window); }
-    // Taps a monitor pixel until the trace shows text (a loaded machine may drop a tap).
+    // Taps a monitor pixel until the trace shows text. A tap the harness lost (its
+    // simulated controller fell behind its pace) is played again and counted; a tap the
+    // program lost fails.
     bool TapFor(POINT pixel, const std::string& text) {
-        for (int attempt = 0; attempt < 4; ++attempt) {
-            const size_t mark = program.Lines().size();
-            const POINT raw = RawOf(pixel.x, pixel.y);
-            Tap(raw.x, raw.y);
-            if (program.WaitForLineAfter(mark, text, 3000)) return true;
-        }
-        return false;
+        const POINT raw = RawOf(pixel.x, pixel.y);
+        return TapUntil(program, raw.x, raw.y, text);
     }
     bool TapForState(POINT pixel, int state) { return TapFor(pixel, "menu state " + std::to_string(state)); }
-    // The visible layer of about this size (monitor pixels), or an empty rectangle.
+    // The visible layer of about this size (monitor pixels), or an empty rectangle. The
+    // program may report its new state before the layer's window shows: the layer is
+    // waited for (the bound only ends a wait for a layer that never comes).
     RECT FindLayerOfSize(LONG w, LONG h) {
-        for (const RECT& r : VisibleLayers(program.ProcessId(), window, screen)) {
-            if (std::abs((r.right - r.left) - w) <= 3 && std::abs((r.bottom - r.top) - h) <= 3) return r;
+        for (const DWORD start = GetTickCount();; Sleep(20)) {
+            for (const RECT& r : VisibleLayers(program.ProcessId(), window, screen)) {
+                if (std::abs((r.right - r.left) - w) <= 3 && std::abs((r.bottom - r.top) - h) <= 3) return r;
+            }
+            if (GetTickCount() - start >= kLayerShownMs) break;
         }
         std::string shown;
         for (const RECT& r : VisibleLayers(program.ProcessId(), window, screen))
@@ -105,15 +110,65 @@ protected:
     // The same in the second row of a two-row bar.
     POINT LowerTile(const RECT& bar, int i) const { return DesignPoint(bar, 185 + 272 * i, 633); }
     // Drags a bar's row from its fifth tile to its first until it shows its last
-    // entries (the row stops at its end; a loaded machine may shorten a stroke).
+    // entries: until a stroke leaves it as it was (the row stops at its end). How far a
+    // stroke carries the row depends on the pace of its samples, which a loaded machine
+    // changes: the strokes are counted only against a row that never stops.
     void ScrollRow(const RECT& bar) {
         CScreenCapture before = Shot();
-        for (int stroke = 0; stroke < 3; ++stroke) {
+        for (int stroke = 0;; ++stroke) {
+            const size_t mark = program.LineCount();
+            Samples samples = NextTouch();
             Swipe(Tile(bar, 4), Tile(bar, 0));
+            Ended(samples);
+            LARGE_INTEGER played = {};
+            QueryPerformanceCounter(&played);  // every sample was handed over by then
+            // A stroke the program cut into touches may end in a tap, which opens an
+            // entry, the new menu state traced only once the entry's bar is made: the
+            // gestures are judged as the program traced them once it has ended a touch
+            // after the controller handed over the stroke's last sample (the touch's
+            // counter is the same clock's), and every touch it began.
+            for (const DWORD start = GetTickCount();
+                 !(TouchEndedAfter(mark, played.QuadPart) && TouchHandled(mark)) &&
+                 GetTickCount() - start < kTouchHandledMs;)
+                Sleep(20);
+            const std::vector<std::string> traced = program.LinesFrom(mark);
+            size_t lastEnd = 0;
+            for (size_t i = 0; i < traced.size(); ++i)
+                if (traced[i].find("touch end") != std::string::npos) lastEnd = mark + i;
+            program.WaitForLineAfter(lastEnd, "gesture", kTouchAnsweredMs);  // traced after its touch's end
+            // Let go, the row glides on and comes to rest aligned to its slots, as the
+            // program traces; a tap on a row still gliding would only stop it. (Judged
+            // by the screen alone, a program held up long enough looks at rest.)
+            EXPECT_TRUE(program.WaitForLineAfter(lastEnd, " at rest", kAnimationDrawnMs))
+                << "the row never came to rest\n" << TraceSince(program, mark);
+            if (program.WaitForLineAfter(mark, "gesture 10 ", 0)) {
+                const std::string loss = HarnessLossOf({samples}), cut = TouchRoadCutOf(program, mark);
+                ADD_FAILURE() << "a stroke along the row was taken for a tap: "
+                              << (loss.empty() ? cut.empty() ? "the program took the whole stroke for a tap" : cut
+                                               : loss)
+                              << "\nlateness of its samples (ms):" << LatenessText(samples) << "\n"
+                              << TraceSince(program, mark);
+                return;
+            }
             CScreenCapture after = Shot();
-            if (stroke > 0 && after.SameAs(before, bar)) break;  // the row stood at its end
+            if (stroke > 0 && after.SameAs(before, bar)) return;  // the row stood at its end
+            if (stroke == 8) {
+                ADD_FAILURE() << "the row never stood at its end";
+                return;
+            }
             before = std::move(after);
         }
+    }
+    // Whether the program traced the end of a touch, since the trace's line mark, that
+    // it detected at or after a performance-counter time.
+    bool TouchEndedAfter(size_t mark, LONGLONG counter) {
+        for (const std::string& line : program.LinesFrom(mark)) {
+            const size_t at = line.find("(counter ");
+            if (line.find("touch end") != std::string::npos && at != std::string::npos &&
+                std::strtoll(line.c_str() + at + 9, nullptr, 10) >= counter)
+                return true;
+        }
+        return false;
     }
     // The monitor once its layers have settled.
     CScreenCapture Shot() const { return CScreenCapture::Settled(screen); }
@@ -164,17 +219,87 @@ protected:
     }
     // The folded button's layer (120 x 102 units of the 600-pixel design).
     RECT FloatButton() { return FindLayerOfSize(Small(120), Small(102)); }
+    // The float button's frames the program says it drew since the trace's line mark,
+    // in order; a frame its window did not take counts as -1.
+    std::vector<int> FloatButtonFrames(size_t mark) {
+        std::vector<int> frames;
+        for (const std::string& line : program.LinesFrom(mark)) {
+            const size_t at = line.find("float button frame ");
+            int frame = 0;
+            if (at == std::string::npos || std::sscanf(line.c_str() + at, "float button frame %d", &frame) != 1) continue;
+            frames.push_back(line.find("not shown", at) == std::string::npos ? frame : -1);
+        }
+        return frames;
+    }
+    // Waits until the program has drawn the frames of run one after the other since
+    // mark: a whole animation, which a recording of the screen may not catch frame by
+    // frame on a slow machine. False when the bound ran out first.
+    bool WaitForFloatButtonRun(size_t mark, const std::vector<int>& run) {
+        for (const DWORD start = GetTickCount();; Sleep(20)) {
+            const std::vector<int> frames = FloatButtonFrames(mark);
+            if (std::search(frames.begin(), frames.end(), run.begin(), run.end()) != frames.end()) return true;
+            if (GetTickCount() - start >= kAnimationDrawnMs) return false;
+        }
+    }
+    // The frames since mark, for failure messages.
+    std::string FloatButtonFramesText(size_t mark) {
+        std::string text;
+        for (const int frame : FloatButtonFrames(mark)) text += " " + std::to_string(frame);
+        return text.empty() ? " none" : text;
+    }
+    // An animation's frames from first to last, then the frame it rests at.
+    static std::vector<int> Frames(int first, int last, int rest) {
+        std::vector<int> run;
+        for (int frame = first; frame <= last; ++frame) run.push_back(frame);
+        run.push_back(rest);
+        return run;
+    }
+    // The menu state the program traced last (0 before any).
+    int MenuState() {
+        int state = 0;
+        for (const std::string& line : program.Lines()) {
+            const size_t at = line.find("menu state ");
+            if (at != std::string::npos) state = std::atoi(line.c_str() + at + 11);
+        }
+        return state;
+    }
+    // A tap on the float button, which opens the main menu. The button folds away when
+    // left alone for three seconds, which a test on a loaded machine may take to reach
+    // it: when the program says it folded the button away before the tap's touch began,
+    // the button is brought back (a tap where nothing is) and tapped again, the retry
+    // printed and counted.
     void OpenMainMenu() {
-        const RECT button = FloatButton();
-        ASSERT_GT(button.right, 0) << "no float button";
-        ASSERT_TRUE(TapForState({(button.left + button.right) / 2, (button.top + button.bottom) / 2}, 1002))
-            << Trace(program);
+        for (int attempt = 0;; ++attempt) {
+            if (MenuState() == 1000) ASSERT_TRUE(TapForState({width / 2, Design(60)}, 1001)) << Trace(program);
+            const RECT button = FloatButton();
+            ASSERT_GT(button.right, 0) << "no float button";
+            const size_t mark = program.LineCount();
+            ASSERT_TRUE(TapFor({(button.left + button.right) / 2, (button.top + button.bottom) / 2}, "gesture"))
+                << Trace(program);
+            // Folded away before the tap: the program hid the button before the tap's
+            // touch began.
+            bool folded = false;
+            for (const std::string& line : program.LinesFrom(mark)) {
+                if (line.find("touch start") != std::string::npos) break;
+                folded = folded || line.find("menu state 1000") != std::string::npos;
+            }
+            if (folded && attempt < kMostTouchRetries) {
+                CountTouchRetry("load", "tap on the float button", "the button had folded away before the tap came");
+                continue;
+            }
+            ASSERT_TRUE(program.WaitForLineAfter(mark, "menu state 1002", kTouchAnsweredMs)) << Trace(program);
+            return;
+        }
     }
     // Back to the float button by a tap where no layer is.
     void TapBackground() { ASSERT_TRUE(TapForState({width / 2, Design(60)}, 1001)) << Trace(program); }
 
     // The samples' own 5 s to play (WaitTouchPlayed), then the lift's handling.
     static constexpr DWORD kTouchHandledMs = 8000;
+    // A layer the program has decided to show is on the screen by then.
+    static constexpr DWORD kLayerShownMs = 10000;
+    // An animation of a few hundred milliseconds has been drawn to its end by then.
+    static constexpr DWORD kAnimationDrawnMs = 15000;
 
     const RECT screen;  // the monitor on the virtual screen
     const LONG width, height;

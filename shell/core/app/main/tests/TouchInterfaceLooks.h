@@ -109,9 +109,11 @@ inline bool IsScheme(uint32_t c, uint32_t scheme) {
             return false;
     return true;
 }
+inline bool IsMarked(const CScreenCapture& shot, const RECT& bar, int i, uint32_t scheme) {
+    return Share(shot, TileMark(bar, i), [&](uint32_t c) { return IsScheme(c, scheme); }) > 0.6;
+}
 inline void ExpectMarked(const CScreenCapture& shot, const RECT& bar, int i, uint32_t scheme) {
-    EXPECT_GT(Share(shot, TileMark(bar, i), [&](uint32_t c) { return IsScheme(c, scheme); }), 0.6)
-        << "the mark of tile " << i;
+    EXPECT_TRUE(IsMarked(shot, bar, i, scheme)) << "the mark of tile " << i;
 }
 // Past the fifth tile, where the row ends, no mark without its tile.
 inline void ExpectNoMarkAtTheRowsEnd(const CScreenCapture& shot, const RECT& bar, uint32_t scheme) {

@@ -1,0 +1,16 @@
+// Each run of a harness program adds a line to the file PALMORA_RUN_COUNT names, so a
+// test of the test command can tell how often it was started.
+#pragma once
+
+#include <windows.h>
+
+inline void CountThisRun() {
+    wchar_t path[MAX_PATH] = {};
+    if (!GetEnvironmentVariableW(L"PALMORA_RUN_COUNT", path, MAX_PATH)) return;
+    const HANDLE file = CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    WriteFile(file, "run\n", 4, &written, nullptr);
+    CloseHandle(file);
+}
