@@ -30,12 +30,12 @@ export here
 export PALMORA_RETRY_LOG="$PALMORA_ROOT/build/win64/test-retries.log"
 retries() {
   local starts=0 touches=0 log="$PALMORA_ROOT/build/win64/Testing/Temporary/LastTest.log"
-  [ -f "$PALMORA_RETRY_LOG" ] && starts=$(grep -c . "$PALMORA_RETRY_LOG")
-  [ -f "$log" ] && touches=$(grep -cE '(harness|load): .* played again' "$log")
+  # grep -c exits 1 on a count of 0, which would end this exit trap under set -e.
+  [ -f "$PALMORA_RETRY_LOG" ] && starts=$(grep -c . "$PALMORA_RETRY_LOG" || true)
+  [ -f "$log" ] && touches=$(grep -cE '(harness|load): .* played again' "$log" || true)
   echo "retries: $starts test program start(s) Wine could not make, $touches touch(es) played again"
   [ -f "$PALMORA_RETRY_LOG" ] && cat "$PALMORA_RETRY_LOG"
-  [ -f "$log" ] && grep -hE '(harness|load): .* played again' "$log"
-  return 0
+  [ -f "$log" ] && grep -hE '(harness|load): .* played again' "$log" || true
 }
 finish() {
   # The tests' own machines (tools/test-machine.sh) of a run that was cut short.
