@@ -35,6 +35,14 @@ int FindEntry(const CHidDeviceList& list, const std::wstring& path) {
     return -1;
 }
 
+// The list started, the device at path selected and its write record opened; null
+// when any of it failed.
+HidDeviceRecord* StartAndOpenWriteRecord(CHidDeviceList& list, const std::wstring& path) {
+    if (!list.Start(nullptr, nullptr) || !list.Select(FindEntry(list, path)) || !list.OpenWriteRecord())
+        return nullptr;
+    return list.WriteRecord();
+}
+
 // Records the list's callbacks; joins and queues reports as a device object does.
 struct Events {
     std::mutex mutex;
@@ -237,10 +245,7 @@ TEST(HidDeviceList, WritesTheWholeReportAndNothingWhenPackingFails) {
     auto monitor = Plug(devicesim::FirstGenTouchMonitor());
     ASSERT_TRUE(monitor);
     CHidDeviceList list;
-    ASSERT_TRUE(list.Start(nullptr, nullptr));
-    ASSERT_TRUE(list.Select(FindEntry(list, monitor->Path())));
-    ASSERT_TRUE(list.OpenWriteRecord());
-    HidDeviceRecord* record = list.WriteRecord();
+    HidDeviceRecord* record = StartAndOpenWriteRecord(list, monitor->Path());
     ASSERT_TRUE(record);
     record->output.items[0].array = {1, 2, 3, 4, 5, 6, 7, 8};
     ASSERT_TRUE(list.WriteReport(*record));
@@ -264,10 +269,7 @@ TEST(HidDeviceList, AWriteTheDeviceNeverTakesIsGivenUp) {
     auto monitor = Plug(devicesim::FirstGenTouchMonitor());
     ASSERT_TRUE(monitor);
     CHidDeviceList list;
-    ASSERT_TRUE(list.Start(nullptr, nullptr));
-    ASSERT_TRUE(list.Select(FindEntry(list, monitor->Path())));
-    ASSERT_TRUE(list.OpenWriteRecord());
-    HidDeviceRecord* record = list.WriteRecord();
+    HidDeviceRecord* record = StartAndOpenWriteRecord(list, monitor->Path());
     ASSERT_TRUE(record);
     record->output.items[0].array = {1, 2, 3, 4, 5, 6, 7, 8};
 
