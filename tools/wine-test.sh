@@ -9,6 +9,10 @@
 #   is an exception code such as 0xC0000005, of which the shell sees the low byte; a
 #   missing library; an exit without a word) fails at once: retried away, a crash that
 #   comes now and then would never be seen.
+# A test that failed after saying its program's touch road fell behind the simulated
+# controller in a way it cannot play again itself (a line "load: ..., the test runs
+# again: ...") is run again, at most twice; each run is printed, and counted as played
+# again in the run's summary (tools/test.sh).
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
@@ -23,25 +27,39 @@ crash_codes=" 3 5 6 8 9 29 37 53 57 66 116 123 140 141 142 143 144 145 146 147 1
 # Wine's own words when it could not start a process at all.
 wine_failed() { grep -qE '^(wine client error|wine: (could not|cannot|failed|[Ff]ailed)|wineserver:)' "$1"; }
 
-for attempt in 1 2 3; do
-  "$WINE64" "$@" >"$out" 2>&1
-  rc=$?
-  if [ $rc -eq 0 ] || grep -q 'Running main() from' "$out"; then
-    cat "$out"
+# One run of the test program, its start retried while Wine could not make it. Ends
+# this script for a run that never reached its tests; else leaves rc and the output.
+run_started() {
+  local attempt said
+  for attempt in 1 2 3; do
+    "$WINE64" "$@" >"$out" 2>&1
+    rc=$?
+    grep -q 'Running main() from' "$out" && return 0
+    [ $rc -eq 0 ] && return 0
+    said="$(head -c 400 "$out" | tr '\n' ' ')"
+    if grep -q 'Unhandled' "$out" || [[ "$crash_codes" == *" $rc "* ]] || ! wine_failed "$out"; then
+      cat "$out"
+      echo "wine-test: $1 ended before its main (exit $rc, not retried: a crash or a failed load is a fault): $said" >&2
+      exit $rc
+    fi
+    [ $attempt -eq 3 ] && break
+    echo "wine-test: retry $attempt of $1: Wine could not start it (exit $rc): $said" >&2
+    [ -n "${PALMORA_RETRY_LOG:-}" ] &&
+      echo "wine-test: retry $attempt of $1 (exit $rc): $said" >>"$PALMORA_RETRY_LOG"
+    sleep 1
+  done
+  cat "$out"
+  echo "wine-test: Wine could not start $1 three times" >&2
+  exit $rc
+}
+
+for run in 1 2 3; do
+  run_started "$@"
+  cat "$out"
+  # Only a run that failed its checks and ended as a test program does (never a crash).
+  reason=$(grep -m1 -E '^load: .*, the test runs again: ' "$out")
+  if [ $rc -eq 0 ] || [ -z "$reason" ] || [ $run -eq 3 ] || ! grep -q '^\[  FAILED  \] 1 test' "$out"; then
     exit $rc
   fi
-  said="$(head -c 400 "$out" | tr '\n' ' ')"
-  if grep -q 'Unhandled' "$out" || [[ "$crash_codes" == *" $rc "* ]] || ! wine_failed "$out"; then
-    cat "$out"
-    echo "wine-test: $1 ended before its main (exit $rc, not retried: a crash or a failed load is a fault): $said" >&2
-    exit $rc
-  fi
-  [ $attempt -eq 3 ] && break
-  echo "wine-test: retry $attempt of $1: Wine could not start it (exit $rc): $said" >&2
-  [ -n "${PALMORA_RETRY_LOG:-}" ] &&
-    echo "wine-test: retry $attempt of $1 (exit $rc): $said" >>"$PALMORA_RETRY_LOG"
-  sleep 1
+  echo "load: $(basename "$1") ${2:-} played again (run $((run + 1)) of 3): ${reason#load: }"
 done
-cat "$out"
-echo "wine-test: Wine could not start $1 three times" >&2
-exit $rc

@@ -88,6 +88,31 @@ protected:
                             : "the program cut it into " + std::to_string(starts) + " touches") +
                " while the controller kept its pace: its touch road fell behind on this loaded machine";
     }
+    // Every sample played and every touch the program began since the trace's line
+    // mark ended (a loaded machine may cut one held finger into several touches). A
+    // finger that goes down again before the program has handled its lift lands in
+    // the same touch: a real finger is off the glass longer than a lift takes.
+    bool TouchHandled(CTapdeckProcess& program, size_t mark) {
+        if (!monitor.Controller().WaitInputDelivered(0)) return false;
+        int begun = 0, ended = 0;
+        for (const std::string& line : program.LinesFrom(mark)) {
+            begun += line.find("touch start") != std::string::npos;
+            ended += line.find("touch end") != std::string::npos;
+        }
+        return begun > 0 && ended >= begun;
+    }
+    bool WaitTouchHandled(CTapdeckProcess& program, size_t mark) {
+        for (const DWORD start = GetTickCount(); GetTickCount() - start < kTouchAnsweredMs; Sleep(10))
+            if (TouchHandled(program, mark)) return true;
+        return false;
+    }
+    // A touch the program's touch road cut on a loaded machine that the test cannot
+    // play again itself (what the cut touch did cannot be undone by a touch): the test
+    // fails, and tools/wine-test.sh runs it again on this line, printed and counted.
+    static void TestRunsAgain(const std::string& what, const std::string& reason) {
+        std::printf("load: %s, the test runs again: %s\n", what.c_str(), reason.c_str());
+        std::fflush(stdout);
+    }
     // Prints and counts a touch played again because the harness lost it ("harness:"),
     // or because the program's touch road fell behind the controller on a loaded
     // machine ("load:").

@@ -138,7 +138,8 @@ protected:
         }
     }
     // Where the dialog put a touch at the pixel: the position of its next touch start.
-    // A touch the harness lost is played again and counted.
+    // A touch the harness lost is played again and counted. The finger has lifted when
+    // this returns: the program has handled the touch to its end.
     POINT Landing(POINT pixel) {
         for (int attempt = 0;; ++attempt) {
             const size_t before = program->LineCount();
@@ -146,6 +147,7 @@ protected:
             Hold(pixel, 12);
             Ended(touch);
             if (program->WaitForLineAfter(before, "touch start", kTouchAnsweredMs)) {
+                EXPECT_TRUE(WaitTouchHandled(*program, before)) << "the touch never ended\n" << Trace(*program);
                 const auto lines = program->LinesFrom(before);
                 for (const std::string& line : lines) {
                     const size_t at = line.find("touch start at raw ");

@@ -63,8 +63,16 @@ TEST_F(TapdeckWirelessModel, TheBatteryInTheIndicatorsTheWirelessSettingAndTheGa
     ASSERT_TRUE(TapForState(Tile(menu, 3), 1010)) << Trace(program);
     const RECT settings = OpenBar();
     ScrollRow(settings);
+    // The choices open in the same bar, under their own title, once the tile's press
+    // has shown: the screen is watched until it shows them (the bound only ends a wait
+    // for a look that never comes), then judged.
+    const CScreenCapture listed = Shot();
+    const RECT title = {settings.left, settings.top, settings.right, settings.top + Design(124)};
     ASSERT_TRUE(TapFor(Tile(settings, 3), "gesture 10 on hit 5")) << Trace(program);
+    ScreenShows([&](const CScreenCapture& s) { return !s.SameAs(listed, title) && FilledSlots(s, settings, scale) == 2; },
+                kLayerShownMs);
     const CScreenCapture wireless = Shot(L"1104_wireless_choices", settings);
+    EXPECT_FALSE(wireless.SameAs(listed, title)) << "the choices' title";
     const POINT choice = Tile(settings, 1);
     const RECT square = {choice.x - Design(80), choice.y - Design(80), choice.x + Design(80), choice.y + Design(80)};
     EXPECT_EQ(FilledSlots(wireless, settings, scale), 2) << "the back entry and the battery gauge";

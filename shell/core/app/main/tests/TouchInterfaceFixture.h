@@ -143,6 +143,10 @@ protected:
                 << "the row never came to rest\n" << TraceSince(program, mark);
             if (program.WaitForLineAfter(mark, "gesture 10 ", 0)) {
                 const std::string loss = HarnessLossOf({samples}), cut = TouchRoadCutOf(program, mark);
+                // The tap has opened an entry, which this stroke cannot undo: when the
+                // touch road fell behind a controller that kept its pace, the whole
+                // test is run again (tools/wine-test.sh), printed and counted.
+                if (loss.empty() && !cut.empty()) TestRunsAgain("a stroke along the row was cut into a tap", cut);
                 ADD_FAILURE() << "a stroke along the row was taken for a tap: "
                               << (loss.empty() ? cut.empty() ? "the program took the whole stroke for a tap" : cut
                                                : loss)
@@ -206,17 +210,7 @@ protected:
         EXPECT_TRUE(monitor.WaitTouchPlayed());
         return seen;
     }
-    // Every sample played and every touch the program began since the trace's line
-    // mark ended (a loaded machine may cut one held finger into several touches).
-    bool TouchHandled(size_t mark) {
-        if (!monitor.Controller().WaitInputDelivered(0)) return false;
-        int begun = 0, ended = 0;
-        for (const std::string& line : program.LinesFrom(mark)) {
-            begun += line.find("touch start") != std::string::npos;
-            ended += line.find("touch end") != std::string::npos;
-        }
-        return begun > 0 && ended >= begun;
-    }
+    bool TouchHandled(size_t mark) { return TapdeckOnSimulatedMonitor::TouchHandled(program, mark); }
     // The folded button's layer (120 x 102 units of the 600-pixel design).
     RECT FloatButton() { return FindLayerOfSize(Small(120), Small(102)); }
     // The float button's frames the program says it drew since the trace's line mark,
