@@ -4,13 +4,16 @@
 
 #include <windows.h>
 
-inline void CountThisRun() {
+// Returns which run this is (1 for the first; 0 without a count file).
+inline int CountThisRun() {
     wchar_t path[MAX_PATH] = {};
-    if (!GetEnvironmentVariableW(L"PALMORA_RUN_COUNT", path, MAX_PATH)) return;
+    if (!GetEnvironmentVariableW(L"PALMORA_RUN_COUNT", path, MAX_PATH)) return 0;
     const HANDLE file = CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return;
+    if (file == INVALID_HANDLE_VALUE) return 0;
     DWORD written = 0;
     WriteFile(file, "run\n", 4, &written, nullptr);
+    const DWORD size = GetFileSize(file, nullptr);
     CloseHandle(file);
+    return size == INVALID_FILE_SIZE ? 0 : static_cast<int>(size / 4);
 }

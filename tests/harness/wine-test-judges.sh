@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # tools/wine-test.sh runs each program once and passes its failure on: a crash before
 # main (in a library's load or a static initialiser) is never tried again, and a test
-# program that reached its main keeps its own exit code.
+# program that reached its main keeps its own exit code. Only a test that failed after
+# saying the program's touch road fell behind ("load: ..., the test runs again") runs
+# again, at most twice, each time said; never one that crashed after saying so.
 #   wine-test-judges.sh <wine-test.sh> <crash in library load> <crash before main> <fails after main>
+#                       <cut by the touch road>
 set -u
 wine_test="$1"; shift
 count=$(mktemp); err=$(mktemp)
@@ -25,4 +28,25 @@ grep -q 'not retried' "$err" || { echo "FAIL: no word on the crash in the librar
 judge "$2" "a crash in a static initialiser"
 grep -q 'not retried' "$err" || { echo "FAIL: no word on the crash before main"; failed=1; }
 judge "$3" "a test program that fails"
+
+out=$(mktemp)
+trap 'rm -f "$count" "$err" "$out"' EXIT
+runs_again() {  # <what> <expected exit: 0 or failed> <expected runs> <arguments...>
+  local what="$1" want="$2" want_runs="$3" rc runs said
+  shift 3
+  : >"$count"
+  "$wine_test" "$cut" "$@" >"$out" 2>"$err"
+  rc=$?
+  runs=$(grep -c run "$count")
+  said=$(grep -c '^load: .* played again (run [23] of 3)' "$out")
+  if [ "$want" = 0 ] && [ $rc -ne 0 ]; then echo "FAIL: $what: exit $rc"; failed=1; fi
+  if [ "$want" != 0 ] && [ $rc -eq 0 ]; then echo "FAIL: $what passed"; failed=1; fi
+  if [ "$runs" -ne "$want_runs" ]; then echo "FAIL: $what ran $runs times, not $want_runs"; failed=1; fi
+  if [ "$said" -ne $((want_runs - 1)) ]; then echo "FAIL: $what: $said run(s) again said, not $((want_runs - 1))"; failed=1; fi
+  echo "$what: exit $rc after $runs run(s)"
+}
+cut="$4"
+runs_again "a test cut once by the touch road" 0 2 2
+runs_again "a test cut every time" failed 3 0
+runs_again "a crash after the touch road fell behind" failed 1 0 crash
 exit $failed
