@@ -202,9 +202,12 @@ TEST_F(TouchApiEndToEnd, ADragToTheRightIsTrackedAsMovesToTheRight) {
     ASSERT_GE(touches.size(), 3u);
     EXPECT_EQ(touches.front().code, PMRNOTI_TOUCH_START);
     EXPECT_EQ(touches.back().code, PMRNOTI_TOUCH_END);
+    // Every code with its x, for a failure's message.
+    std::string seen;
+    for (const ClientCode& t : touches) seen += " " + std::to_string(t.code) + ":" + std::to_string(t.event.x);
     bool right = false;
     for (size_t i = 1; i < touches.size(); ++i) {
-        EXPECT_GE(touches[i].event.x, touches[i - 1].event.x) << i;
+        EXPECT_GE(touches[i].event.x, touches[i - 1].event.x) << i << " of" << seen;
         EXPECT_LE(touches[i].event.x, 1000 + 59 * 8) << i;
         EXPECT_EQ(touches[i].event.y, 4096 - 2000) << i;
         right = right || touches[i].record.state == PMR_MOTION_RIGHT;
