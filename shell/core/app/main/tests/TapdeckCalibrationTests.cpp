@@ -4,6 +4,7 @@
 // profile, and touches land where the user pointed, also after a restart. A set of
 // targets touched on one line starts again, and a quit in the middle of sampling
 // leaves the profile as it was.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <shlobj.h>
 
@@ -100,18 +101,26 @@ protected:
     // broke (its controller fell behind its pace, and the page started again at the
     // first target) is played again and counted; a round the program broke fails.
     // look(t, false) runs before the finger goes on target t, look(t, true) while it is
-    // there.
+    // there. What a look finds wrong counts only for a round that went through: in a
+    // round played again the page had started again under the finger.
     bool CalibrateAllTargets(const std::function<void(int, bool)>& look = nullptr) {
         for (int round = 0;; ++round) {
             std::vector<Samples> touches;
+            ::testing::TestPartResultArray looked;
+            const auto lookAt = [&](int t, bool held) {
+                if (!look) return;
+                ::testing::ScopedFakeTestPartResultReporter keep(
+                    ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &looked);
+                look(t, held);
+            };
             bool broken = false;
             for (int t = 0; t < 3 && !broken; ++t) {
                 const size_t before = program->LineCount();
-                if (look) look(t, false);
+                lookAt(t, false);
                 touches.push_back(NextTouch());
                 EXPECT_TRUE(monitor.StartTouch(std::vector<POINT>(60, Miscalibrated(kTargets[t]))));
                 Ended(touches.back());
-                if (look) look(t, true);
+                lookAt(t, true);
                 EXPECT_TRUE(monitor.WaitTouchPlayed());
                 // The page tells of the next target (or the stored result), or that it
                 // started again.
@@ -123,7 +132,14 @@ protected:
                 }
                 broken = broken || !answered;
             }
-            if (!broken) return true;
+            if (!broken) {
+                for (int i = 0; i < looked.size(); ++i) {
+                    const ::testing::TestPartResult& found = looked.GetTestPartResult(i);
+                    ADD_FAILURE_AT(found.file_name() ? found.file_name() : __FILE__, found.line_number())
+                        << found.message();
+                }
+                return true;
+            }
             // The page started again although the controller kept its pace: the touch
             // road hands the page no samples for as long as its threads fall behind,
             // and the page takes a pause of 300 ms for a finger that left. In raw mode
