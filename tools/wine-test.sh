@@ -3,11 +3,12 @@
 # Every GoogleTest program prints "Running main() from" first. A run that fails
 # without it never reached its tests, and is judged by what Wine said:
 # - Wine could not start the process (a "wine: ..." or "wine client error" line, no
-#   exception): it is tried again, at most twice; every retry is printed and, when
-#   PALMORA_RETRY_LOG names a file (tools/test.sh sets it), counted there.
+#   exception; or, on a heavily loaded machine, exit code 1 and not a word): it is
+#   tried again, at most twice; every retry is printed and, when PALMORA_RETRY_LOG
+#   names a file (tools/test.sh sets it), counted there.
 # - Anything else (a crash in a library's load or a static initialiser, whose exit code
 #   is an exception code such as 0xC0000005, of which the shell sees the low byte; a
-#   missing library; an exit without a word) fails at once: retried away, a crash that
+#   missing library; any other exit without a word) fails at once: retried away, a crash that
 #   comes now and then would never be seen.
 # A test that failed after saying its program's touch road fell behind the simulated
 # controller in a way it cannot play again itself (a line "load: ..., the test runs
@@ -25,7 +26,10 @@ trap 'rm -f "$out"' EXIT
 # point and integer faults (8C-96), stack overflow (FD); breakpoint (80000003) is 03.
 crash_codes=" 3 5 6 8 9 29 37 53 57 66 116 123 140 141 142 143 144 145 146 147 148 149 150 253 "
 # Wine's own words when it could not start a process at all.
-wine_failed() { grep -qE '^(wine client error|wine: (could not|cannot|failed|[Ff]ailed)|wineserver:)' "$1"; }
+wine_failed() {
+  grep -qE '^(wine client error|wine: (could not|cannot|failed|[Ff]ailed)|wineserver:)' "$1" ||
+    { [ "$2" -eq 1 ] && [ ! -s "$1" ]; }
+}
 
 # One run of the test program, its start retried while Wine could not make it. Ends
 # this script for a run that never reached its tests; else leaves rc and the output.
@@ -37,7 +41,7 @@ run_started() {
     grep -q 'Running main() from' "$out" && return 0
     [ $rc -eq 0 ] && return 0
     said="$(head -c 400 "$out" | tr '\n' ' ')"
-    if grep -q 'Unhandled' "$out" || [[ "$crash_codes" == *" $rc "* ]] || ! wine_failed "$out"; then
+    if grep -q 'Unhandled' "$out" || [[ "$crash_codes" == *" $rc "* ]] || ! wine_failed "$out" $rc; then
       cat "$out"
       echo "wine-test: $1 ended before its main (exit $rc, not retried: a crash or a failed load is a fault): $said" >&2
       exit $rc

@@ -3,9 +3,10 @@
 # main (in a library's load or a static initialiser) is never tried again, and a test
 # program that reached its main keeps its own exit code. Only a test that failed after
 # saying the program's touch road fell behind ("load: ..., the test runs again") runs
-# again, at most twice, each time said; never one that crashed after saying so.
+# again, at most twice, each time said; never one that crashed after saying so. A run
+# that ended with exit code 1 and not a word is a start Wine did not make: tried again.
 #   wine-test-judges.sh <wine-test.sh> <crash in library load> <crash before main> <fails after main>
-#                       <cut by the touch road>
+#                       <cut by the touch road> <silent exit once>
 set -u
 wine_test="$1"; shift
 count=$(mktemp); err=$(mktemp)
@@ -49,4 +50,14 @@ cut="$4"
 runs_again "a test cut once by the touch road" 0 2 2
 runs_again "a test cut every time" failed 3 0
 runs_again "a crash after the touch road fell behind" failed 1 0 crash
+
+: >"$count"
+"$wine_test" "$5" >/dev/null 2>"$err"
+rc=$?
+runs=$(grep -c run "$count")
+if [ $rc -ne 0 ] || [ "$runs" -ne 2 ] || ! grep -q 'retry 1 of' "$err"; then
+  echo "FAIL: a silent exit before main: exit $rc after $runs run(s), not retried once: $(cat "$err")"
+  failed=1
+fi
+echo "a silent exit before main: exit $rc after $runs run(s)"
 exit $failed
