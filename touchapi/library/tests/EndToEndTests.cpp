@@ -72,11 +72,22 @@ protected:
         // Let the link settle: what the controller sends before it reads is lost.
         PumpFor(300);
     }
-    // A press of n samples from (x, y), each step apart, at the controller's rate.
-    void Press(int n, int x, int y, int stepX = 0) {
+    // Wine's HID class driver keeps the last 32 input reports of each open handle in a
+    // ring. On a loaded machine it now and then hands the reader a newer report in place
+    // of one still waiting and leaves the skipped one in its place: once the reader has
+    // caught up, one lap later, it hands that one out after the newest. A press of 32
+    // reports or more may so bring back an x of its own first half after its last one,
+    // which no road that keeps the order can mend; a shorter press on a freshly opened
+    // device ends before any place is written twice.
+    static constexpr int kMostSamplesKeptInOrder = 31;
+
+    // A press of n samples from (x, y), each step apart, one every periodMs (2: the
+    // controller's own rate).
+    void Press(int n, int x, int y, int stepX = 0, uint32_t periodMs = 2) {
+        ASSERT_LE(n, kMostSamplesKeptInOrder);
         std::vector<Bytes> reports;
         for (int i = 0; i < n; ++i) reports.push_back(monitor->TouchReportOf(x + i * stepX, y, 0x50));
-        ASSERT_TRUE(device->InjectBurst(reports, 2));
+        ASSERT_TRUE(device->InjectBurst(reports, periodMs));
     }
     bool WaitForEnds(size_t ends) {
         return PumpUntil([&] { return client.CountOf(PMRNOTI_TOUCH_END) >= ends; });
@@ -196,7 +207,9 @@ TEST_F(TouchApiEndToEnd, APressReachesTheClientAsOneStartTheMovesAndOneEnd) {
 
 TEST_F(TouchApiEndToEnd, ADragToTheRightIsTrackedAsMovesToTheRight) {
     StartHandling();
-    Press(60, 1000, 2000, 8);
+    // A drag of 464 to the right for 120 ms, in as many samples as the other presses:
+    // a slower controller, so that the press lasts as long on a loaded machine.
+    Press(30, 1000, 2000, 16, 4);
     ASSERT_TRUE(WaitForEnds(1));
     const std::vector<ClientCode> touches = client.Touches();
     ASSERT_GE(touches.size(), 3u);
@@ -208,7 +221,7 @@ TEST_F(TouchApiEndToEnd, ADragToTheRightIsTrackedAsMovesToTheRight) {
     bool right = false;
     for (size_t i = 1; i < touches.size(); ++i) {
         EXPECT_GE(touches[i].event.x, touches[i - 1].event.x) << i << " of" << seen;
-        EXPECT_LE(touches[i].event.x, 1000 + 59 * 8) << i;
+        EXPECT_LE(touches[i].event.x, 1000 + 29 * 16) << i;
         EXPECT_EQ(touches[i].event.y, 4096 - 2000) << i;
         right = right || touches[i].record.state == PMR_MOTION_RIGHT;
     }
