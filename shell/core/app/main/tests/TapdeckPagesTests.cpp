@@ -105,7 +105,7 @@ TEST_F(TapdeckTouchInterface, FloatButtonMainMenuAndTheTaskBars) {
     const POINT tile = Tile(menu, 1);
     const RECT cell = {tile.x - Design(131), tile.y - Design(122), tile.x + Design(131), tile.y + Design(122)};
     const RECT ring = {cell.left + Design(41), cell.top + Design(23) - 3, cell.left + Design(239), cell.top + Design(23)};
-    const RECT tabs = {menu.left, menu.top, menu.right, menu.top + Design(124)};
+    const RECT tabs = TabStrip(menu);
     recorder = std::make_unique<CScreenRecorder>(screen);
     ASSERT_TRUE(TapForState(tile, 1004)) << Trace(program);
     RECT bar = OpenBar();
@@ -432,7 +432,7 @@ TEST_F(TapdeckTouchInterface, SettingChoicesTheScreenNumbersAndTheLauncherFiles)
     ASSERT_TRUE(TapForState(Tile(menu, 3), 1010)) << Trace(program);
     const RECT settings = OpenBar();
     const CScreenCapture center = Shot();
-    const RECT tabs = {settings.left, settings.top, settings.right, settings.top + Design(124)};
+    const RECT tabs = TabStrip(settings);
     // Settings with choices open them in the same bar, under their own title, after a
     // back entry; the back entry returns to the settings.
     // The choices open once the tile's press has shown, and their pictures load in the

@@ -67,7 +67,7 @@ TEST_F(TapdeckWirelessModel, TheBatteryInTheIndicatorsTheWirelessSettingAndTheGa
     // has shown: the screen is watched until it shows them (the bound only ends a wait
     // for a look that never comes), then judged.
     const CScreenCapture listed = Shot();
-    const RECT title = {settings.left, settings.top, settings.right, settings.top + Design(124)};
+    const RECT title = TabStrip(settings);
     ASSERT_TRUE(TapFor(Tile(settings, 3), "gesture 10 on hit 5")) << Trace(program);
     ScreenShows([&](const CScreenCapture& s) { return !s.SameAs(listed, title) && FilledSlots(s, settings, scale) == 2; },
                 kLayerShownMs);

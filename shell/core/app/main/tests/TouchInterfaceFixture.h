@@ -105,6 +105,8 @@ protected:
     RECT FindLayer(double w, double h) { return FindLayerOfSize(Design(w), Design(h)); }
     // An open bar of one icon row (1456 x 503 design units).
     RECT OpenBar() { return FindLayer(1456, 503); }
+    // A bar's top strip, its tabs and its title (124 design units high).
+    RECT TabStrip(const RECT& bar) const { return {bar.left, bar.top, bar.right, bar.top + Design(124)}; }
     // The centre of tile i of a bar's first row.
     POINT Tile(const RECT& bar, int i) const { return DesignPoint(bar, 185 + 272 * i, 293); }
     // The same in the second row of a two-row bar.
