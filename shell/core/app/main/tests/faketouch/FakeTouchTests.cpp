@@ -25,6 +25,15 @@
 
 namespace {
 
+// Waits until the condition holds; false when timeoutMs ran out first.
+template <typename Condition>
+bool WaitUntil(Condition condition, DWORD timeoutMs) {
+    for (const DWORD start = GetTickCount(); GetTickCount() - start < timeoutMs; Sleep(20)) {
+        if (condition()) return true;
+    }
+    return condition();
+}
+
 class TapdeckOnFakeTouchLibrary : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -263,7 +272,8 @@ TEST_F(TapdeckOnFakeTouchLibrary, AMonitorWithoutItsDeviceLetsOtherInstancesStar
     Fake()->deviceInfoAnswers = 1;  // the device is listed once, then no longer found
     Start(0);
     ASSERT_TRUE(program.WaitForLine("no touch device for", 20000)) << Trace();
-    EXPECT_FALSE(StartMutexExists()) << "the start mutex is released";
+    // The program tells of the missing device before it settles the monitor.
+    EXPECT_TRUE(WaitUntil([] { return !StartMutexExists(); }, 10000)) << "the start mutex is released";
     // A touch of the device, once it answers again, makes it this instance's.
     Fake()->deviceInfoAnswers = 0;
     Touch(2048, 2048);
@@ -433,8 +443,7 @@ TEST_F(TapdeckOnFakeTouchLibrary, DeviceReportsFromAnotherProcessChangeNothing) 
     Sleep(300);
     EXPECT_TRUE(StartMutexExists()) << "held until the library reports";
     PostCode(PMRNOTI_DISPLAY_PROP_HANDLED, kFakeDeviceId);  // the library's report
-    for (const DWORD start = GetTickCount(); StartMutexExists() && GetTickCount() - start < 5000;) Sleep(20);
-    EXPECT_FALSE(StartMutexExists());
+    EXPECT_TRUE(WaitUntil([] { return !StartMutexExists(); }, 5000)) << "let go once the library reported";
     EXPECT_TRUE(Answers()) << Trace();
     Close();
     EXPECT_NE(program.WaitForExit(15000), -1);
@@ -485,18 +494,8 @@ TEST_F(TapdeckOnFakeTouchLibrary, AFolderNamedLikeASwitchIsNoSwitch) {
     }
 }
 
-
 // --- The quit roads under the library's frames, the start mutex after a display
 // change, the dialog's and the layers' close messages, and the monitor's reports. ---
-
-// Waits until the condition holds; false when timeoutMs ran out first.
-template <typename Condition>
-bool WaitUntil(Condition condition, DWORD timeoutMs) {
-    for (const DWORD start = GetTickCount(); GetTickCount() - start < timeoutMs; Sleep(20)) {
-        if (condition()) return true;
-    }
-    return condition();
-}
 
 bool IsCrash(int exitCode) { return static_cast<DWORD>(exitCode) >= 0xC0000000u; }
 
