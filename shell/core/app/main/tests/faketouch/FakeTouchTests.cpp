@@ -11,6 +11,7 @@
 
 #include "FakeTouchBlock.h"
 #include "ManagerWindow.h"
+#include "MessagePump.h"
 #include "TapdeckProcess.h"
 #include "TextInputStandin.h"
 #include "classlib/Window.h"
@@ -24,15 +25,6 @@
 #include "touchapi/PmrTouchTypes.h"
 
 namespace {
-
-// Waits until the condition holds; false when timeoutMs ran out first.
-template <typename Condition>
-bool WaitUntil(Condition condition, DWORD timeoutMs) {
-    for (const DWORD start = GetTickCount(); GetTickCount() - start < timeoutMs; Sleep(20)) {
-        if (condition()) return true;
-    }
-    return condition();
-}
 
 class TapdeckOnFakeTouchLibrary : public ::testing::Test {
 protected:
@@ -273,7 +265,7 @@ TEST_F(TapdeckOnFakeTouchLibrary, AMonitorWithoutItsDeviceLetsOtherInstancesStar
     Start(0);
     ASSERT_TRUE(program.WaitForLine("no touch device for", 20000)) << Trace();
     // The program tells of the missing device before it settles the monitor.
-    EXPECT_TRUE(WaitUntil([] { return !StartMutexExists(); }, 10000)) << "the start mutex is released";
+    EXPECT_TRUE(PumpUntil([] { return !StartMutexExists(); }, 10000)) << "the start mutex is released";
     // A touch of the device, once it answers again, makes it this instance's.
     Fake()->deviceInfoAnswers = 0;
     Touch(2048, 2048);
@@ -443,7 +435,7 @@ TEST_F(TapdeckOnFakeTouchLibrary, DeviceReportsFromAnotherProcessChangeNothing) 
     Sleep(300);
     EXPECT_TRUE(StartMutexExists()) << "held until the library reports";
     PostCode(PMRNOTI_DISPLAY_PROP_HANDLED, kFakeDeviceId);  // the library's report
-    EXPECT_TRUE(WaitUntil([] { return !StartMutexExists(); }, 5000)) << "let go once the library reported";
+    EXPECT_TRUE(PumpUntil([] { return !StartMutexExists(); }, 5000)) << "let go once the library reported";
     EXPECT_TRUE(Answers()) << Trace();
     Close();
     EXPECT_NE(program.WaitForExit(15000), -1);
@@ -520,7 +512,7 @@ TEST_F(TapdeckOnFakeTouchLibrary, ADisplayReportDuringTheStartMutexWaitLeavesNoM
     // program has taken it.
     ASSERT_TRUE(program.WaitForLineAfter(mark, "display change holds the start mutex", 10000)) << Trace();
     // Held until the next display change, it would say "still choosing" for good.
-    EXPECT_TRUE(WaitUntil([&] { return !StartMutexExists() && Answers(); }, 20000)) << Trace();
+    EXPECT_TRUE(PumpUntil([&] { return !StartMutexExists() && Answers(); }, 20000)) << Trace();
     Close();
     EXPECT_NE(program.WaitForExit(15000), -1);
 }
@@ -631,7 +623,7 @@ TEST_F(TapdeckOnFakeTouchLibrary, LayersEndOnlyWhenTheProgramClosesThem) {
     Start();
     ASSERT_TRUE(program.WaitForLine("menu state 1001", 10000)) << Trace();
     PostForeign(WM_APP + 1002, 1101, 0);  // the calibration page, a window inside the dialog
-    ASSERT_TRUE(WaitUntil([&] { return GetWindow(window, GW_CHILD) != nullptr; }, 10000)) << Trace();
+    ASSERT_TRUE(PumpUntil([&] { return GetWindow(window, GW_CHILD) != nullptr; }, 10000)) << Trace();
     const std::vector<HWND> layers = LayerWindows(program.ProcessId(), window);
     ASSERT_GE(layers.size(), 3u);  // the float button, the calibration page, the selection
     for (HWND layer : layers) {
