@@ -46,6 +46,8 @@ finish() {
   "$here/display.sh" stop
   retries
   "$here/ci-time.sh" summary
+  # Last, where a log cut to its end still shows it: why each failed test failed.
+  /usr/bin/python3 "$here/failure-digest.py" "$PALMORA_ROOT/build/win64/Testing/Temporary/LastTest.log"
 }
 trap finish EXIT
 
@@ -65,4 +67,6 @@ phase "win64 build" bash -c 'build "$@"' _ win64
 # others hold locks or run on machines of their own.
 jobs=$(( $(nproc) * 3 )); [ "$jobs" -gt 8 ] && jobs=8
 mkdir -p "$(dirname "$PALMORA_RETRY_LOG")" && : >"$PALMORA_RETRY_LOG"
+# An earlier run's log would lend its retries and failures to this one.
+rm -f build/win64/Testing/Temporary/LastTest.log
 phase tests ctest --preset win64 -j "$jobs" "$@"

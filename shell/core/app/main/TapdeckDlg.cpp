@@ -640,7 +640,10 @@ void CTapdeckDlg::OnTimer(UINT_PTR id) {
         break;
     case TIMER_KEY_REPEAT: StartKeyRepeat(1, m_nRepeatKey); break;
     case TIMER_QUIT_WAIT: OnQuitWaitTimer(); break;
-    case TIMER_DISPLAY_SELECTION: ReleaseDisplaySelection(); break;
+    case TIMER_DISPLAY_SELECTION:
+        TdTrace("display change: no word from the touch library in time");
+        ReleaseDisplaySelection();
+        break;
     case TIMER_PASTE: PasteTextInput(); break;
     default: break;
     }

@@ -88,14 +88,14 @@ protected:
     void Start() {
         program = std::make_unique<CTapdeckProcess>();
         StartTapdeck(*program, &window);
-        ASSERT_TRUE(program->WaitForLine("adapter pmrsim0001", 10000)) << Trace(*program);
+        ASSERT_TRUE(program->WaitForLine("adapter pmrsim0001", kProgramStepMs)) << Trace(*program);
     }
     void Quit() { QuitTapdeck(*program, window); }
     // What the calibration setting of the menu sends the dialog.
     void OpenCalibration() {
         const size_t before = program->Lines().size();
         PostMessageW(window, WM_INT_LAUNCH_MENU, 1101, 0);
-        ASSERT_TRUE(program->WaitForLineAfter(before, "calibration: target 0", 5000)) << Trace(*program);
+        ASSERT_TRUE(program->WaitForLineAfter(before, "calibration: target 0", kProgramStepMs)) << Trace(*program);
     }
     // Touches the three targets until the page stores its result. A round the harness
     // broke (its controller fell behind its pace, and the page started again at the
@@ -201,7 +201,7 @@ TEST_F(TapdeckCalibration, TheFingerCalibratesTheMonitorAndTheResultOutlivesTheP
 
     // As from the settings bar: no bar left on the screen (the folded button hides, its
     // last frame the empty one).
-    ASSERT_TRUE(program->WaitForLine("menu state 1000", 10000)) << Trace(*program);
+    ASSERT_TRUE(program->WaitForLine("menu state 1000", kProgramStepMs)) << Trace(*program);
     ASSERT_TRUE(program->WaitForLine("float button frame 23", kDrawnMs)) << Trace(*program);
     OpenCalibration();
     // Each target while the finger collects its samples: the target's look changes
@@ -287,7 +287,7 @@ TEST_F(TapdeckCalibration, TheFingerCalibratesTheMonitorAndTheResultOutlivesTheP
 TEST_F(TapdeckCalibration, TargetsOnOneLineStartAgainAndAQuitMidwayStoresNothing) {
     Start();
     // As from the settings bar: no bar left on the screen (the folded button hides).
-    ASSERT_TRUE(program->WaitForLine("menu state 1000", 10000)) << Trace(*program);
+    ASSERT_TRUE(program->WaitForLine("menu state 1000", kProgramStepMs)) << Trace(*program);
     OpenCalibration();
     // The page's first frames: the first target, and the digits that flip to 000.
     const auto firstLook = [](const CScreenCapture& s) {
@@ -316,10 +316,10 @@ TEST_F(TapdeckCalibration, TargetsOnOneLineStartAgainAndAQuitMidwayStoresNothing
     // The second touch on the first target's line misses the second target's box.
     size_t before = program->Lines().size();
     Hold(kTargets[0], 60);
-    ASSERT_TRUE(program->WaitForLineAfter(before, "calibration: target 1", 3000)) << Trace(*program);
+    ASSERT_TRUE(program->WaitForLineAfter(before, "calibration: target 1", kProgramStepMs)) << Trace(*program);
     before = program->Lines().size();
     Hold({kTargets[1].x, kTargets[0].y}, 12);
-    ASSERT_TRUE(program->WaitForLineAfter(before, "calibration: restarted at target 0", 3000)) << Trace(*program);
+    ASSERT_TRUE(program->WaitForLineAfter(before, "calibration: restarted at target 0", kProgramStepMs)) << Trace(*program);
 
     // A companion that takes the screen mid-round closes the page: once it lets go,
     // touches are the dialog's own again.

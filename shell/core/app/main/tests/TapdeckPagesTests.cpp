@@ -302,8 +302,8 @@ TEST_F(TapdeckTouchInterface, PagesTheirTabsAndTheRemoteControlBars) {
     EXPECT_TRUE(Held(DesignPoint(remote, 1357, 70), [&](const CScreenCapture& frame) {
         return !frame.SameAs(before, keyboardTab) && frame.SameAs(before, {keyboardTab.left, tabs.bottom, tabs.right, remote.bottom});
     }, L"1009_tab_pressed")) << "no pressed tab";
-    ASSERT_TRUE(program.WaitForLine("menu state 1007", 5000)) << Trace(program);
-    ASSERT_TRUE(program.WaitForLine("text-input page", 5000));
+    ASSERT_TRUE(program.WaitForLine("menu state 1007", kProgramStepMs)) << Trace(program);
+    ASSERT_TRUE(program.WaitForLine("text-input page", kProgramStepMs));
     Shot(L"1007_text_input", {0, 0, 800, 50});
     Quit();
 }
@@ -332,7 +332,7 @@ TEST_F(TapdeckTouchInterface, SettingCenterItsLevelsAndItsPages) {
         << "the levels' title";
     looks::ExpectNoMarkAtTheRowsEnd(Shot(L"1010_brightness_levels", settings), settings, 0x6186FF);
     ASSERT_TRUE(TapFor(Tile(settings, 3), "brightness 50%")) << Trace(program);  // back, 0, 25, 50
-    EXPECT_TRUE(program.WaitForLineAfter(mark, "brightness 50%", 6000));
+    EXPECT_TRUE(program.WaitForLineAfter(mark, "brightness 50%", kProgramStepMs));
     EXPECT_TRUE(ScreenShows([&](const CScreenCapture& s) { return looks::IsMarked(s, settings, 3, 0x6186FF); },
                             kLayerShownMs))
         << "the level now in use is marked";
@@ -343,7 +343,7 @@ TEST_F(TapdeckTouchInterface, SettingCenterItsLevelsAndItsPages) {
 
     // A gauge opens over the setting center and leaves it there when it closes.
     PostMessageW(window, WM_APP + 1002, 1105, 0);
-    ASSERT_TRUE(program.WaitForLine("menu state 1105", 5000)) << Trace(program);
+    ASSERT_TRUE(program.WaitForLine("menu state 1105", kProgramStepMs)) << Trace(program);
     const RECT gauge = {Design(960 - 300), Design(540 - 300), Design(960 + 300), Design(540 + 300)};
     looks::ExpectGaugeCaptionReadable(Shot(L"1105_battery_gauge", gauge));
     ASSERT_TRUE(TapForState({400, 240}, 1010)) << Trace(program);
@@ -541,17 +541,17 @@ TEST_F(TapdeckTouchInterface, ConfirmedTextIsPastedOnlyWhenItIsOnTheClipboard) {
         OpenMainMenu();
         const size_t mark = program.Lines().size();
         ASSERT_TRUE(TapForState(Tile(OpenBar(), 4), 1007)) << Trace(program);
-        ASSERT_TRUE(program.WaitForLineAfter(mark, "text-input page", 6000)) << Trace(program);
+        ASSERT_TRUE(program.WaitForLineAfter(mark, "text-input page", kProgramStepMs)) << Trace(program);
         // Another program holds the clipboard open: the text cannot be put there.
         if (clipboardTaken) ASSERT_TRUE(OpenClipboard(nullptr));
         const size_t confirmed = program.Lines().size();
         PostMessageW(TextInputPage(program), WM_USER + 1000, 0, 0);  // the keyboard program's confirmation
-        ASSERT_TRUE(program.WaitForLineAfter(confirmed, "menu state 1001", 6000)) << Trace(program);
+        ASSERT_TRUE(program.WaitForLineAfter(confirmed, "menu state 1001", kProgramStepMs)) << Trace(program);
         if (clipboardTaken) {
-            EXPECT_TRUE(program.WaitForLineAfter(confirmed, "nothing pasted", 6000));
+            EXPECT_TRUE(program.WaitForLineAfter(confirmed, "nothing pasted", kProgramStepMs));
             CloseClipboard();
         } else {
-            EXPECT_TRUE(program.WaitForLineAfter(confirmed, "text pasted (4 keys)", 6000)) << Trace(program);
+            EXPECT_TRUE(program.WaitForLineAfter(confirmed, "text pasted (4 keys)", kProgramStepMs)) << Trace(program);
             ASSERT_TRUE(OpenClipboard(nullptr));
             EXPECT_NE(GetClipboardData(CF_UNICODETEXT), nullptr);
             CloseClipboard();

@@ -9,6 +9,12 @@
 #include <thread>
 #include <vector>
 
+// How long a test waits for a step of the program (a trace line, a library call, an
+// answer, its end once asked) before it gives up: far beyond the step's own time. Steps
+// that take milliseconds on a quiet machine took seconds on a loaded one; a passing test
+// never waits this long.
+inline constexpr DWORD kProgramStepMs = 30000;
+
 class CTapdeckProcess {
 public:
     CTapdeckProcess() = default;

@@ -55,7 +55,7 @@ TEST_F(TapdeckOnSimulatedMonitor, RunsTouchesAndQuitsInOrder) {
     // A tap in the middle of the controller reaches the dialog calibrated to the monitor.
     ASSERT_TRUE(TapUntil(program, 2048, 2048, "touch end")) << Trace(program);
     EXPECT_TRUE(program.HasLine("touch start at raw 2048,2048"));
-    EXPECT_TRUE(program.WaitForLine("gesture 10", 5000));  // a tap, traced just after the end
+    EXPECT_TRUE(program.WaitForLine("gesture 10", kProgramStepMs));  // a tap, traced just after the end
 
     // A companion that claims the monitor gets the touches: the dialog drops them until
     // it lets go. Any window may set the brightness.
@@ -75,7 +75,7 @@ TEST_F(TapdeckOnSimulatedMonitor, RunsTouchesAndQuitsInOrder) {
     SendMessageW(window, lumbra, LUMBRA_RELEASE_DISPLAY, companion.Self());
     EXPECT_TRUE(TapUntil(program, 1000, 1000, "touch start at raw 1000,1000")) << Trace(program);
     SendMessageW(window, lumbra, LUMBRA_SET_BRIGHTNESS, 35);
-    EXPECT_TRUE(program.WaitForLine("brightness 35%", 5000)) << Trace(program);
+    EXPECT_TRUE(program.WaitForLine("brightness 35%", kProgramStepMs)) << Trace(program);
 
     // A second instance of the same model finds the monitor taken.
     CTapdeckProcess second;

@@ -41,7 +41,7 @@ protected:
 TEST_F(TapdeckWirelessModel, TheBatteryInTheIndicatorsTheWirelessSettingAndTheGauge) {
     StartProgram();
     ASSERT_TRUE(program.HasLine("runs on monitor \\\\.\\DISPLAY4")) << Trace(program);
-    ASSERT_TRUE(program.WaitForLine("battery ", 10000)) << Trace(program);
+    ASSERT_TRUE(program.WaitForLine("battery ", kProgramStepMs)) << Trace(program);
     const int percent = BatteryPercent();
     EXPECT_GT(percent, 0);
     EXPECT_LT(percent, 100);

@@ -43,8 +43,8 @@ protected:
     // program is taken as started once the touch library is).
     void Start(UINT report = TD_AGENT_DONE_INIT) {
         ASSERT_TRUE(program.Start(L"faketouch\\Tapdeck.exe", manager.CommandLine(100), false));
-        if (report) window = manager.WaitForCode(report, 30000);
-        else if (program.WaitForLine("touch library initialised", 30000)) window = program.MainWindow();
+        if (report) window = manager.WaitForCode(report, kProgramStepMs);
+        else if (program.WaitForLine("touch library initialised", kProgramStepMs)) window = program.MainWindow();
         ASSERT_NE(window, nullptr) << Trace();
         FindFake();
     }
@@ -67,7 +67,7 @@ protected:
         const size_t mark = program.Lines().size();
         Touch(x, y);
         return program.WaitForLineAfter(mark, "touch start at raw " + std::to_string(x) + "," + std::to_string(4096 - y),
-                                        5000);
+                                        kProgramStepMs);
     }
     // What another process posts to the program's window.
     void PostForeign(UINT message, WPARAM wParam, LPARAM lParam) { PostMessageW(window, message, wParam, lParam); }
@@ -77,7 +77,7 @@ protected:
         DWORD_PTR answer = 0;
         return !program.HasEnded() &&
                SendMessageTimeoutW(window, TapdeckIpcMessage(), AGENT_TD_RU_TD, reinterpret_cast<LPARAM>(manager.m_hWnd),
-                                   SMTO_ABORTIFHUNG, 5000, &answer) != 0 &&
+                                   SMTO_ABORTIFHUNG, kProgramStepMs, &answer) != 0 &&
                answer == 200;
     }
     static bool StartMutexExists() {
@@ -122,10 +122,10 @@ TEST_F(TapdeckOnFakeTouchLibrary, StartSelectsTheDeviceAndAsksForItsState) {
     Start();
     for (const char* call : {"Init", "StartHandle", "SelectDevice(5)", "RequestScreenFlipState(5)",
                              "RequestBrandelPosition(5)", "RequestBacklightStatus(5)"}) {
-        EXPECT_TRUE(WaitForCall(call, 5000)) << call;
+        EXPECT_TRUE(WaitForCall(call, kProgramStepMs)) << call;
     }
     EXPECT_EQ(CountCalls("RequestBatteryChargeStatus"), 0);  // model 100 has no battery
-    EXPECT_TRUE(program.WaitForLine("mouse emulation in mode 3", 5000)) << Trace();
+    EXPECT_TRUE(program.WaitForLine("mouse emulation in mode 3", kProgramStepMs)) << Trace();
     // The program's icon, number 128 of its resources.
     HMODULE exe = LoadLibraryExW(CTapdeckProcess::BesideThisProgram(L"faketouch\\Tapdeck.exe").c_str(), nullptr,
                                  LOAD_LIBRARY_AS_DATAFILE);
@@ -133,7 +133,7 @@ TEST_F(TapdeckOnFakeTouchLibrary, StartSelectsTheDeviceAndAsksForItsState) {
     EXPECT_NE(FindResourceW(exe, MAKEINTRESOURCEW(128), MAKEINTRESOURCEW(14)), nullptr);  // RT_GROUP_ICON
     FreeLibrary(exe);
     Close();
-    EXPECT_NE(program.WaitForExit(15000), -1);
+    EXPECT_NE(program.WaitForExit(kProgramStepMs), -1);
     const auto calls = Calls();
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.back(), "Uninit(0)");
@@ -143,36 +143,37 @@ TEST_F(TapdeckOnFakeTouchLibrary, QuitWaitsUntilTheLibrarySaysItMayUnload) {
     Fake()->prepareUnloadResult = 1;  // a device refresh is running
     Start();
     Close();
-    ASSERT_TRUE(program.WaitForLine("quit waits", 10000));
+    ASSERT_TRUE(program.WaitForLine("quit waits", kProgramStepMs));
     Sleep(500);
     EXPECT_FALSE(program.HasEnded());
     EXPECT_EQ(CountCalls("Uninit"), 0);
     // A second close code does nothing more; a second quit request asks the library again.
     Close();
     PostMessageW(window, WM_APP + 1005, 0, 0);
-    for (const DWORD start = GetTickCount(); CountCalls("RequestPrepareUnload") < 2 && GetTickCount() - start < 5000;) Sleep(20);
+    for (const DWORD start = GetTickCount(); CountCalls("RequestPrepareUnload") < 2 && GetTickCount() - start < kProgramStepMs;) Sleep(20);
     EXPECT_EQ(CountCalls("RequestPrepareUnload"), 2);
     EXPECT_FALSE(program.HasEnded());
 
     // Code 5 while the library, asked again, still refreshes: not yet.
     PostCode(PMRNOTI_SAFE_TO_UNLOAD_API, 0);
-    ASSERT_TRUE(program.WaitForLine("still refreshes", 5000)) << Trace();
+    ASSERT_TRUE(program.WaitForLine("still refreshes", kProgramStepMs)) << Trace();
     EXPECT_FALSE(program.HasEnded());
 
     Fake()->prepareUnloadResult = 0;  // the refresh has ended
     PostCode(PMRNOTI_SAFE_TO_UNLOAD_API, 0);
-    EXPECT_NE(program.WaitForExit(15000), -1) << Trace();
+    EXPECT_NE(program.WaitForExit(kProgramStepMs), -1) << Trace();
+    EXPECT_FALSE(program.HasLine("quitting anyway")) << "ended by the wait's limit, not the library's word";
     EXPECT_EQ(CountCalls("Uninit"), 1);
 }
 
 TEST_F(TapdeckOnFakeTouchLibrary, AQuitWhileTheLibraryStartsUnloadsItOnlyAfterItsInitReturned) {
     Fake()->initWaitMs = 3000;
     ASSERT_TRUE(program.Start(L"faketouch\\Tapdeck.exe", manager.CommandLine(100), false));
-    ASSERT_TRUE(WaitForCall("InitWaits", 30000)) << Trace();
+    ASSERT_TRUE(WaitForCall("InitWaits", kProgramStepMs)) << Trace();
     window = program.MainWindow();
     ASSERT_NE(window, nullptr);
     PostMessageW(window, WM_APP + 1005, 0, 0);  // the program's own quit request
-    const int exitCode = program.WaitForExit(15000);
+    const int exitCode = program.WaitForExit(kProgramStepMs);
     EXPECT_NE(exitCode, -1) << Trace();
     EXPECT_LT(static_cast<DWORD>(exitCode), 0xC0000000u) << std::hex << exitCode;  // no crash
     const auto calls = Calls();
@@ -185,49 +186,51 @@ TEST_F(TapdeckOnFakeTouchLibrary, AQuitWhileTheLibraryStartsUnloadsItOnlyAfterIt
 TEST_F(TapdeckOnFakeTouchLibrary, DockingOnTopFlipsTheScreenAndFlippedTouchesTurnRound) {
     Start();
     PostCode(PMRNOTI_BRANDEL_POSITION, 1);  // on top of the PC: flipped unless the profile says otherwise
-    EXPECT_TRUE(WaitForCall("RequestScreenFlip(5)", 5000)) << Trace();
-    ASSERT_TRUE(program.WaitForLine("screen flipped", 5000)) << Trace();  // the library's answer
+    EXPECT_TRUE(WaitForCall("RequestScreenFlip(5)", kProgramStepMs)) << Trace();
+    ASSERT_TRUE(program.WaitForLine("screen flipped", kProgramStepMs)) << Trace();  // the library's answer
     Touch(100, 3896);  // the library's y counts from the other edge
-    EXPECT_TRUE(program.WaitForLine("touch start at raw 3996,3896", 5000)) << Trace();
+    EXPECT_TRUE(program.WaitForLine("touch start at raw 3996,3896", kProgramStepMs)) << Trace();
     Close();
-    EXPECT_NE(program.WaitForExit(15000), -1);
+    EXPECT_NE(program.WaitForExit(kProgramStepMs), -1);
 }
 
 TEST_F(TapdeckOnFakeTouchLibrary, MonitorKeysSetBrightnessAndTheBacklight) {
     Start();
     PostCode(PMRNOTI_KEY_DOWN, 0x43);
-    ASSERT_TRUE(WaitForCall("SetBr", 5000)) << Trace();
+    ASSERT_TRUE(WaitForCall("SetBr", kProgramStepMs)) << Trace();
     PostCode(PMRNOTI_KEY_UP, 0x43);
-    EXPECT_TRUE(program.WaitForLine("brightness", 5000));
+    EXPECT_TRUE(program.WaitForLine("brightness", kProgramStepMs));
 
     Touch(2048, 2048);
-    ASSERT_TRUE(program.WaitForLine("touch start at raw 2048,2048", 5000));
+    ASSERT_TRUE(program.WaitForLine("touch start at raw 2048,2048", kProgramStepMs));
     PostCode(PMRNOTI_KEY_UP, 0x41);  // the backlight key: off
-    ASSERT_TRUE(WaitForCall("SetBacklightStatus(0)", 5000));
-    ASSERT_TRUE(program.WaitForLine("backlight off", 5000));
+    ASSERT_TRUE(WaitForCall("SetBacklightStatus(0)", kProgramStepMs));
+    ASSERT_TRUE(program.WaitForLine("backlight off", kProgramStepMs));
     Touch(1000, 1000);  // dropped while the backlight is off
-    Sleep(300);
+    // Queued after the touch: once it was taken, so was the touch.
+    PostCode(PMRNOTI_BATTERY_CHARGE_STATUS, 1);
+    ASSERT_TRUE(WaitForCall("RequestBatteryChargeLevel", kProgramStepMs)) << Trace();
     EXPECT_FALSE(program.HasLine("touch start at raw 1000,3096"));
     Close();
-    EXPECT_NE(program.WaitForExit(15000), -1);
+    EXPECT_NE(program.WaitForExit(kProgramStepMs), -1);
 }
 
 TEST_F(TapdeckOnFakeTouchLibrary, ChargeStatusAsksForTheLevel) {
     Start();
     PostCode(PMRNOTI_BATTERY_CHARGE_STATUS, 1);
-    EXPECT_TRUE(WaitForCall("RequestBatteryChargeLevel(5)", 5000)) << Trace();
+    EXPECT_TRUE(WaitForCall("RequestBatteryChargeLevel(5)", kProgramStepMs)) << Trace();
     Close();
-    EXPECT_NE(program.WaitForExit(15000), -1);
+    EXPECT_NE(program.WaitForExit(kProgramStepMs), -1);
 }
 
 TEST_F(TapdeckOnFakeTouchLibrary, DeviceMissingForTenSecondsEndsTheProgram) {
     Start();
     Fake()->deviceCount = 0;
     PostCode(PMRNOTI_DEVICELIST_CHANGED, 0);
-    ASSERT_TRUE(program.WaitForLine("touch device gone", 5000));
+    ASSERT_TRUE(program.WaitForLine("touch device gone", kProgramStepMs));
     Fake()->deviceCount = 1;
     PostCode(PMRNOTI_DEVICELIST_CHANGED, 0);
-    ASSERT_TRUE(program.WaitForLine("found again", 5000)) << Trace();
+    ASSERT_TRUE(program.WaitForLine("found again", kProgramStepMs)) << Trace();
 
     Fake()->deviceCount = 0;
     PostCode(PMRNOTI_DEVICELIST_CHANGED, 0);
@@ -242,7 +245,7 @@ TEST_F(TapdeckOnFakeTouchLibrary, ForeignMessagesCarryingPointersLeaveTheProgram
     for (UINT code : {PMRNOTI_TOUCH_START, PMRNOTI_TOUCH_MOVE, PMRNOTI_TOUCH_END}) {
         PostMessageW(window, WM_APP + 1001, code, bogus);
         DWORD_PTR result = 0;
-        SendMessageTimeoutW(window, WM_APP + 1001, code, bogus, SMTO_ABORTIFHUNG, 5000, &result);
+        SendMessageTimeoutW(window, WM_APP + 1001, code, bogus, SMTO_ABORTIFHUNG, kProgramStepMs, &result);
     }
     // Menus with a calling item, the hide with a text, an entry to remove, a settings root.
     for (WPARAM menu : {1004, 1005, 1006, 1010, 1011, 1101, 1002}) PostMessageW(window, WM_APP + 1002, menu, bogus);
@@ -250,29 +253,32 @@ TEST_F(TapdeckOnFakeTouchLibrary, ForeignMessagesCarryingPointersLeaveTheProgram
     PostMessageW(window, WM_APP + 1007, bogus, bogus);
     PostMessageW(window, WM_APP + 5275, bogus, 0);
     PostMessageW(window, WM_APP + 5270, 6, bogus);
-    Sleep(500);
-    EXPECT_TRUE(Answers()) << Trace();
-    EXPECT_FALSE(program.HasLine("touch start")) << Trace();
-    // The library's own touches still arrive.
+    // The library's own touches still arrive, and, queued after the posts, are the only ones.
     Touch(2048, 2048);
-    EXPECT_TRUE(program.WaitForLine("touch start at raw 2048,2048", 5000)) << Trace();
+    EXPECT_TRUE(program.WaitForLine("touch start at raw 2048,2048", kProgramStepMs)) << Trace();
+    const auto lines = program.Lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.find("touch start") != std::string::npos; }),
+              1)
+        << Trace();
+    EXPECT_TRUE(Answers()) << Trace();
     Close();
-    EXPECT_NE(program.WaitForExit(15000), -1);
+    EXPECT_NE(program.WaitForExit(kProgramStepMs), -1);
 }
 
 TEST_F(TapdeckOnFakeTouchLibrary, AMonitorWithoutItsDeviceLetsOtherInstancesStart) {
     Fake()->deviceInfoAnswers = 1;  // the device is listed once, then no longer found
     Start(0);
-    ASSERT_TRUE(program.WaitForLine("no touch device for", 20000)) << Trace();
+    ASSERT_TRUE(program.WaitForLine("no touch device for", kProgramStepMs)) << Trace();
     // The program tells of the missing device before it settles the monitor.
-    EXPECT_TRUE(PumpUntil([] { return !StartMutexExists(); }, 10000)) << "the start mutex is released";
+    EXPECT_TRUE(PumpUntil([] { return !StartMutexExists(); }, kProgramStepMs)) << "the start mutex is released";
     // A touch of the device, once it answers again, makes it this instance's.
     Fake()->deviceInfoAnswers = 0;
     Touch(2048, 2048);
-    EXPECT_NE(manager.WaitForCode(TD_AGENT_DONE_INIT, 10000), nullptr) << Trace();
-    EXPECT_TRUE(program.WaitForLine("touch device 5 selected", 5000)) << Trace();
+    EXPECT_NE(manager.WaitForCode(TD_AGENT_DONE_INIT, kProgramStepMs), nullptr) << Trace();
+    EXPECT_TRUE(program.WaitForLine("touch device 5 selected", kProgramStepMs)) << Trace();
     Close();
-    EXPECT_NE(program.WaitForExit(15000), -1);
+    EXPECT_NE(program.WaitForExit(kProgramStepMs), -1);
 }
 
 TEST_F(TapdeckOnFakeTouchLibrary, ATouchWhileAnotherInstanceChoosesSelectsNothing) {
@@ -285,10 +291,10 @@ TEST_F(TapdeckOnFakeTouchLibrary, ATouchWhileAnotherInstanceChoosesSelectsNothin
     EXPECT_EQ(CountCalls("SelectDevice"), 0) << Trace();
     EXPECT_FALSE(program.HasLine("selected")) << Trace();
     CloseHandle(other);
-    EXPECT_NE(manager.WaitForCode(TD_AGENT_DONE_INIT, 15000), nullptr) << Trace();
-    EXPECT_TRUE(program.WaitForLine("touch device 5 selected", 5000)) << Trace();
+    EXPECT_NE(manager.WaitForCode(TD_AGENT_DONE_INIT, kProgramStepMs), nullptr) << Trace();
+    EXPECT_TRUE(program.WaitForLine("touch device 5 selected", kProgramStepMs)) << Trace();
     Close();
-    EXPECT_NE(program.WaitForExit(15000), -1);
+    EXPECT_NE(program.WaitForExit(kProgramStepMs), -1);
 }
 
 TEST_F(TapdeckOnFakeTouchLibrary, DisplayChangeAndQuitWaitsAreBounded) {
@@ -299,11 +305,13 @@ TEST_F(TapdeckOnFakeTouchLibrary, DisplayChangeAndQuitWaitsAreBounded) {
     SendMessageW(window, WM_DISPLAYCHANGE, 32, MAKELPARAM(800, 480));
     EXPECT_TRUE(StartMutexExists());
     Close();
-    ASSERT_TRUE(program.WaitForLine("quit waits", 10000));
-    Sleep(12000);
-    EXPECT_FALSE(StartMutexExists()) << "let go while the program still runs";
-    EXPECT_FALSE(program.HasEnded());
-    EXPECT_NE(program.WaitForExit(30000), -1) << Trace();
+    ASSERT_TRUE(program.WaitForLine("quit waits", kProgramStepMs));
+    // The change's wait (10 s) runs out before the quit's (15 s): the program lets the
+    // mutex go itself, not by ending.
+    ASSERT_TRUE(program.WaitForLine("display change let the start mutex go", kProgramStepMs)) << Trace();
+    EXPECT_TRUE(program.HasLine("no word from the touch library")) << Trace();
+    EXPECT_FALSE(StartMutexExists());
+    EXPECT_NE(program.WaitForExit(kProgramStepMs), -1) << Trace();
     EXPECT_TRUE(program.HasLine("quitting anyway"));
 }
 
@@ -316,12 +324,12 @@ TEST_F(TapdeckOnFakeTouchLibrary, QuitCodesFromAnotherProcessNeitherEndNorCrashT
     };
     Fake()->initWaitMs = 2000;
     ASSERT_TRUE(program.Start(L"faketouch\\Tapdeck.exe", manager.CommandLine(100), false));
-    ASSERT_TRUE(WaitForCall("InitWaits", 30000)) << Trace();
+    ASSERT_TRUE(WaitForCall("InitWaits", kProgramStepMs)) << Trace();
     window = program.MainWindow();
     ASSERT_NE(window, nullptr);
     postQuitRoads();
 
-    window = manager.WaitForCode(TD_AGENT_DONE_INIT, 30000);
+    window = manager.WaitForCode(TD_AGENT_DONE_INIT, kProgramStepMs);
     ASSERT_NE(window, nullptr) << Trace();
     FindFake();
     postQuitRoads();
@@ -329,7 +337,7 @@ TEST_F(TapdeckOnFakeTouchLibrary, QuitCodesFromAnotherProcessNeitherEndNorCrashT
     EXPECT_TRUE(Answers()) << Trace();
     EXPECT_EQ(CountCalls("Uninit"), 0);
     Close();
-    EXPECT_NE(program.WaitForExit(15000), -1);
+    EXPECT_NE(program.WaitForExit(kProgramStepMs), -1);
 }
 
 // A close that comes while another instance holds the start mutex ends the process:
@@ -340,7 +348,7 @@ TEST_F(TapdeckOnFakeTouchLibrary, ACloseWhileAnotherInstanceChoosesEndsTheProces
     Start(0);
     Sleep(500);  // in the start-mutex wait
     Close();
-    EXPECT_NE(program.WaitForExit(10000), -1) << Trace();
+    EXPECT_NE(program.WaitForExit(kProgramStepMs), -1) << Trace();
     EXPECT_EQ(CountCalls("Uninit"), 1);
     CloseHandle(other);
 }
@@ -350,10 +358,10 @@ TEST_F(TapdeckOnFakeTouchLibrary, ACloseWhileAnotherInstanceChoosesEndsTheProces
 TEST_F(TapdeckOnFakeTouchLibrary, AWindowTitledTapdeckOfAnotherProgramHoldsUpNoStart) {
     CSilentInstance impostor;  // a window of this test program
     Start();
-    EXPECT_TRUE(program.WaitForLine("touch device 5 selected", 5000)) << Trace();
+    EXPECT_TRUE(program.WaitForLine("touch device 5 selected", kProgramStepMs)) << Trace();
     EXPECT_TRUE(impostor.asked.empty()) << "asked " << impostor.asked.size() << " times";
     Close();
-    EXPECT_NE(program.WaitForExit(15000), -1);
+    EXPECT_NE(program.WaitForExit(kProgramStepMs), -1);
 }
 
 // The selection's result, posted by another process before the selection decided
@@ -367,14 +375,14 @@ TEST_F(TapdeckOnFakeTouchLibrary, ForeignSelectionResultsNeitherStartNorEndThePr
     EXPECT_FALSE(program.HasEnded());
     EXPECT_FALSE(program.HasLine("runs on monitor")) << Trace();
     CloseHandle(other);
-    ASSERT_NE(manager.WaitForCode(TD_AGENT_DONE_INIT, 15000), nullptr) << Trace();
-    EXPECT_TRUE(program.WaitForLine("touch device 5 selected", 5000)) << Trace();
+    ASSERT_NE(manager.WaitForCode(TD_AGENT_DONE_INIT, kProgramStepMs), nullptr) << Trace();
+    EXPECT_TRUE(program.WaitForLine("touch device 5 selected", kProgramStepMs)) << Trace();
 
     for (WPARAM code : {101, 102}) PostForeign(WM_APP + 1000, code, 0);
     EXPECT_TRUE(TouchArrives()) << Trace();
     EXPECT_TRUE(Answers()) << Trace();
     Close();
-    EXPECT_NE(program.WaitForExit(15000), -1);
+    EXPECT_NE(program.WaitForExit(kProgramStepMs), -1);
 }
 
 // Instance codes that name a window of another program, one slow to answer, cost
@@ -400,7 +408,7 @@ TEST_F(TapdeckOnFakeTouchLibrary, AFloodOfInstanceCodesNamingAnotherProgramsWind
         MSG msg;
         while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
     });
-    WaitForSingleObject(ready, 5000);
+    WaitForSingleObject(ready, kProgramStepMs);
     const LPARAM sender = reinterpret_cast<LPARAM>(slow);
     for (int i = 0; i < 5; ++i) {
         for (UINT code : {TD_IPC_REQ_ISINIT, TD_IPC_REQ_RUNNING_WHERE, TD_IPC_ANS_ISINIT, TD_IPC_ANS_RUNNING_WHERE}) {
@@ -413,7 +421,7 @@ TEST_F(TapdeckOnFakeTouchLibrary, AFloodOfInstanceCodesNamingAnotherProgramsWind
     owner.join();
     CloseHandle(ready);
     Close();
-    EXPECT_NE(program.WaitForExit(15000), -1);
+    EXPECT_NE(program.WaitForExit(kProgramStepMs), -1);
 }
 
 // The library's notifications posted by another process with the device's id: the
@@ -421,9 +429,9 @@ TEST_F(TapdeckOnFakeTouchLibrary, AFloodOfInstanceCodesNamingAnotherProgramsWind
 TEST_F(TapdeckOnFakeTouchLibrary, DeviceReportsFromAnotherProcessChangeNothing) {
     Start();
     // The monitor's own answer was posted before the call was recorded: it comes first.
-    ASSERT_TRUE(WaitForCall("RequestBacklightStatus(5)", 5000));
+    ASSERT_TRUE(WaitForCall("RequestBacklightStatus(5)", kProgramStepMs));
     // ... and is taken: only reports nobody asked for are ignored.
-    EXPECT_TRUE(program.WaitForLine("backlight on", 5000)) << Trace();
+    EXPECT_TRUE(program.WaitForLine("backlight on", kProgramStepMs)) << Trace();
     PostForeign(WM_APP + 1001, PMRNOTI_BACKLIGHT_STATUS, OfDevice(0));  // would drop every touch
     PostForeign(WM_APP + 1001, PMRNOTI_FLIP_STATE_DETECTED, OfDevice(1));  // would turn touches round
     EXPECT_TRUE(TouchArrives(100, 3896)) << Trace();  // upright: raw 100,200
@@ -432,23 +440,26 @@ TEST_F(TapdeckOnFakeTouchLibrary, DeviceReportsFromAnotherProcessChangeNothing) 
     SendMessageW(window, WM_DISPLAYCHANGE, 32, MAKELPARAM(800, 480));
     ASSERT_TRUE(StartMutexExists());
     PostForeign(WM_APP + 1001, PMRNOTI_DISPLAY_INFO_CHANGED, kFakeDeviceId);  // nothing changed
-    Sleep(300);
+    // Queued after the report: once it was taken, so was the report.
+    PostCode(PMRNOTI_BATTERY_CHARGE_STATUS, 1);
+    ASSERT_TRUE(WaitForCall("RequestBatteryChargeLevel", kProgramStepMs)) << Trace();
     EXPECT_TRUE(StartMutexExists()) << "held until the library reports";
     PostCode(PMRNOTI_DISPLAY_PROP_HANDLED, kFakeDeviceId);  // the library's report
-    EXPECT_TRUE(PumpUntil([] { return !StartMutexExists(); }, 5000)) << "let go once the library reported";
+    EXPECT_TRUE(PumpUntil([] { return !StartMutexExists(); }, kProgramStepMs)) << "let go once the library reported";
+    EXPECT_FALSE(program.HasLine("no word from the touch library")) << "let go by the wait's limit instead";
     EXPECT_TRUE(Answers()) << Trace();
     Close();
-    EXPECT_NE(program.WaitForExit(15000), -1);
+    EXPECT_NE(program.WaitForExit(kProgramStepMs), -1);
 }
 
 // The text-input page asks the keyboard program about its area at every touch start:
 // a keyboard program that hangs must not hang the main program.
 TEST_F(TapdeckOnFakeTouchLibrary, AHungKeyboardProgramLeavesTheProgramAnswering) {
     Start();
-    ASSERT_TRUE(program.WaitForLine("menu state 1001", 5000)) << Trace();  // the float bar is up
+    ASSERT_TRUE(program.WaitForLine("menu state 1001", kProgramStepMs)) << Trace();  // the float bar is up
     PostForeign(WM_APP + 1002, 1007, 0);  // the text-input page
-    ASSERT_TRUE(program.WaitForLine("keyboard program started", 20000)) << Trace();
-    ASSERT_TRUE(program.WaitForLine("text-input page", 5000)) << Trace();
+    ASSERT_TRUE(program.WaitForLine("keyboard program started", kProgramStepMs)) << Trace();
+    ASSERT_TRUE(program.WaitForLine("text-input page", kProgramStepMs)) << Trace();
     HWND keyboard = nullptr;
     for (const std::string& line : program.Lines()) {
         const size_t at = line.find("(window ");
@@ -458,16 +469,22 @@ TEST_F(TapdeckOnFakeTouchLibrary, AHungKeyboardProgramLeavesTheProgramAnswering)
     }
     ASSERT_TRUE(IsWindow(keyboard)) << Trace();
     PostMessageW(keyboard, WM_TI_STANDIN_HANG, 8000, 0);
-    for (DWORD_PTR answer = 0; SendMessageTimeoutW(keyboard, WM_NULL, 0, 0, SMTO_NORMAL, 50, &answer);) {
+    auto keyboardHangs = [keyboard] {
+        DWORD_PTR answer = 0;
+        return SendMessageTimeoutW(keyboard, WM_NULL, 0, 0, SMTO_NORMAL, 50, &answer) == 0;
+    };
+    while (!keyboardHangs()) {
     }
     // Inside the touch, the page asks the keyboard program about its area.
     EXPECT_TRUE(TouchArrives(2048, 1096)) << Trace();
     EXPECT_TRUE(Answers()) << Trace();
     // A thread waiting in a send still answers sends: the next touch, which comes
-    // through its queue, shows that it does not wait on the keyboard program.
+    // through its queue, shows that it does not wait on the keyboard program, which
+    // still hangs when the touch has arrived.
     EXPECT_TRUE(TouchArrives()) << Trace();
+    EXPECT_TRUE(keyboardHangs()) << "the touches waited for the keyboard program";
     Close();
-    EXPECT_NE(program.WaitForExit(15000), -1);
+    EXPECT_NE(program.WaitForExit(kProgramStepMs), -1);
 }
 
 // Only the arguments are parsed: the program's own folder, named like a switch,
@@ -478,7 +495,7 @@ TEST_F(TapdeckOnFakeTouchLibrary, AFolderNamedLikeASwitchIsNoSwitch) {
     CreateDirectoryW(folder.c_str(), nullptr);
     ASSERT_TRUE(CopyFileW(CTapdeckProcess::BesideThisProgram(L"faketouch\\Tapdeck.exe").c_str(), copy.c_str(), FALSE));
     ASSERT_TRUE(program.Start(L"tapdeck -device copy\\Tapdeck.exe", L"", false));
-    EXPECT_NE(program.WaitForExit(15000), -1) << Trace();
+    EXPECT_NE(program.WaitForExit(kProgramStepMs), -1) << Trace();
     EXPECT_TRUE(program.HasLine("no device switch")) << Trace();
     if (program.HasEnded()) {
         DeleteFileW(copy.c_str());
@@ -497,7 +514,7 @@ bool IsCrash(int exitCode) { return static_cast<DWORD>(exitCode) >= 0xC0000000u;
 // hears "running" (200), not "still choosing" (100).
 TEST_F(TapdeckOnFakeTouchLibrary, ADisplayReportDuringTheStartMutexWaitLeavesNoMutexHeld) {
     Start();
-    ASSERT_TRUE(program.WaitForLine("menu state 1001", 10000)) << Trace();  // the start is over
+    ASSERT_TRUE(program.WaitForLine("menu state 1001", kProgramStepMs)) << Trace();  // the start is over
     HANDLE other = CreateMutexW(nullptr, FALSE, L"TapdeckInitializeMutex");
     ASSERT_NE(other, nullptr);
     // The change waits for the mutex answering the queue: the report queued behind it,
@@ -510,11 +527,12 @@ TEST_F(TapdeckOnFakeTouchLibrary, ADisplayReportDuringTheStartMutexWaitLeavesNoM
     CloseHandle(other);
     // While it waits nobody holds the mutex and it answers 200 as well: judged once the
     // program has taken it.
-    ASSERT_TRUE(program.WaitForLineAfter(mark, "display change holds the start mutex", 10000)) << Trace();
+    ASSERT_TRUE(program.WaitForLineAfter(mark, "display change holds the start mutex", kProgramStepMs)) << Trace();
     // Held until the next display change, it would say "still choosing" for good.
-    EXPECT_TRUE(PumpUntil([&] { return !StartMutexExists() && Answers(); }, 20000)) << Trace();
+    EXPECT_TRUE(PumpUntil([&] { return !StartMutexExists() && Answers(); }, kProgramStepMs)) << Trace();
+    EXPECT_FALSE(program.HasLine("no word from the touch library")) << Trace();
     Close();
-    EXPECT_NE(program.WaitForExit(15000), -1);
+    EXPECT_NE(program.WaitForExit(kProgramStepMs), -1);
 }
 
 // The library sends its touches from its own window procedure: a quit taken in a wait
@@ -524,7 +542,7 @@ TEST_F(TapdeckOnFakeTouchLibrary, AQuitTakenInsideATouchUnloadsTheLibraryOnlyAft
     Start();
     Fake()->quitInGestureQuery = 1;
     Touch(2048, 2048);
-    const int exitCode = program.WaitForExit(15000);
+    const int exitCode = program.WaitForExit(kProgramStepMs);
     ASSERT_NE(exitCode, -1) << Trace();
     EXPECT_FALSE(IsCrash(exitCode)) << std::hex << exitCode << Trace();
     const auto calls = Calls();
@@ -550,14 +568,15 @@ TEST_P(DialogCloseRoad, TakesTheQuitRoad) {
     Start();
     Fake()->prepareUnloadResult = 1;  // a refresh runs: the quit waits for the library's word
     PostForeign(GetParam().message, GetParam().wParam, 0);
-    EXPECT_TRUE(program.WaitForLine("quit waits for the touch library", 10000)) << Trace();
+    EXPECT_TRUE(program.WaitForLine("quit waits for the touch library", kProgramStepMs)) << Trace();
     EXPECT_FALSE(program.HasEnded());
     EXPECT_EQ(CountCalls("Uninit"), 0);
     Fake()->prepareUnloadResult = 0;
     PostCode(PMRNOTI_SAFE_TO_UNLOAD_API, 0);
-    const int exitCode = program.WaitForExit(15000);
+    const int exitCode = program.WaitForExit(kProgramStepMs);
     ASSERT_NE(exitCode, -1) << Trace();
     EXPECT_FALSE(IsCrash(exitCode)) << std::hex << exitCode;
+    EXPECT_FALSE(program.HasLine("quitting anyway")) << "ended by the wait's limit, not the library's word";
     EXPECT_EQ(CountCalls("Uninit"), 1);
 }
 
@@ -570,11 +589,11 @@ INSTANTIATE_TEST_SUITE_P(Roads, DialogCloseRoad,
 TEST_F(TapdeckOnFakeTouchLibrary, AWindowCloseWhileTheLibraryStartsUnloadsItOnlyAfterItsInitReturned) {
     Fake()->initWaitMs = 3000;
     ASSERT_TRUE(program.Start(L"faketouch\\Tapdeck.exe", manager.CommandLine(100), false));
-    ASSERT_TRUE(WaitForCall("InitWaits", 30000)) << Trace();
+    ASSERT_TRUE(WaitForCall("InitWaits", kProgramStepMs)) << Trace();
     window = program.MainWindow();
     ASSERT_NE(window, nullptr);
     PostMessageW(window, WM_CLOSE, 0, 0);
-    const int exitCode = program.WaitForExit(15000);
+    const int exitCode = program.WaitForExit(kProgramStepMs);
     ASSERT_NE(exitCode, -1) << Trace();
     EXPECT_FALSE(IsCrash(exitCode)) << std::hex << exitCode;
     // The quit road, not the dialog manager's end of the window under the library's Init.
@@ -621,26 +640,26 @@ std::vector<HWND> LayerWindows(DWORD processId, HWND dialog) {
 // have no menu until a restart).
 TEST_F(TapdeckOnFakeTouchLibrary, LayersEndOnlyWhenTheProgramClosesThem) {
     Start();
-    ASSERT_TRUE(program.WaitForLine("menu state 1001", 10000)) << Trace();
+    ASSERT_TRUE(program.WaitForLine("menu state 1001", kProgramStepMs)) << Trace();
     PostForeign(WM_APP + 1002, 1101, 0);  // the calibration page, a window inside the dialog
-    ASSERT_TRUE(PumpUntil([&] { return GetWindow(window, GW_CHILD) != nullptr; }, 10000)) << Trace();
+    ASSERT_TRUE(PumpUntil([&] { return GetWindow(window, GW_CHILD) != nullptr; }, kProgramStepMs)) << Trace();
     const std::vector<HWND> layers = LayerWindows(program.ProcessId(), window);
     ASSERT_GE(layers.size(), 3u);  // the float button, the calibration page, the selection
     for (HWND layer : layers) {
         DWORD_PTR answer = 0;
-        SendMessageTimeoutW(layer, WM_CLOSE, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer);
+        SendMessageTimeoutW(layer, WM_CLOSE, 0, 0, SMTO_ABORTIFHUNG, kProgramStepMs, &answer);
         PostMessageW(layer, WM_SYSCOMMAND, SC_CLOSE, 0);
         PostMessageW(layer, WM_COMMAND, IDCANCEL, 0);
         PostMessageW(layer, WM_COMMAND, IDOK, 0);
     }
     // Queued after the posts (raw touches go to the calibration page): they were taken.
     PostCode(PMRNOTI_BATTERY_CHARGE_STATUS, 1);
-    EXPECT_TRUE(WaitForCall("RequestBatteryChargeLevel", 10000)) << Trace();
+    EXPECT_TRUE(WaitForCall("RequestBatteryChargeLevel", kProgramStepMs)) << Trace();
     for (HWND layer : layers) EXPECT_TRUE(IsWindow(layer)) << layer;
     EXPECT_FALSE(program.HasLine("quitting")) << Trace();
     EXPECT_TRUE(Answers()) << Trace();
     Close();
-    const int exitCode = program.WaitForExit(15000);
+    const int exitCode = program.WaitForExit(kProgramStepMs);
     EXPECT_NE(exitCode, -1);
     EXPECT_FALSE(IsCrash(exitCode)) << std::hex << exitCode;
 }
@@ -650,25 +669,25 @@ TEST_F(TapdeckOnFakeTouchLibrary, LayersEndOnlyWhenTheProgramClosesThem) {
 TEST_F(TapdeckOnFakeTouchLibrary, AForeignBacklightOffAheadOfTheMonitorsAnswerDropsNoTouch) {
     Fake()->backlightOffAheadOfAnswer = 1;
     Start();
-    ASSERT_TRUE(WaitForCall("RequestBacklightStatus(5)", 5000));
+    ASSERT_TRUE(WaitForCall("RequestBacklightStatus(5)", kProgramStepMs));
     EXPECT_TRUE(TouchArrives()) << Trace();
     Close();
-    EXPECT_NE(program.WaitForExit(15000), -1);
+    EXPECT_NE(program.WaitForExit(kProgramStepMs), -1);
 }
 
 // The library reports a flip as 0 or 1: another value is no report, and a later docking
 // report then asks for no flip.
 TEST_F(TapdeckOnFakeTouchLibrary, AFlipReportOfNoKnownValueChangesNothing) {
     Start();
-    ASSERT_TRUE(program.WaitForLine("screen not flipped", 5000)) << Trace();
+    ASSERT_TRUE(program.WaitForLine("screen not flipped", kProgramStepMs)) << Trace();
     PostForeign(WM_APP + 1001, PMRNOTI_FLIP_STATE_DETECTED, OfDevice(2));
     PostCode(PMRNOTI_BRANDEL_POSITION, 0);  // in front: upright, as the screen is
-    ASSERT_TRUE(program.WaitForLine("docking position 0", 5000)) << Trace();
+    ASSERT_TRUE(program.WaitForLine("docking position 0", kProgramStepMs)) << Trace();
     // Queued after the docking report was handled (and any flip it asked for answered).
     EXPECT_TRUE(TouchArrives(100, 3896)) << Trace();  // upright: raw 100,200
     EXPECT_EQ(CountCalls("RequestScreenFlip("), 0) << Trace();
     Close();
-    EXPECT_NE(program.WaitForExit(15000), -1);
+    EXPECT_NE(program.WaitForExit(kProgramStepMs), -1);
 }
 
 // A key held down with no key-up (lost, or another process's key-down) steps the
@@ -678,12 +697,12 @@ TEST_F(TapdeckOnFakeTouchLibrary, AKeyDownWithoutItsKeyUpStopsRepeating) {
     Start();
     const size_t mark = program.LineCount();
     PostCode(PMRNOTI_KEY_DOWN, 0x44);
-    EXPECT_TRUE(program.WaitForLineAfter(mark, "its repeat ends", 30000)) << Trace();
+    EXPECT_TRUE(program.WaitForLineAfter(mark, "its repeat ends", kProgramStepMs)) << Trace();
     EXPECT_FALSE(program.HasLine("brightness 0%")) << Trace();
     EXPECT_EQ(CountCalls("SetBr("), 11) << Trace();  // the key-down's step and ten repeats
     EXPECT_EQ(CountCalls("SetBr(20)"), 1) << Trace();
     Close();
-    EXPECT_NE(program.WaitForExit(15000), -1);
+    EXPECT_NE(program.WaitForExit(kProgramStepMs), -1);
 }
 
 // The companion's brightness request comes from any window with any number: the device
@@ -692,14 +711,14 @@ TEST_F(TapdeckOnFakeTouchLibrary, ABrightnessRequestOutsideThePercentsIsClamped)
     Start();
     for (LPARAM percent : {1000, -40}) {
         DWORD_PTR answer = 0;
-        SendMessageTimeoutW(window, LumbraIpcMessage(), LUMBRA_SET_BRIGHTNESS, percent, SMTO_ABORTIFHUNG, 5000, &answer);
+        SendMessageTimeoutW(window, LumbraIpcMessage(), LUMBRA_SET_BRIGHTNESS, percent, SMTO_ABORTIFHUNG, kProgramStepMs, &answer);
     }
     EXPECT_EQ(CountCalls("SetBr(100)"), 1) << Trace();
     EXPECT_EQ(CountCalls("SetBr(0)"), 1) << Trace();
     EXPECT_EQ(CountCalls("SetBr("), 2) << Trace();
-    EXPECT_TRUE(program.WaitForLine("brightness 100%", 5000)) << Trace();
+    EXPECT_TRUE(program.WaitForLine("brightness 100%", kProgramStepMs)) << Trace();
     Close();
-    EXPECT_NE(program.WaitForExit(15000), -1);
+    EXPECT_NE(program.WaitForExit(kProgramStepMs), -1);
 }
 
 // A quit whose wait for the library runs out while a refresh of the library is still
@@ -710,9 +729,9 @@ TEST_F(TapdeckOnFakeTouchLibrary, AQuitWaitThatRunsOutUnderARefreshEndsWithoutUn
     const CString profilePath = GetAppDataFolder() + L"OSTREL\\Tapdeck\\" + MakeProfileFileName(L"fakeadapter");
     Fake()->prepareUnloadResult = 1;
     PostMessageW(fake, WM_FAKE_REFRESH, 0, 0);
-    ASSERT_TRUE(WaitForCall("RefreshRuns", 10000));
+    ASSERT_TRUE(WaitForCall("RefreshRuns", kProgramStepMs));
     Close();
-    ASSERT_TRUE(program.WaitForLine("quit waits", 10000)) << Trace();
+    ASSERT_TRUE(program.WaitForLine("quit waits", kProgramStepMs)) << Trace();
     const int exitCode = program.WaitForExit(60000);  // the wait's own 15 s first
     ASSERT_NE(exitCode, -1) << Trace();
     EXPECT_FALSE(IsCrash(exitCode)) << std::hex << exitCode << Trace();
