@@ -23,6 +23,9 @@ export -f build check_win32
 export here
 
 "$here/ci-time.sh" start
+# An earlier run's test log would lend its retries and failures to this one, also when
+# this one stops before its tests.
+rm -f build/win64/Testing/Temporary/LastTest.log
 # Every retry of the run is printed where it happens and counted at its end: a test
 # program Wine could not start (tools/wine-test.sh), a touch the touch interface tests
 # played again because the harness lost it ("harness:") or because the program's touch
@@ -67,6 +70,4 @@ phase "win64 build" bash -c 'build "$@"' _ win64
 # others hold locks or run on machines of their own.
 jobs=$(( $(nproc) * 3 )); [ "$jobs" -gt 8 ] && jobs=8
 mkdir -p "$(dirname "$PALMORA_RETRY_LOG")" && : >"$PALMORA_RETRY_LOG"
-# An earlier run's log would lend its retries and failures to this one.
-rm -f build/win64/Testing/Temporary/LastTest.log
 phase tests ctest --preset win64 -j "$jobs" "$@"
