@@ -237,12 +237,12 @@ protected:
         ASSERT_TRUE(program.Start(manager.CommandLine(monitor.Kind().model)));
         *window = manager.WaitForCode(TD_AGENT_DONE_INIT, 60000);
         ASSERT_NE(*window, nullptr) << "no start-up report";
-        ASSERT_TRUE(program.WaitForLine("menu state 1001", 10000)) << Trace(program);
+        ASSERT_TRUE(program.WaitForLine("menu state 1001", kProgramStepMs)) << Trace(program);
     }
     // Closes it as the manager does and waits for its end.
     void QuitTapdeck(CTapdeckProcess& program, HWND window) {
         SendMessageW(window, TapdeckIpcMessage(), AGENT_TD_CLOSE_TD, reinterpret_cast<LPARAM>(manager.m_hWnd));
-        EXPECT_NE(program.WaitForExit(30000), -1) << Trace(program);
+        EXPECT_NE(program.WaitForExit(kProgramStepMs), -1) << Trace(program);
     }
 
     CSimulatedTouchMonitor monitor;

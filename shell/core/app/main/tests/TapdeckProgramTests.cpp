@@ -21,7 +21,7 @@ namespace {
 TEST(TapdeckProgram, WithoutTheDeviceSwitchItEndsAtOnce) {
     CTapdeckProcess program;
     ASSERT_TRUE(program.Start(L"/hwnd:0 /target:102"));
-    EXPECT_NE(program.WaitForExit(30000), -1);
+    EXPECT_NE(program.WaitForExit(kProgramStepMs), -1);
     EXPECT_TRUE(program.HasLine("no device switch"));
     EXPECT_FALSE(program.HasLine("touch library"));
 }
@@ -30,8 +30,8 @@ TEST(TapdeckProgram, ATargetOfNoModelFindsNoMonitorAndTellsTheManager) {
     CManagerWindow manager;
     CTapdeckProcess program;
     ASSERT_TRUE(program.Start(manager.CommandLine(0)));
-    EXPECT_NE(manager.WaitForCode(TD_AGENT_FAIL_TO_RUN, 30000), nullptr);
-    EXPECT_NE(program.WaitForExit(30000), -1);
+    EXPECT_NE(manager.WaitForCode(TD_AGENT_FAIL_TO_RUN, kProgramStepMs), nullptr);
+    EXPECT_NE(program.WaitForExit(kProgramStepMs), -1);
     EXPECT_TRUE(program.HasLine("no free monitor"));
 }
 
@@ -83,12 +83,12 @@ TEST_F(TapdeckOnSimulatedMonitor, RunsTouchesAndQuitsInOrder) {
     const HWND secondWindow = manager.WaitForCode(TD_AGENT_FAIL_TO_RUN, 60000);
     EXPECT_NE(secondWindow, nullptr) << Trace(second);
     EXPECT_NE(secondWindow, window);
-    EXPECT_NE(second.WaitForExit(30000), -1);
+    EXPECT_NE(second.WaitForExit(kProgramStepMs), -1);
 
     // The manager closes it: the touch library goes first, then the program ends and
     // stamps its device profile as no longer in use.
     EXPECT_EQ(SendMessageW(window, ipc, AGENT_TD_CLOSE_TD, reinterpret_cast<LPARAM>(manager.m_hWnd)), 1);
-    EXPECT_NE(program.WaitForExit(30000), -1);
+    EXPECT_NE(program.WaitForExit(kProgramStepMs), -1);
     const auto lines = program.Lines();
     std::string profilePath;
     for (const std::string& line : lines) {

@@ -234,7 +234,7 @@ TEST_F(TapdeckOnFakeTouchLibrary, DeviceMissingForTenSecondsEndsTheProgram) {
 
     Fake()->deviceCount = 0;
     PostCode(PMRNOTI_DEVICELIST_CHANGED, 0);
-    EXPECT_NE(program.WaitForExit(30000), -1) << Trace();
+    EXPECT_NE(program.WaitForExit(kProgramStepMs), -1) << Trace();
     EXPECT_TRUE(program.HasLine("touch device gone for 10 s"));
 }
 
