@@ -57,9 +57,22 @@ run_started() {
   exit $rc
 }
 
+# A test program whose tests all passed and that was then killed (exit 137, SIGKILL) was
+# ended from outside once its verdict was out: Wine's server kills a process whose last
+# thread has gone but which a loaded machine has not yet let leave. It counts as passed,
+# said and counted; killed before its verdict, or with a failed test, it fails.
+killed_after_passing() {
+  [ $rc -eq 137 ] && grep -q '^\[  PASSED  \]' "$out" && ! grep -q '^\[  FAILED  \]' "$out"
+}
+
 for run in 1 2 3; do
   run_started "$@"
   cat "$out"
+  if killed_after_passing; then
+    echo "wine-test: $1 ${2:-} killed after its tests passed (exit 137): taken as passed" >&2
+    [ -n "${PALMORA_RETRY_LOG:-}" ] && echo "wine-test: killed after passing: $1 ${2:-}" >>"$PALMORA_RETRY_LOG"
+    exit 0
+  fi
   # Only a run that failed its checks and ended as a test program does (never a crash).
   reason=$(grep -m1 -E '^load: .*, the test runs again: ' "$out")
   if [ $rc -eq 0 ] || [ -z "$reason" ] || [ $run -eq 3 ] || ! grep -q '^\[  FAILED  \] 1 test' "$out"; then

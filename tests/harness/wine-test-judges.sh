@@ -5,8 +5,10 @@
 # saying the program's touch road fell behind ("load: ..., the test runs again") runs
 # again, at most twice, each time said; never one that crashed after saying so. A run
 # that ended with exit code 1 and not a word is a start Wine did not make: tried again.
+# A program killed (SIGKILL) after its tests passed passes, said; killed after a failed
+# test it fails.
 #   wine-test-judges.sh <wine-test.sh> <crash in library load> <crash before main> <fails after main>
-#                       <cut by the touch road> <silent exit once>
+#                       <cut by the touch road> <silent exit once> <killed after passing>
 set -u
 wine_test="$1"; shift
 count=$(mktemp); err=$(mktemp)
@@ -60,4 +62,27 @@ if [ $rc -ne 0 ] || [ "$runs" -ne 2 ] || ! grep -q 'retry 1 of' "$err"; then
   failed=1
 fi
 echo "a silent exit before main: exit $rc after $runs run(s)"
+
+# The program's own process (not the script that runs it), killed once its verdict is out.
+killed_program="$6"
+killed_after() {  # <verdict> -> exit code of the run
+  : >"$count"
+  "$wine_test" "$killed_program" "$1" >/dev/null 2>"$err" &
+  local script=$! pid
+  while ! grep -q run "$count"; do sleep 0.1; done
+  for pid in $(pgrep -f 'killed_after_passing\.exe'); do
+    [ "$(cat "/proc/$pid/comm" 2>/dev/null)" != bash ] && kill -KILL "$pid"
+  done
+  wait "$script"
+}
+killed_after passed
+rc=$?
+if [ $rc -ne 0 ] || ! grep -q 'killed after its tests passed' "$err"; then
+  echo "FAIL: killed after passing: exit $rc: $(cat "$err")"
+  failed=1
+fi
+killed_after failed
+rc=$?
+if [ $rc -eq 0 ]; then echo "FAIL: killed after a failed test passed: $(cat "$err")"; failed=1; fi
+echo "killed after its verdict: passed and failed judged"
 exit $failed
