@@ -58,9 +58,10 @@ run_started() {
 }
 
 # A test program whose tests all passed and that was then killed (exit 137, SIGKILL) was
-# ended from outside once its verdict was out: Wine's server kills a process whose last
-# thread has gone but which a loaded machine has not yet let leave. It counts as passed,
-# said and counted; killed before its verdict, or with a failed test, it fails.
+# ended from outside once its verdict was out. Nothing of ours sends that signal; likely
+# Wine's server, which kills a process whose last thread has gone but which a loaded
+# machine has not yet let leave. It counts as passed, said and counted; killed before
+# its verdict, or with a failed test, it fails.
 killed_after_passing() {
   [ $rc -eq 137 ] && grep -q '^\[  PASSED  \]' "$out" && ! grep -q '^\[  FAILED  \]' "$out"
 }

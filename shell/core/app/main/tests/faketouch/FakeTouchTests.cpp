@@ -150,7 +150,7 @@ TEST_F(TapdeckOnFakeTouchLibrary, QuitWaitsUntilTheLibrarySaysItMayUnload) {
     // A second close code does nothing more; a second quit request asks the library again.
     Close();
     PostMessageW(window, WM_APP + 1005, 0, 0);
-    for (const DWORD start = GetTickCount(); CountCalls("RequestPrepareUnload") < 2 && GetTickCount() - start < kProgramStepMs;) Sleep(20);
+    PumpUntil([&] { return CountCalls("RequestPrepareUnload") >= 2; }, kProgramStepMs);
     EXPECT_EQ(CountCalls("RequestPrepareUnload"), 2);
     EXPECT_FALSE(program.HasEnded());
 
@@ -473,8 +473,7 @@ TEST_F(TapdeckOnFakeTouchLibrary, AHungKeyboardProgramLeavesTheProgramAnswering)
         DWORD_PTR answer = 0;
         return SendMessageTimeoutW(keyboard, WM_NULL, 0, 0, SMTO_NORMAL, 50, &answer) == 0;
     };
-    while (!keyboardHangs()) {
-    }
+    ASSERT_TRUE(PumpUntil(keyboardHangs, kProgramStepMs)) << "the keyboard program never hung";
     // Inside the touch, the page asks the keyboard program about its area.
     EXPECT_TRUE(TouchArrives(2048, 1096)) << Trace();
     EXPECT_TRUE(Answers()) << Trace();
