@@ -20,32 +20,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// An APP1 Exif segment with one IFD0 entry: the orientation.
-Bytes ExifSegment(int orientation, bool bigEndian) {
-    Bytes tiff = bigEndian ? Bytes{'M', 'M', 0, 42, 0, 0, 0, 8} : Bytes{'I', 'I', 42, 0, 8, 0, 0, 0};
-    auto put16 = [&](int v) {
-        if (bigEndian) {
-            tiff.push_back(static_cast<uint8_t>(v >> 8));
-            tiff.push_back(static_cast<uint8_t>(v));
-        } else {
-            tiff.push_back(static_cast<uint8_t>(v));
-            tiff.push_back(static_cast<uint8_t>(v >> 8));
-        }
-    };
-    put16(1);                  // one entry
-    put16(0x0112);             // orientation
-    put16(3);                  // SHORT
-    put16(0), put16(1);        // count 1
-    put16(orientation), put16(0);
-    put16(0), put16(0);        // no next IFD
-    Bytes segment = {0xFF, 0xE1, 0, 0, 'E', 'x', 'i', 'f', 0, 0};
-    for (uint8_t b : tiff) segment.push_back(b);
-    const size_t length = segment.size() - 2;
-    segment[2] = static_cast<uint8_t>(length >> 8);
-    segment[3] = static_cast<uint8_t>(length);
-    return segment;
-}
-
 TEST(ImageHeader, ThumbnailSizeKeepsTheAspectWithTheShorterSideAt258) {
     EXPECT_EQ(344, ThumbnailSize(4000, 3000).cx);
     EXPECT_EQ(258, ThumbnailSize(4000, 3000).cy);
@@ -70,7 +44,7 @@ protected:
         Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         in.close();
         if (orientation) {
-            const Bytes exif = ExifSegment(orientation, true);
+            const Bytes exif = ExifSegment(true, orientation);
             bytes.insert(bytes.begin() + 2, exif.begin(), exif.end());
         }
         const CString path = m_temp / name;
