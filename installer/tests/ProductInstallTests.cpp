@@ -476,8 +476,9 @@ TEST_F(ProductInstallTest, AFolderThatIsNoneOfTheProductsOwnIsRefusedAndNothingI
 
 // Installing again into the earlier installation's folder gives it and all it holds
 // their access list again, what an update added included. When something it holds
-// cannot take it, or is a link, the setup ends without a change (exit code 5 or 6): the
-// earlier installation stays as it was, and the link is not followed.
+// cannot take it, or is a link (a hard link included: a second name of a file
+// elsewhere), the setup ends without a change (exit code 5 or 6): the earlier
+// installation stays as it was, and nothing the link leads to changes owner or list.
 TEST_F(ProductInstallTest, AnEarlierInstallationIsProtectedAgainWithAllItHoldsOrLeftAsItWas) {
     ASSERT_EQ(0, product::InstallSilently(Folder()));
     const std::wstring added = Folder() + L"\\Lang\\Added-by-an-update.dat";
@@ -488,6 +489,7 @@ TEST_F(ProductInstallTest, AnEarlierInstallationIsProtectedAgainWithAllItHoldsOr
     ASSERT_TRUE(DeleteFileW(added.c_str()));
 
     CTempFolder elsewhere;
+    const std::wstring victim(elsewhere / L"Victim.txt"), hardLink = Folder() + L"\\Lang\\Linked.dat";
     std::unique_ptr<CFolderLink> linked;
     const std::string folder = CStringA(Folder().c_str()).GetString();
     const struct {
@@ -505,12 +507,16 @@ TEST_F(ProductInstallTest, AnEarlierInstallationIsProtectedAgainWithAllItHoldsOr
              return linked->Made();
          },
          [&] { linked.reset(); }},
+        {"a hard link to a file outside it", 6,
+         [&] { return CreateHardLinkW(hardLink.c_str(), victim.c_str(), nullptr) != FALSE; },
+         [&] { DeleteFileW(hardLink.c_str()); }},
     };
     const std::wstring library = Folder() + L"\\JW_COM.dll";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(WriteOpenToEveryone(victim));
+        const std::wstring victimSecurity = installtrust::SecurityText(victim);
         ASSERT_TRUE(c.spoil());
-        ASSERT_NO_FATAL_FAILURE(WriteOpenToEveryone(std::wstring(elsewhere / L"Victim.txt")));
         // An older version whose files are not all there: an installation would put
         // the library back and register this setup's version.
         SetMachineText(L"Ver", L"0.99");
@@ -518,8 +524,8 @@ TEST_F(ProductInstallTest, AnEarlierInstallationIsProtectedAgainWithAllItHoldsOr
         EXPECT_EQ(c.exitCode, product::InstallSilently(Folder()));
         EXPECT_FALSE(IsFile(library));
         EXPECT_EQ(L"0.99", ReadMachineText(product::kProductKey, L"Ver"));
-        EXPECT_NE(std::vector<std::wstring>(), installtrust::OpenToUsers(std::wstring(elsewhere / L"Victim.txt")))
-            << "the link was followed";
+        EXPECT_NE(std::vector<std::wstring>(), installtrust::OpenToUsers(victim)) << "the link was followed";
+        EXPECT_EQ(victimSecurity, installtrust::SecurityText(victim)) << "the link was followed";
         c.undo();
         ASSERT_TRUE(CopyFileW((product::BuildBinFolder() + L"JW_COM.dll").c_str(), library.c_str(), FALSE));
     }
