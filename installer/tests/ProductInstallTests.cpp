@@ -531,6 +531,37 @@ TEST_F(ProductInstallTest, AnEarlierInstallationIsProtectedAgainWithAllItHoldsOr
     }
 }
 
+// An update that did not finish (its copy manager ended before it cleared its staging
+// folder) leaves its staged libraries in "UpdateStaging", as it may leave the copy
+// manager's next or former program: the uninstaller removes them with the product, so
+// the folder goes and a new installation into it is accepted. What else is in the
+// folder is none of the updates': it stays, and so does the folder.
+TEST_F(ProductInstallTest, AnUninstallRemovesWhatUpdatesLeftSoTheFolderCanBeInstalledAgain) {
+    const std::wstring staging = Folder() + L"\\UpdateStaging";
+    const std::wstring updatesLeft[] = {staging + L"\\e2e_step_product.dll", staging + L"\\Patch102.dll",
+                                        Folder() + L"\\_QvAUCpyMng.exe", Folder() + L"\\QvAUCpyMng.old"};
+    const auto leaveWhatUpdatesLeave = [&] {
+        ASSERT_TRUE(CreateDirectoryW(staging.c_str(), nullptr));
+        for (const std::wstring& file : updatesLeft) CTempFolder::WriteBytes(file.c_str(), "update", 6);
+    };
+    ASSERT_EQ(0, product::InstallSilently(Folder()));
+    ASSERT_NO_FATAL_FAILURE(leaveWhatUpdatesLeave());
+    ASSERT_TRUE(product::UninstallSilently(Folder()));
+    ExpectUninstalled();
+    ASSERT_EQ(0, product::InstallSilently(Folder())) << "what an update left kept the folder from a new installation";
+    ExpectInstalled();
+
+    ASSERT_NO_FATAL_FAILURE(leaveWhatUpdatesLeave());
+    const std::wstring othersFolder = staging + L"\\Kept";
+    const std::wstring others[] = {Folder() + L"\\Notes.txt", othersFolder + L"\\Notes.txt"};
+    ASSERT_TRUE(CreateDirectoryW(othersFolder.c_str(), nullptr));
+    for (const std::wstring& file : others) CTempFolder::WriteBytes(file.c_str(), "others", 6);
+    ASSERT_TRUE(product::UninstallSilently(Folder(), true));
+    for (const std::wstring& file : updatesLeft) EXPECT_FALSE(Exists(file)) << testing::PrintToString(file);
+    for (const std::wstring& file : others) EXPECT_TRUE(IsFile(file)) << testing::PrintToString(file);
+    EXPECT_FALSE(Exists(Folder() + L"\\Tapdeck.exe"));
+}
+
 // An older version is never installed over a newer one: a silent setup ends with its
 // exit code and changes nothing. Versions compare as the updaters compare them ("Ver"
 // followed by "Bld", a decimal fraction). The same version again is a repair.
