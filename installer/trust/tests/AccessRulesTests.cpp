@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
-
 #include <sddl.h>
 
 #include "AccessRules.h"
