@@ -15,6 +15,7 @@
 #include "TaskWindows.h"
 #include "TouchInterfaceFixture.h"
 #include "TouchInterfaceLooks.h"
+#include "WindowThatHangsWhenMoved.h"
 #include "ipc/TapdeckIpc.h"
 
 namespace {
@@ -623,27 +624,32 @@ HWND EndTaskQuestionOf(DWORD processId) {
     return search.found;
 }
 
-// The window list's tap on a task that stopped answering asks whether to end it, and
-// the touch waits for the answer. The manager's close meanwhile closes the question
-// (its answer a no: the task goes on) and ends the program.
+// The window list's tap on a task that stopped answering asks whether to end it. The
+// manager's close meanwhile closes the question (its answer a no: the task goes on)
+// and ends the program.
 TEST_F(TapdeckTouchInterface, TheManagersCloseWhileTheEndTaskQuestionStandsEndsTheProgram) {
     const CHungProgram task(L"Stopped answering");
     ASSERT_NE(nullptr, task.window);
     StartProgram();
-    OpenMainMenu();
-    const RECT menu = OpenBar();
-    ASSERT_TRUE(TapForState(Tile(menu, 3), 1006)) << Trace(program);
-    const RECT bar = OpenBar();
-    ASSERT_GT(bar.right, 0);
-    ASSERT_EQ(1, FilledSlots(Shot(), bar, scale)) << "the task's entry alone";
-    ASSERT_TRUE(TapFor(Tile(bar, 0), "gesture 10 on hit")) << Trace(program);
+    TapTheOnlyEntryOfTheWindowList();
     const HWND question = EndTaskQuestionOf(program.ProcessId());
     ASSERT_NE(nullptr, question) << Trace(program);
 
     Quit();
-    EXPECT_TRUE(program.HasLine("quit waits for the touch library's call to return")) << Trace(program);
     EXPECT_FALSE(IsWindow(question));
     EXPECT_FALSE(task.Ended(0)) << "the task was ended without a yes";
+}
+
+// A task whose window stops answering just when the window list's close brings it to
+// the front (a window of this test) holds up neither the close nor the manager's close
+// of the program that comes meanwhile.
+TEST_F(TapdeckTouchInterface, ATaskThatStopsAnsweringWhenBroughtToTheFrontHoldsUpNoQuit) {
+    CWindowThatHangsWhenMoved task;
+    ASSERT_NE(nullptr, task.window);
+    StartProgram();
+    TapTheOnlyEntryOfTheWindowList();
+    ASSERT_TRUE(task.WasAskedToMove()) << Trace(program);
+    Quit();
 }
 
 }  // namespace
