@@ -1,6 +1,7 @@
 // The question whether to end a task whose window stopped answering after it was asked
-// to close. A touch waits while it stands, and the program's quit waits for that touch:
-// a quit closes the question (the answer is then no) and no question follows it.
+// to close. A quit must not wait for its user (asked inside a touch, it would hold the
+// touch, which the quit waits for): a quit closes the question (the answer is then no)
+// and no question follows it.
 #pragma once
 
 #include <windows.h>

@@ -208,8 +208,8 @@ CloseOutcome AskTaskToClose(HWND mainWindow, const CloseTiming& timing) {
     // worker still busy then finishes alone with its own copies.
     auto outcome = std::make_shared<std::atomic<CloseOutcome>>(CloseOutcome::stillOpen);
     const bool ended = RunOnWorkerFor(CloseWaitMs(timing), [mainWindow, timing, outcome] {
-        // Activating a window that does not answer waits on it (under Wine for good);
-        // one that stops answering right after this check is only asked.
+        // A hung window is not brought to the front; one that stops answering right
+        // after this check holds up nothing, as it is only asked to come.
         if (!IsWindowHung(mainWindow)) BringWindowToFront(mainWindow);
         Sleep(timing.delayMs);
         PostMessageW(mainWindow, WM_CLOSE, 0, 0);

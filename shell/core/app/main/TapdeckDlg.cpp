@@ -361,8 +361,9 @@ void CTapdeckDlg::FinishQuit() {
         m_bQuitAfterTouchInit = true;
         return;
     }
-    // A question that stands (whether to end a task that stopped answering) would hold
-    // the touch below it, and so this quit, until its user came back: it closes.
+    // A question that stands (whether to end a task that stopped answering) closes,
+    // answered no: asked inside a touch, it would hold the touch, and so this quit,
+    // until its user came back.
     CloseEndTaskQuestionsForQuit();
     if (m_nTouchCallbacks > 0) {
         // A nested wait inside a touch (a task moved by a drop, a question box) took

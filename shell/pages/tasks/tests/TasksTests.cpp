@@ -158,10 +158,10 @@ TEST(TaskClosing, AWindowThatStopsAnsweringWhenBroughtToTheFrontHoldsUpNoClose) 
     EXPECT_LE(asked, 1);
 }
 
-// The question whether to end a task stands inside a touch, and the program's quit
-// waits for that touch: the quit closes it with no for its answer, and no question
-// follows. The quit comes from a timer the question's own loop dispatches. The case
-// runs on a thread of its own, which the quit it leaves behind ends with.
+// A quit closes the question whether to end a task (asked inside a touch, it would hold
+// the touch, which the quit waits for) with no for its answer, and no question follows.
+// The quit comes from a timer the question's own loop dispatches. The case runs on a
+// thread of its own, which the quit it leaves behind ends with.
 struct QuestionWatch {
     int boxesSeen = 0;
     bool outlivedTheQuit = false;
