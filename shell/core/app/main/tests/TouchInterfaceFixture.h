@@ -287,6 +287,17 @@ protected:
             return;
         }
     }
+    // Opens the window list from the main menu and taps its entry, which must be the
+    // only one (the one task the test shows): the program closes that task.
+    void TapTheOnlyEntryOfTheWindowList() {
+        OpenMainMenu();
+        const RECT menu = OpenBar();
+        ASSERT_TRUE(TapForState(Tile(menu, 3), 1006)) << Trace(program);
+        const RECT bar = OpenBar();
+        ASSERT_GT(bar.right, 0);
+        ASSERT_EQ(1, FilledSlots(Shot(), bar, scale)) << "the task's entry alone";
+        ASSERT_TRUE(TapFor(Tile(bar, 0), "gesture 10 on hit")) << Trace(program);
+    }
     // Back to the float button by a tap where no layer is.
     void TapBackground() { ASSERT_TRUE(TapForState({width / 2, Design(60)}, 1001)) << Trace(program); }
 
