@@ -689,20 +689,49 @@ TEST_F(TapdeckOnFakeTouchLibrary, AFlipReportOfNoKnownValueChangesNothing) {
     EXPECT_NE(program.WaitForExit(kProgramStepMs), -1);
 }
 
-// A key held down with no key-up (lost, or another process's key-down) steps the
-// brightness a bounded number of times, not to the end of its range.
-TEST_F(TapdeckOnFakeTouchLibrary, AKeyDownWithoutItsKeyUpStopsRepeating) {
-    Fake()->brightness = 75;
+// A brightness key held down carries the brightness step by step to the end it heads
+// for and stops there; the program cannot tell a key still held from one whose key-up
+// was lost (or a key-down another process posted), so no key-up comes here.
+struct HeldKey {
+    const char* name;
+    int key;
+    int32_t brightness;  // at the start, a quarter as the program rounds it
+    std::vector<int> steps;
+};
+void PrintTo(const HeldKey& held, std::ostream* out) { *out << held.name; }
+class HeldBrightnessKey : public TapdeckOnFakeTouchLibrary, public ::testing::WithParamInterface<HeldKey> {};
+
+std::vector<int> Steps(int from, int to, int by) {
+    std::vector<int> steps;
+    for (int value = from; by > 0 ? value <= to : value >= to; value += by) steps.push_back(value);
+    return steps;
+}
+
+TEST_P(HeldBrightnessKey, StepsToTheEndOfItsRangeAndStopsThere) {
+    Fake()->brightness = GetParam().brightness;
     Start();
     const size_t mark = program.LineCount();
-    PostCode(PMRNOTI_KEY_DOWN, 0x44);
-    EXPECT_TRUE(program.WaitForLineAfter(mark, "its repeat ends", kProgramStepMs)) << Trace();
-    EXPECT_FALSE(program.HasLine("brightness 0%")) << Trace();
-    EXPECT_EQ(CountCalls("SetBr("), 11) << Trace();  // the key-down's step and ten repeats
-    EXPECT_EQ(CountCalls("SetBr(20)"), 1) << Trace();
+    const LONG callsBefore = Fake()->callCount;
+    PostCode(PMRNOTI_KEY_DOWN, GetParam().key);
+    ASSERT_TRUE(program.WaitForLineAfter(mark, "its repeat ends", kProgramStepMs)) << Trace();
+    std::vector<int> steps;
+    const std::vector<std::string> calls = Calls();
+    for (size_t i = static_cast<size_t>(callsBefore); i < calls.size(); ++i) {
+        if (calls[i].rfind("SetBr(", 0) == 0) steps.push_back(std::stoi(calls[i].substr(6)));
+    }
+    EXPECT_EQ(steps, GetParam().steps) << Trace();
     Close();
     EXPECT_NE(program.WaitForExit(kProgramStepMs), -1);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, HeldBrightnessKey,
+    ::testing::Values(HeldKey{"BrightenFromDark", 0x43, 0, Steps(5, 100, 5)},
+                      HeldKey{"DarkenFromThreeQuarters", 0x44, 75, Steps(70, 0, -5)},
+                      HeldKey{"QuartersFromDarkWithoutTurningRound", 0x42, 0, {25, 50, 75, 100}},
+                      HeldKey{"QuartersFromFullTurnRoundOnceOnly", 0x42, 100, {0, 25, 50, 75, 100}},
+                      HeldKey{"BrightenAtFull", 0x43, 100, {}}),
+    [](const ::testing::TestParamInfo<HeldKey>& info) { return std::string(info.param.name); });
 
 // The companion's brightness request comes from any window with any number: the device
 // gets a value of its range.
