@@ -12,6 +12,7 @@
 #include "FakeTouchBlock.h"
 #include "ManagerWindow.h"
 #include "MessagePump.h"
+#include "ProcessWindows.h"
 #include "TapdeckProcess.h"
 #include "TextInputStandin.h"
 #include "classlib/Window.h"
@@ -605,7 +606,9 @@ TEST_F(TapdeckOnFakeTouchLibrary, AWindowCloseWhileTheLibraryStartsUnloadsItOnly
 }
 
 // The program's layers: its other dialog windows (the float button, the bars and their
-// rows, the pages), the calibration page inside the dialog and the selection's window.
+// rows, the pages), the calibration page inside the dialog, and its message-only
+// helper windows (the selection's, the battery curve's, the menu entries', the
+// calibration wheel's...) but the fake touch library's.
 std::vector<HWND> LayerWindows(DWORD processId, HWND dialog) {
     std::vector<HWND> layers;
     struct Search {
@@ -625,11 +628,10 @@ std::vector<HWND> LayerWindows(DWORD processId, HWND dialog) {
         },
         reinterpret_cast<LPARAM>(&search));
     for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) layers.push_back(child);
-    for (HWND w = FindWindowExW(HWND_MESSAGE, nullptr, nullptr, L"CPmrSelection"); w;
-         w = FindWindowExW(HWND_MESSAGE, w, nullptr, L"CPmrSelection")) {
-        DWORD process = 0;
-        GetWindowThreadProcessId(w, &process);
-        if (process == processId) layers.push_back(w);
+    for (HWND w : MessageOnlyWindowsOfProcess(processId)) {
+        wchar_t title[64] = {};
+        GetWindowTextW(w, title, 64);
+        if (wcscmp(title, kFakeTouchWindowTitle) != 0) layers.push_back(w);
     }
     return layers;
 }
@@ -643,7 +645,9 @@ TEST_F(TapdeckOnFakeTouchLibrary, LayersEndOnlyWhenTheProgramClosesThem) {
     PostForeign(WM_APP + 1002, 1101, 0);  // the calibration page, a window inside the dialog
     ASSERT_TRUE(PumpUntil([&] { return GetWindow(window, GW_CHILD) != nullptr; }, kProgramStepMs)) << Trace();
     const std::vector<HWND> layers = LayerWindows(program.ProcessId(), window);
-    ASSERT_GE(layers.size(), 3u);  // the float button, the calibration page, the selection
+    // The float button, the calibration page, the selection, the battery curve, a menu
+    // entry and the calibration wheel.
+    ASSERT_GE(layers.size(), 6u);
     for (HWND layer : layers) {
         DWORD_PTR answer = 0;
         SendMessageTimeoutW(layer, WM_CLOSE, 0, 0, SMTO_ABORTIFHUNG, kProgramStepMs, &answer);
