@@ -643,7 +643,7 @@ void CTapdeckDlg::OnTimer(UINT_PTR id) {
         if (!m_pTouchApi) KillTimer(id);
         else if (m_pTouchApi->m_pfnRequestBrandelPosition) m_pTouchApi->m_pfnRequestBrandelPosition(SelectedId());
         break;
-    case TIMER_KEY_REPEAT: StartKeyRepeat(1, m_nRepeatKey); break;
+    case TIMER_KEY_REPEAT: StartKeyRepeat(1, static_cast<WORD>(m_heldKey.Key())); break;
     case TIMER_QUIT_WAIT: OnQuitWaitTimer(); break;
     case TIMER_DISPLAY_SELECTION:
         TdTrace("display change: no word from the touch library in time");

@@ -226,11 +226,6 @@ void CPmrSelection::TakeRunningWhere(HWND answerer) {
     }
 }
 
-LRESULT CPmrSelection::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_CLOSE) return 0;
-    return CWnd::WindowProc(message, wParam, lParam);
-}
-
 void CPmrSelection::OnTimer(UINT_PTR id) {
     if (id == kAskTimerId) OnAskTimer();
     else CWnd::OnTimer(id);

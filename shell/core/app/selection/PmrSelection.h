@@ -111,9 +111,6 @@ public:
 
 protected:
     void OnTimer(UINT_PTR id) override;
-    // The window lives as long as the selection (the ask timer runs on it): a close
-    // from outside does not end it.
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     void OnAskTimer();

@@ -11,6 +11,7 @@
 
 #include "MessagePump.h"
 #include "PictureSamples.h"
+#include "ProcessWindows.h"
 #include "TempFolder.h"
 #include "ToolkitTestSupport.h"
 #include "items/PalmoItemBase.h"
@@ -159,6 +160,9 @@ TEST_F(Thumbnails, WorkerMakesQueuedThumbnailsAndTellsTheEntryOnTheStartingThrea
     const CString target = m_temp / L"Thumbnail\\BarUi\\queued.jpg";
     CThumbnailMaker* maker = CThumbnailMaker::Instance();
     maker->Start(nullptr);
+    // Another program's close of the maker's window, taken before the worker's word,
+    // which comes to that window.
+    for (HWND window : MessageOnlyWindowsOfProcess(GetCurrentProcessId())) PostMessageW(window, WM_CLOSE, 0, 0);
     maker->AddRequest(source, target, item, &control);
     EXPECT_EQ(2, item->GetRefCount());  // the job holds the entry
     EXPECT_EQ(2, control.refs);         // and the control that shows it

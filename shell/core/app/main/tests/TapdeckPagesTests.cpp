@@ -222,12 +222,7 @@ TEST_F(TapdeckTouchInterface, FloatButtonMainMenuAndTheTaskBars) {
 
 TEST_F(TapdeckTouchInterface, PagesTheirTabsAndTheRemoteControlBars) {
     StartProgram();
-    OpenMainMenu();
-    RECT menu = OpenBar();
-    ScrollRow(menu);
-    // The row now ends with: text input, cursor to TV, remote control, settings, power.
-    ASSERT_TRUE(TapForState(Tile(menu, 1), 1008)) << Trace(program);
-    const RECT pad = FindLayer(1179, 981);
+    const RECT pad = OpenTouchPadPage();
     ASSERT_GT(pad.right, 0);
     const CScreenCapture padShot = Shot(L"1008_touch_pad", pad);
     looks::ExpectOtherTabsShown(padShot, pad, true);

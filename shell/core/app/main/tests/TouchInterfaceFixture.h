@@ -298,6 +298,19 @@ protected:
         ASSERT_EQ(1, FilledSlots(Shot(), bar, scale)) << "the task's entry alone";
         ASSERT_TRUE(TapFor(Tile(bar, 0), "gesture 10 on hit")) << Trace(program);
     }
+    // The main job's way to the touch pad's page: the main menu, dragged to its end, and
+    // its touch-pad entry. The page's layer, or an empty rectangle.
+    RECT OpenTouchPadPage() {
+        OpenMainMenu();
+        const RECT menu = OpenBar();
+        ScrollRow(menu);
+        // The row now ends with: text input, cursor to TV, remote control, settings, power.
+        if (!TapForState(Tile(menu, 1), 1008)) {
+            ADD_FAILURE() << Trace(program);
+            return {};
+        }
+        return FindLayer(1179, 981);
+    }
     // Back to the float button by a tap where no layer is.
     void TapBackground() { ASSERT_TRUE(TapForState({width / 2, Design(60)}, 1001)) << Trace(program); }
 
