@@ -337,8 +337,9 @@ std::vector<uint32_t> SimDevice::InputLateness(uint32_t first, uint32_t end) con
 
 std::vector<Bytes> SimDevice::InputReports(uint32_t first, uint32_t end) const {
     std::vector<Bytes> reports;
-    VisitDeliveredInput(first, end,
-                        [&](const SimReport& report) { reports.emplace_back(report.bytes, report.bytes + report.length); });
+    VisitDeliveredInput(first, end, [&](const SimReport& report) {
+        reports.emplace_back(report.bytes, report.bytes + report.length);
+    });
     return reports;
 }
 

@@ -10,10 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "ReportArrivals.h"
 #include "MainThreadWatch.h"
+#include "ReportArrivals.h"
 #include "RerunVerdict.h"
 #include "SimulatedMonitor.h"
+#include "TouchEvidence.h"
 #include "profile/XmlProfile.h"
 
 class TapdeckOnSimulatedMonitor : public ::testing::Test {
@@ -45,168 +46,9 @@ protected:
     }
     void Swipe(POINT from, POINT to, int samples = 16) { ASSERT_TRUE(monitor.Touch(Stroke(from, to, samples))); }
 
-    // The controller's reports first..end-1: the samples of one touch, and when the
-    // first was queued (performance counter).
-    struct Samples {
-        uint32_t first, end;
-        LONGLONG queued;
-    };
-    // The samples of the next touch start with the controller's next report.
-    Samples NextTouch() {
-        const uint32_t next = monitor.Controller().InputQueued();
-        return {next, next, CMainThreadWatch::Now()};
-    }
-    // ... and end with the last report queued so far.
-    void Ended(Samples& touch) { touch.end = monitor.Controller().InputQueued(); }
+    using Samples = CTouchEvidence::Samples;
+    using Excuse = CTouchEvidence::Excuse;
 
-    // The pause between samples the touch library takes for a lifted finger: it polls
-    // every 8 ms; three empty polls the filters swallow, then the tracker ends the touch
-    // on five more, on twenty times as many for the models whose releases come in bursts.
-    uint32_t LiftMs() const {
-        const int endFactor = monitor.Kind().model == 108 || monitor.Kind().model == 109 ? 20 : 1;
-        return (3 + 5 * endFactor) * kReportMs;
-    }
-    // How long a sample must be held back to make a pause of pauseMs in what the program
-    // polls: it comes a period after the one before, and the polls' phase adds up to
-    // one more.
-    static uint32_t HeldBackMs(uint32_t pauseMs) { return pauseMs - 2 * kReportMs; }
-
-    // Touches the program did not answer, judged by the pace the simulated controller
-    // kept while it played their samples. A real controller reports every 8 ms; on a
-    // loaded machine the simulation's driver may hand a sample over so late that the
-    // program takes the pause for a finger that left (pauseMs: a lift, or the longer
-    // pause a page allows). Then the harness lost the touch, and the answer says why;
-    // empty when every sample came within that pause: the controller kept its pace.
-    std::string HarnessLossOf(const std::vector<Samples>& touches, uint32_t pauseMs) {
-        for (const Samples& touch : touches) {
-            const std::vector<uint32_t> late = monitor.Controller().InputLateness(touch.first, touch.end);
-            if (late.size() != touch.end - touch.first) return "the controller did not deliver all its samples";
-            // The first sample's delay is no pause within the touch.
-            for (size_t i = 1; i < late.size(); ++i)
-                if (late[i] >= HeldBackMs(pauseMs))
-                    return "a sample came " + std::to_string(late[i]) + " ms late, a pause of " +
-                           std::to_string(pauseMs) + " ms the program takes for a finger that left";
-        }
-        return "";
-    }
-    // When the controller had handed over a touch's last sample, at the latest: each
-    // sample comes a period after the one before, plus its lateness (which the
-    // controller keeps in whole milliseconds, rounded down).
-    LONGLONG HandedOverBy(const Samples& touch) {
-        uint32_t ms = 0;
-        for (const uint32_t late : monitor.Controller().InputLateness(touch.first, touch.end)) ms += kReportMs + late + 1;
-        return touch.queued + CMainThreadWatch::MsToCounts(ms);
-    }
-    // The longest time the program's main thread was held up (mainThread) from a moment
-    // between the touches' first sample and their last on, in ms, and when it began, in
-    // ms after the touch was queued.
-    struct HoldUpInTouch {
-        double ms = 0, intoTouchMs = 0;
-    };
-    HoldUpInTouch LongestHoldUp(const std::vector<Samples>& touches) {
-        HoldUpInTouch longest;
-        for (const Samples& touch : touches) {
-            const LONGLONG firstDue = touch.queued + CMainThreadWatch::MsToCounts(kReportMs);
-            const CMainThreadWatch::HoldUp h = mainThread.LongestFrom(firstDue, HandedOverBy(touch));
-            const double ms = CMainThreadWatch::CountsToMs(h.to - h.from);
-            if (h.Found() && ms > longest.ms) longest = {ms, CMainThreadWatch::CountsToMs(h.from - touch.queued)};
-        }
-        return longest;
-    }
-    // The longest pause between two samples of a touch as the test's own reader of the
-    // controller (road) got them, and how many of them reached it.
-    struct RoadPause {
-        double ms = 0;
-        size_t before = 0;  // the sample that came after it
-        size_t reached = 0, samples = 0;
-    };
-    RoadPause LongestRoadPause(const Samples& touch) {
-        const std::vector<devicesim::Bytes> samples = monitor.Controller().InputReports(touch.first, touch.end);
-        RoadPause pause;
-        pause.samples = samples.size();
-        LONGLONG previous = 0;
-        for (const CReportArrivals::Arrival& arrival : road.Since(touch.queued)) {
-            if (pause.reached == samples.size()) break;
-            if (arrival.bytes != samples[pause.reached]) continue;  // not the touch's (an answer)
-            const double ms = CMainThreadWatch::CountsToMs(arrival.at - previous);
-            if (pause.reached > 0 && ms > pause.ms) {
-                pause.ms = ms;
-                pause.before = pause.reached;
-            }
-            previous = arrival.at;
-            ++pause.reached;
-        }
-        return pause;
-    }
-    // Evidence, measured while the touches played, that the machine held up the
-    // program's touch road for as long as makes a pause of pauseMs: the test's own reader
-    // of the controller got no sample for that long less a period (the polls' phase), or
-    // the program's main thread, where the touch library takes each sample, was held up
-    // HeldBackMs(pauseMs) from a moment while the controller handed the samples over on.
-    // Empty without it.
-    std::string StarvationOf(const std::vector<Samples>& touches, uint32_t pauseMs) {
-        for (const Samples& touch : touches) {
-            const RoadPause pause = LongestRoadPause(touch);
-            if (pause.ms + kReportMs >= pauseMs)
-                return "the test's own reader of the controller got sample " + std::to_string(pause.before) + " of " +
-                       std::to_string(pause.samples) + " " + Ms(pause.ms) + " ms after the one before (a pause of " +
-                       std::to_string(pauseMs) + " ms needs " + std::to_string(pauseMs - kReportMs) + ")";
-        }
-        const HoldUpInTouch h = LongestHoldUp(touches);
-        if (h.ms < HeldBackMs(pauseMs)) return "";
-        return "the program's main thread, where its touch library takes each sample, answered a message only " + Ms(h.ms) +
-               " ms after it was sent, " + Ms(h.intoTouchMs) + " ms after the touch was queued (a pause of " +
-               std::to_string(pauseMs) + " ms needs " + std::to_string(HeldBackMs(pauseMs)) + ")";
-    }
-    // What the test measured of the touches' road, for failure messages.
-    std::string RoadText(const std::vector<Samples>& touches) {
-        std::string text;
-        for (const Samples& touch : touches) {
-            const RoadPause pause = LongestRoadPause(touch);
-            text += (text.empty() ? "" : "; ") + std::to_string(pause.reached) + " of " + std::to_string(pause.samples) +
-                    " samples reached the test's reader, the longest pause " + Ms(pause.ms) + " ms";
-        }
-        const double longest = LongestHoldUp(touches).ms;
-        return text + "; the program's main thread's longest hold-up: " +
-               (longest > 0 ? Ms(longest) + " ms" : "none of " + Ms(CMainThreadWatch::kKeptMs) + " ms or more");
-    }
-    static std::string Ms(double ms) {
-        char text[32];
-        std::snprintf(text, sizeof(text), "%.0f", ms);
-        return text;
-    }
-    // What the program's trace shows of a touch it was given, since the trace's line
-    // mark: empty when it traced one touch, else that it traced none or cut it into
-    // several (a touch cut into pieces of three samples or fewer leaves no touch at all:
-    // the touch library takes the first three samples of every touch for a landing).
-    static std::string TouchRoadCutOf(CTapdeckProcess& program, size_t mark) {
-        int starts = 0;
-        for (const std::string& line : program.LinesFrom(mark)) starts += line.find("touch start") != std::string::npos;
-        if (starts == 1) return "";
-        return starts == 0 ? std::string("the program traced no touch for it")
-                           : "the program cut it into " + std::to_string(starts) + " touches";
-    }
-    // Why a touch or a round of touches did not get its answer, and whether that
-    // excuses playing it again. The harness lost it ("harness": the controller's own
-    // lateness); or the program cut or lost it (cut, what its trace shows) while this
-    // machine starved its touch road, as it would on a user's overloaded computer
-    // ("load": StarvationOf). Otherwise the program lost it: no cause.
-    struct Excuse {
-        const char* cause = nullptr;
-        std::string reason;
-    };
-    Excuse ExcuseOf(const std::vector<Samples>& touches, const std::string& cut, uint32_t pauseMs) {
-        const std::string loss = HarnessLossOf(touches, pauseMs);
-        if (!loss.empty()) return {"harness", loss};
-        const std::string kept = "the controller kept its pace";
-        if (cut.empty()) return {nullptr, kept + " and the program traced the one touch it was given"};
-        const std::string starved = StarvationOf(touches, pauseMs);
-        if (!starved.empty())
-            return {"load", cut + " while " + kept + " and the machine starved its touch road: " + starved + " (" +
-                                RoadText(touches) + ")"};
-        return {nullptr, cut + " although " + kept + " and the machine did not hold its touch road up for a pause of " +
-                             std::to_string(pauseMs) + " ms (" + RoadText(touches) + ")"};
-    }
     // Every sample played and every touch the program began since the trace's line
     // mark ended (a loaded machine may cut one held finger into several touches). A
     // finger that goes down again before the program has handled its lift lands in
@@ -253,8 +95,6 @@ protected:
     }
     // The program answers a touch it was given by then, however loaded the machine.
     static constexpr DWORD kTouchAnsweredMs = 15000;
-    // A controller's report period.
-    static constexpr uint32_t kReportMs = 8;
     // A touch the harness lost is played again at most this often.
     static constexpr int kMostTouchRetries = 3;
 
@@ -265,24 +105,24 @@ protected:
         const size_t mark = program.LineCount();
         for (int attempt = 0;; ++attempt) {
             const size_t tapped = program.LineCount();
-            Samples tap = NextTouch();
+            Samples tap = evidence.NextTouch();
             Tap(x, y);
-            Ended(tap);
+            evidence.Ended(tap);
             const std::string what = "tap at raw " + std::to_string(x) + "," + std::to_string(y);
             if (program.WaitForLineAfter(mark, text, kTouchAnsweredMs)) {
                 // Answered; yet a tap the program cut in two is tapped twice, which the
                 // answer may hide: it is judged as a lost one is, once it has ended.
                 WaitTouchHandled(program, tapped);
-                const std::string cut = TouchRoadCutOf(program, tapped);
+                const std::string cut = evidence.TouchRoadCutOf(program, tapped);
                 if (cut.empty()) return true;
-                const Excuse excuse = ExcuseOf({tap}, cut, LiftMs());
+                const Excuse excuse = evidence.ExcuseOf({tap}, cut, evidence.LiftMs());
                 if (excuse.cause) return true;
-                ADD_FAILURE() << "the " << what << " was answered, but " << excuse.reason
-                              << ": the program cut it\nlateness of its samples (ms):" << LatenessText(tap) << "\n"
-                              << TraceSince(program, tapped);
+                ADD_FAILURE() << "the " << what << " was answered, but " << excuse.reason << ": the program cut it"
+                              << TouchDetails(tap, program, tapped);
                 return false;
             }
-            const Excuse excuse = ExcuseOf({tap}, TouchRoadCutOf(program, tapped), LiftMs());
+            const Excuse excuse =
+                evidence.ExcuseOf({tap}, evidence.TouchRoadCutOf(program, tapped), evidence.LiftMs());
             if (excuse.cause && attempt < kMostTouchRetries) {
                 CountTouchRetry(excuse.cause, what, excuse.reason);
                 continue;
@@ -290,7 +130,7 @@ protected:
             ADD_FAILURE() << "no \"" << text << "\" after a " << what << ": "
                           << (excuse.cause ? "lost every time (" + excuse.reason + ")"
                                            : excuse.reason + ": the program lost it")
-                          << "\nlateness of its samples (ms):" << LatenessText(tap) << "\n" << TraceSince(program, tapped);
+                          << TouchDetails(tap, program, tapped);
             return false;
         }
     }
@@ -311,8 +151,8 @@ protected:
         if (fold == lines.size()) return "";
         // The three seconds run from the last time the button showed, or a touch ended.
         for (size_t i = fold; i-- > 0;) {
-            if (lines[i].find("menu state 1001") == std::string::npos && lines[i].find("touch end") == std::string::npos)
-                continue;
+            const bool shown = lines[i].find("menu state 1001") != std::string::npos;
+            if (!shown && lines[i].find("touch end") == std::string::npos) continue;
             const long from = TraceTimeMs(lines[i]), to = TraceTimeMs(lines[fold]);
             if (from < 0 || to < 0) return "";
             const long alone = (to - from + kDayMs) % kDayMs;
@@ -358,12 +198,10 @@ protected:
         }
     }
 
-    // How late each sample of a touch came, for failure messages.
-    std::string LatenessText(const Samples& touch) {
-        std::string text;
-        for (const uint32_t late : monitor.Controller().InputLateness(touch.first, touch.end))
-            text += " " + std::to_string(late);
-        return text;
+    // How late a touch's samples came and the program's trace since the line mark, for
+    // failure messages.
+    std::string TouchDetails(const Samples& touch, CTapdeckProcess& program, size_t mark) {
+        return "\nlateness of its samples (ms):" + evidence.LatenessText(touch) + "\n" + TraceSince(program, mark);
     }
     static std::string TraceSince(CTapdeckProcess& program, size_t mark) {
         std::string text;
@@ -434,5 +272,7 @@ protected:
     CReportArrivals road;
     // Watches the program's main thread from its start-up report on.
     CMainThreadWatch mainThread;
+    // What the touches' road did, for touches the program did not answer as it should.
+    CTouchEvidence evidence{monitor, road, mainThread};
     CManagerWindow manager;
 };

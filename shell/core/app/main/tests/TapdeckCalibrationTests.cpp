@@ -119,9 +119,9 @@ protected:
             for (int t = 0; t < 3 && restartedAt < 0; ++t) {
                 const size_t before = program->LineCount();
                 lookAt(t, false);
-                touches.push_back(NextTouch());
+                touches.push_back(evidence.NextTouch());
                 EXPECT_TRUE(monitor.StartTouch(std::vector<POINT>(60, Miscalibrated(kTargets[t]))));
-                Ended(touches.back());
+                evidence.Ended(touches.back());
                 lookAt(t, true);
                 EXPECT_TRUE(monitor.WaitTouchPlayed());
                 // The page tells of the next target (or the stored result), or that it
@@ -134,8 +134,8 @@ protected:
                 }
                 if (!answered) {
                     ADD_FAILURE() << "the page answered the finger on target " << t
-                                  << " with neither the next step nor a new start\nlateness of its samples (ms):"
-                                  << LatenessText(touches.back()) << "\n" << TraceSince(*program, before);
+                                  << " with neither the next step nor a new start"
+                                  << TouchDetails(touches.back(), *program, before);
                     return false;
                 }
             }
@@ -151,13 +151,13 @@ protected:
             // left). In raw mode the program traces no touches that would tell a cut
             // from a fault: only the harness's lateness or the machine's starvation of
             // the touch road, as long as that pause, excuses the round.
-            const Excuse excuse = ExcuseOf(
+            const Excuse excuse = evidence.ExcuseOf(
                 touches, "the page started again at target " + std::to_string(restartedAt), kFingerLeftMs);
             if (!excuse.cause || round >= kMostTouchRetries) {
                 ADD_FAILURE() << "a calibration round broke "
                               << (excuse.cause ? "every time (" + excuse.reason + ")"
                                                : "(" + excuse.reason + "): the program broke it")
-                              << "\nlateness of its samples (ms):" << LatenessText(touches.back());
+                              << "\nlateness of its samples (ms):" << evidence.LatenessText(touches.back());
                 return false;
             }
             CountTouchRetry(excuse.cause, "calibration round", excuse.reason);
@@ -169,9 +169,9 @@ protected:
     POINT Landing(POINT pixel) {
         for (int attempt = 0;; ++attempt) {
             const size_t before = program->LineCount();
-            Samples touch = NextTouch();
+            Samples touch = evidence.NextTouch();
             Hold(pixel, 12);
-            Ended(touch);
+            evidence.Ended(touch);
             if (program->WaitForLineAfter(before, "touch start", kTouchAnsweredMs)) {
                 EXPECT_TRUE(WaitTouchHandled(*program, before)) << "the touch never ended\n" << Trace(*program);
                 const auto lines = program->LinesFrom(before);
@@ -183,12 +183,12 @@ protected:
                         return {x, y};
                 }
             }
-            const std::string loss = HarnessLossOf({touch}, LiftMs());
+            const std::string loss = evidence.HarnessLossOf({touch}, evidence.LiftMs());
             if (loss.empty() || attempt >= kMostTouchRetries) {
                 ADD_FAILURE() << "no touch start for a touch at " << pixel.x << "," << pixel.y << ": "
                               << (loss.empty() ? "its samples came at the controller's pace, the program lost it"
                                                : "the harness lost it every time (" + loss + ")")
-                              << "\nlateness of its samples (ms):" << LatenessText(touch);
+                              << "\nlateness of its samples (ms):" << evidence.LatenessText(touch);
                 return {-1000, -1000};
             }
             CountHarnessRetry("touch at " + std::to_string(pixel.x) + "," + std::to_string(pixel.y), loss);

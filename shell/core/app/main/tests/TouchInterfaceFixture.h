@@ -124,9 +124,9 @@ protected:
         int retries = 0;
         for (int stroke = 0;; ++stroke) {
             const size_t mark = program.LineCount();
-            Samples samples = NextTouch();
+            Samples samples = evidence.NextTouch();
             Swipe(Tile(bar, 4), Tile(bar, 0));
-            Ended(samples);
+            evidence.Ended(samples);
             LARGE_INTEGER played = {};
             QueryPerformanceCounter(&played);  // every sample was handed over by then
             // A stroke the program cut into touches may end in a tap, which opens an
@@ -149,12 +149,12 @@ protected:
             EXPECT_TRUE(program.WaitForLineAfter(lastEnd, " at rest", kAnimationDrawnMs))
                 << "the row never came to rest\n" << TraceSince(program, mark);
             const bool tapped = program.WaitForLineAfter(mark, "gesture 10 ", 0);
-            const std::string cut = TouchRoadCutOf(program, mark);
+            const std::string cut = evidence.TouchRoadCutOf(program, mark);
             if (tapped || !cut.empty()) {
-                const std::string what = tapped ? "a stroke along the row was taken for a tap" : "a stroke along the row";
-                const Excuse excuse = ExcuseOf({samples}, cut, LiftMs());
-                const std::string details =
-                    "\nlateness of its samples (ms):" + LatenessText(samples) + "\n" + TraceSince(program, mark);
+                const std::string what =
+                    tapped ? "a stroke along the row was taken for a tap" : "a stroke along the row";
+                const Excuse excuse = evidence.ExcuseOf({samples}, cut, evidence.LiftMs());
+                const std::string details = TouchDetails(samples, program, mark);
                 // Cut or lost without opening an entry: the row is where the touches
                 // that came left it, and the stroke is played again from there.
                 if (!tapped && excuse.cause && retries < kMostTouchRetries) {
