@@ -226,9 +226,17 @@ Section "Uninstall"
 
   ; The program folder goes last: its disappearance tells that the uninstaller is done.
   !insertmacro RemoveFiles
-  ; Files the product's own updates leave in the program folder.
+  ; Files the product's own updates leave in the program folder: the copy manager's
+  ; next and former program, and the libraries it stages (in a folder of their own,
+  ; which only the copy manager fills and a finished update empties; an update that
+  ; did not finish leaves them). Only files are deleted there: a folder in it is no
+  ; update's.
   Delete "$INSTDIR\_QvAUCpyMng.exe"
   Delete "$INSTDIR\QvAUCpyMng.old"
+  Delete "$INSTDIR\UpdateStaging\*.*"
+  RMDir "$INSTDIR\UpdateStaging"
+  ; The uninstaller last: its disappearance tells that nothing else is to go but the
+  ; folder itself.
   Delete "$INSTDIR\${UNINSTALLER}"
   ; Only an emptied folder goes: anything else found there is not ours to delete.
   RMDir "$INSTDIR"

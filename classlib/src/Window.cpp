@@ -54,6 +54,7 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD 
     if (m_hWnd) return FALSE;
     const bool ownClass = className == nullptr;
     if (ownClass && !(className = LibraryWindowClass())) return FALSE;
+    m_bMessageOnly = parent == HWND_MESSAGE;
     CWnd* previous = t_creating;
     t_creating = this;
     HWND hwnd = ::CreateWindowExW(exStyle, className, windowName, style, x, y, width, height, parent, idOrMenu,
@@ -121,6 +122,12 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_DESTROY:
         OnDestroy();
+        break;
+    case WM_CLOSE:
+        // A message-only window serves its owner in the program, which ends it with
+        // DestroyWindow; any program can find it and post a close, which would take
+        // the owner's feature away until a restart.
+        if (m_bMessageOnly) return 0;
         break;
     default:
         break;

@@ -46,5 +46,9 @@ void CDummyMsgWnd::Close() {
 
 LRESULT CDummyMsgWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (m_callback && m_callback(message, wParam, lParam, m_user)) return 1;
+    // Any program of the session can find this window and post it a close, which would
+    // end the device list's arrival and removal notices until a restart. The library
+    // ends it itself: DestroyWindow, or Close(), which lets go of the window first.
+    if (message == WM_CLOSE) return 0;
     return CWnd::WindowProc(message, wParam, lParam);
 }

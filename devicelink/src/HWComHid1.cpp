@@ -201,12 +201,7 @@ void CHWComHid1::OnHidEvent(int code, DWORD, DWORD) {
     switch (code) {
     case CHidDeviceList::kReportRead: {
         const HidDeviceRecord* record = m_list.ReadRecord();
-        if (!record) return;
-        LARGE_INTEGER now;
-        QueryPerformanceCounter(&now);
-        std::vector<BYTE> joined =
-            JoinInputReport(record->input.items, m_productId, m_kind, static_cast<size_t>(ReportLength()));
-        if (!joined.empty()) m_queue.Push(std::move(joined), now.QuadPart);
+        if (record) QueueReadReport(record->input.items);
         return;
     }
     case CHidDeviceList::kInterfaceAdded:
@@ -223,6 +218,12 @@ void CHWComHid1::OnHidEvent(int code, DWORD, DWORD) {
     default:
         return;
     }
+}
+
+void CHWComHid1::QueueReadReport(const std::vector<HidDataItem>& items) {
+    const LONGLONG arrived = m_arrivalClock->Now();
+    std::vector<BYTE> joined = JoinInputReport(items, m_productId, m_kind, static_cast<size_t>(ReportLength()));
+    if (!joined.empty()) m_queue.Push(std::move(joined), arrived);
 }
 
 int CHWComHid1::PopInput(BYTE* buffer, int length, int* written) {

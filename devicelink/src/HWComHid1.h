@@ -5,11 +5,13 @@
 // sends 8-byte and 64-byte reports and turns queued input reports into packets.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "HWComPad.h"
 #include "HidDeviceList.h"
 #include "HidInput.h"
+#include "PollClock.h"
 
 class CHWComHid1 : public CHWComPad {
 public:
@@ -63,6 +65,10 @@ protected:
     // Whether the interface belongs in the family's interface list.
     virtual bool IsFamilyInterface(const HidDeviceRecord& record) const { return MatchKind(record) != 0; }
     int OpenHid(bool read, bool write, WORD productFilter, const WCHAR* path);
+    // The reader read a report (these are its input items): joined, it waits in the
+    // queue with the time it arrived, on the clock of the poll's ticker, whose phase
+    // follows the arrivals.
+    void QueueReadReport(const std::vector<HidDataItem>& items);
     int TagPosition() const { return m_kind == kKindHid2 ? 0 : 7; }
     // The report PopInput took last is a touch report: its arrival is kept for the
     // poll's phase (key presses, replies and events come when they come).
@@ -78,6 +84,7 @@ protected:
     CHidDeviceList m_list;
     int m_listIndex = -1;
     CHidInputQueue m_queue;
+    std::shared_ptr<CPollClock> m_arrivalClock = SystemPollClock();  // the ticker's (tests give their own)
     WORD m_productId = 0;
     std::vector<BYTE> m_packetBuffer;
     std::vector<InterfaceRecord> m_interfaces;

@@ -6,9 +6,15 @@ namespace {
 
 // A report this many periods after the one before starts anew: a new touch.
 const LONGLONG kPausePeriods = 3;
-// The intervals whose median tells whether reports come about once a period: they do
-// once it lies within a thirty-second of the period, and no longer once it lies more
-// than a sixteenth away.
+// Each report but a touch's first gives an interval: the time since the report
+// before, or from the touch's eighth report on, the mean of its last seven intervals
+// (a report a millisecond or two off its place moves that by a seventh as much, where
+// single intervals stray often enough to leave a long touch now and then; the first
+// intervals of a touch stay single, as means from one report would all share its
+// straying). The median of the last seven tells whether reports come about once a
+// period: they do once it lies within a thirty-second of the period, and no longer
+// once it lies more than a sixteenth away.
+const size_t kIntervalsMeant = 7;
 const size_t kIntervalsKept = 7;
 const LONGLONG kFitDivisor = 32;
 const LONGLONG kUnfitDivisor = 16;
@@ -119,8 +125,13 @@ bool CPollPhase::Learn(LONGLONG arrival) {
     if (arrival <= m_lastArrival) return false;  // known already
     const bool pause = m_lastArrival == 0 || arrival - m_lastArrival > kPausePeriods * m_period;
     const bool wasPeriodic = m_periodic;
+    if (pause) m_run.clear();
+    m_run.push_back(arrival);
+    if (m_run.size() > kIntervalsMeant + 1) m_run.pop_front();
     if (!pause) {
-        m_intervals.push_back(arrival - m_lastArrival);
+        const bool meant = m_run.size() == kIntervalsMeant + 1;
+        m_intervals.push_back(meant ? (arrival - m_run.front()) / static_cast<LONGLONG>(kIntervalsMeant)
+                                    : arrival - m_lastArrival);
         if (m_intervals.size() > kIntervalsKept) m_intervals.pop_front();
         UpdatePeriodic();
     }

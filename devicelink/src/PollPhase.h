@@ -7,8 +7,10 @@
 //
 // - The phase follows the reports only while they come about once a period (the
 //   median of the recent intervals between them lies within a thirty-second of the
-//   period). Reports of any other rate leave the ticks on their fixed grid: a phase
-//   chosen for one report would be wrong for the next.
+//   period; from a touch's eighth report on, each interval is the mean of the touch's
+//   last seven, so that reports a millisecond or two off their places, as transports
+//   make them, do not leave a long touch). Reports of any other rate leave the ticks
+//   on their fixed grid: a phase chosen for one report would be wrong for the next.
 // - The first report after a pause (a new touch) sets the phase at once; within a
 //   touch the phase moves by at most a small step per tick, so the mean period stays
 //   the period whatever the reports do, and one report that came late does not drag
@@ -68,7 +70,8 @@ private:
     LONGLONG m_grid;  // when the next tick is due on the grid, before the minimum spacing
     LONGLONG m_due;
     LONGLONG m_lastArrival = 0;    // of the newest report seen; 0 before the first
-    std::deque<LONGLONG> m_intervals;  // between the recent reports, newest last, pauses left out
+    std::deque<LONGLONG> m_run;        // arrivals of the touch's last eight reports (since a pause), oldest first
+    std::deque<LONGLONG> m_intervals;  // up to the recent reports (see PollPhase.cpp), newest last, pauses left out
     bool m_periodic = false;       // the recent reports came about once a period
     bool m_following = false;
     LONGLONG m_anchor = 0;         // when a report was expected; the others are whole periods away

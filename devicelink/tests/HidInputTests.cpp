@@ -2,6 +2,8 @@
 // the bounded queue, and the tags of a read when nothing is there.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "DummyMsgWnd.h"
 #include "HWComHid1.h"
 #include "HidInput.h"
@@ -121,6 +123,26 @@ TEST(DummyMsgWnd, CallbackFirstThenDefaultHandling) {
     // A second window needs no second registration.
     CDummyMsgWnd second;
     EXPECT_TRUE(second.Create());
+}
+
+// A close another program posts, or the system menu's, leaves the window serving the
+// device list; the library's own Close ends it, also from another thread.
+TEST(DummyMsgWnd, EndsOnlyWhenTheLibraryClosesIt) {
+    CDummyMsgWnd window;
+    ASSERT_TRUE(window.Create());
+    const HWND hwnd = window;
+    PostMessageW(hwnd, WM_CLOSE, 0, 0);
+    PostMessageW(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+    PostThreadMessageW(GetCurrentThreadId(), WM_APP, 0, 0);  // the witness: the closes came before it
+    for (MSG msg; GetMessageW(&msg, nullptr, 0, 0);) {
+        if (msg.message == WM_APP && !msg.hwnd) break;
+        DispatchMessageW(&msg);
+    }
+    ASSERT_TRUE(IsWindow(hwnd));
+
+    std::thread([&window] { window.Close(); }).join();
+    for (MSG msg; IsWindow(hwnd) && GetMessageW(&msg, nullptr, 0, 0);) DispatchMessageW(&msg);
+    EXPECT_FALSE(IsWindow(hwnd));
 }
 
 // After the library is unloaded and loaded again its window class is still there.

@@ -25,6 +25,8 @@ struct Outcome {
     std::vector<LONGLONG> ticks;  // when each tick began
     std::vector<LONGLONG> waits;  // of each report: until the tick that took it, or kLost
     int lost = 0;
+    int ticksTaking = 0;  // ticks that took reports
+    int following = 0;    // of them, those after which the phase followed the reports
 };
 
 // Takes the reports that arrived by `now` into the outcome; gives their arrivals.
@@ -50,6 +52,10 @@ Outcome Play(CPollPhase& phase, const std::vector<LONGLONG>& arrivals, LONGLONG 
         outcome.ticks.push_back(now);
         const std::vector<LONGLONG> taken = Take(arrivals, next, now, outcome);
         phase.Ticked(now, now, taken);
+        if (!taken.empty()) {
+            ++outcome.ticksTaking;
+            if (phase.Follows()) ++outcome.following;
+        }
     }
     return outcome;
 }
@@ -66,17 +72,26 @@ Outcome PlayFixedGrid(const std::vector<LONGLONG>& arrivals, LONGLONG firstDue, 
     return outcome;
 }
 
+// Adds a run's losses, ticks and waits to a total over several runs.
+void AddUp(Outcome& total, const Outcome& run) {
+    total.lost += run.lost;
+    total.ticksTaking += run.ticksTaking;
+    total.following += run.following;
+    total.waits.insert(total.waits.end(), run.waits.begin(), run.waits.end());
+}
+
 struct ReportStream {
     double periodMs;
     LONGLONG jitter;    // each report comes up to this much late
     double lateShare;   // and this share of them 1 to 6 ms later still
+    double heldShare = 0;  // and this share held back until the next one of its touch, which they come just before
 };
 
 // Reports from `start` on for `durationMs`, in touches of `samples` reports (0: one
 // endless touch), each touch beginning at a random point of the poll's period after
-// a pause of 60 ms or more.
+// a pause of 60 ms or more. `held` counts the reports held back.
 std::vector<LONGLONG> Reports(const ReportStream& stream, LONGLONG start, LONGLONG durationMs, int samples = 0,
-                              unsigned seed = 7) {
+                              unsigned seed = 7, int* held = nullptr) {
     std::mt19937 random(seed);
     std::uniform_int_distribution<LONGLONG> jitter(0, stream.jitter), later(1 * kMs, 6 * kMs), phase(0, kPeriod - 1);
     std::uniform_real_distribution<double> share(0.0, 1.0);
@@ -90,6 +105,18 @@ std::vector<LONGLONG> Reports(const ReportStream& stream, LONGLONG start, LONGLO
         LONGLONG at = on + jitter(random);
         if (share(random) < stream.lateShare) at += later(random);
         arrivals.push_back(at);
+    }
+    if (stream.heldShare > 0) {
+        std::mt19937 holding(seed + 1);
+        int count = 0;
+        // From the last one back, so that a report held behind one held itself comes with both.
+        for (size_t i = arrivals.size() - 1; i-- > 0;) {
+            const bool lastOfTouch = samples > 0 && static_cast<int>(i % samples) == samples - 1;
+            if (lastOfTouch || share(holding) >= stream.heldShare) continue;
+            arrivals[i] = arrivals[i + 1] - 100;
+            ++count;
+        }
+        if (held) *held = count;
     }
     std::sort(arrivals.begin(), arrivals.end());
     return arrivals;
@@ -166,10 +193,8 @@ TEST(PollPhase, EveryReportRateKeepsThePeriodAndLosesNoMoreThanAFixedGrid) {
                 followsAll = followsAll && phase.Follows();
                 followsNone = followsNone && !phase.Follows();
                 reports += arrivals.size();
-                followed.lost += run.lost;
-                fixed.lost += grid.lost;
-                followed.waits.insert(followed.waits.end(), run.waits.begin(), run.waits.end());
-                fixed.waits.insert(fixed.waits.end(), grid.waits.begin(), grid.waits.end());
+                AddUp(followed, run);
+                AddUp(fixed, grid);
             }
             std::printf("  %4.0f ms, %-19s %.3f ms, %.3f ms, %.2f ms; lost %5.2f %%; p99 %.2f ms "
                         "(fixed grid: lost %5.2f %%; p99 %.2f ms)\n",
@@ -189,6 +214,65 @@ TEST(PollPhase, EveryReportRateKeepsThePeriodAndLosesNoMoreThanAFixedGrid) {
                 EXPECT_TRUE(followsNone);
             }
         }
+    }
+}
+
+// Drags: touches of 60 reports once a period, each a millisecond or two off its place
+// (up to 2 or 4 ms late), some also held back by the transport until the next one.
+// The ticks follow the reports through each touch, the mean period stays 8 ms over
+// every second and no two ticks come less than half a period apart; beyond the held
+// reports (lost with any poll) under 2 % are lost, under half as many as on a fixed
+// grid, and the tail of the waits is no longer than there.
+TEST(PollPhase, LongTouchesOfJitteredReportsAreFollowedThroughout) {
+    const int samples = 60;
+    const struct {
+        const char* name;
+        LONGLONG jitter;
+        double heldShare;
+    } loads[] = {
+        {"within 2 ms", 2 * kMs, 0.0},
+        {"within 4 ms", 4 * kMs, 0.0},
+        {"within 2 ms, 5 % held", 2 * kMs, 0.05},
+        {"within 4 ms, 5 % held", 4 * kMs, 0.05},
+    };
+    std::printf("reports of drags: following; worst second off 8 ms, shortest interval; lost (held back); "
+                "p99 wait (fixed grid: lost; p99 wait)\n");
+    for (const auto& load : loads) {
+        SCOPED_TRACE(load.name);
+        Outcome followed, fixed;
+        int reports = 0, held = 0;
+        double worstSecond = 0;
+        LONGLONG shortest = kPeriod;
+        for (int phaseMs = 0; phaseMs < 8; phaseMs += 2) {
+            const LONGLONG start = (100 + phaseMs) * kMs + 300;
+            int heldHere = 0;
+            const std::vector<LONGLONG> arrivals =
+                Reports({8, load.jitter, 0, load.heldShare}, start, 30000, samples, 7 + phaseMs, &heldHere);
+            const LONGLONG end = arrivals.back() + 100 * kMs;
+            CPollPhase phase(kPeriod, kFrequency, 5 * kMs);
+            const Outcome run = Play(phase, arrivals, end);
+            const Outcome grid = PlayFixedGrid(arrivals, 5 * kMs, end);
+            const std::vector<LONGLONG> intervals = Intervals(run.ticks);
+            worstSecond = std::max(worstSecond, WorstMeanOverASecondMs(run.ticks));
+            shortest = std::min(shortest, *std::min_element(intervals.begin(), intervals.end()));
+            reports += static_cast<int>(arrivals.size());
+            held += heldHere;
+            AddUp(followed, run);
+            AddUp(fixed, grid);
+        }
+        std::printf("  %-22s %5.1f %%; %.3f ms, %.2f ms; lost %5.2f %% (%5.2f %%); p99 %.2f ms "
+                    "(fixed grid: lost %5.2f %%; p99 %.2f ms)\n",
+                    load.name, 100.0 * followed.following / followed.ticksTaking, worstSecond,
+                    static_cast<double>(shortest) / kMs, 100.0 * followed.lost / reports, 100.0 * held / reports,
+                    WaitP99Ms(followed), 100.0 * fixed.lost / reports, WaitP99Ms(fixed));
+
+        EXPECT_GE(followed.following * 10, followed.ticksTaking * 9);  // 90 % of the ticks that take reports
+        EXPECT_LE(worstSecond, 0.1);
+        EXPECT_GE(shortest, kPeriod / 2);
+        // Beyond the held ones: under 2 %, and under half the fixed grid's.
+        EXPECT_LT((followed.lost - held) * 50, reports);
+        EXPECT_LT((followed.lost - held) * 2, fixed.lost - held);
+        EXPECT_LE(WaitP99Ms(followed), WaitP99Ms(fixed));
     }
 }
 

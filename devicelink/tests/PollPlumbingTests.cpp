@@ -1,11 +1,12 @@
 // The road of a report's arrival time from the device to the poll's ticker, on a
 // clock that moves only when the ticker sleeps: the report waits in a HID device
-// object's input queue with the time it arrived (as the reader thread leaves it),
-// PopInput takes it, TakeReportArrivals hands the touch reports' times to the poll
-// cycle, the cycle to the ticker (CPollTicker, the library's own), whose phase decides
-// when the next cycle comes. Two first-generation touch controllers are listed, the
-// first one active; reports are scripted at given times and reach their device's queue
-// as the clock passes them.
+// object's input queue with the time it arrived (as the reader thread leaves it, or
+// stamped by the reader's own code), PopInput takes it, TakeReportArrivals hands the
+// touch reports' times to the poll cycle, the cycle to the ticker (CPollTicker, the
+// library's own), whose phase decides when the next cycle comes. Two first-generation
+// touch controllers are listed, the first one active; reports are scripted at given
+// times and reach their device's queue as the clock passes them (the clock stops at
+// each on the way).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -70,12 +71,21 @@ private:
     std::vector<CQueueFedDevice*> m_devices;
 };
 
+// How a report reaches a device's queue.
+enum class Arrival {
+    Stamped,       // with its scripted time
+    ReaderStamps,  // as the reader read it: its input items, stamped when they came
+};
+
 // A listed first-generation touch controller whose input queue the clock fills; it
 // notes the time of every poll that reads it.
 class CQueueFedDevice : public CHWComHid1 {
 public:
-    CQueueFedDevice(CScriptedClock& clock, std::shared_ptr<std::vector<LONGLONG>> polls)
-        : m_clock(clock), m_polls(std::move(polls)) {}
+    CQueueFedDevice(std::shared_ptr<CScriptedClock> clock, Arrival arrival,
+                    std::shared_ptr<std::vector<LONGLONG>> polls)
+        : m_clock(*clock), m_arrival(arrival), m_polls(std::move(polls)) {
+        m_arrivalClock = std::move(clock);
+    }
 
     int Open(int) override {
         m_kind = kKindHid1Coded;
@@ -95,23 +105,37 @@ public:
         if (m_polls->empty() || m_polls->back() != now) m_polls->push_back(now);  // a cycle may read again
         return CHWComHid1::ReadStatus();
     }
-    void Arrive(const std::vector<BYTE>& report, LONGLONG at) { m_queue.Push(report, at); }
+    void Arrive(const std::vector<BYTE>& report, LONGLONG at) {
+        if (m_arrival == Arrival::Stamped) {
+            m_queue.Push(report, at);
+            return;
+        }
+        // The layout of these controllers: an array of the report's last seven bytes,
+        // then a value of its first.
+        HidDataItem array, value;
+        array.array.assign(report.begin() + 1, report.end());
+        value.value = report[0];
+        QueueReadReport({array, value});
+    }
 
 private:
     CScriptedClock& m_clock;
+    Arrival m_arrival;
     std::shared_ptr<std::vector<LONGLONG>> m_polls;
 };
 
 void CScriptedClock::Sleep(DWORD ms) {
-    m_now += static_cast<LONGLONG>(ms) * kMs;
+    const LONGLONG until = m_now + static_cast<LONGLONG>(ms) * kMs;
     {
         std::lock_guard<std::mutex> guard(m_devicesLock);
-        for (; m_next < m_script.size() && m_script[m_next].at <= m_now; ++m_next) {
+        for (; m_next < m_script.size() && m_script[m_next].at <= until; ++m_next) {
             const ScriptedReport& report = m_script[m_next];
+            m_now = std::max<LONGLONG>(m_now, report.at);
             if (report.device < static_cast<int>(m_devices.size()))
                 m_devices[static_cast<size_t>(report.device)]->Arrive(report.bytes, report.at);
         }
     }
+    m_now = until;
     if (m_now >= m_end) {
         SetEvent(m_done);
         ::Sleep(1);
@@ -121,16 +145,18 @@ void CScriptedClock::Sleep(DWORD ms) {
 // Two controllers of the first generation; the polls of each are noted.
 class CQueueFedSource : public CRcDeviceSource {
 public:
-    explicit CQueueFedSource(CScriptedClock& clock) : m_clock(clock) {}
+    CQueueFedSource(std::shared_ptr<CScriptedClock> clock, Arrival arrival)
+        : m_clock(std::move(clock)), m_arrival(arrival) {}
     CHWComBase* Create(RcFamily family) override {
         if (family != RcFamily::Hid1 || m_created == 2) return nullptr;
-        return new CQueueFedDevice(m_clock, polls[m_created++]);
+        return new CQueueFedDevice(m_clock, m_arrival, polls[m_created++]);
     }
     std::shared_ptr<std::vector<LONGLONG>> polls[2] = {std::make_shared<std::vector<LONGLONG>>(),
                                                        std::make_shared<std::vector<LONGLONG>>()};
 
 private:
-    CScriptedClock& m_clock;
+    std::shared_ptr<CScriptedClock> m_clock;
+    Arrival m_arrival;
     int m_created = 0;
 };
 
@@ -171,9 +197,10 @@ struct Played {
     std::vector<LONGLONG> activePolls;  // when the active device was polled, each cycle once
 };
 
-Played Play(std::vector<ScriptedReport> script, UINT clientKey, LONGLONG durationMs) {
+Played Play(std::vector<ScriptedReport> script, UINT clientKey, LONGLONG durationMs,
+            Arrival arrival = Arrival::Stamped) {
     auto clock = std::make_shared<CScriptedClock>(std::move(script), kStart + durationMs * kMs);
-    CQueueFedSource source(*clock);
+    CQueueFedSource source(clock, arrival);
     CScriptedTime time(clock);
     LONG state = 2;
     Played played;
@@ -209,30 +236,34 @@ std::vector<LONGLONG> Waits(const std::vector<ScriptedReport>& script, int devic
 // touches come half a period later, each of the active one's reports is taken about
 // the margin after it came (but the first two of each touch: the first is where the
 // touch begins, the second may wait for the ticks' minimum spacing), and the period
-// stays.
+// stays. Also when the arrivals are the ones the reader's own code stamps.
 TEST(PollPlumbing, TheActiveDevicesTouchReportsSteerThePoll) {
-    std::vector<ScriptedReport> script;
-    AddTouches(script, 0, kTouchReport, kStart + 100 * kMs, 10000, 1);
-    AddTouches(script, 1, kTouchReport, kStart + 104 * kMs, 10000, 2);
-    const Played played = Play(script, KELVORC_TOUCH_CLIENT_KEY, 11000);
+    for (const Arrival arrival : {Arrival::Stamped, Arrival::ReaderStamps}) {
+        SCOPED_TRACE(arrival == Arrival::Stamped ? "stamped arrivals" : "stamped by the reader");
+        std::vector<ScriptedReport> script;
+        AddTouches(script, 0, kTouchReport, kStart + 100 * kMs, 10000, 1);
+        AddTouches(script, 1, kTouchReport, kStart + 104 * kMs, 10000, 2);
+        const Played played = Play(script, KELVORC_TOUCH_CLIENT_KEY, 11000, arrival);
 
-    const std::vector<LONGLONG> polls = played.activePolls;
-    ASSERT_GT(polls.size(), 1000u);
-    const std::vector<LONGLONG> intervals = Intervals(polls);
-    EXPECT_GE(*std::min_element(intervals.begin(), intervals.end()), kPeriod / 2);
-    EXPECT_NEAR(static_cast<double>(kPeriod), static_cast<double>(polls.back() - polls.front()) / intervals.size(),
-                0.1 * kMs);
+        const std::vector<LONGLONG> polls = played.activePolls;
+        ASSERT_GT(polls.size(), 1000u);
+        const std::vector<LONGLONG> intervals = Intervals(polls);
+        EXPECT_GE(*std::min_element(intervals.begin(), intervals.end()), kPeriod / 2);
+        EXPECT_NEAR(static_cast<double>(kPeriod), static_cast<double>(polls.back() - polls.front()) / intervals.size(),
+                    0.1 * kMs);
 
-    std::vector<ScriptedReport> active;
-    for (const ScriptedReport& report : script)
-        if (report.device == 0) active.push_back(report);
-    std::sort(active.begin(), active.end(), [](const ScriptedReport& a, const ScriptedReport& b) { return a.at < b.at; });
-    const std::vector<LONGLONG> waits = Waits(active, 0, polls);
-    ASSERT_EQ(active.size(), waits.size());
-    // The first two touches show that the reports come once a period.
-    for (size_t i = 12; i < waits.size(); ++i) {
-        if (i % 6 >= 2) {
-            EXPECT_LE(waits[i], 3 * kMs) << "report " << i;
+        std::vector<ScriptedReport> active;
+        for (const ScriptedReport& report : script)
+            if (report.device == 0) active.push_back(report);
+        std::sort(active.begin(), active.end(),
+                  [](const ScriptedReport& a, const ScriptedReport& b) { return a.at < b.at; });
+        const std::vector<LONGLONG> waits = Waits(active, 0, polls);
+        ASSERT_EQ(active.size(), waits.size());
+        // The first two touches show that the reports come once a period.
+        for (size_t i = 12; i < waits.size(); ++i) {
+            if (i % 6 >= 2) {
+                EXPECT_LE(waits[i], 3 * kMs) << "report " << i;
+            }
         }
     }
 }

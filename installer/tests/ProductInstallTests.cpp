@@ -476,8 +476,9 @@ TEST_F(ProductInstallTest, AFolderThatIsNoneOfTheProductsOwnIsRefusedAndNothingI
 
 // Installing again into the earlier installation's folder gives it and all it holds
 // their access list again, what an update added included. When something it holds
-// cannot take it, or is a link, the setup ends without a change (exit code 5 or 6): the
-// earlier installation stays as it was, and the link is not followed.
+// cannot take it, or is a link (a hard link included: a second name of a file
+// elsewhere), the setup ends without a change (exit code 5 or 6): the earlier
+// installation stays as it was, and nothing the link leads to changes owner or list.
 TEST_F(ProductInstallTest, AnEarlierInstallationIsProtectedAgainWithAllItHoldsOrLeftAsItWas) {
     ASSERT_EQ(0, product::InstallSilently(Folder()));
     const std::wstring added = Folder() + L"\\Lang\\Added-by-an-update.dat";
@@ -488,6 +489,7 @@ TEST_F(ProductInstallTest, AnEarlierInstallationIsProtectedAgainWithAllItHoldsOr
     ASSERT_TRUE(DeleteFileW(added.c_str()));
 
     CTempFolder elsewhere;
+    const std::wstring victim(elsewhere / L"Victim.txt"), hardLink = Folder() + L"\\Lang\\Linked.dat";
     std::unique_ptr<CFolderLink> linked;
     const std::string folder = CStringA(Folder().c_str()).GetString();
     const struct {
@@ -505,12 +507,16 @@ TEST_F(ProductInstallTest, AnEarlierInstallationIsProtectedAgainWithAllItHoldsOr
              return linked->Made();
          },
          [&] { linked.reset(); }},
+        {"a hard link to a file outside it", 6,
+         [&] { return CreateHardLinkW(hardLink.c_str(), victim.c_str(), nullptr) != FALSE; },
+         [&] { DeleteFileW(hardLink.c_str()); }},
     };
     const std::wstring library = Folder() + L"\\JW_COM.dll";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(WriteOpenToEveryone(victim));
+        const std::wstring victimSecurity = installtrust::SecurityText(victim);
         ASSERT_TRUE(c.spoil());
-        ASSERT_NO_FATAL_FAILURE(WriteOpenToEveryone(std::wstring(elsewhere / L"Victim.txt")));
         // An older version whose files are not all there: an installation would put
         // the library back and register this setup's version.
         SetMachineText(L"Ver", L"0.99");
@@ -518,11 +524,42 @@ TEST_F(ProductInstallTest, AnEarlierInstallationIsProtectedAgainWithAllItHoldsOr
         EXPECT_EQ(c.exitCode, product::InstallSilently(Folder()));
         EXPECT_FALSE(IsFile(library));
         EXPECT_EQ(L"0.99", ReadMachineText(product::kProductKey, L"Ver"));
-        EXPECT_NE(std::vector<std::wstring>(), installtrust::OpenToUsers(std::wstring(elsewhere / L"Victim.txt")))
-            << "the link was followed";
+        EXPECT_NE(std::vector<std::wstring>(), installtrust::OpenToUsers(victim)) << "the link was followed";
+        EXPECT_EQ(victimSecurity, installtrust::SecurityText(victim)) << "the link was followed";
         c.undo();
         ASSERT_TRUE(CopyFileW((product::BuildBinFolder() + L"JW_COM.dll").c_str(), library.c_str(), FALSE));
     }
+}
+
+// An update that did not finish (its copy manager ended before it cleared its staging
+// folder) leaves its staged libraries in "UpdateStaging", as it may leave the copy
+// manager's next or former program: the uninstaller removes them with the product, so
+// the folder goes and a new installation into it is accepted. What else is in the
+// folder is none of the updates': it stays, and so does the folder.
+TEST_F(ProductInstallTest, AnUninstallRemovesWhatUpdatesLeftSoTheFolderCanBeInstalledAgain) {
+    const std::wstring staging = Folder() + L"\\UpdateStaging";
+    const std::wstring updatesLeft[] = {staging + L"\\e2e_step_product.dll", staging + L"\\Patch102.dll",
+                                        Folder() + L"\\_QvAUCpyMng.exe", Folder() + L"\\QvAUCpyMng.old"};
+    const auto leaveWhatUpdatesLeave = [&] {
+        ASSERT_TRUE(CreateDirectoryW(staging.c_str(), nullptr));
+        for (const std::wstring& file : updatesLeft) CTempFolder::WriteBytes(file.c_str(), "update", 6);
+    };
+    ASSERT_EQ(0, product::InstallSilently(Folder()));
+    ASSERT_NO_FATAL_FAILURE(leaveWhatUpdatesLeave());
+    ASSERT_TRUE(product::UninstallSilently(Folder()));
+    ExpectUninstalled();
+    ASSERT_EQ(0, product::InstallSilently(Folder())) << "what an update left kept the folder from a new installation";
+    ExpectInstalled();
+
+    ASSERT_NO_FATAL_FAILURE(leaveWhatUpdatesLeave());
+    const std::wstring othersFolder = staging + L"\\Kept";
+    const std::wstring others[] = {Folder() + L"\\Notes.txt", othersFolder + L"\\Notes.txt"};
+    ASSERT_TRUE(CreateDirectoryW(othersFolder.c_str(), nullptr));
+    for (const std::wstring& file : others) CTempFolder::WriteBytes(file.c_str(), "others", 6);
+    ASSERT_TRUE(product::UninstallSilently(Folder(), true));
+    for (const std::wstring& file : updatesLeft) EXPECT_FALSE(Exists(file)) << testing::PrintToString(file);
+    for (const std::wstring& file : others) EXPECT_TRUE(IsFile(file)) << testing::PrintToString(file);
+    EXPECT_FALSE(Exists(Folder() + L"\\Tapdeck.exe"));
 }
 
 // An older version is never installed over a newer one: a silent setup ends with its

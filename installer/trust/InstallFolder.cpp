@@ -2,9 +2,11 @@
 
 #include <aclapi.h>
 
+#include <algorithm>
 #include <cwctype>
 
 #include "AccessRules.h"
+#include "FolderEntries.h"
 #include "ScopedHandle.h"
 #include "TokenPrivileges.h"
 
@@ -77,11 +79,17 @@ ScopedHandle OpenAsItself(const std::wstring& path, DWORD access, DWORD sharing)
                                     FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
 }
 
+// A folder or file as itself: no link and, for a file, no second name of a file that
+// may lie elsewhere (a hard link). What is done to it happens to nothing outside.
+bool IsPlain(const EntryFacts& facts, bool folder) {
+    if (facts.attributes & FILE_ATTRIBUTE_REPARSE_POINT) return false;
+    if (((facts.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) != folder) return false;
+    return folder || facts.links == 1;
+}
+
 bool IsPlain(HANDLE handle, bool folder) {
-    BY_HANDLE_FILE_INFORMATION info = {};
-    if (!GetFileInformationByHandle(handle, &info)) return false;
-    return !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
-           ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) == folder;
+    EntryFacts facts;
+    return ReadEntryFacts(handle, &facts) && IsPlain(facts, folder);
 }
 
 // Whether the system names the opened folder by the path it was opened by: no link,
@@ -106,49 +114,71 @@ struct InheritedLists {
     OwnedDescriptor file = InheritedDescriptor(false);
 };
 
+// What the reset of an earlier installation's entries uses at every level.
+struct EntryReset {
+    const std::function<void(const std::wstring&)>& folderChecked;
+    InheritedLists lists;
+};
+
+constexpr ACCESS_MASK kResetAccess = READ_CONTROL | WRITE_DAC | WRITE_OWNER | FILE_READ_ATTRIBUTES;
+// A folder is held without delete sharing while what it holds is reset: no one renames
+// it meanwhile. A file is shared as the programs that run from it share it.
+constexpr DWORD kHeldFolderSharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
+constexpr DWORD kFileSharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+FolderVerdict ResetContents(HANDLE folder, const std::wstring& path, const EntryReset& reset);
+
 // What an earlier installation (or an update) left in the folder gets what the
-// folder's list passes on, owner included; a link in it is refused, never followed.
-FolderVerdict ResetEntry(const std::wstring& path, bool folder, const InheritedLists& lists) {
-    const ScopedHandle entry =
-        OpenAsItself(path, READ_CONTROL | WRITE_DAC | WRITE_OWNER | FILE_READ_ATTRIBUTES,
-                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
-    if (!entry) return FolderVerdict::Unprotected;
-    if (!IsPlain(entry.Get(), folder)) return FolderVerdict::Refused;
-    const OwnedDescriptor& inherited = folder ? lists.folder : lists.file;
-    if (!inherited || !SetKernelObjectSecurity(entry.Get(), kInheritedParts, inherited.get()))
+// folder's list passes on, owner included. An entry is reached through the handle of
+// the folder that lists it, never by its path: the entry checked is the entry changed,
+// and what a folder holds is listed through the folder checked, even when its path
+// has since come to lead elsewhere.
+FolderVerdict ResetEntry(HANDLE parent, const std::wstring& parentPath, const FolderEntry& entry,
+                         const EntryReset& reset) {
+    const bool isFolder = (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    const ScopedHandle opened =
+        OpenInFolder(parent, entry.name, isFolder ? kResetAccess | FILE_LIST_DIRECTORY : kResetAccess,
+                     isFolder ? kHeldFolderSharing : kFileSharing);
+    EntryFacts facts;
+    if (!opened || !ReadEntryFacts(opened.Get(), &facts)) return FolderVerdict::Unprotected;
+    if (!IsPlain(facts, isFolder)) return FolderVerdict::Refused;
+    const OwnedDescriptor& inherited = isFolder ? reset.lists.folder : reset.lists.file;
+    if (!inherited || !SetKernelObjectSecurity(opened.Get(), kInheritedParts, inherited.get()))
         return FolderVerdict::Unprotected;
-    return FolderVerdict::Ready;
+    if (!isFolder) return FolderVerdict::Ready;
+    const std::wstring path = parentPath + L"\\" + entry.name;
+    if (reset.folderChecked) reset.folderChecked(path);
+    return ResetContents(opened.Get(), path, reset);
 }
 
-FolderVerdict ResetContents(const std::wstring& folder, const InheritedLists& lists) {
-    WIN32_FIND_DATAW found = {};
-    const HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return FolderVerdict::Unprotected;
-    FolderVerdict verdict = FolderVerdict::Ready;
-    do {
-        const std::wstring name = found.cFileName;
-        if (name == L"." || name == L"..") continue;
-        const std::wstring path = folder + L"\\" + name;
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-            verdict = FolderVerdict::Refused;
-            break;
-        }
-        const bool isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        verdict = ResetEntry(path, isFolder, lists);
-        if (verdict == FolderVerdict::Ready && isFolder) verdict = ResetContents(path, lists);
-        if (verdict != FolderVerdict::Ready) break;
-    } while (FindNextFileW(search, &found));
-    if (verdict == FolderVerdict::Ready && GetLastError() != ERROR_NO_MORE_FILES) verdict = FolderVerdict::Unprotected;
-    FindClose(search);
-    return verdict;
+bool HoldsLink(const std::vector<FolderEntry>& entries) {
+    return std::any_of(entries.begin(), entries.end(),
+                       [](const FolderEntry& entry) { return (entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0; });
+}
+
+// A link the folder holds is refused, never followed. The folder is listed again at
+// the end: one of its folders may have become a link while what it held was reset (on
+// Windows a user can turn an emptied folder into a junction in place), and the
+// installation would write through it.
+FolderVerdict ResetContents(HANDLE folder, const std::wstring& path, const EntryReset& reset) {
+    std::vector<FolderEntry> entries;
+    if (!ListFolder(folder, &entries)) return FolderVerdict::Unprotected;
+    if (HoldsLink(entries)) return FolderVerdict::Refused;
+    for (const FolderEntry& entry : entries) {
+        const FolderVerdict verdict = ResetEntry(folder, path, entry, reset);
+        if (verdict != FolderVerdict::Ready) return verdict;
+    }
+    if (!ListFolder(folder, &entries)) return FolderVerdict::Unprotected;
+    return HoldsLink(entries) ? FolderVerdict::Refused : FolderVerdict::Ready;
 }
 
 // The earlier installation's folder: its own list again, then all it holds.
-FolderVerdict ProtectEarlierInstallation(HANDLE folder, const std::wstring& path) {
+FolderVerdict ProtectEarlierInstallation(HANDLE folder, const std::wstring& path,
+                                         const std::function<void(const std::wstring&)>& folderChecked) {
     const OwnedDescriptor own = ProgramFolderDescriptor();
     if (!own || !SetKernelObjectSecurity(folder, kProgramFolderParts, own.get())) return FolderVerdict::Unprotected;
-    const InheritedLists lists;
-    return ResetContents(path, lists);
+    const EntryReset reset{folderChecked};
+    return ResetContents(folder, path, reset);
 }
 
 bool HoldsAccessList(HANDLE folder) {
@@ -180,12 +210,13 @@ void RemoveMadeFolders(const std::vector<std::wstring>& folders, size_t from, si
 
 // Held without delete sharing while it is checked and protected: the folder cannot be
 // renamed meanwhile.
-FolderVerdict ProtectFolder(const std::wstring& path, bool earlierInstallation) {
+FolderVerdict ProtectFolder(const InstallFolderRequest& request, bool earlierInstallation) {
+    const std::wstring& path = request.folder;
     const ScopedHandle folder = OpenAsItself(
         path, READ_CONTROL | WRITE_DAC | WRITE_OWNER | FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
         FILE_SHARE_READ | FILE_SHARE_WRITE);
     if (!folder || !IsPlain(folder.Get(), true) || !NamedAsOpened(folder.Get(), path)) return FolderVerdict::Refused;
-    if (earlierInstallation) return ProtectEarlierInstallation(folder.Get(), path);
+    if (earlierInstallation) return ProtectEarlierInstallation(folder.Get(), path, request.folderChecked);
     return HoldsAccessList(folder.Get()) ? FolderVerdict::Ready : FolderVerdict::Unprotected;
 }
 
@@ -216,7 +247,7 @@ FolderVerdict PrepareInstallFolder(const InstallFolderRequest& request) {
             return verdict;
         }
     }
-    const FolderVerdict verdict = ProtectFolder(request.folder, exists);
+    const FolderVerdict verdict = ProtectFolder(request, exists);
     // Nothing of this installation stays behind.
     if (verdict != FolderVerdict::Ready) RemoveMadeFolders(folders, existing, made);
     return verdict;

@@ -3,6 +3,7 @@
 // through no link, under folders no user may rename.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,10 +12,14 @@ namespace installtrust {
 enum class FolderVerdict {
     // The folder is made, or is the earlier installation's, and holds its access list.
     Ready,
-    // Not a folder to install into; nothing was changed: a link on the way to it (or
-    // in an earlier installation), a folder above it that a user may rename or whose
-    // access list a user may change, a folder that exists and holds no earlier
-    // installation, or a path in another form than the plain full one.
+    // Not a folder to install into: a link on the way to it, a folder above it that a
+    // user may rename or whose access list a user may change, a folder that exists and
+    // holds no earlier installation, or a path in another form than the plain full
+    // one; nothing was changed. Or an earlier installation that holds a link, or a
+    // file that has a second name (a hard link: the other name may lie anywhere on the
+    // volume), or a folder that became a link while it was reset: nothing outside the
+    // installation was changed, and nothing was followed; what the installation holds
+    // may have its access list again.
     Refused,
     // The folder, or something an earlier installation left in it, could not be given
     // its access list (a file system without access lists, an entry that cannot be
@@ -31,6 +36,10 @@ struct InstallFolderRequest {
     // Folders that Windows keeps for administrators (the program files folders): the
     // folders from one of them down to the program folder are not weighed again.
     std::vector<std::wstring> systemFolders;
+    // Called with the full path of each folder an earlier installation holds once that
+    // folder is checked and has its access list, before what it holds is listed: a
+    // test changes the folder there.
+    std::function<void(const std::wstring& folder)> folderChecked;
 };
 
 FolderVerdict PrepareInstallFolder(const InstallFolderRequest& request);

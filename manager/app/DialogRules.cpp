@@ -16,6 +16,10 @@ UINT_PTR NextWatchTimerId(const std::vector<UINT_PTR>& pendingIds) {
     return largest + 1;
 }
 
+bool TakesWatchRequest(const std::vector<HWND>& watched, HWND window) {
+    return watched.size() < kMostWatches && std::find(watched.begin(), watched.end(), window) == watched.end();
+}
+
 void FillEnableMenu(HMENU menu, const int (&enable)[kModelRowCount], const CString& emptyText) {
     while (GetMenuItemCount(menu) > 0) DeleteMenu(menu, 0, MF_BYPOSITION);
     for (int row = 0; row < kModelRowCount; ++row) {

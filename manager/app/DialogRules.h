@@ -17,6 +17,12 @@ int TrayIconSizeForDpi(int dpiY);
 // ids of the pending watches.
 UINT_PTR NextWatchTimerId(const std::vector<UINT_PTR>& pendingIds);
 
+// Whether a watch request for window is taken while the watches of watched wait or
+// ask: one watch per window at a time (a stream of requests naming one window makes
+// one watch), and at most kMostWatches.
+constexpr size_t kMostWatches = 16;
+bool TakesWatchRequest(const std::vector<HWND>& watched, HWND window);
+
 // Which process a watch request is about: the window's process, pinned by its id
 // and its creation time (an id may be given to a new process once the old one ended).
 struct WatchedProcess {

@@ -231,6 +231,9 @@ LRESULT CPalmoUIManagerDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
     case WM_MGR_LAUNCH_GIVEN_UP:
         TakeAgentRequests();
         return 0;
+    case WM_MGR_WATCH_ANSWERED:
+        if (!m_bShutDown) TakeWatchAnswers();
+        return 0;
     default: break;
     }
     return CDialog::WindowProc(message, wParam, lParam);
@@ -278,8 +281,11 @@ void CPalmoUIManagerDlg::OnTapdeckIpcMsg(WPARAM code, LPARAM lParam) {
 }
 
 void CPalmoUIManagerDlg::AddWatch(HWND window) {
+    std::vector<HWND> watched;
+    for (const WatchEntry& watch : m_watches) watched.push_back(watch.window);
     WatchedProcess process;
-    if (!IsMainProgramWindow(window) || !IdentifyWindowProcess(window, process)) return;
+    if (!TakesWatchRequest(watched, window) || !IsMainProgramWindow(window) || !IdentifyWindowProcess(window, process))
+        return;
     std::vector<UINT_PTR> pending;
     for (const WatchEntry& watch : m_watches) pending.push_back(watch.timerId);
     const UINT_PTR id = NextWatchTimerId(pending);
@@ -290,15 +296,31 @@ void CPalmoUIManagerDlg::AddWatch(HWND window) {
 void CPalmoUIManagerDlg::OnWatchTimer(UINT_PTR id) {
     KillTimer(id);
     for (auto it = m_watches.begin(); it != m_watches.end(); ++it) {
-        if (it->timerId != id) continue;
-        const WatchEntry watch = *it;
-        m_watches.erase(it);
+        if (it->timerId != id || it->asking) continue;
         // Any program can ask to watch any main program: only one on its way out is
         // ended, one whose window is still there and no longer takes messages. One that
         // answers is at work (or ends by itself) and is left alone.
-        if (!IsStillWatchedProcess(watch.window, watch.process) ||
-            TapdeckWindowAnswers(watch.window, m_hManagerWindow))
+        if (!IsStillWatchedProcess(it->window, it->process)) {
+            m_watches.erase(it);
             return;
+        }
+        it->asking = true;
+        if (!m_watchQuestions.Ask(id, it->window, m_hManagerWindow, m_hWnd, WM_MGR_WATCH_ANSWERED))
+            EndWatch(id, TapdeckWindowAnswers(it->window, m_hManagerWindow));
+        return;
+    }
+}
+
+void CPalmoUIManagerDlg::TakeWatchAnswers() {
+    for (const CWatchQuestions::Answer& answer : m_watchQuestions.TakeAnswers()) EndWatch(answer.watchId, answer.answered);
+}
+
+void CPalmoUIManagerDlg::EndWatch(UINT_PTR id, bool answered) {
+    for (auto it = m_watches.begin(); it != m_watches.end(); ++it) {
+        if (it->timerId != id || !it->asking) continue;
+        const WatchEntry watch = *it;
+        m_watches.erase(it);
+        if (answered) return;
         // Only the process the request was about, if its window is still there: a
         // window handle or process id given to another program meanwhile ends nothing.
         if (HANDLE process = OpenWatchedProcess(watch.window, watch.process, PROCESS_TERMINATE)) {

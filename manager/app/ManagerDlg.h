@@ -12,6 +12,7 @@
 
 #include "agent/LaunchAgent.h"
 #include "app/DialogRules.h"
+#include "app/WatchQuestions.h"
 #include "app/WindowWait.h"
 #include "touchapiloader/TouchApiLoader.h"
 #include "classlib/Dialog.h"
@@ -74,7 +75,12 @@ private:
     void OnTrayMenu(int x, int y);
     void WaitForWindowAndRefresh(HWND window);
     void AddWatch(HWND window);
+    // A watch's time is up: its window is asked on a thread of its own.
     void OnWatchTimer(UINT_PTR id);
+    // The answers of the watches' questions (WM_MGR_WATCH_ANSWERED).
+    void TakeWatchAnswers();
+    // Ends the watch; a window that did not answer has its process ended.
+    void EndWatch(UINT_PTR id, bool answered);
     void OnTrayRetryTimer();
     // The balloon that a main program was given up (the agent's report, posted).
     void ShowLaunchGivenUp();
@@ -138,8 +144,10 @@ private:
         UINT_PTR timerId;
         HWND window;
         WatchedProcess process;
+        bool asking = false;  // its time is up; the question is out
     };
     std::vector<WatchEntry> m_watches;
+    CWatchQuestions m_watchQuestions;
     CSingleWindowWait m_windowWait;
     bool m_bShutDown = false;
     // The quit waits for the touch interface's "safe to unload"; only then does code 5 count.

@@ -29,6 +29,9 @@ constexpr UINT WM_MGR_RETRY_TIMER = 0x8640;
 // WM_APP+1601: the agent gave a main program up; the tray balloon, which belongs to
 // the dialog's thread, tells the user. As above, the report waits in the dialog.
 constexpr UINT WM_MGR_LAUNCH_GIVEN_UP = 0x8641;
+// WM_APP+1602: a watch's question, asked on a thread of its own, has its answer; as
+// above, the answer waits in the dialog.
+constexpr UINT WM_MGR_WATCH_ANSWERED = 0x8642;
 
 // Codes of "Tapdeck AUTOUPDATE Apps IPC Msg" that the manager handles or sends.
 enum AutoUpdateCode : WPARAM {

@@ -42,24 +42,24 @@ bool ImageOfProcessIs(DWORD processId, const CString& fullPath) {
     return same;
 }
 
-BOOL AnyProcessHasImage(const CString& fullPath) {
+void AddProcessesWithImage(const CString& fullPath, std::vector<DWORD>& found) {
     ProcessSnapshot snapshot;
-    if (!snapshot.IsValid()) return FALSE;
+    if (!snapshot.IsValid()) return;
     PROCESSENTRY32W entry = {};
     entry.dwSize = sizeof(entry);
     for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more; more = Process32NextW(snapshot.Get(), &entry)) {
-        if (ImageOfProcessIs(entry.th32ProcessID, fullPath)) return TRUE;
+        if (ImageOfProcessIs(entry.th32ProcessID, fullPath)) found.push_back(entry.th32ProcessID);
         entry.dwSize = sizeof(entry);
     }
-    return FALSE;
 }
 
-BOOL AnyProcessHasModule(LPCWSTR fullPath) {
+void AddProcessesWithModule(LPCWSTR fullPath, std::vector<DWORD>& found) {
     CTaskManager tasks;
-    if (!tasks.Refresh()) return FALSE;
-    for (int i = 0; i < tasks.GetProcessCount(); ++i)
-        if (ProcessRunsProgram(*tasks.GetProcessByIndex(i), fullPath)) return TRUE;
-    return FALSE;
+    if (!tasks.Refresh()) return;
+    for (int i = 0; i < tasks.GetProcessCount(); ++i) {
+        const CExeModuleInstance& process = *tasks.GetProcessByIndex(i);
+        if (ProcessRunsProgram(process, fullPath)) found.push_back(process.GetProcessId());
+    }
 }
 
 }  // namespace
@@ -77,8 +77,12 @@ bool ProcessRunsProgram(const CExeModuleInstance& process, LPCWSTR fullPath) {
     return false;
 }
 
-BOOL IsProcessRunning(LPCWSTR fullPath) {
-    if (!fullPath || !*fullPath) return FALSE;
-    if (CanQueryProcessImagePath()) return AnyProcessHasImage(fullPath);
-    return AnyProcessHasModule(fullPath);
+std::vector<DWORD> ProcessesRunning(LPCWSTR fullPath) {
+    std::vector<DWORD> found;
+    if (!fullPath || !*fullPath) return found;
+    if (CanQueryProcessImagePath()) AddProcessesWithImage(fullPath, found);
+    else AddProcessesWithModule(fullPath, found);
+    return found;
 }
+
+BOOL IsProcessRunning(LPCWSTR fullPath) { return ProcessesRunning(fullPath).empty() ? FALSE : TRUE; }

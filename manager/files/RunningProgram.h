@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <vector>
+
 #include "taskmgr/ModuleInstance.h"
 
 // TRUE when a running process was started from the program file at fullPath (compared
@@ -14,6 +16,8 @@
 // must be named like the process and have that full path. Takes a fresh process
 // snapshot.
 BOOL IsProcessRunning(LPCWSTR fullPath);
+// The ids of the processes that run the program file at fullPath, told the same way.
+std::vector<DWORD> ProcessesRunning(LPCWSTR fullPath);
 
 // The module-list test for one process of a snapshot.
 bool ProcessRunsProgram(const CExeModuleInstance& process, LPCWSTR fullPath);

@@ -194,12 +194,7 @@ std::vector<HWND> WindowsOfProcess(DWORD processId) {
         windows.push_back(topLevel);
         EnumChildWindows(topLevel, CollectChild, reinterpret_cast<LPARAM>(&windows));
     }
-    for (HWND window = FindWindowExW(HWND_MESSAGE, nullptr, nullptr, nullptr); window;
-         window = FindWindowExW(HWND_MESSAGE, window, nullptr, nullptr)) {
-        DWORD owner = 0;
-        GetWindowThreadProcessId(window, &owner);
-        if (owner == processId) windows.push_back(window);
-    }
+    for (HWND window : MessageOnlyWindowsOfProcess(processId)) windows.push_back(window);
     return windows;
 }
 

@@ -87,11 +87,14 @@ int InstallSilently(const std::wstring& folder) {
     return RunAndWait(commandLine, kInstallerTimeoutMs);
 }
 
-bool UninstallSilently(const std::wstring& programFolder) {
+bool UninstallSilently(const std::wstring& programFolder, bool folderStays) {
     const std::wstring uninstaller = programFolder + L"\\Uninstall.exe";
     if (RunAndWait(Quoted(uninstaller) + L" /S", kInstallerTimeoutMs) != 0) return false;
     // The uninstaller hands over to a copy of itself, which removes the program folder
-    // last (when nothing but the product's files was in it).
+    // last (when nothing but the product's files was in it), right after itself. The
+    // folder is never listed meanwhile: a listing holds it open, and the removal could
+    // meet it.
+    if (folderStays) return PumpUntil([&] { return !FileExists(uninstaller); }, kInstallerTimeoutMs);
     PumpUntil([&] { return GetFileAttributesW(programFolder.c_str()) == INVALID_FILE_ATTRIBUTES; },
               kInstallerTimeoutMs);
     return !FileExists(uninstaller);

@@ -31,8 +31,10 @@ std::wstring InstallerPath();
 int InstallSilently(const std::wstring& folder = std::wstring());
 // Runs the installation's uninstaller silently and waits until it has removed the
 // program folder (it works from a copy of its own; a folder that holds files of
-// others stays, and the wait ends after a minute). False when it failed.
-bool UninstallSilently(const std::wstring& programFolder);
+// others stays, and the wait ends after five minutes). False when it failed.
+// folderStays: the folder holds what the uninstaller leaves; the wait ends once the
+// uninstaller has deleted itself, the last it removes before the folder.
+bool UninstallSilently(const std::wstring& programFolder, bool folderStays = false);
 
 // HKEY_LOCAL_MACHINE text and number values; empty / the default when missing.
 std::wstring ReadMachineText(const std::wstring& key, const wchar_t* value);

@@ -18,7 +18,8 @@ public:
     CWnd& operator=(const CWnd&) = delete;
 
     // className null: the library's own window class of this module.
-    // parent HWND_MESSAGE makes a message-only window.
+    // parent HWND_MESSAGE makes a message-only window, which a WM_CLOSE does not end:
+    // only DestroyWindow does.
     virtual BOOL CreateEx(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
                           int width, int height, HWND parent, HMENU idOrMenu, LPVOID param = nullptr);
     // A hidden message-only window of the library's class.
@@ -90,4 +91,7 @@ protected:
     static LPCWSTR LibraryWindowClass();
 
     WNDPROC m_pfnSuper = nullptr;  // the original procedure of a subclassed window
+
+private:
+    bool m_bMessageOnly = false;
 };

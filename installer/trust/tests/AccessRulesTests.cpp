@@ -2,6 +2,7 @@
 // read from the access lists Windows gives its own folders and those users make.
 #include <gtest/gtest.h>
 
+#include <windows.h>
 #include <sddl.h>
 
 #include "AccessRules.h"

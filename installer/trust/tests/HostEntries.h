@@ -3,6 +3,9 @@
 //   - a socket, which Wine lists as a file but cannot open: that is how an entry
 //     whose access list cannot be set shows under Wine (on Windows, administrators
 //     reach every entry with their backup and restore privileges);
+//   - a folder moved by the host's own tool, which Wine's sharing rules do not stop:
+//     it stands in for a change Windows lets a user make to a folder the installer
+//     holds open (a folder emptied and turned into a junction in place);
 //   - the removal of a socket or of a folder link (FolderLink.h), which Wine's own
 //     calls leave in place (it removes a link to a folder as the folder it leads to,
 //     and fails).
@@ -50,6 +53,15 @@ inline bool MakeHostSocket(const std::string& folder, const std::string& name) {
     return hostentries::RunOnHost("Z:\\usr\\bin\\python3 -c \"import os, socket; os.chdir('" + hostFolder +
                                       "'); socket.socket(socket.AF_UNIX).bind('" + name + "')\"",
                                   folder + "\\" + name, true);
+}
+
+// Moves the folder from to the path to (whose parent exists); true once from is gone.
+inline bool MoveOnHost(const std::string& from, const std::string& to) {
+    const std::string hostFrom = linktest::HostPathOf(from);
+    const std::string hostParent = linktest::HostPathOf(to.substr(0, to.rfind('\\')));
+    if (hostFrom.empty() || hostParent.empty()) return false;
+    const std::string name = to.substr(to.rfind('\\') + 1);
+    return hostentries::RunOnHost("Z:\\bin\\mv \"" + hostFrom + "\" \"" + hostParent + "/" + name + "\"", from, false);
 }
 
 // Removes the socket or link at path (never what a link leads to); true once it is gone.

@@ -154,4 +154,64 @@ TEST_F(InstallFolderTest, AnEarlierInstallationWhoseContentCannotBeProtectedIsNo
     EXPECT_TRUE(RemoveHostEntry(Narrow(folder) + "\\Unreachable"));
 }
 
+// Nothing outside the earlier installation has its owner or access list changed,
+// whatever the installation holds. A second name of a file elsewhere (a hard link,
+// which a user may make to a file of another) is refused, wherever it lies: resetting
+// it would reset the file elsewhere.
+TEST_F(InstallFolderTest, AnEarlierInstallationHoldingAHardLinkIsRefusedAndTheFileElsewhereKeepsItsList) {
+    const std::wstring folder = Base() + L"\\Tapdeck", victim = Elsewhere() + L"\\Victim.txt";
+    for (const std::wstring& made : {folder, folder + L"\\Lang"}) ASSERT_TRUE(CreateDirectoryW(made.c_str(), nullptr));
+    WriteText(folder + L"\\Tapdeck.exe", "earlier");
+    WriteText(victim, "someone else's");
+    ASSERT_NE(std::vector<std::wstring>(), OpenToUsers(victim));
+    const std::wstring victimSecurity = SecurityText(victim);
+
+    const struct {
+        const char* what;
+        std::wstring link;
+    } cases[] = {
+        {"in the folder itself", folder + L"\\Added.dll"},
+        {"in a folder it holds", folder + L"\\Lang\\TD_ENG.dat"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(CreateHardLinkW(c.link.c_str(), victim.c_str(), nullptr));
+        EXPECT_EQ(FolderVerdict::Refused, PrepareInstallFolder(Request(folder, true)));
+        EXPECT_EQ(victimSecurity, SecurityText(victim)) << "the reset changed the file elsewhere";
+        EXPECT_EQ("someone else's", ReadText(victim));
+        ASSERT_TRUE(DeleteFileW(c.link.c_str()));
+    }
+}
+
+// A folder of the earlier installation that becomes a link after it was checked is
+// never followed: what the link leads to keeps its owner and access list, and the
+// folder is refused. Here the host moves the checked folder away and puts a link in
+// its place (Windows and Wine let no program rename a folder the installer holds; on
+// Windows a user could turn it into a junction in place, which Wine cannot show).
+TEST_F(InstallFolderTest, AFolderThatBecomesALinkAfterItsCheckIsNotFollowed) {
+    const std::wstring folder = Base() + L"\\Tapdeck", lang = folder + L"\\Lang", target = Elsewhere() + L"\\Target";
+    for (const std::wstring& made : {folder, lang, target}) ASSERT_TRUE(CreateDirectoryW(made.c_str(), nullptr));
+    WriteText(lang + L"\\TD_ENG.dat", "earlier");
+    WriteText(target + L"\\Victim.txt", "someone else's");
+    const std::vector<std::wstring> elsewhere = {target, target + L"\\Victim.txt"};
+    std::vector<std::wstring> securityBefore;
+    for (const std::wstring& path : elsewhere) {
+        ASSERT_NE(std::vector<std::wstring>(), OpenToUsers(path)) << testing::PrintToString(path);
+        securityBefore.push_back(SecurityText(path));
+    }
+
+    InstallFolderRequest request = Request(folder, true);
+    bool turned = false;
+    request.folderChecked = [&](const std::wstring& checked) {
+        if (checked != lang || turned) return;
+        ASSERT_TRUE(MoveOnHost(Narrow(lang), Narrow(Base() + L"\\Moved")));
+        ASSERT_NO_FATAL_FAILURE(Link(lang, target));
+        turned = true;
+    };
+    EXPECT_EQ(FolderVerdict::Refused, PrepareInstallFolder(request));
+    ASSERT_TRUE(turned) << "the folder was never handed to the test once checked";
+    for (size_t i = 0; i < elsewhere.size(); ++i)
+        EXPECT_EQ(securityBefore[i], SecurityText(elsewhere[i])) << testing::PrintToString(elsewhere[i]);
+}
+
 }  // namespace

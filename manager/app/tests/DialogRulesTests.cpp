@@ -21,6 +21,19 @@ TEST(WatchTimers, EachRequestGetsTheNextFreeId) {
     EXPECT_EQ(3006u, NextWatchTimerId({3005, 3001}));
 }
 
+TEST(WatchTimers, OneWatchPerWindowAtATimeAndAFewInAll) {
+    std::vector<HWND> watched;
+    for (INT_PTR i = 1; i <= static_cast<INT_PTR>(kMostWatches); ++i) {
+        const HWND window = reinterpret_cast<HWND>(i);
+        EXPECT_TRUE(TakesWatchRequest(watched, window)) << i;
+        watched.push_back(window);
+        EXPECT_FALSE(TakesWatchRequest(watched, window)) << i << " again while its watch is pending";
+    }
+    EXPECT_FALSE(TakesWatchRequest(watched, reinterpret_cast<HWND>(INT_PTR{1000})));
+    watched.erase(watched.begin());
+    EXPECT_TRUE(TakesWatchRequest(watched, reinterpret_cast<HWND>(INT_PTR{1})));  // its watch ended
+}
+
 CString ItemText(HMENU menu, int position) {
     wchar_t text[64] = {};
     GetMenuStringW(menu, position, text, 64, MF_BYPOSITION);

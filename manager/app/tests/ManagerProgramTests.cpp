@@ -471,6 +471,33 @@ TEST_F(ManagerWithFakeTouchTest, AMainProgramThatStillAnswersIsNotEndedWhoeverAs
     EXPECT_TRUE(tapdeck.IsRunning());
 }
 
+// A stream of watch requests naming one main program makes one watch: when its time is
+// up the program is asked once, not once per request. A request naming another main
+// program, sent once that question came, is asked five seconds later, when every watch
+// of the stream would have asked long before.
+TEST_F(ManagerWithFakeTouchTest, AStreamOfWatchRequestsNamingOneMainProgramAsksItOnce) {
+    ASSERT_TRUE(CopyFileW(m_install / L"Tapdeck.exe", m_install / L"Second.exe", FALSE));
+    CChildProcess tapdeck, second;
+    ASSERT_TRUE(tapdeck.StartProgram(m_install / L"Tapdeck.exe", L"/device 0000"));
+    ASSERT_TRUE(second.StartProgram(m_install / L"Second.exe", L"/device 0001"));
+    const HWND window = MainProgramWindow(tapdeck), other = MainProgramWindow(second);
+    ASSERT_NE(nullptr, window);
+    ASSERT_NE(nullptr, other);
+    ASSERT_TRUE(StartManager());
+    // The touch start's refresh asks every main program once.
+    ASSERT_TRUE(LogContains("Tapdeck.exe: code 1000")) << ReadLog(m_log);
+    ASSERT_TRUE(LogContains("Second.exe: code 1000")) << ReadLog(m_log);
+    const size_t asked = Count("Tapdeck.exe: code 1000"), otherAsked = Count("Second.exe: code 1000");
+
+    for (int i = 0; i < 20; ++i) SendToManager(TapdeckIpcMessage(), TD_AGENT_WATCH_ME, reinterpret_cast<LPARAM>(window));
+    ASSERT_TRUE(PumpUntil([&] { return Count("Tapdeck.exe: code 1000") > asked; }, 30000)) << ReadLog(m_log);
+    SendToManager(TapdeckIpcMessage(), TD_AGENT_WATCH_ME, reinterpret_cast<LPARAM>(other));
+    ASSERT_TRUE(PumpUntil([&] { return Count("Second.exe: code 1000") > otherAsked; }, 30000)) << ReadLog(m_log);
+    EXPECT_EQ(asked + 1, Count("Tapdeck.exe: code 1000")) << ReadLog(m_log);
+    EXPECT_TRUE(tapdeck.IsRunning());
+    EXPECT_TRUE(second.IsRunning());
+}
+
 TEST_F(ManagerWithFakeTouchTest, AQuitWhileTheTouchInterfaceStartsUnloadsItOnlyAfterItsInitReturns) {
     SetEnvironmentVariableW(L"MANAGER_FAKE_TOUCH_INIT_WAIT_MS", L"4000");
     ASSERT_TRUE(StartManager());

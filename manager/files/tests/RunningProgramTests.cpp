@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "classlib/String.h"
@@ -60,6 +61,12 @@ TEST(RunningProgram, FindsThisTestProgramAmongTheRunningProcesses) {
     const CString folder = own.Left(own.ReverseFind(L'\\') + 1);
     EXPECT_FALSE(IsProcessRunning(folder + L"NotRunning.exe"));
     EXPECT_FALSE(IsProcessRunning(L""));
+
+    // The processes themselves, this one among them (other tests of this program may
+    // run beside it).
+    const std::vector<DWORD> running = ProcessesRunning(otherCase);
+    EXPECT_NE(running.end(), std::find(running.begin(), running.end(), GetCurrentProcessId()));
+    EXPECT_TRUE(ProcessesRunning(folder + L"NotRunning.exe").empty());
 }
 
 }  // namespace

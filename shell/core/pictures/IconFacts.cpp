@@ -1,6 +1,7 @@
 // An icon file's sizes: every image it holds. The directory gives each image's size
 // in a byte (0 for 256), but the image itself, a PNG or a device-independent bitmap,
-// carries the size a decoder allocates by.
+// carries the size a decoder allocates by. A cursor file is laid out the same way,
+// and a program's icon resources hold such images one by one.
 #include "pictures/PictureFormats.h"
 
 namespace {
@@ -9,6 +10,9 @@ constexpr size_t kDirectoryStart = 6;
 constexpr size_t kEntrySize = 16;
 constexpr uint32_t kCoreHeaderSize = 12;
 const uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+
+const uint8_t kIconFile[4] = {0, 0, 1, 0};
+const uint8_t kCursorFile[4] = {0, 0, 2, 0};
 
 long long DirectorySide(uint8_t value) { return value == 0 ? 256 : value; }
 
@@ -51,6 +55,27 @@ PictureFacts ReadIconFacts(CPictureBytes bytes) {
         TakeLargerSize(&facts, width, height);
         TakeLargerSize(&facts, DirectorySide(bytes.U8(entry)), DirectorySide(bytes.U8(entry + 1)));
     }
+    facts.sized = true;
+    return facts;
+}
+
+PictureFacts ReadIconFileFacts(const uint8_t* data, size_t size) {
+    CPictureBytes bytes(data, size);
+    if (!bytes.Matches(0, kIconFile, sizeof(kIconFile)) && !bytes.Matches(0, kCursorFile, sizeof(kCursorFile)))
+        return PictureFacts();
+    PictureFacts facts = ReadIconFacts(bytes);
+    facts.heldPixels = PixelCount(facts.width, facts.height);
+    return facts;
+}
+
+PictureFacts ReadIconImageFacts(const uint8_t* data, size_t size) {
+    CPictureBytes bytes(data, size);
+    PictureFacts facts;
+    facts.format = PictureFormat::icon;
+    long long width = 0, height = 0;
+    if (!ReadImageSize(bytes, 0, &width, &height)) return facts;
+    TakeLargerSize(&facts, width, height);
+    facts.heldPixels = PixelCount(width, height);
     facts.sized = true;
     return facts;
 }

@@ -2,7 +2,13 @@
 // segments that is not a marker, and any number of 0xFF fill bytes before one, then
 // skip each segment by its length. The reader walks the same way to the end of the
 // image and takes every frame header it meets, wherever in the file it lies.
+//
+// A photo's Exif data may name a thumbnail: a second JPEG in the file (or a size of
+// uncompressed pixels), which decoders hand out when they are asked for a thumbnail,
+// decoding it by its own frame header. That size is read too and bounded like the
+// photo's own: a photo whose thumbnail's size cannot be read is never decoded.
 #include "pictures/PictureFormats.h"
+#include "pictures/TiffReader.h"
 
 namespace {
 
@@ -10,7 +16,11 @@ constexpr uint8_t kMarkerPrefix = 0xFF;
 constexpr uint8_t kStuffedZero = 0x00;  // 0xFF 0x00 inside scan data is no marker
 constexpr uint8_t kApp1 = 0xE1;
 constexpr uint8_t kEndOfImage = 0xD9;
-constexpr uint16_t kExifOrientationTag = 0x0112;
+const uint8_t kStartOfImage[2] = {0xFF, 0xD8};
+constexpr size_t kExifTiffHeader = 6;  // after "Exif" and two zero bytes
+// Photos carry one Exif segment. A file naming more thumbnails than this is refused
+// rather than walked again for each of them.
+constexpr int kMostThumbnails = 4;
 
 bool IsStartOfFrame(uint8_t marker) {
     return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
@@ -19,25 +29,65 @@ bool IsStartOfFrame(uint8_t marker) {
 // Markers that stand alone, without a length: TEM, the restarts RST0..7 and SOI.
 bool StandsAlone(uint8_t marker) { return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8); }
 
-// The orientation in an APP1 segment's data (after its length field); 0 when none.
-int ExifOrientation(CPictureBytes data) {
-    if (!data.Matches(0, "Exif\0\0", 6)) return 0;
-    CPictureBytes tiff = data.From(6);
-    const bool bigEndian = tiff.Matches(0, "MM", 2);
-    auto u16 = [&](size_t at) { return bigEndian ? tiff.Be16(at) : tiff.Le16(at); };
-    auto u32 = [&](size_t at) { return bigEndian ? tiff.Be32(at) : tiff.Le32(at); };
-    if (u16(2) != 42) return 0;
-    const size_t ifd = u32(4);
-    const size_t count = u16(ifd);
-    for (size_t i = 0; i < count && !tiff.Overrun(); ++i) {
-        const size_t entry = ifd + 2 + 12 * i;
-        if (!tiff.Has(entry, 12)) return 0;
-        if (u16(entry) == kExifOrientationTag) {
-            const int value = u16(entry + 8);
-            return value == 0 ? 1 : value;
+// What an APP1 Exif segment tells beside the photo's own frame.
+struct ExifFacts {
+    int orientation = 0;  // 0: none told
+    // The thumbnail of IFD1: the size it gives (an uncompressed thumbnail's pixels), and
+    // where a JPEG thumbnail begins, counted from the TIFF header.
+    long long thumbnailWidth = 0;
+    long long thumbnailHeight = 0;
+    bool namesJpegThumbnail = false;
+    size_t jpegThumbnailAt = 0;
+    bool thumbnailSizeUnreadable = false;
+};
+
+void ReadThumbnailDirectory(CTiffReader& tiff, size_t directory, ExifFacts* exif) {
+    if (!tiff.Has(directory, 2)) return;
+    const size_t count = tiff.U16(directory);
+    bool offsetGiven = false, lengthGiven = false;
+    for (size_t i = 0; i < count; ++i) {
+        const size_t entry = directory + 2 + kTiffEntrySize * i;
+        if (!tiff.Has(entry, kTiffEntrySize)) break;
+        const uint16_t tag = tiff.U16(entry);
+        long long* size = tag == kTagImageWidth ? &exif->thumbnailWidth
+                        : tag == kTagImageLength ? &exif->thumbnailHeight : nullptr;
+        long long value = 0;
+        const bool read = tiff.EntryValue(entry, &value);
+        if (size) {
+            if (!read) exif->thumbnailSizeUnreadable = true;
+            else if (value > *size) *size = value;  // a repeated entry: the larger one
+        } else if (tag == kTagJpegThumbnailOffset && read) {
+            exif->jpegThumbnailAt = static_cast<size_t>(value);
+            offsetGiven = true;
+        } else if (tag == kTagJpegThumbnailLength && read) {
+            lengthGiven = value > 0;  // decoders copy the thumbnail by its length: none without one
         }
     }
-    return 0;
+    exif->namesJpegThumbnail = offsetGiven && lengthGiven;
+}
+
+// The facts of an APP1 segment's data (after its length field).
+ExifFacts ReadExif(CPictureBytes data) {
+    ExifFacts exif;
+    if (!data.Matches(0, "Exif\0\0", kExifTiffHeader)) return exif;
+    CTiffReader tiff(data.From(kExifTiffHeader));
+    if (tiff.U16(2) != kTiffClassicVersion) return exif;
+    const size_t ifd0 = tiff.U32(4);
+    if (!tiff.Has(ifd0, 2)) return exif;
+    const size_t count = tiff.U16(ifd0);
+    for (size_t i = 0; i < count; ++i) {
+        const size_t entry = ifd0 + 2 + kTiffEntrySize * i;
+        if (!tiff.Has(entry, kTiffEntrySize)) return exif;
+        if (tiff.U16(entry) == kTagOrientation && exif.orientation == 0) {
+            const int value = tiff.U16(entry + 8);  // decoders take the first two bytes whatever the type
+            exif.orientation = value == 0 ? 1 : value;
+        }
+    }
+    const size_t link = ifd0 + 2 + kTiffEntrySize * count;
+    if (tiff.Has(link, 4)) {
+        if (const size_t ifd1 = tiff.U32(link)) ReadThumbnailDirectory(tiff, ifd1, &exif);
+    }
+    return exif;
 }
 
 // The position of the next marker's code from at on (past fill bytes), or the size.
@@ -53,14 +103,37 @@ size_t NextMarker(CPictureBytes& bytes, size_t at) {
     return bytes.Size();
 }
 
-}  // namespace
+PictureFacts ReadJpeg(CPictureBytes bytes, bool withThumbnails);
 
-PictureFacts ReadJpegFacts(CPictureBytes bytes) {
+// Joins the size of the thumbnail an Exif segment names to the photo's facts; false
+// when a thumbnail is named whose size cannot be read. tiffHeader: where the
+// segment's TIFF header lies in the photo's bytes, which the thumbnail's offset counts from.
+bool TakeThumbnail(CPictureBytes& bytes, size_t tiffHeader, const ExifFacts& exif, PictureFacts* facts,
+                   int* thumbnailsRead) {
+    if (exif.thumbnailSizeUnreadable) return false;
+    TakeLargerSize(facts, exif.thumbnailWidth, exif.thumbnailHeight);
+    if (!exif.namesJpegThumbnail) return true;
+    // An offset beyond the file names no byte that any decoder could read.
+    if (exif.jpegThumbnailAt >= bytes.Size() - tiffHeader) return true;
+    if (++*thumbnailsRead > kMostThumbnails) return false;
+    // Read on to the thumbnail's end of image, past its stated length if need be: a
+    // decoder that takes more than the length meets nothing this walk does not.
+    const CPictureBytes thumbnail = bytes.From(tiffHeader + exif.jpegThumbnailAt);
+    if (!thumbnail.Matches(0, kStartOfImage, sizeof(kStartOfImage))) return false;
+    // A thumbnail's own Exif data is not read: no decoder asks a thumbnail for its thumbnail.
+    const PictureFacts embedded = ReadJpeg(thumbnail, false);
+    if (!embedded.sized) return false;
+    TakeLargerSize(facts, embedded.width, embedded.height);
+    return true;
+}
+
+PictureFacts ReadJpeg(CPictureBytes bytes, bool withThumbnails) {
     PictureFacts facts;
     facts.format = PictureFormat::jpeg;
     bool frameRead = false;
-    bool frameUnreadable = false;
+    bool unreadable = false;
     bool orientationRead = false;
+    int thumbnailsRead = 0;
     for (size_t at = NextMarker(bytes, 2); at < bytes.Size(); at = NextMarker(bytes, at)) {
         const uint8_t marker = bytes.U8(at);
         const size_t segment = at + 1;  // the length field
@@ -74,24 +147,30 @@ PictureFacts ReadJpegFacts(CPictureBytes bytes) {
         if (IsStartOfFrame(marker)) {
             // Precision, then height and width; decoders read them whatever the length says.
             if (!bytes.Has(segment + 2, 5)) {
-                frameUnreadable = true;
+                unreadable = true;
                 break;
             }
             const long long height = bytes.Be16(segment + 3);
             const long long width = bytes.Be16(segment + 5);
-            if (width == 0 || height == 0) frameUnreadable = true;  // a size told later, if at all
+            if (width == 0 || height == 0) unreadable = true;  // a size told later, if at all
             TakeLargerSize(&facts, width, height);
             frameRead = true;
-        } else if (marker == kApp1 && !orientationRead && length >= 2 && bytes.Has(segment + 2, length - 2)) {
-            const int orientation = ExifOrientation(CPictureBytes(bytes.Data() + segment + 2, length - 2));
-            if (orientation) {
-                facts.orientation = orientation;
+        } else if (marker == kApp1 && length >= 2 && bytes.Has(segment + 2, length - 2)) {
+            const ExifFacts exif = ReadExif(CPictureBytes(bytes.Data() + segment + 2, length - 2));
+            if (exif.orientation && !orientationRead) {
+                facts.orientation = exif.orientation;
                 orientationRead = true;
             }
+            if (withThumbnails && !TakeThumbnail(bytes, segment + 2 + kExifTiffHeader, exif, &facts, &thumbnailsRead))
+                unreadable = true;
         }
         // A length below 2 skips nothing beyond the length field itself.
         at = segment + (length < 2 ? 2 : length);
     }
-    facts.sized = frameRead && !frameUnreadable;
+    facts.sized = frameRead && !unreadable;
     return facts;
 }
+
+}  // namespace
+
+PictureFacts ReadJpegFacts(CPictureBytes bytes) { return ReadJpeg(bytes, true); }

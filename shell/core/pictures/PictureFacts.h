@@ -14,8 +14,8 @@ struct PictureFacts {
     // Every size a decoder allocates by was read. Bytes of no known format, and a
     // picture whose sizes could not all be read, are never decoded.
     bool sized = false;
-    // The largest width and height that any frame, page, tile, icon image or
-    // canvas of the picture takes.
+    // The largest width and height that any frame, page, tile, icon image, canvas
+    // or embedded thumbnail of the picture takes.
     long long width = 0;
     long long height = 0;
     // The pixels a decoder may hold at once: a GIF's frames together (some decoders
@@ -26,6 +26,12 @@ struct PictureFacts {
 
 // Reads the facts from the whole file's bytes.
 PictureFacts ReadPictureFacts(const uint8_t* data, size_t size);
+// The facts of what the system's icon functions decode, read the same way: an icon
+// or cursor file's bytes, and one image of an icon as such a file or a program's icon
+// resource holds it (a PNG, or a device-independent bitmap whose height counts its
+// mask too).
+PictureFacts ReadIconFileFacts(const uint8_t* data, size_t size);
+PictureFacts ReadIconImageFacts(const uint8_t* data, size_t size);
 
 // The largest picture decoded: far above any screen or camera picture the programs show.
 constexpr long long kMaxDecodedPixels = 64LL * 1024 * 1024;

@@ -71,3 +71,35 @@ DWORD WaitAnsweringSentMessages(HANDLE handle, DWORD timeoutMs) {
         AnswerSentMessages();
     }
 }
+
+bool TakeMutexDispatchingMessages(HANDLE mutex, DWORD timeoutMs, bool* quitTaken) {
+    bool quitting = false;
+    int exitCode = 0;
+    bool taken = false;
+    const DWORD start = GetTickCount();
+    for (;;) {
+        DWORD wait = INFINITE;
+        if (timeoutMs != INFINITE) {
+            const DWORD elapsed = GetTickCount() - start;
+            if (elapsed >= timeoutMs) {
+                const DWORD last = WaitForSingleObject(mutex, 0);
+                taken = last == WAIT_OBJECT_0 || last == WAIT_ABANDONED;
+                break;
+            }
+            wait = timeoutMs - elapsed;
+        }
+        const DWORD result = MsgWaitForMultipleObjects(1, &mutex, FALSE, wait, QS_ALLINPUT);
+        if (result == WAIT_OBJECT_0 || result == WAIT_ABANDONED_0) {
+            taken = true;
+            break;
+        }
+        if (result != WAIT_OBJECT_0 + 1) break;  // time-out, or a handle that cannot be waited on
+        if (DispatchQueued(&exitCode)) {
+            quitting = true;
+            break;
+        }
+    }
+    if (quitting) PostQuitMessage(exitCode);
+    if (quitTaken) *quitTaken = quitting;
+    return taken;
+}

@@ -18,3 +18,9 @@ bool WaitDispatchingMessages(HANDLE handle, DWORD timeoutMs = INFINITE, bool* qu
 // messages stay queued. The wait's result: WAIT_OBJECT_0 or WAIT_ABANDONED_0 when the
 // handle was signalled (or the mutex taken), WAIT_TIMEOUT, or WAIT_FAILED.
 DWORD WaitAnsweringSentMessages(HANDLE handle, DWORD timeoutMs);
+
+// Takes the mutex, dispatching every message meanwhile, for at most timeoutMs. A quit
+// request ends the wait at once, the mutex not taken, and is posted again for the main
+// loop (quitTaken, when given, tells whether one came). true when the mutex was taken,
+// also from an owner that ended without letting it go.
+bool TakeMutexDispatchingMessages(HANDLE mutex, DWORD timeoutMs, bool* quitTaken = nullptr);

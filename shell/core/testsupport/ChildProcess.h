@@ -22,15 +22,16 @@ public:
     CChildProcess& operator=(const CChildProcess&) = delete;
 
     // The command line as a start-up entry holds it (program, when given, names the
-    // file to run); the child shares this console.
-    bool Start(std::wstring commandLine, LPCWSTR program = nullptr) {
+    // file to run); the child shares this console. creationFlags as CreateProcess
+    // takes them (CREATE_SUSPENDED: a process that runs the program and does nothing).
+    bool Start(std::wstring commandLine, LPCWSTR program = nullptr, DWORD creationFlags = 0) {
         STARTUPINFOW startup = {sizeof(startup)};
-        return CreateProcessW(program, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                              &m_info) != FALSE;
+        return CreateProcessW(program, &commandLine[0], nullptr, nullptr, FALSE, creationFlags, nullptr, nullptr,
+                              &startup, &m_info) != FALSE;
     }
     // The program with its path quoted, then the arguments.
-    bool StartProgram(const CString& path, LPCWSTR arguments = L"") {
-        return Start(L"\"" + std::wstring(path.GetString()) + L"\" " + arguments, path);
+    bool StartProgram(const CString& path, LPCWSTR arguments = L"", DWORD creationFlags = 0) {
+        return Start(L"\"" + std::wstring(path.GetString()) + L"\" " + arguments, path, creationFlags);
     }
 
     bool IsRunning() const { return m_info.hProcess && WaitForSingleObject(m_info.hProcess, 0) == WAIT_TIMEOUT; }

@@ -30,6 +30,18 @@ inline std::vector<HWND> TopLevelWindowsOfProcess(DWORD processId) {
     return search.windows;
 }
 
+// The message-only windows a process owns: any program of the session finds them so.
+inline std::vector<HWND> MessageOnlyWindowsOfProcess(DWORD processId) {
+    std::vector<HWND> windows;
+    for (HWND window = FindWindowExW(HWND_MESSAGE, nullptr, nullptr, nullptr); window;
+         window = FindWindowExW(HWND_MESSAGE, window, nullptr, nullptr)) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner == processId) windows.push_back(window);
+    }
+    return windows;
+}
+
 // The manager's dialog: once hidden, the child of an invisible top-level window of
 // its own. Null when the process shows none.
 inline HWND ManagerDialogOfProcess(DWORD processId) {

@@ -6,6 +6,7 @@
 
 #include "classlib/DibSurface.h"
 #include "imghelper/GdipImgHelper.h"
+#include "shellicons/IconBounds.h"
 #include "taskmgr/ProcessImagePath.h"
 #include "taskmgr/TaskManager.h"
 #include "winlist/WinMan.h"
@@ -49,9 +50,9 @@ HICON LoadChosenIcon(HMODULE module, LPCWSTR groupName, int wantedSize, int* out
     HRSRC iconInfo = FindResourceW(module, MAKEINTRESOURCEW(chosen.iconId), MAKEINTRESOURCEW(3) /* RT_ICON */);
     HGLOBAL iconData = iconInfo ? LoadResource(module, iconInfo) : nullptr;
     BYTE* bits = iconData ? static_cast<BYTE*>(LockResource(iconData)) : nullptr;
-    if (!bits) return nullptr;
-    HICON created = CreateIconFromResourceEx(bits, SizeofResource(module, iconInfo), TRUE, 0x30000, chosen.width,
-                                             chosen.height, LR_DEFAULTCOLOR);
+    const DWORD size = SizeofResource(module, iconInfo);
+    if (!bits || !IsIconImageWithinBounds(bits, size)) return nullptr;
+    HICON created = CreateIconFromResourceEx(bits, size, TRUE, 0x30000, chosen.width, chosen.height, LR_DEFAULTCOLOR);
     if (!created) return nullptr;
     HICON copy = CopyIcon(created);
     DestroyIcon(created);
@@ -99,7 +100,7 @@ bool PictureFromIcon(HICON icon, int size, CGdipImgHelper* picture) {
 }  // namespace
 
 HBITMAP GetShellThumbnail(LPCWSTR path) {
-    if (!path || !*path) return nullptr;
+    if (!path || !*path || !AreFileIconsWithinBounds(path)) return nullptr;
     HMODULE shell = GetModuleHandleW(L"shell32.dll");
     auto create = shell ? reinterpret_cast<SHCreateItemFromParsingNameFn>(
                               GetProcAddress(shell, "SHCreateItemFromParsingName"))
@@ -177,7 +178,7 @@ HRESULT ExtractModuleIcon(HICON* outIcon, LPCWSTR modulePath, int wantedSize, in
 
 bool LoadFileIcon(LPCWSTR path, HICON* outIcon) {
     *outIcon = nullptr;
-    if (!path) return false;
+    if (!path || !AreFileIconsWithinBounds(path)) return false;
     if (!EndsWithExe(path)) {
         SHFILEINFOW info = {};
         if (!SHGetFileInfoW(path, 0, &info, sizeof(info), SHGFI_ICON | SHGFI_TYPENAME) || !info.hIcon) return false;

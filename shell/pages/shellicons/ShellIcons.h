@@ -12,7 +12,8 @@
 class CGdipImgHelper;
 
 // The shell's 128 x 128 icon picture of a path (a 32-bit DIB section the caller
-// deletes); null where the shell cannot give one, or gives one smaller than 32 x 32.
+// deletes); null where the shell cannot give one, or gives one smaller than 32 x 32,
+// and where the file's own icon images are beyond the picture bounds (IconBounds.h).
 HBITMAP GetShellThumbnail(LPCWSTR path);
 
 // One entry of a group-icon resource.
@@ -31,11 +32,13 @@ int ChooseGroupIconEntry(const std::vector<GroupIconEntry>& entries, int wantedS
 
 // The icon of the module's first group-icon resource closest to wantedSize (the
 // caller destroys it) and its width in *outSize. S_OK whenever the module could be
-// loaded as a data file (*outIcon may still be null), else the load error.
+// loaded as a data file (*outIcon may still be null, also when the chosen image is
+// beyond the picture bounds), else the load error.
 HRESULT ExtractModuleIcon(HICON* outIcon, LPCWSTR modulePath, int wantedSize, int* outSize);
 
 // The shell's file icon for a document, the first large icon of an "exe"; false
-// when there is none. The caller destroys the icon.
+// when there is none, or when the file's own icon images are beyond the picture
+// bounds. The caller destroys the icon.
 bool LoadFileIcon(LPCWSTR path, HICON* outIcon);
 
 // The picture of a path: the shell's 128-pixel picture, else the module's icon, else

@@ -5,6 +5,7 @@
 #include "itemserver/ItemCommands.h"
 #include "shellicons/ShellIcons.h"
 #include "sysutil/Folders.h"
+#include "tasks/EndTaskQuestion.h"
 #include "tasks/TaskOperations.h"
 
 namespace {
@@ -19,16 +20,6 @@ CString FileNameOf(const CString& path) {
     const int slash = path.ReverseFind(L'\\');
     return slash < 0 ? path : path.Mid(slash + 1);
 }
-
-bool AskWithMessageBox(const APPWINDOWENTRY& task) {
-    CString text;
-    text.Format(L"\"%s\" is not responding.\n\nEnd it now? Changes it has not saved will be lost.",
-                task.title[0] ? task.title : CPalmoItemAppMan::ProgramTitle(task.path).GetString());
-    return MessageBoxW(nullptr, text, L"Tapdeck",
-                       MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2 | MB_TOPMOST | MB_SETFOREGROUND) == IDYES;
-}
-
-EndTaskQuestion g_endTaskQuestion = &AskWithMessageBox;
 
 // Keeps an entry alive while it waits for a worker: the messages dispatched meanwhile
 // may rebuild its bar and drop every other reference to it.
@@ -55,8 +46,6 @@ void SetTaskPath(APPWINDOWENTRY* task, const CString& path) {
     const int slash = path.ReverseFind(L'\\');
     task->nameOffset = slash < 0 ? 0 : slash + 1;
 }
-
-void SetEndTaskQuestion(EndTaskQuestion question) { g_endTaskQuestion = question ? question : &AskWithMessageBox; }
 
 CPalmoItemAppMan::CPalmoItemAppMan(LPCWSTR caption, int imageId, int index, int mode, int level, int itemId,
                                    const APPWINDOWENTRY* task, IPalmoItemServer* server)
@@ -278,7 +267,7 @@ bool STDMETHODCALLTYPE CPalmoItemAppMan::OnActivate(IUnknown** released, int* re
         if (m_nLevel == 1) {
             if (m_task.window) {
                 const APPWINDOWENTRY task = m_task;
-                CloseTask(task.window, task.processId, [&task] { return g_endTaskQuestion(task); });
+                CloseTask(task.window, task.processId, [&task] { return AskToEndTask(task); });
             }
             if (m_pServer)
                 m_pServer->SendCommand(static_cast<IPalmoItemClient*>(this), WM_INT_REMOVE_MENU_ITEM,

@@ -13,6 +13,7 @@
 #include "imghelper/GdipImgHelper.h"
 #include "items/BarUiItem.h"
 #include "launcher/LauncherFiles.h"
+#include "tasks/EndTaskQuestion.h"
 #include "winlist/AppWindowList.h"
 
 enum AppManMode : int {
@@ -29,12 +30,6 @@ enum AppManMode : int {
 // The entry's own message: wParam 100 loads its icon; 101 (lParam non-zero) tells
 // the showing control that the icon is there.
 constexpr UINT WM_INT_APPMAN_ICON = WM_APP + 7457;
-
-// Asks the user whether to end a task whose window stopped answering after it was
-// asked to close; true to end it. The default asks with a message box above every
-// window; tests give their own answer (null brings the default back).
-using EndTaskQuestion = bool (*)(const APPWINDOWENTRY& task);
-void SetEndTaskQuestion(EndTaskQuestion question);
 
 // Sets a task's program path and where its file name starts.
 void SetTaskPath(APPWINDOWENTRY* task, const CString& path);

@@ -2,6 +2,7 @@
 
 #include <shellapi.h>
 
+#include <atomic>
 #include <memory>
 
 #include "shellicons/ShellIcons.h"
@@ -17,6 +18,8 @@ constexpr DWORD kStartPollMs = 1000;
 constexpr int kDocumentWindowTries = 16;
 constexpr DWORD kDocumentWindowTryMs = 100;
 constexpr DWORD kInputIdleWaitMs = 10000;
+// What a close waits for beyond its own pauses: its two hung tests and a margin.
+constexpr DWORD kCloseWaitMarginMs = 2 * kHungWaitMs + 1000;
 
 using IsHungAppWindowFn = BOOL(WINAPI*)(HWND);
 
@@ -61,6 +64,17 @@ DWORD ProcessIdOf(HANDLE process) {
     static const auto getProcessId =
         reinterpret_cast<GetProcessIdFn>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetProcessId"));
     return getProcessId ? getProcessId(process) : 0;
+}
+
+DWORD CloseWaitMs(const CloseTiming& timing) {
+    return timing.delayMs + static_cast<DWORD>(timing.checks) * timing.checkMs + kCloseWaitMarginMs;
+}
+
+// A window asked to close that went, still answers (it may be asking its user to save)
+// or does not answer.
+CloseOutcome WindowAfterClose(HWND window) {
+    if (!IsWindow(window)) return CloseOutcome::closed;
+    return IsWindowHung(window) ? CloseOutcome::hung : CloseOutcome::stillOpen;
 }
 
 }  // namespace
@@ -190,23 +204,26 @@ bool FindOrStartProgram(const CString& path, int polls, APPWINDOWENTRY* found) {
 }
 
 CloseOutcome AskTaskToClose(HWND mainWindow, const CloseTiming& timing) {
-    CloseOutcome outcome = CloseOutcome::stillOpen;
-    RunOnWorker([&] {
-        // Activating a window that does not answer waits on it (under Wine for good).
+    // A touch waits on this: the wait has its limit whatever the program does, and a
+    // worker still busy then finishes alone with its own copies.
+    auto outcome = std::make_shared<std::atomic<CloseOutcome>>(CloseOutcome::stillOpen);
+    const bool ended = RunOnWorkerFor(CloseWaitMs(timing), [mainWindow, timing, outcome] {
+        // A hung window is not brought to the front; one that stops answering right
+        // after this check holds up nothing, as it is only asked to come.
         if (!IsWindowHung(mainWindow)) BringWindowToFront(mainWindow);
         Sleep(timing.delayMs);
         PostMessageW(mainWindow, WM_CLOSE, 0, 0);
         for (int i = 0; i < timing.checks; ++i) {
             Sleep(timing.checkMs);
             if (!IsWindow(mainWindow)) {
-                outcome = CloseOutcome::closed;
+                outcome->store(CloseOutcome::closed);
                 return;
             }
         }
-        // A window that still answers is asking its user something ("save changes?").
-        if (IsWindowHung(mainWindow)) outcome = CloseOutcome::hung;
+        outcome->store(WindowAfterClose(mainWindow));
     });
-    return outcome;
+    // The worker fell behind its pauses (a loaded machine): the window as it is now.
+    return ended ? outcome->load() : WindowAfterClose(mainWindow);
 }
 
 bool EndTaskProcess(HWND mainWindow, DWORD processId) {

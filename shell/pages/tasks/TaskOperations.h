@@ -57,6 +57,9 @@ struct CloseTiming {
 enum class CloseOutcome { closed, stillOpen, hung };
 // Brings the task's window to the front, posts WM_CLOSE and waits for it to go: the
 // window went, still answers (it may be asking its user to save), or does not answer.
+// A touch waits on this: the window is only asked, never waited for, and the wait ends
+// a little after the timing's checks whatever the worker does (the window is then
+// judged as it stands).
 CloseOutcome AskTaskToClose(HWND mainWindow, const CloseTiming& timing = CloseTiming());
 // Ends the process of a window that still does not answer and still belongs to it.
 bool EndTaskProcess(HWND mainWindow, DWORD processId);

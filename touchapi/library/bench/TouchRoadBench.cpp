@@ -1,18 +1,23 @@
 // Benchmark of the whole road of a touch (run by hand, with the display up and no
 // other test using the simulated devices):
-//   tools/wine-run.sh build/win64/bin/touchroad_bench.exe [touches] [--period MS] [--fixed-grid]
+//   tools/wine-run.sh build/win64/bin/touchroad_bench.exe [touches] [--period MS] [--samples N] [--fixed-grid]
 // touchapi/library/bench/touchroad-compare.sh runs it for both polls and several
 // report periods, in turns, and prints the figures side by side.
 //
 // A simulated touch monitor, paired with its display as in the main job, gets
 // touches at the controller's report period (--period, 8 ms unless told): each
-// touch is six samples one period apart, of which the library's filter chain eats the
-// first three; the others become the start and the moves. The controller's clock is
-// not the poll's: each touch begins at a random point of the poll period. Every
-// report counts: each event is traced to its sample (CTouchSampleLedger), its latency
-// is the time from that sample's injection into the controller to the client
-// window's event, and a sample that never became an event (a newer one took its
-// place within one poll) is lost.
+// touch is --samples samples one period apart (six unless told: a tap; a drag has
+// dozens), of which the library's filter chain eats the first three; the others
+// become the start and the moves. The controller's clock is not the poll's: each
+// touch begins at a random point of the poll period. Every report counts: each event
+// is traced to its sample (CTouchSampleLedger), its latency is the time from that
+// sample's injection into the controller to the client window's event, and a sample
+// that never became an event (a newer one took its place within one poll) is lost.
+// Each lost sample is printed with the simulated controller's own record of when it
+// and the next one were injected and handed over to the HID class driver, and counted
+// as the road's (they came at pace, yet the poll took both at once) or apart: the
+// harness's (injected off schedule) or the controller's (handed over late, its driver
+// stalled under Wine).
 //
 // --fixed-grid measures the same road with the device link library whose poll keeps
 // a fixed 8 ms grid (bench/fixedgrid/QV_RC.dll, built for this comparison only): it is
@@ -36,11 +41,12 @@ namespace {
 
 constexpr UINT kClientMessage = WM_APP + 1;
 constexpr double kPollPeriodMs = 8.0;  // the device link library's period for the touch library
-constexpr int kSamplesPerTouch = 6;
+using touchmonitor::CTouchSampleLedger;
 
 struct Options {
     int touches = 2000;
     double reportPeriodMs = 8.0;
+    int samples = 6;
     bool fixedGrid = false;
 };
 
@@ -50,13 +56,16 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             options.fixedGrid = true;
         } else if (std::strcmp(argv[i], "--period") == 0 && i + 1 < argc) {
             options.reportPeriodMs = std::atof(argv[++i]);
+        } else if (std::strcmp(argv[i], "--samples") == 0 && i + 1 < argc) {
+            options.samples = std::atoi(argv[++i]);
         } else if (argv[i][0] != '-') {
             options.touches = std::atoi(argv[i]);
         } else {
             return false;
         }
     }
-    return options.touches > 0 && options.reportPeriodMs >= 1.0 && options.reportPeriodMs <= 50.0;
+    return options.touches > 0 && options.reportPeriodMs >= 1.0 && options.reportPeriodMs <= 50.0 &&
+           options.samples > CTouchSampleLedger::kEatenSamples && options.samples <= CTouchSampleLedger::kMostSamples;
 }
 
 // The touch library's exports the benchmark uses, from the library it loaded.
@@ -105,7 +114,7 @@ double NowMs() { return devicesim::NowMs(); }
 // Hands every start and move it is sent to the ledger, and counts the ends.
 class CBenchClient final : public CWnd {
 public:
-    touchmonitor::CTouchSampleLedger ledger;
+    CTouchSampleLedger ledger;
     int ends = 0;
 
 protected:
@@ -136,19 +145,49 @@ void PumpFor(double ms) {
     PumpUntil(NowMs() + ms, [] { return false; });
 }
 
-// One touch of samples from (x, y) at the report rate, each sample a step further
-// right. Returns once the touch has ended (false when it did not within a second).
-bool PlayTouch(devicesim::SimDevice& controller, CBenchClient& client, int x, int y, double reportPeriodMs) {
+const char* CauseName(touchmonitor::LossCause cause) {
+    switch (cause) {
+    case touchmonitor::LossCause::Road:
+        return "the road's";
+    case touchmonitor::LossCause::Harness:
+        return "the harness's";
+    case touchmonitor::LossCause::Controller:
+        return "the controller's";
+    default:
+        return "untraced";
+    }
+}
+
+// The lost samples of the touch that ended last, each with the controller's record
+// (times from the touch's first injection).
+void PrintLosses(int touch, const CTouchSampleLedger& ledger, double touchStart) {
+    auto at = [&](double ms) { return ms < 0 ? -1.0 : ms - touchStart; };
+    for (const touchmonitor::LostSample& loss : ledger.touchLosses) {
+        std::printf("  lost: touch %d sample %d, %s: injected at %.2f ms, handed over at %.0f; "
+                    "the next injected at %.2f, handed over at %.0f\n",
+                    touch, loss.sample, CauseName(loss.cause), at(loss.injectedMs), at(loss.handedOverMs),
+                    at(loss.nextInjectedMs), at(loss.nextHandedOverMs));
+    }
+}
+
+// One touch of samples at the report rate, from the touch's place in the
+// controller's range, each sample a step further right. Returns once the touch has
+// ended (false when it did not within a second), and when it began.
+bool PlayTouch(devicesim::SimDevice& controller, CBenchClient& client, int touch, int y, const Options& options,
+               double* start) {
     const int ends = client.ends;
-    client.ledger.BeginTouch(x);
-    const double start = NowMs();
-    for (int i = 0; i < kSamplesPerTouch; ++i) {
-        PumpUntil(start + i * reportPeriodMs, [] { return false; });
-        client.ledger.Injected(NowMs());
-        controller.Inject(touchmonitor::TouchReport(client.ledger.SampleX(i), y));
+    CTouchSampleLedger& ledger = client.ledger;
+    ledger.BeginTouch(CTouchSampleLedger::FirstX(touch, options.samples));
+    const uint32_t firstReport = controller.InputQueued();
+    *start = NowMs();
+    for (int i = 0; i < options.samples; ++i) {
+        PumpUntil(*start + i * options.reportPeriodMs, [] { return false; });
+        ledger.Injected(NowMs());
+        controller.Inject(touchmonitor::TouchReport(ledger.SampleX(i), y));
     }
     const bool ended = PumpUntil(NowMs() + 1000, [&] { return client.ends > ends; });
-    client.ledger.EndTouch();
+    ledger.HandedOver(controller.InputLateness(firstReport, firstReport + static_cast<uint32_t>(options.samples)));
+    ledger.EndTouch();
     return ended;
 }
 
@@ -184,42 +223,52 @@ int Run(const Options& options) {
     // The first polls of the link, and a touch that is not counted: what the
     // controller sends before the link reads it is lost.
     PumpFor(300);
-    PlayTouch(monitor->Controller(), client, 2000, 2000, options.reportPeriodMs);
-    client.ledger = touchmonitor::CTouchSampleLedger();
+    double start = 0;
+    PlayTouch(monitor->Controller(), client, 0, 2000, options, &start);
+    client.ledger = CTouchSampleLedger(options.reportPeriodMs);
 
     int endless = 0;
     std::mt19937 random(2024);
     std::uniform_real_distribution<double> phase(0.0, kPollPeriodMs);
     for (int t = 0; t < touches; ++t) {
         PumpFor(phase(random));
-        if (!PlayTouch(monitor->Controller(), client, 1000 + (t % 8) * 300, 1000 + (t % 5) * 400,
-                       options.reportPeriodMs))
-            ++endless;
+        if (!PlayTouch(monitor->Controller(), client, t, 1000 + (t % 5) * 400, options, &start)) ++endless;
+        PrintLosses(t, client.ledger, start);
     }
     api.uninit();
 
-    const touchmonitor::CTouchSampleLedger& ledger = client.ledger;
+    const CTouchSampleLedger& ledger = client.ledger;
     std::printf("Whole road, touch report injected into the simulated controller to the client's event,\n");
     std::printf("%d touches of %d samples every %.1f ms; poll period %.0f ms (%s); every delivered sample:\n",
-                touches, kSamplesPerTouch, options.reportPeriodMs, kPollPeriodMs,
+                touches, options.samples, options.reportPeriodMs, kPollPeriodMs,
                 options.fixedGrid ? "fixed grid" : "the product's poll");
     Report("start", ledger.startLatencies);
     Report("move", ledger.moveLatencies);
     Report("start+move", ledger.latencies);
     Report("  of whole touches only", ledger.wholeTouchLatencies);
     const devicesim::LatencyStats s = devicesim::Summarise(ledger.latencies);
-    const double lostShare = ledger.reports ? 100.0 * ledger.lost / ledger.reports : 0.0;
+    auto share = [&](int samples) { return ledger.reports ? 100.0 * samples / ledger.reports : 0.0; };
+    const double lostShare = share(ledger.lost), roadShare = share(ledger.lostToRoad);
     std::printf("  lost samples (a newer one took their place): %d of %d reports = %.2f %%, in %d touches;\n"
                 "    %d of them before the touch's first event\n",
                 ledger.lost, ledger.reports, lostShare, ledger.touchesWithLoss, ledger.lostBeforeFirstEvent);
     std::printf("  touches without any event: %d (their losses counted as the least they can be); "
                 "untraceable: %d; not ended within a second: %d\n",
                 ledger.touchesWithoutEvent, ledger.untraceable, endless);
-    std::printf("  goals: 99th percentile at most one poll period (%.0f ms): %s; lost under 2 %%: %s\n",
-                kPollPeriodMs, s.p99 <= kPollPeriodMs ? "met" : "NOT met", lostShare < 2.0 ? "met" : "NOT met");
+    std::printf("  lost by cause, from the controller's record: the road's (came at pace) %d = %.2f %%; "
+                "the harness's (injected off schedule) %d = %.2f %%;\n    the controller's (handed over late "
+                "under Wine) %d = %.2f %%; untraced (in untraceable touches) %d = %.2f %%\n",
+                ledger.lostToRoad, roadShare, ledger.lostToHarness, share(ledger.lostToHarness),
+                ledger.lostToController, share(ledger.lostToController), ledger.lostUntraced,
+                share(ledger.lostUntraced));
+    std::printf("  goals: 99th percentile at most one poll period (%.0f ms): %s; the road's losses under 2 %%: %s\n",
+                kPollPeriodMs, s.p99 <= kPollPeriodMs ? "met" : "NOT met", roadShare < 2.0 ? "met" : "NOT met");
     // One line for touchroad-compare.sh.
-    std::printf("summary: poll=%s period=%.1f touches=%d p99=%.2f median=%.2f lost=%.2f\n",
-                options.fixedGrid ? "fixed" : "product", options.reportPeriodMs, touches, s.p99, s.median, lostShare);
+    std::printf("summary: poll=%s period=%.1f samples=%d touches=%d p99=%.2f median=%.2f lost=%.2f road=%.2f "
+                "harness=%.2f controller=%.2f untraced=%.2f\n",
+                options.fixedGrid ? "fixed" : "product", options.reportPeriodMs, options.samples, touches, s.p99,
+                s.median, lostShare, roadShare, share(ledger.lostToHarness), share(ledger.lostToController),
+                share(ledger.lostUntraced));
     return 0;
 }
 
@@ -228,7 +277,8 @@ int Run(const Options& options) {
 int main(int argc, char** argv) {
     Options options;
     if (!ParseOptions(argc, argv, options)) {
-        std::printf("usage: touchroad_bench [touches] [--period MS] [--fixed-grid]\n");
+        std::printf("usage: touchroad_bench [touches] [--period MS] [--samples N (4 to %d)] [--fixed-grid]\n",
+                    CTouchSampleLedger::kMostSamples);
         return 2;
     }
     return Run(options);

@@ -3,17 +3,25 @@
 # (touchroad_bench and touchroad_bench --fixed-grid), in turns: every round runs both
 # polls at each report period, the order swapped from round to round, so that
 # whatever load the machine carries falls on both alike. Prints each run's figures as
-# it ends, the machine's load average before and after, and per period and poll the
-# median over the rounds of the 99th percentile, the median latency and the lost share.
+# it ends, the machine's load average before and after, and per touch length, period
+# and poll the median over the rounds of the 99th percentile, the median latency, the
+# lost share and the part of it that is the road's (the rest the harness's, the
+# controller's under Wine, or untraced: see touchroad_bench).
 #
-#   touchapi/library/bench/touchroad-compare.sh [rounds [touches [periods...]]]
-#   (defaults: 5 rounds of 500 touches at report periods of 4, 8 and 10 ms)
+#   touchapi/library/bench/touchroad-compare.sh [--samples N[,N...]] [rounds [touches [periods...]]]
+#   (defaults: touches of 6 samples, 5 rounds of 500 touches at report periods of 4, 8
+#   and 10 ms; --samples 6,60 plays taps and drags of 60 samples in every round)
 #
 # Needs the win64 build, the display up (tools/display.sh start), the simulated
 # drivers installed (tools/wine-run.sh build/win64/bin/simdevices.exe install) and no
 # test using the simulated devices meanwhile.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)"
+lengths=(6)
+if [ "${1:-}" = --samples ]; then
+  IFS=, read -r -a lengths <<< "${2:?touchroad-compare: --samples needs a length}"
+  shift 2
+fi
 rounds="${1:-5}"
 touches="${2:-500}"
 shift $(( $# > 2 ? 2 : $# ))
@@ -28,18 +36,20 @@ trap 'rm -f "$results"' EXIT
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 for ((round = 1; round <= rounds; ++round)); do
   if ((round % 2)); then polls=(product fixed); else polls=(fixed product); fi
-  for period in "${periods[@]}"; do
-    for poll in "${polls[@]}"; do
-      flag=()
-      [ "$poll" = fixed ] && flag=(--fixed-grid)
-      line="$("$root/tools/wine-run.sh" "$bench" "$touches" --period "$period" "${flag[@]}" 2>/dev/null \
-              | tr -d '\r' | grep '^summary:' || true)"
-      if [ -z "$line" ]; then
-        echo "round $round: $poll poll at $period ms gave no figures" >&2
-        continue
-      fi
-      echo "round $round: $line"
-      echo "$line" >> "$results"
+  for samples in "${lengths[@]}"; do
+    for period in "${periods[@]}"; do
+      for poll in "${polls[@]}"; do
+        flag=()
+        [ "$poll" = fixed ] && flag=(--fixed-grid)
+        line="$("$root/tools/wine-run.sh" "$bench" "$touches" --period "$period" --samples "$samples" "${flag[@]}" \
+                2>/dev/null | tr -d '\r' | grep '^summary:' || true)"
+        if [ -z "$line" ]; then
+          echo "round $round: $poll poll at $period ms, touches of $samples samples, gave no figures" >&2
+          continue
+        fi
+        echo "round $round: $line"
+        echo "$line" >> "$results"
+      done
     done
   done
 done
@@ -50,11 +60,14 @@ import re, statistics, sys
 runs = {}
 for line in open(sys.argv[1]):
     f = dict(re.findall(r"(\w+)=([\w.]+)", line))
-    runs.setdefault((float(f["period"]), f["poll"]), []).append(f)
-print("\nmedian over the rounds (rounds run):")
-print("report period  poll      p99 ms  median ms  lost %   runs")
-for (period, poll) in sorted(runs, key=lambda k: (k[0], k[1] != "product")):
-    rs = runs[(period, poll)]
-    med = lambda key: statistics.median(float(r[key]) for r in rs)
-    print(f"{period:8.1f} ms    {poll:8s} {med('p99'):7.2f} {med('median'):9.2f} {med('lost'):7.2f}  {len(rs):4d}")
+    runs.setdefault((int(f["samples"]), float(f["period"]), f["poll"]), []).append(f)
+print("\nmedian over the rounds (rounds run); lost: all, the road's, the rest (harness, controller, untraced):")
+print("samples  report period  poll      p99 ms  median ms  lost %  road %  rest %  runs")
+for key in sorted(runs, key=lambda k: (k[0], k[1], k[2] != "product")):
+    samples, period, poll = key
+    rs = runs[key]
+    med = lambda field: statistics.median(float(r[field]) for r in rs)
+    rest = statistics.median(float(r["harness"]) + float(r["controller"]) + float(r["untraced"]) for r in rs)
+    print(f"{samples:7d}  {period:8.1f} ms    {poll:8s} {med('p99'):7.2f} {med('median'):9.2f} {med('lost'):7.2f} "
+          f"{med('road'):7.2f} {rest:7.2f}  {len(rs):4d}")
 PY

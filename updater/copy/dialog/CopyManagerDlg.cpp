@@ -104,11 +104,10 @@ void CCopyManagerDlg::CleanTempFolder() {
         if (!m_stagingFolder.IsEmpty() && IsInsideFolder(m_stagingFolder, library)) DeleteFileQuietly(library);
     }
     if (!m_stagingFolder.IsEmpty()) ::RemoveDirectoryA(m_stagingFolder);
-    // Only what it opened in the user's folder, through its own handles.
+    // Only what it opened in the user's folder, and the folder when nothing else is
+    // left in it, through its own handles.
     m_source.RemoveOpenedFiles();
-    m_source.Close();
-    // The folder goes only when nothing else is left in it.
-    ::RemoveDirectoryA(m_strTempFolder);
+    m_source.RemoveIfEmpty();
 }
 
 void CCopyManagerDlg::StartRun() {

@@ -21,6 +21,19 @@ bool IsLinkOrFolder(HANDLE file, bool wantFolder) {
     return (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || folder != wantFolder;
 }
 
+// Null before Windows Vista: there no handle can mark what it holds for deletion.
+SetFileInformationFn SetInformationByHandle() {
+    return Kernel32Entry<SetFileInformationFn>("SetFileInformationByHandle");
+}
+
+// Marks what the handle holds for deletion once its last handle is closed; false where
+// the system cannot, and for a folder that is not empty.
+bool MarkForDeletion(HANDLE handle) {
+    const auto setInformation = SetInformationByHandle();
+    FILE_DISPOSITION_INFO dispose = {TRUE};
+    return setInformation && setInformation(handle, FileDispositionInfo, &dispose, sizeof dispose);
+}
+
 CStringA WithoutTrailingBackslash(CStringA path) {
     path.TrimRight('\\');
     return path;
@@ -75,9 +88,11 @@ bool CSourceFolder::Open(const CStringA& given, const CStringA& expected, const 
     if (own.IsEmpty() || path.CompareNoCase(own) != 0) return false;
     // Held without delete sharing: it cannot be renamed, nor can a folder above it,
     // while the run takes files from it. A link is opened as itself, not followed.
-    const HANDLE folder =
-        CreateFileA(path, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    // Opened to be deleted too: at the end it is removed through this handle, never
+    // by its path, which may lead elsewhere by then.
+    const HANDLE folder = CreateFileA(path, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | DELETE | SYNCHRONIZE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (folder == INVALID_HANDLE_VALUE) return false;
     const CStringA finalPath = FinalPathOf(folder);
     const bool same = finalPath.IsEmpty() ? HasNoLinkAlongThePath(path)
@@ -162,17 +177,21 @@ bool CSourceFolder::CopyFileTo(const char* name, const char* target, ULONGLONG m
 }
 
 void CSourceFolder::RemoveOpenedFiles() {
-    const auto setInformation = Kernel32Entry<SetFileInformationFn>("SetFileInformationByHandle");
     for (const OpenedFile& file : m_files) {
-        FILE_DISPOSITION_INFO dispose = {TRUE};
-        const bool marked =
-            setInformation && setInformation(file.handle, FileDispositionInfo, &dispose, sizeof dispose);
+        const bool marked = MarkForDeletion(file.handle);
         CloseHandle(file.handle);
         // Before Windows Vista no handle can mark its file; the folder is still held.
         CStringA path;
-        if (!marked && !setInformation && JoinInsideFolder(m_path, file.name, path)) DeleteFileA(path);
+        if (!marked && !SetInformationByHandle() && JoinInsideFolder(m_path, file.name, path)) DeleteFileA(path);
     }
     m_files.clear();
+}
+
+void CSourceFolder::RemoveIfEmpty() {
+    for (const OpenedFile& file : m_files) CloseHandle(file.handle);
+    m_files.clear();
+    if (IsOpen()) MarkForDeletion(m_folder);  // refused while anything is left in it
+    Close();
 }
 
 void CSourceFolder::Close() {

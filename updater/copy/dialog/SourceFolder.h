@@ -11,7 +11,7 @@
 // folder is the user's as much as one the user's settings name directly. Files are
 // taken from it only by plain name, never through a link, and are held while they are
 // read or copied; at the end the copy manager deletes only the files it opened here,
-// through their own handles.
+// and then the folder when nothing else is left in it, through their own handles.
 #pragma once
 
 #include <windows.h>
@@ -54,6 +54,10 @@ public:
 
     // Deletes every file opened here, through its own handle, and lets go of it.
     void RemoveOpenedFiles();
+    // Lets go of the files, then removes the folder through its own handle when nothing
+    // is left in it (never by its path: a link above it may lead elsewhere by now), and
+    // lets go of it. Before Windows Vista, where no handle can do it, the folder stays.
+    void RemoveIfEmpty();
     // Lets go of the files and the folder.
     void Close();
 

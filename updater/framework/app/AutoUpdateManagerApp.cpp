@@ -20,10 +20,11 @@ void SetProcessDpiAwareWhenAvailable() {
 CKELVOAutoUpdateManagerApp::CKELVOAutoUpdateManagerApp(const UpdaterInstanceNames& names) : m_names(names) {}
 
 BOOL CKELVOAutoUpdateManagerApp::TakeSingleInstance() {
-    const CStringA name = CreateExclusionName(m_names.mutexName, 0);
-    m_hMutex = ::CreateMutexA(nullptr, FALSE, name);
-    const DWORD error = ::GetLastError();
-    if (error != ERROR_ALREADY_EXISTS && error != ERROR_ACCESS_DENIED) return TRUE;
+    // The name is still taken for the process's life, but whether it was free tells
+    // nothing: any process of the session may have taken it first. The instance that
+    // runs is told by its program file.
+    m_hMutex = ::CreateMutexA(nullptr, FALSE, CreateExclusionName(m_names.mutexName, 0));
+    if (!FindInstanceAheadOfThisProcess()) return TRUE;
     if (HWND running = FindPreviousInstance(::RegisterWindowMessageA(m_names.probeMessage))) {
         ::SetForegroundWindow(running);
         if (::IsIconic(running)) ::ShowWindow(running, SW_RESTORE);

@@ -1,5 +1,5 @@
-// CKELVOAutoUpdateManagerApp: the application object of the download manager and
-// of the copy manager. It keeps one instance per session (a named mutex; a second
+// CKELVOAutoUpdateManagerApp: the application object of the updaters. It keeps one
+// instance per session (the earliest process that runs the program file; a later
 // start brings the first one's window forward and ends), prepares the process (DPI
 // awareness, GDI+, common controls) and runs the program's one dialog modally.
 #pragma once
@@ -14,7 +14,7 @@
 namespace wizet {
 
 struct UpdaterInstanceNames {
-    const char* mutexName;     // used unchanged
+    const char* mutexName;     // used unchanged; held, but it decides nothing
     const char* probeMessage;  // registered; the running dialog answers it with its id
 };
 
@@ -26,7 +26,8 @@ public:
     BOOL InitInstance() override;
     int ExitInstance() override;
 
-    // FALSE when another instance held the name (its window was brought forward).
+    // FALSE when an instance of this program file runs ahead of this one in the
+    // session (its window was brought forward).
     BOOL TakeSingleInstance();
 
 protected:
@@ -35,7 +36,7 @@ protected:
 
 private:
     UpdaterInstanceNames m_names;
-    HANDLE m_hMutex = nullptr;  // kept open for the process's life
+    HANDLE m_hMutex = nullptr;  // the instance name, kept open for the process's life
     std::unique_ptr<CGdiplusSession> m_gdiplus;
 };
 

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "files/RunningProgram.h"
+
 namespace wizet {
 
 namespace {
@@ -57,6 +59,19 @@ CStringA UserSuffix() {
     return suffix;
 }
 
+bool ReadProcessStart(DWORD processId, ProcessStart& start) {
+    // The limited query suffices from Windows Vista on; Windows XP knows only the full one.
+    HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    if (!process) process = ::OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, processId);
+    if (!process) return false;
+    FILETIME created = {}, exited = {}, kernel = {}, user = {};
+    const bool read = ::GetProcessTimes(process, &created, &exited, &kernel, &user) != FALSE;
+    ::CloseHandle(process);
+    if (read)
+        start = {processId, (static_cast<ULONGLONG>(created.dwHighDateTime) << 32) | created.dwLowDateTime};
+    return read;
+}
+
 }  // namespace
 
 CStringA CreateExclusionName(const char* base, int kind) {
@@ -73,6 +88,32 @@ HWND FindPreviousInstance(UINT probeMessage) {
     InstanceSearch search = {probeMessage, nullptr};
     if (probeMessage) ::EnumWindows(&FindPreviousInstanceProc, reinterpret_cast<LPARAM>(&search));
     return search.found;
+}
+
+bool StartedBefore(const ProcessStart& a, const ProcessStart& b) {
+    return a.time != b.time ? a.time < b.time : a.processId < b.processId;
+}
+
+DWORD FindInstanceAhead(LPCWSTR programPath, const ProcessStart& self, DWORD sessionId) {
+    for (DWORD processId : ProcessesRunning(programPath)) {
+        DWORD session = 0;
+        if (processId == self.processId || !::ProcessIdToSessionId(processId, &session) || session != sessionId)
+            continue;
+        ProcessStart other = {};
+        if (!ReadProcessStart(processId, other) || StartedBefore(other, self)) return processId;
+    }
+    return 0;
+}
+
+DWORD FindInstanceAheadOfThisProcess() {
+    wchar_t program[MAX_PATH] = {};
+    const DWORD length = ::GetModuleFileNameW(nullptr, program, MAX_PATH);
+    ProcessStart self = {};
+    DWORD session = 0;
+    if (length == 0 || length >= MAX_PATH || !ReadProcessStart(::GetCurrentProcessId(), self) ||
+        !::ProcessIdToSessionId(::GetCurrentProcessId(), &session))
+        return 0;
+    return FindInstanceAhead(program, self, session);
 }
 
 BOOL IsUserAdmin() { return ProcessHoldsAdministrators(0) ? TRUE : FALSE; }

@@ -1,5 +1,5 @@
-// Process-level helpers of the download and copy managers: names of session- or
-// user-scoped objects, the search for a running instance, and the account check.
+// Process-level helpers of the updaters: names of session- or user-scoped objects, the
+// search for a running instance, and the account check.
 #pragma once
 
 #include <windows.h>
@@ -16,6 +16,24 @@ CStringA CreateExclusionName(const char* base, int kind);
 // The top-level window that answers the probe message with the message's own id
 // (each window gets 200 ms), or null.
 HWND FindPreviousInstance(UINT probeMessage);
+
+// When a process started, in the order the single-instance rule gives processes.
+struct ProcessStart {
+    DWORD processId;
+    ULONGLONG time;  // its creation time (FILETIME: 100 ns units since 1601, UTC)
+};
+// Whether a started before b: the earlier time, and at the same time the lower id.
+bool StartedBefore(const ProcessStart& a, const ProcessStart& b);
+
+// The instance of an updater is the earliest of the processes of its session that run
+// its program file. Names, windows and answers to the probe decide nothing: any process
+// of the session can take or give them, but none can run from another's program file.
+// An instance ahead of self: a process of session sessionId, other than self, that runs
+// the program file at programPath and started before self (or whose start cannot be
+// read). Its id, or 0 when there is none.
+DWORD FindInstanceAhead(LPCWSTR programPath, const ProcessStart& self, DWORD sessionId);
+// The same for this process and its own program file.
+DWORD FindInstanceAheadOfThisProcess();
 
 // Whether the process token holds the built-in Administrators group.
 BOOL IsUserAdmin();

@@ -22,6 +22,7 @@
 #include "thumbnail/ThumbnailMaker.h"
 #include "sysutil/KeyPress.h"
 #include "tasks/AppManItem.h"
+#include "tasks/EndTaskQuestion.h"
 #include "textinput/LayerTextInputSetting.h"
 #include "textinput/SharedTextInput.h"
 #include "themecolors/ThemeColors.h"
@@ -360,6 +361,10 @@ void CTapdeckDlg::FinishQuit() {
         m_bQuitAfterTouchInit = true;
         return;
     }
+    // A question that stands (whether to end a task that stopped answering) closes,
+    // answered no: asked inside a touch, it would hold the touch, and so this quit,
+    // until its user came back.
+    CloseEndTaskQuestionsForQuit();
     if (m_nTouchCallbacks > 0) {
         // A nested wait inside a touch (a task moved by a drop, a question box) took
         // the quit: unloading the library here would return into freed code.
@@ -638,7 +643,7 @@ void CTapdeckDlg::OnTimer(UINT_PTR id) {
         if (!m_pTouchApi) KillTimer(id);
         else if (m_pTouchApi->m_pfnRequestBrandelPosition) m_pTouchApi->m_pfnRequestBrandelPosition(SelectedId());
         break;
-    case TIMER_KEY_REPEAT: StartKeyRepeat(1, m_nRepeatKey); break;
+    case TIMER_KEY_REPEAT: StartKeyRepeat(1, static_cast<WORD>(m_heldKey.Key())); break;
     case TIMER_QUIT_WAIT: OnQuitWaitTimer(); break;
     case TIMER_DISPLAY_SELECTION:
         TdTrace("display change: no word from the touch library in time");

@@ -236,7 +236,8 @@ private:
     // Asks the monitor for its backlight state; its answer is taken for a while.
     void RequestBacklightStatus(WORD id);
     void OnTouchEvent(WPARAM code, const PMR_TOUCH_EVENT* event);
-    void ActOnKey(WORD key);
+    // The brightness a monitor key asks for; -1 changes nothing.
+    void SetKeyBrightness(int brightness);
     void LayerTouch(CLayerBaseSetting* page, int phase, int gesture);
 
     // --- menu states and pages (TapdeckDlgMenu.cpp) ---
@@ -359,7 +360,5 @@ private:
     std::optional<DWORD> m_backlightAskedAt;
     // The dialog's timers that run now (ids 1000..1015).
     unsigned m_runningTimers = 0;
-    WORD m_nRepeatKey = 0;
-    // The steps the held key repeated since its key-down.
-    int m_nKeyRepeats = 0;
+    CHeldBrightnessKey m_heldKey;
 };

@@ -283,25 +283,25 @@ void CTapdeckDlg::ApplyPositionFlip() {
 void CTapdeckDlg::StartKeyRepeat(int mode, WORD key) {
     if (mode == 2) {
         KillTimer(TIMER_KEY_REPEAT);
-        m_nRepeatKey = 0;
+        m_heldKey.Release();
         return;
     }
     if (mode == 0) {
-        m_nRepeatKey = key;
-        m_nKeyRepeats = 0;
         KillTimer(TIMER_KEY_REPEAT);
         SetTimer(TIMER_KEY_REPEAT, key == 0x42 ? 1000 : 200);
-    } else if (++m_nKeyRepeats > kMostKeyRepeats) {
-        TdTrace("key 0x%x held for %d steps: its repeat ends", key, kMostKeyRepeats);
+        if (m_pSettings) SetKeyBrightness(m_heldKey.Press(key, m_pSettings->m_nBrightnessPercent));
+        return;
+    }
+    const int brightness = m_pSettings ? m_heldKey.Repeat(m_pSettings->m_nBrightnessPercent) : -1;
+    if (brightness < 0) {
+        TdTrace("key 0x%x held: its repeat ends", key);
         StartKeyRepeat(2, key);
         return;
     }
-    ActOnKey(key);
+    SetKeyBrightness(brightness);
 }
 
-void CTapdeckDlg::ActOnKey(WORD key) {
-    if (!m_pSettings) return;
-    const int brightness = BrightnessAfterKey(key, m_pSettings->m_nBrightnessPercent);
+void CTapdeckDlg::SetKeyBrightness(int brightness) {
     if (brightness >= 0) DoCommand(WM_INT_SET_BRIGHTNESS, brightness, 0, false);
 }
 

@@ -13,10 +13,6 @@ constexpr wchar_t kDisplayLinkAdapterLong[] = L"DisplayLink Graphics Adapter";
 // An instance that does not answer within this time counts as not running: a hung
 // instance must not stop every later one from starting.
 constexpr UINT kAskTimeoutMs = 5000;
-// Once this instance created the start mutex, nobody else may own it; a process that
-// opened it by name and holds it is not waited for longer than this.
-constexpr DWORD kMutexOwnWaitMs = 10000;
-
 BOOL CALLBACK CollectTapdeckWindow(HWND window, LPARAM out) {
     wchar_t title[261] = {};
     ::GetWindowTextW(window, title, 260);
@@ -85,9 +81,15 @@ bool CPmrSelection::SetStartDisplayDeviceSelection() {
         WaitDispatchingMessages(nullptr, kMutexPollMs, &quit);
         if (quit) break;
     }
-    if (m_hStartMutex && ::WaitForSingleObject(m_hStartMutex, kMutexOwnWaitMs) == WAIT_TIMEOUT) {
-        ::CloseHandle(m_hStartMutex);
-        m_hStartMutex = nullptr;
+    // Once this instance created the mutex, nobody else may own it: a process that
+    // opened it by name and holds it is waited for only up to its own limit, and the
+    // messages go on meanwhile (the manager's watch question, the others' questions).
+    // It counts as held only once taken: nothing handled meanwhile lets it go.
+    const HANDLE created = m_hStartMutex;
+    m_hStartMutex = nullptr;
+    if (created) {
+        if (TakeMutexDispatchingMessages(created, m_nMutexOwnWaitMs, &quit)) m_hStartMutex = created;
+        else ::CloseHandle(created);
     }
     ++m_nSelectionDepth;
     return !quit;
@@ -222,11 +224,6 @@ void CPmrSelection::TakeRunningWhere(HWND answerer) {
         KillTimer(kAskTimerId);
         DecideAndNotify();
     }
-}
-
-LRESULT CPmrSelection::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_CLOSE) return 0;
-    return CWnd::WindowProc(message, wParam, lParam);
 }
 
 void CPmrSelection::OnTimer(UINT_PTR id) {

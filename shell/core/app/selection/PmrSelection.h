@@ -63,8 +63,9 @@ public:
     RECT GetSelectedMonitorRect();
     // The selected monitor's device name, or null.
     LPCWSTR GetSelectedMonitorDevice();
-    // Takes the start mutex, answering the others meanwhile; false when a quit request
-    // came while it waited (the mutex is then not held, and the quit stays queued).
+    // Takes the start mutex, dispatching the messages meanwhile (the others' and the
+    // manager's questions among them); false when a quit request came while it waited
+    // (the mutex is then not held, and the quit stays queued).
     bool SetStartDisplayDeviceSelection();
     void SetEndDisplayDeviceSelection();
     BOOL IsSelectedMonitorPresent();
@@ -89,6 +90,9 @@ public:
     BOOL m_bMonitorSettled = FALSE;
     // How long the start mutex is waited for while another instance holds it.
     DWORD m_nStartWaitLimitMs = 30000;
+    // How long the start mutex this instance created is waited for while a process that
+    // opened it by name holds it.
+    DWORD m_nMutexOwnWaitMs = 10000;
     // How long the running instances may take to say where they run; one that has not
     // answered by then (it hangs) is left out of the decision.
     DWORD m_nAskLimitMs = 6000;
@@ -107,9 +111,6 @@ public:
 
 protected:
     void OnTimer(UINT_PTR id) override;
-    // The window lives as long as the selection (the ask timer runs on it): a close
-    // from outside does not end it.
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     void OnAskTimer();

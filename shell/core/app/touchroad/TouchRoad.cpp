@@ -105,10 +105,24 @@ int BrightnessAfterKey(int key, int b) {
         if (b < 75) return 75;
         if (b < 100) return 100;
         return 0;
-    case 0x43: return b >= 100 ? -1 : std::min(b + 5, 100);
-    case 0x44: return b <= 0 ? -1 : std::max(b - 5, 0);
+    case 0x43: return b >= 100 ? -1 : std::min(b + kBrightnessKeyStep, 100);
+    case 0x44: return b <= 0 ? -1 : std::max(b - kBrightnessKeyStep, 0);
     default: return -1;
     }
+}
+
+int CHeldBrightnessKey::Press(int key, int percent) {
+    m_key = key;
+    m_repeats = 0;
+    return BrightnessAfterKey(key, percent);
+}
+
+int CHeldBrightnessKey::Repeat(int percent) {
+    const bool atTheEnd = m_key == 0x42 && percent >= 100;
+    const int next = m_key && !atTheEnd && m_repeats < kMostRepeats ? BrightnessAfterKey(m_key, percent) : -1;
+    if (next < 0) Release();
+    else ++m_repeats;
+    return next;
 }
 
 LPCWSTR PositionFlipKey(int position) {

@@ -91,13 +91,36 @@ struct TouchScene {
 // its parts (the fixed areas 0 and 1, numbered area i as i + 2).
 int HitTestTouch(const TouchScene& scene, POINT pt, int* textInputPart);
 
+// The step of the brightening and darkening keys, in percent.
+constexpr int kBrightnessKeyStep = 5;
 // Brightness after a key of the monitor: 0x42 steps through 25, 50, 75, 100, 0;
-// 0x43 brightens and 0x44 darkens by 5. -1 when the key changes nothing.
+// 0x43 brightens and 0x44 darkens by kBrightnessKeyStep. -1 when the key changes nothing.
 int BrightnessAfterKey(int key, int percent);
-// How often a key held down repeats its step at most: a key-up that never comes (lost,
-// or a key-down another program posted) must not carry the brightness from one end of
-// its range to the other, nor step round for ever.
-constexpr int kMostKeyRepeats = 10;
+
+// A brightness key of the monitor held down: its key-down steps once, then every
+// repeat steps again until the brightness reaches the end the key heads for (0x42
+// stops at 100 instead of turning round to 0). A key-up that never comes (lost, or a
+// key-down another program posted) therefore ends at that end as well; and should
+// something else set the brightness meanwhile, the repeat still ends once it has
+// taken the steps that cross the whole range.
+class CHeldBrightnessKey {
+public:
+    static constexpr int kMostRepeats = 100 / kBrightnessKeyStep;
+
+    // The key-down at the brightness percent: the new brightness, -1 when the key
+    // changes nothing. The key is held from now on.
+    int Press(int key, int percent);
+    // A repeat at the brightness percent: the new brightness, or -1 when the repeat
+    // ends; no key is held then.
+    int Repeat(int percent);
+    void Release() { m_key = 0; }
+    // The key held, 0 when none.
+    int Key() const { return m_key; }
+
+private:
+    int m_key = 0;
+    int m_repeats = 0;
+};
 
 // The device-profile key (section ScreenFlip) of the flip wanted in a docking
 // position; empty for a position of no name.

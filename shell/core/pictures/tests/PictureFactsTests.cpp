@@ -23,16 +23,6 @@ Bytes Le32(uint32_t v) { return Cat({Le16(v & 0xFFFF), Le16(v >> 16)}); }
 Bytes Be16(unsigned v) { return {static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)}; }
 Bytes Be32(uint32_t v) { return Cat({Be16(v >> 16), Be16(v & 0xFFFF)}); }
 
-// An APP1 Exif segment with one IFD0 entry: the orientation.
-Bytes ExifSegment(int orientation, bool bigEndian) {
-    auto u16 = [&](unsigned v) { return bigEndian ? Be16(v) : Le16(v); };
-    auto u32 = [&](uint32_t v) { return bigEndian ? Be32(v) : Le32(v); };
-    const Bytes tiff = Cat({bigEndian ? Bytes{'M', 'M'} : Bytes{'I', 'I'}, u16(42), u32(8), u16(1), u16(0x0112), u16(3),
-                            u32(1), u16(static_cast<unsigned>(orientation)), u16(0), u32(0)});
-    const Bytes body = Cat({{'E', 'x', 'i', 'f', 0, 0}, tiff});
-    return Cat({{0xFF, 0xE1}, Be16(static_cast<unsigned>(body.size() + 2)), body});
-}
-
 Bytes JpegFrame(int width, int height) {
     return Cat({{0xFF, 0xC0, 0, 11, 8}, Be16(static_cast<unsigned>(height)), Be16(static_cast<unsigned>(width)),
                 {3, 1, 0x22, 0}});
@@ -123,6 +113,26 @@ TEST(PictureFacts, EachFormatsSizeIsReadWhereItsDecodersReadIt) {
         return segments;
     }();
     const Bytes png = Png(256, 200);
+    const Bytes frame = JpegFrame(640, 480);
+    const Bytes photo = Cat({kSoi, frame, kScan, kEoi});
+    const Bytes hugeThumbnail = Cat({kSoi, JpegFrame(20000, 20000), kEoi});
+    const Bytes smallThumbnail = Cat({kSoi, JpegFrame(160, 120), kScan, kEoi});
+    // An Exif segment whose IFD1 names the thumbnail it holds.
+    auto namedSegment = [](const Bytes& thumbnail, bool bigEndian) {
+        return ExifSegment(bigEndian, 1,
+                           {{kExifThumbnailOffset, ExifInsideAt(2)},
+                            {kExifThumbnailLength, static_cast<uint32_t>(thumbnail.size())}},
+                           thumbnail);
+    };
+    auto thumbnailSegment = [&](const Bytes& thumbnail) { return namedSegment(thumbnail, false); };
+    auto withThumbnail = [&](const Bytes& thumbnail, bool bigEndian) {
+        return Cat({kSoi, namedSegment(thumbnail, bigEndian), frame, kScan, kEoi});
+    };
+    auto namingThumbnails = [&](int count) {
+        Bytes segments;
+        for (int i = 0; i < count; ++i) segments = Cat({segments, thumbnailSegment(smallThumbnail)});
+        return Cat({kSoi, segments, frame, kScan, kEoi});
+    };
     const Case cases[] = {
         {"png", png, PictureFormat::png, true, 256, 200},
         {"png without its header chunk",
@@ -152,11 +162,11 @@ TEST(PictureFacts, EachFormatsSizeIsReadWhereItsDecodersReadIt) {
          Cat({GifHeader("GIF89a", 10, 10), {0x21, 0xF9, 4, 0, 0, 0, 0, 0}, GifFrameAt(0, 0, 900, 10), {0x3B}}),
          PictureFormat::gif, true, 900, 10},
         {"gif truncated in the screen", Bytes{'G', 'I', 'F', '8', '7', 'a', 1, 0}, PictureFormat::gif, false, 0, 0},
-        {"jpeg, big-endian exif", Cat({kSoi, ExifSegment(6, true), JpegFrame(640, 480), kScan, kEoi}),
+        {"jpeg, big-endian exif", Cat({kSoi, ExifSegment(true, 6), JpegFrame(640, 480), kScan, kEoi}),
          PictureFormat::jpeg, true, 640, 480, 6},
-        {"jpeg, little-endian exif", Cat({kSoi, ExifSegment(8, false), JpegFrame(640, 480), kScan, kEoi}),
+        {"jpeg, little-endian exif", Cat({kSoi, ExifSegment(false, 8), JpegFrame(640, 480), kScan, kEoi}),
          PictureFormat::jpeg, true, 640, 480, 8},
-        {"jpeg, orientation 0 counts as 1", Cat({kSoi, ExifSegment(0, false), JpegFrame(10, 20), kEoi}),
+        {"jpeg, orientation 0 counts as 1", Cat({kSoi, ExifSegment(false, 0), JpegFrame(10, 20), kEoi}),
          PictureFormat::jpeg, true, 10, 20},
         {"jpeg with junk bytes before its frame", Cat({kSoi, {0x00, 0x12, 0x34}, JpegFrame(40000, 8), kEoi}),
          PictureFormat::jpeg, true, 40000, 8},
@@ -168,6 +178,44 @@ TEST(PictureFacts, EachFormatsSizeIsReadWhereItsDecodersReadIt) {
          PictureFormat::jpeg, true, 9000, 9000},
         {"jpeg's frame after its end is no frame of it",
          Cat({kSoi, JpegFrame(10, 10), kScan, kEoi, JpegFrame(9000, 9000)}), PictureFormat::jpeg, true, 10, 10},
+        // Decoders asked for a thumbnail hand out the one the Exif data names, decoded by its own frame header.
+        {"jpeg whose exif thumbnail claims 20000 x 20000", withThumbnail(hugeThumbnail, false), PictureFormat::jpeg, true,
+         20000, 20000},
+        {"jpeg whose exif thumbnail claims 20000 x 20000, big-endian", withThumbnail(hugeThumbnail, true),
+         PictureFormat::jpeg, true, 20000, 20000},
+        {"jpeg with a small exif thumbnail", withThumbnail(smallThumbnail, false), PictureFormat::jpeg, true, 640, 480},
+        {"jpeg whose exif thumbnail lies beyond the file",
+         Cat({kSoi, ExifSegment(false, 1, {{kExifThumbnailOffset, 0xFFFFFFF0}, {kExifThumbnailLength, 100}}), frame,
+              kScan, kEoi}),
+         PictureFormat::jpeg, true, 640, 480},
+        {"jpeg whose exif thumbnail lies after its end", JpegWithExifThumbnailAfterItsEnd(photo, hugeThumbnail),
+         PictureFormat::jpeg, true, 20000, 20000},
+        {"jpeg whose exif thumbnail is cut before its frame header",
+         JpegWithExifThumbnailAfterItsEnd(photo, {0xFF, 0xD8, 0xFF, 0xC0, 0, 11, 8}), PictureFormat::jpeg, false,
+         0, 0},
+        {"jpeg whose exif thumbnail is no jpeg", withThumbnail({'t', 'e', 'x', 't'}, false), PictureFormat::jpeg, false,
+         0, 0},
+        {"jpeg whose exif thumbnail's height comes later", withThumbnail(Cat({kSoi, JpegFrame(160, 0), kEoi}), false),
+         PictureFormat::jpeg, false, 0, 0},
+        // Without a length no decoder copies a thumbnail out.
+        {"jpeg whose exif thumbnail has no length",
+         Cat({kSoi, ExifSegment(false, 1, {{kExifThumbnailOffset, ExifInsideAt(1)}}, hugeThumbnail), frame, kScan, kEoi}),
+         PictureFormat::jpeg, true, 640, 480},
+        {"jpeg whose thumbnail directory gives an uncompressed size",
+         Cat({kSoi, ExifSegment(false, 1, {{256, 20000}, {257, 20000}}), frame, kScan, kEoi}), PictureFormat::jpeg, true,
+         20000, 20000},
+        {"jpeg whose thumbnail directory gives a size of no integer type",
+         Cat({kSoi, ExifSegment(false, 1, {{256, 160, 5}, {257, 120}}), frame, kScan, kEoi}), PictureFormat::jpeg, false,
+         0, 0},
+        {"jpeg whose second exif segment names a thumbnail of 20000 x 20000",
+         Cat({kSoi, thumbnailSegment(smallThumbnail), thumbnailSegment(hugeThumbnail), frame, kScan, kEoi}),
+         PictureFormat::jpeg, true, 20000, 20000},
+        // Photos carry one Exif segment: a file is not walked again for thumbnail after thumbnail.
+        {"jpeg naming four thumbnails", namingThumbnails(4), PictureFormat::jpeg, true, 640, 480},
+        {"jpeg naming five thumbnails", namingThumbnails(5), PictureFormat::jpeg, false, 0, 0},
+        // No decoder asks a thumbnail for its own thumbnail.
+        {"jpeg whose exif thumbnail names a thumbnail of 20000 x 20000",
+         withThumbnail(JpegWithExifThumbnail(smallThumbnail, hugeThumbnail), false), PictureFormat::jpeg, true, 640, 480},
         {"jpeg whose height comes later", Cat({kSoi, JpegFrame(640, 0), kScan, kEoi}), PictureFormat::jpeg, false, 0, 0},
         {"jpeg without a frame", Cat({kSoi, kScan, kEoi}), PictureFormat::jpeg, false, 0, 0},
         {"jpeg with a truncated frame", Bytes{0xFF, 0xD8, 0xFF, 0xC0, 0, 11}, PictureFormat::jpeg, false, 0, 0},
@@ -226,6 +274,51 @@ TEST(PictureFacts, OnlySizedPicturesWithinTheBoundsAreDecodable) {
     const PictureFacts frames = ReadPictureFacts(gif.data(), gif.size());
     EXPECT_EQ(5LL * 8000 * 8000, frames.heldPixels);
     EXPECT_FALSE(IsDecodable(frames));
+}
+
+// What the system's icon functions decode: one image of an icon resource, and an icon
+// or cursor file whole.
+TEST(PictureFacts, IconImagesAndFilesAreSizedByTheirOwnHeaders) {
+    const Bytes hugePng = Png(20000, 20000);
+    auto cursorHolding = [](const Bytes& image) {
+        Bytes file = Icon({image});
+        file[2] = 2;  // the type: a cursor
+        return file;
+    };
+    const Bytes cursor = cursorHolding(Png(32, 32));
+    const Bytes hugeCursor = cursorHolding(hugePng);
+    const struct {
+        const char* name;
+        PictureFacts (*read)(const uint8_t*, size_t);
+        Bytes bytes;
+        bool decodable;
+        long long width, height;
+    } cases[] = {
+        {"png image", ReadIconImageFacts, Png(48, 32), true, 48, 32},
+        {"png image claiming 20000 x 20000", ReadIconImageFacts, hugePng, false, 20000, 20000},
+        {"png image too wide", ReadIconImageFacts, Png(40000, 1), false, 40000, 1},
+        {"bitmap image (its height counts its mask)", ReadIconImageFacts, IconBitmapHeader(32, 64), true, 32, 64},
+        {"bitmap image stored top-down", ReadIconImageFacts, IconBitmapHeader(32, -64), true, 32, 64},
+        {"bitmap image whose header claims 20000 x 40000", ReadIconImageFacts, IconBitmapHeader(20000, 40000), false,
+         20000, 40000},
+        {"bitmap image with the old core header", ReadIconImageFacts, Cat({Le32(12), Le16(16), Le16(32), Le16(1), Le16(1)}),
+         true, 16, 32},
+        {"bitmap image with a header cut short", ReadIconImageFacts, Bytes{40, 0, 0, 0, 32, 0}, false, 0, 0},
+        {"no image", ReadIconImageFacts, Bytes{}, false, 0, 0},
+        {"icon file", ReadIconFileFacts, Icon({Png(16, 16), Png(48, 48)}), true, 48, 48},
+        {"icon file holding a png claiming 20000 x 20000", ReadIconFileFacts, Icon({Png(16, 16), hugePng}), false, 20000,
+         20000},
+        {"cursor file", ReadIconFileFacts, cursor, true, 32, 32},
+        {"cursor file holding a png claiming 20000 x 20000", ReadIconFileFacts, hugeCursor, false, 20000, 20000},
+        {"a png is no icon file", ReadIconFileFacts, Png(16, 16), false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PictureFacts facts = c.read(c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(c.decodable, IsDecodable(facts));
+        EXPECT_EQ(c.width, facts.width);
+        EXPECT_EQ(c.height, facts.height);
+    }
 }
 
 class PictureFactsOfSamples : public GdiplusTest {};

@@ -19,8 +19,14 @@ void PutLe32(PictureBytes& out, uint32_t value) {
     PutLe16(out, value >> 16);
 }
 
+void PutBe16(PictureBytes& out, unsigned value) {
+    out.push_back(static_cast<uint8_t>(value >> 8));
+    out.push_back(static_cast<uint8_t>(value));
+}
+
 void PutBe32(PictureBytes& out, uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(value >> shift));
+    PutBe16(out, value >> 16);
+    PutBe16(out, value & 0xFFFF);
 }
 
 void PutPngChunk(PictureBytes& png, const char* type, const PictureBytes& data) {
@@ -253,6 +259,77 @@ PictureBytes JpegWith(PictureBytes jpeg, JpegTrick trick) {
     return jpeg;
 }
 
+uint32_t ExifInsideAt(size_t thumbnailEntries) {
+    constexpr uint32_t kTiffHeader = 8, kOneEntryDirectory = 2 + 12 + 4;
+    return kTiffHeader + kOneEntryDirectory +
+           (thumbnailEntries ? static_cast<uint32_t>(2 + 12 * thumbnailEntries + 4) : 0);
+}
+
+PictureBytes ExifSegment(bool bigEndian, int orientation, const std::vector<ExifEntry>& thumbnailDirectory,
+                         const PictureBytes& inside) {
+    PictureBytes tiff = {static_cast<uint8_t>(bigEndian ? 'M' : 'I'), static_cast<uint8_t>(bigEndian ? 'M' : 'I')};
+    auto u16 = [&](unsigned v) { bigEndian ? PutBe16(tiff, v) : PutLe16(tiff, v); };
+    auto u32 = [&](uint32_t v) { bigEndian ? PutBe32(tiff, v) : PutLe32(tiff, v); };
+    u16(42);
+    u32(8);
+    u16(1);  // IFD0: the orientation, a SHORT
+    u16(0x0112), u16(3), u32(1), u16(static_cast<unsigned>(orientation)), u16(0);
+    u32(thumbnailDirectory.empty() ? 0 : ExifInsideAt(0));
+    if (!thumbnailDirectory.empty()) {
+        u16(static_cast<unsigned>(thumbnailDirectory.size()));
+        for (const ExifEntry& entry : thumbnailDirectory) u16(entry.tag), u16(entry.type), u32(1), u32(entry.value);
+        u32(0);
+    }
+    tiff.insert(tiff.end(), inside.begin(), inside.end());
+    PictureBytes segment = {0xFF, 0xE1, 0, 0, 'E', 'x', 'i', 'f', 0, 0};
+    segment.insert(segment.end(), tiff.begin(), tiff.end());
+    const size_t length = segment.size() - 2;
+    segment[2] = static_cast<uint8_t>(length >> 8);
+    segment[3] = static_cast<uint8_t>(length);
+    return segment;
+}
+
+PictureBytes JpegWithSegment(PictureBytes jpeg, const PictureBytes& segment) {
+    if (jpeg.size() < 2) return {};
+    jpeg.insert(jpeg.begin() + 2, segment.begin(), segment.end());
+    return jpeg;
+}
+
+PictureBytes JpegWithExifThumbnail(PictureBytes jpeg, const PictureBytes& thumbnail) {
+    const std::vector<ExifEntry> named = {{kExifThumbnailOffset, ExifInsideAt(2)},
+                                          {kExifThumbnailLength, static_cast<uint32_t>(thumbnail.size())}};
+    return JpegWithSegment(std::move(jpeg), ExifSegment(false, 1, named, thumbnail));
+}
+
+PictureBytes JpegWithExifThumbnailAfterItsEnd(PictureBytes jpeg, const PictureBytes& thumbnail) {
+    constexpr size_t kTiffHeader = 2 + 4 + 6;  // start of image, the segment's marker and length, "Exif\0\0"
+    auto segment = [&](uint32_t offset) {
+        return ExifSegment(false, 1, {{kExifThumbnailOffset, offset},
+                                      {kExifThumbnailLength, static_cast<uint32_t>(thumbnail.size())}});
+    };
+    const size_t photoSize = jpeg.size() + segment(0).size();
+    PictureBytes photo = JpegWithSegment(std::move(jpeg), segment(static_cast<uint32_t>(photoSize - kTiffHeader)));
+    photo.insert(photo.end(), thumbnail.begin(), thumbnail.end());
+    return photo;
+}
+
+PictureBytes JpegClaiming(int width, int height) {
+    return {0xFF, 0xD8, 0xFF, 0xC0, 0, 11, 8, static_cast<uint8_t>(height >> 8), static_cast<uint8_t>(height),
+            static_cast<uint8_t>(width >> 8), static_cast<uint8_t>(width), 1, 1, 0x11, 0, 0xFF, 0xD9};
+}
+
+PictureBytes IconBitmapImage(int width, int height) {
+    // A bitmap file twice as high, whose upper half becomes the mask that follows the
+    // colours: all zero, opaque.
+    PictureBytes image = EncodedPicture(width, 2 * height, L"image/bmp");
+    const size_t rowBytes = (static_cast<size_t>(width) * 3 + 3) / 4 * 4;
+    const size_t colourBytes = 40 + rowBytes * static_cast<size_t>(height);
+    if (image.size() <= 14 + colourBytes) return {};
+    image.erase(image.begin(), image.begin() + 14);
+    std::fill(image.begin() + static_cast<ptrdiff_t>(colourBytes), image.end(), 0);
+    return image;
+}
+
 PictureBytes Metafile() {
     HDC dc = CreateEnhMetaFileW(nullptr, nullptr, nullptr, nullptr);
     if (!dc) return {};
@@ -269,14 +346,7 @@ std::vector<PictureSample> PictureSamples() {
     const PictureBytes jpeg = EncodedPicture(w, h, L"image/jpeg");
     const PictureBytes wideJpeg = GreyJpeg(kTooWideForAThumbnail, kTooWideForAThumbnailHeight);
     const PictureBytes png = EncodedPicture(w, h, L"image/png");
-    // An icon's bitmap: the info header and pixels of a bitmap file twice as high,
-    // whose upper half becomes the mask that follows the colours: all zero, opaque.
-    PictureBytes iconBitmap = EncodedPicture(w, 2 * h, L"image/bmp");
-    const size_t colourBytes = 40 + static_cast<size_t>(w) * 3 * h;
-    if (iconBitmap.size() > 14 + colourBytes) {
-        iconBitmap.erase(iconBitmap.begin(), iconBitmap.begin() + 14);
-        std::fill(iconBitmap.begin() + static_cast<ptrdiff_t>(colourBytes), iconBitmap.end(), 0);
-    }
+    const PictureBytes iconBitmap = IconBitmapImage(w, h);
     const IconImage pngImage = {png, w, h};
     const IconImage widePngImage = {BlackPng(kTooWide, 2), 0, 2};
     return {
@@ -301,6 +371,17 @@ std::vector<PictureSample> PictureSamples() {
         {"jpeg too wide behind junk bytes", JpegWith(wideJpeg, JpegTrick::junkBytes), false},
         {"jpeg too wide behind fill bytes", JpegWith(wideJpeg, JpegTrick::fillBytes), false},
         {"jpeg too wide with a late frame header", JpegWith(wideJpeg, JpegTrick::lateFrame), false},
+        {"jpeg with a small exif thumbnail", JpegWithExifThumbnail(jpeg, EncodedPicture(8, 6, L"image/jpeg")), true, w,
+         h},
+        {"jpeg whose exif thumbnail claims too many pixels",
+         JpegWithExifThumbnail(jpeg, JpegClaiming(kHugeThumbnailSide, kHugeThumbnailSide)), false},
+        {"jpeg whose exif thumbnail lies beyond the file",
+         JpegWithSegment(jpeg, ExifSegment(false, 1, {{kExifThumbnailOffset, 0x7FFFFFF0}, {kExifThumbnailLength, 2000}})),
+         true, w, h},
+        {"jpeg whose exif thumbnail after its end claims too many pixels",
+         JpegWithExifThumbnailAfterItsEnd(jpeg, JpegClaiming(kHugeThumbnailSide, kHugeThumbnailSide)), false},
+        {"jpeg whose exif thumbnail is cut before its frame header",
+         JpegWithExifThumbnailAfterItsEnd(jpeg, PictureBytes{0xFF, 0xD8, 0xFF, 0xC0, 0, 11, 8}), false},
         {"tiff", EncodedPicture(w, h, L"image/tiff"), true, w, h},
         {"tiff compressed by runs", RunTiff({{w, h}}), true, w, h},
         {"tiff too wide", EncodedPicture(kTooWide, 2, L"image/tiff"), false},

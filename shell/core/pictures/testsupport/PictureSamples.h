@@ -55,6 +55,33 @@ PictureBytes GreyJpeg(int width, int height);
 // bytes before the marker, or application segments that push it past 256 KiB.
 enum class JpegTrick { junkBytes, fillBytes, lateFrame };
 PictureBytes JpegWith(PictureBytes jpeg, JpegTrick trick);
+// An APP1 Exif segment in either byte order: IFD0 holding the orientation, then, when
+// entries are given, IFD1 (the thumbnail's) holding them; then the bytes
+// inside, which begin ExifInsideAt(the number of IFD1 entries) from its TIFF header.
+struct ExifEntry {
+    uint16_t tag;
+    uint32_t value;
+    uint16_t type = 4;  // a LONG; another type makes the value no integer decoders take
+};
+PictureBytes ExifSegment(bool bigEndian, int orientation, const std::vector<ExifEntry>& thumbnailDirectory = {},
+                         const PictureBytes& inside = {});
+uint32_t ExifInsideAt(size_t thumbnailEntries);
+// The tags of IFD1 that name a JPEG thumbnail: where it begins from the TIFF header, and its length.
+constexpr uint16_t kExifThumbnailOffset = 0x0201;
+constexpr uint16_t kExifThumbnailLength = 0x0202;
+// The JPEG with the segment put right after its start of image.
+PictureBytes JpegWithSegment(PictureBytes jpeg, const PictureBytes& segment);
+// The JPEG with an Exif segment whose IFD1 names the thumbnail, which the segment holds.
+PictureBytes JpegWithExifThumbnail(PictureBytes jpeg, const PictureBytes& thumbnail);
+// The same with the thumbnail after the photo's end of image, outside the segment.
+PictureBytes JpegWithExifThumbnailAfterItsEnd(PictureBytes jpeg, const PictureBytes& thumbnail);
+// A JPEG of nothing but its frame header: what a decoder allocates by, and no pixels.
+PictureBytes JpegClaiming(int width, int height);
+// A thumbnail too large for any decoder to be handed, in each side.
+constexpr int kHugeThumbnailSide = 20000;
+// An icon's image as a device-independent bitmap: the info header, the colours and
+// the mask (all opaque), the height in the header counting both. Needs a GDI+ session.
+PictureBytes IconBitmapImage(int width, int height);
 // An enhanced metafile with one rectangle.
 PictureBytes Metafile();
 

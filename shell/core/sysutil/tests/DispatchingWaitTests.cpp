@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -132,6 +133,108 @@ TEST(DispatchingWait, WithoutAHandleItDispatchesForTheTimeAndStopsAtAQuit) {
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
     EXPECT_EQ(9u, msg.wParam);
+}
+
+// A mutex a thread of its own takes, and lets go when told to (or, told to end, never):
+// what a process that opened a mutex by name and holds it does.
+class CMutexHolder {
+public:
+    enum class Delivery { none, send, post };
+    // Once it holds the mutex, the holder delivers WM_APP to window (when given).
+    explicit CMutexHolder(HWND window = nullptr, Delivery delivery = Delivery::none) {
+        m_thread = std::thread([this, window, delivery] {
+            WaitForSingleObject(mutex, INFINITE);
+            SetEvent(m_holds);
+            DWORD_PTR answer = 0;
+            if (delivery == Delivery::send) SendMessageTimeoutW(window, WM_APP, 6, 0, SMTO_NORMAL, 30000, &answer);
+            if (delivery == Delivery::post) PostMessageW(window, WM_APP, 6, 0);
+            // Not let go by then: the waiter did not take the message it was given.
+            m_letGoByTheBound = WaitForSingleObject(m_letGo, 60000) != WAIT_OBJECT_0;
+            if (!m_abandon) ReleaseMutex(mutex);
+        });
+        WaitForSingleObject(m_holds, 10000);
+    }
+    ~CMutexHolder() {
+        LetGo();
+        if (m_thread.joinable()) m_thread.join();
+        CloseHandle(m_holds);
+        CloseHandle(m_letGo);
+        CloseHandle(mutex);
+    }
+    void LetGo() { SetEvent(m_letGo); }
+    // Its thread ends holding the mutex.
+    void EndWithoutLettingGo() {
+        m_abandon = true;
+        LetGo();
+        m_thread.join();
+    }
+    bool LetGoByTheBound() const { return m_letGoByTheBound; }
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, nullptr);
+
+private:
+    HANDLE m_holds = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE m_letGo = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<bool> m_abandon{false};
+    std::atomic<bool> m_letGoByTheBound{false};
+    std::thread m_thread;
+};
+
+// Lets the holder go when the waiting thread handles its message.
+class LettingGo : public Recorder {
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_APP && holder) holder->LetGo();
+        return Recorder::WindowProc(message, wParam, lParam);
+    }
+    CMutexHolder* holder = nullptr;
+};
+
+// The holder lets the mutex go only once the waiting thread has handled the message
+// it sent or posted: a wait that handles none never gets the mutex.
+TEST(DispatchingWait, AMutexHeldElsewhereIsTakenWhileTheThreadsMessagesAreHandled) {
+    for (const CMutexHolder::Delivery delivery : {CMutexHolder::Delivery::send, CMutexHolder::Delivery::post}) {
+        SCOPED_TRACE(delivery == CMutexHolder::Delivery::send ? "sent" : "posted");
+        LettingGo window;
+        bool taken = false, quit = true;
+        {
+            CMutexHolder holder(window.m_hWnd, delivery);
+            window.holder = &holder;
+            taken = TakeMutexDispatchingMessages(holder.mutex, 60000, &quit);
+            EXPECT_FALSE(holder.LetGoByTheBound());
+            if (taken) {
+                EXPECT_TRUE(ReleaseMutex(holder.mutex));
+            }
+            window.holder = nullptr;
+        }
+        EXPECT_TRUE(taken);
+        EXPECT_FALSE(quit);
+        EXPECT_EQ((std::vector<int>{6}), window.codes);
+        DrainQueue();
+    }
+}
+
+TEST(DispatchingWait, AMutexIsNotTakenWithinTheLimitWhileHeldAndIsOnceAbandoned) {
+    CMutexHolder holder;
+    EXPECT_FALSE(TakeMutexDispatchingMessages(holder.mutex, 100));
+    holder.EndWithoutLettingGo();
+    ASSERT_TRUE(TakeMutexDispatchingMessages(holder.mutex, 30000));
+    EXPECT_TRUE(ReleaseMutex(holder.mutex));  // this thread's now
+}
+
+// The program is going: the mutex is not waited for, and the quit stays for the main loop.
+TEST(DispatchingWait, AQuitEndsTheWaitForAMutexAtOnce) {
+    CMutexHolder holder;
+    PostQuitMessage(4);
+    bool quit = false;
+    const bool taken = TakeMutexDispatchingMessages(holder.mutex, 60000, &quit);
+    holder.LetGo();
+    EXPECT_FALSE(holder.LetGoByTheBound()) << "the wait went on after the quit";
+    EXPECT_FALSE(taken);
+    if (taken) ReleaseMutex(holder.mutex);
+    EXPECT_TRUE(quit);
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+    EXPECT_EQ(4u, msg.wParam);
 }
 
 }  // namespace

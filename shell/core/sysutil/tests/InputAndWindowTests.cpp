@@ -6,6 +6,7 @@
 #include "sysutil/KeyPress.h"
 #include "sysutil/WindowFront.h"
 #include "MessagePump.h"
+#include "WindowThatHangsWhenMoved.h"
 
 namespace {
 
@@ -103,6 +104,21 @@ TEST_F(WindowFront, ActivatesTheLastActivePopup) {
     BringWindowToFront(app);
     EXPECT_TRUE(PumpUntil([popup] { return GetForegroundWindow() == popup; }));
     EXPECT_EQ(popup, GetActiveWindow());
+}
+
+// Another thread's window (another program's, as a rule) is only asked to come to the
+// front: one that stops answering right then holds up nothing, and once it answers
+// again it takes the requests. (Whether Wine then gives the foreground to another
+// thread's window that lies off every monitor varies from run to run, with the
+// synchronous calls as well: the activation is the cases' above.)
+TEST_F(WindowFront, AWindowOfAnotherThreadIsAskedNotWaitedFor) {
+    CWindowThatHangsWhenMoved other(true);
+    ASSERT_TRUE(other.window);
+    ASSERT_TRUE(IsIconic(other.window));
+    EXPECT_FALSE(other.HeldUp([&] { BringWindowToFront(other.window); })) << "waited for the other thread";
+    EXPECT_TRUE(other.WasAskedToMove());
+    other.LetGo();
+    EXPECT_TRUE(PumpUntil([&] { return !IsIconic(other.window); })) << "not restored";
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 #include <fstream>
 
 #include "imghelper/GdipImgHelper.h"
+#include "PictureSamples.h"
 #include "TempFolder.h"
 #include "ToolkitTestSupport.h"
+#include "shellicons/IconBounds.h"
 
 namespace {
 
@@ -98,6 +100,139 @@ TEST_F(ShellIcons, NothingForAMissingFileOrWindow) {
     CGdipImgHelper picture;
     EXPECT_FALSE(LoadFileIconImage(L"C:\\no\\such\\program.exe", &picture));
     EXPECT_TRUE(GetWindowProgramPath(nullptr).IsEmpty());
+}
+
+// Icon files and modules made at run time, each holding one image.
+class CraftedIcons : public ShellIcons {
+protected:
+    enum Kind { iconFile, cursorFile, library, program };
+
+    // A file of that kind holding the image: an icon or cursor file, or a copy of the
+    // icon module whose only icon group names the image (a program is such a copy
+    // named ".exe", whose icon the system extracts itself). A module may hold the
+    // image in a second language too, with other bytes.
+    CString Holding(Kind kind, const PictureBytes& image, int side, const PictureBytes& secondLanguage = {}) {
+        const CString path = m_temp / (kind == library ? L"crafted.dll" : kind == program ? L"crafted.exe"
+                                       : kind == cursorFile ? L"crafted.cur" : L"crafted.ico");
+        DeleteFileW(path);
+        if (kind == iconFile || kind == cursorFile) {
+            PictureBytes file = IconHolding({{image, side, side}});
+            if (kind == cursorFile) file[2] = 2;
+            EXPECT_TRUE(WritePictureFile(path, file));
+            return path;
+        }
+        EXPECT_TRUE(CopyFileW(ModulePath(L"shellicons_iconmodule.dll"), path, FALSE));
+        const BYTE sideByte = static_cast<BYTE>(side >= 256 ? 0 : side);
+        const DWORD bytes = static_cast<DWORD>(image.size());
+        const BYTE group[6 + 14] = {0, 0, 1, 0, 1, 0, sideByte, sideByte, 0, 0, 1, 0, 32, 0,
+                                    static_cast<BYTE>(bytes), static_cast<BYTE>(bytes >> 8),
+                                    static_cast<BYTE>(bytes >> 16), static_cast<BYTE>(bytes >> 24), 1, 0};
+        HANDLE update = BeginUpdateResourceW(path, TRUE);
+        EXPECT_NE(nullptr, update);
+        const WORD neutral = MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL);
+        EXPECT_TRUE(UpdateResourceW(update, MAKEINTRESOURCEW(14) /* RT_GROUP_ICON */, MAKEINTRESOURCEW(1), neutral,
+                                    const_cast<BYTE*>(group), sizeof(group)));
+        EXPECT_TRUE(UpdateResourceW(update, MAKEINTRESOURCEW(3) /* RT_ICON */, MAKEINTRESOURCEW(1), neutral,
+                                    const_cast<uint8_t*>(image.data()), bytes));
+        if (!secondLanguage.empty()) {
+            EXPECT_TRUE(UpdateResourceW(update, MAKEINTRESOURCEW(3), MAKEINTRESOURCEW(1),
+                                        MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN), const_cast<uint8_t*>(secondLanguage.data()),
+                                        static_cast<DWORD>(secondLanguage.size())));
+        }
+        EXPECT_TRUE(EndUpdateResourceW(update, FALSE));
+        return path;
+    }
+
+    CTempFolder m_temp;
+};
+
+// An image beyond the bounds is refused on our side of every road to the system's
+// icon functions, whichever one the system would take: the module's chosen image we
+// hand over, and the program or icon file the shell reads itself. The sides are
+// cheap to decode, so that the system, handed them, would answer with an icon.
+TEST_F(CraftedIcons, AnIconImageBeyondTheBoundsNeverReachesTheSystem) {
+    const PictureBytes png = EncodedPicture(48, 48, L"image/png");
+    const PictureBytes bitmap = IconBitmapImage(48, 48);
+    const PictureBytes widePng = BlackPng(kTooWide, 1);
+    const PictureBytes wideBitmap = IconBitmapImage(kTooWide, 1);
+    const struct {
+        const char* name;
+        Kind kind;
+        const PictureBytes& image;
+        int side;
+        bool within;
+    } cases[] = {
+        {"library with a png image", library, png, 48, true},
+        {"library with a bitmap image", library, bitmap, 48, true},
+        {"library with a png image too wide", library, widePng, 256, false},
+        {"library with a bitmap image too wide", library, wideBitmap, 256, false},
+        {"program with a png image too wide", program, widePng, 256, false},
+        {"program with a bitmap image too wide", program, wideBitmap, 256, false},
+        {"icon file with a png image", iconFile, png, 48, true},
+        {"icon file with a png image too wide", iconFile, widePng, 256, false},
+        {"icon file with a bitmap image too wide", iconFile, wideBitmap, 256, false},
+        {"cursor file with a bitmap image too wide", cursorFile, wideBitmap, 256, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.image.empty());
+        const CString path = Holding(c.kind, c.image, c.side);
+        EXPECT_EQ(c.within, AreFileIconsWithinBounds(path));
+
+        HICON icon = nullptr;
+        int size = 0;
+        if (c.kind == library || c.kind == program) {
+            EXPECT_EQ(S_OK, ExtractModuleIcon(&icon, path, 128, &size));
+            EXPECT_EQ(c.within, icon != nullptr);
+            if (icon) DestroyIcon(icon);
+        }
+        if (!c.within) {
+            EXPECT_FALSE(LoadFileIcon(path, &icon));
+            EXPECT_EQ(nullptr, icon);
+            EXPECT_EQ(nullptr, GetShellThumbnail(path));
+        }
+        CGdipImgHelper picture;
+        EXPECT_EQ(c.within, LoadFileIconImage(path, &picture));
+    }
+}
+
+// Only what the files' own headers claim is read, so even a claim no decoder could
+// serve is refused at once. Files the shell takes no icon from pass unread.
+TEST_F(CraftedIcons, FilesAreJudgedByTheIconImagesTheyHold) {
+    // A PNG header and a bitmap header each claiming hundreds of millions of pixels, in a few bytes.
+    PictureBytes hugePng = BlackPng(kHugeThumbnailSide, 1);
+    const size_t pngHeight = 8 + 4 + 4 + 4;  // signature, chunk length and type, width
+    hugePng[pngHeight + 2] = kHugeThumbnailSide >> 8, hugePng[pngHeight + 3] = kHugeThumbnailSide & 0xFF;
+    const PictureBytes hugeBitmapHeader = {40, 0, 0, 0, 0x20, 0x4E, 0, 0, 0x40, 0x9C, 0, 0, 1, 0, 32, 0,
+                                           0,  0, 0, 0, 0,    0,    0, 0, 0,    0,    0, 0, 0, 0, 0,  0,
+                                           0,  0, 0, 0, 0,    0,    0, 0};  // 20000 x 40000, 32 bits
+    const struct {
+        const char* name;
+        Kind kind;
+        const PictureBytes& image;
+    } refused[] = {
+        {"icon file with a png claiming 20000 x 20000", iconFile, hugePng},
+        {"icon file with a bitmap header claiming 20000 x 40000", iconFile, hugeBitmapHeader},
+        {"cursor file with a png claiming 20000 x 20000", cursorFile, hugePng},
+        {"library with a png claiming 20000 x 20000", library, hugePng},
+        {"program with a bitmap header claiming 20000 x 40000", program, hugeBitmapHeader},
+    };
+    for (const auto& c : refused) EXPECT_FALSE(AreFileIconsWithinBounds(Holding(c.kind, c.image, 256))) << c.name;
+
+    // Which language of an image the system takes depends on who asks: every one counts.
+    const PictureBytes png = BlackPng(48, 48);
+    EXPECT_FALSE(AreFileIconsWithinBounds(Holding(library, png, 48, hugePng)));
+    EXPECT_TRUE(AreFileIconsWithinBounds(Holding(library, png, 48, png)));
+
+    EXPECT_TRUE(AreFileIconsWithinBounds(ModulePath(L"shellicons_iconmodule.dll")));
+    const CString document = m_temp / L"note.txt";
+    std::ofstream(document.GetString()) << "text";
+    EXPECT_TRUE(AreFileIconsWithinBounds(document));
+    // What cannot be read first is not handed over either.
+    EXPECT_FALSE(AreFileIconsWithinBounds(m_temp / L"missing.exe"));
+    const CString notAModule = m_temp / L"text.exe";
+    std::ofstream(notAModule.GetString()) << "MZ but no program";
+    EXPECT_FALSE(AreFileIconsWithinBounds(notAModule));
 }
 
 TEST_F(ShellIcons, ProgramPathOfOwnWindow) {

@@ -1,13 +1,17 @@
 #include "tasks/AppManItem.h"
+#include "tasks/EndTaskQuestion.h"
 #include "tasks/TaskOperations.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
 
+#include "HungProgramProcess.h"
 #include "PageFakes.h"
+#include "WindowThatHangsWhenMoved.h"
 #include "ToolkitTestSupport.h"
 #include "itemserver/ItemCommands.h"
 
@@ -106,38 +110,6 @@ LRESULT CALLBACK StayOpenProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-// A program of its own whose window stops answering; ended at the end of the case.
-class HungProgram {
-public:
-    explicit HungProgram(LPCWSTR title) {
-        const std::wstring event = L"PagesHungProgram" + std::to_wstring(GetCurrentProcessId());
-        HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, event.c_str());
-        WCHAR exe[MAX_PATH] = {};
-        GetModuleFileNameW(nullptr, exe, MAX_PATH);
-        std::wstring program(exe);
-        program = program.substr(0, program.rfind(L'\\') + 1) + L"tasks_hungprogram.exe";
-        std::wstring command = L"\"" + program + L"\" \"" + title + L"\" " + event + L" " +
-                               std::to_wstring(GetCurrentProcessId());
-        STARTUPINFOW startup = {sizeof(startup)};
-        if (CreateProcessW(program.c_str(), &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &m_info) &&
-            WaitForSingleObject(ready, 20000) == WAIT_OBJECT_0)
-            window = FindWindowW(L"STATIC", title);
-        CloseHandle(ready);
-    }
-    ~HungProgram() {
-        if (!m_info.hProcess) return;
-        TerminateProcess(m_info.hProcess, 0);
-        CloseHandle(m_info.hProcess);
-        CloseHandle(m_info.hThread);
-    }
-    bool Ended(DWORD waitMs) const { return WaitForSingleObject(m_info.hProcess, waitMs) == WAIT_OBJECT_0; }
-    DWORD ProcessId() const { return m_info.dwProcessId; }
-    HWND window = nullptr;
-
-private:
-    PROCESS_INFORMATION m_info = {};
-};
-
 constexpr CloseTiming kQuickClose = {10, 5, 40};
 
 TEST(TaskClosing, AWindowThatStaysButAnswersIsNeverEnded) {
@@ -157,7 +129,7 @@ TEST(TaskClosing, AWindowThatStaysButAnswersIsNeverEnded) {
 }
 
 TEST(TaskClosing, AHungTaskIsEndedOnlyWhenTheUserSaysSo) {
-    HungProgram program(L"Pages test hung");
+    CHungProgram program(L"Pages test hung");
     ASSERT_TRUE(program.window);
     int asked = 0;
     EXPECT_FALSE(CloseTask(program.window, program.ProcessId(), [&] { return ++asked, false; }, kQuickClose));
@@ -168,6 +140,78 @@ TEST(TaskClosing, AHungTaskIsEndedOnlyWhenTheUserSaysSo) {
     EXPECT_TRUE(CloseTask(program.window, program.ProcessId(), [&] { return ++asked, true; }, kQuickClose));
     EXPECT_EQ(2, asked);
     EXPECT_TRUE(program.Ended(5000));
+}
+
+// A touch waits on a close: a window that stops answering when the close brings it
+// to the front must not hold it.
+TEST(TaskClosing, AWindowThatStopsAnsweringWhenBroughtToTheFrontHoldsUpNoClose) {
+    CWindowThatHangsWhenMoved target;
+    ASSERT_TRUE(target.window);
+    int asked = 0;
+    bool ended = true;
+    // Never agreed to: the window's process is this test's.
+    EXPECT_FALSE(target.HeldUp([&] {
+        ended = CloseTask(target.window, GetCurrentProcessId(), [&] { return ++asked, false; }, kQuickClose);
+    })) << "the close waited for the window that stopped answering";
+    EXPECT_FALSE(ended);
+    EXPECT_TRUE(target.WasAskedToMove()) << "the close did not bring the window to the front";
+    EXPECT_LE(asked, 1);
+}
+
+// A quit closes the question whether to end a task (asked inside a touch, it would hold
+// the touch, which the quit waits for) with no for its answer, and no question follows.
+// The quit comes from a timer the question's own loop dispatches. The case runs on a
+// thread of its own, which the quit it leaves behind ends with.
+struct QuestionWatch {
+    int boxesSeen = 0;
+    bool outlivedTheQuit = false;
+    HWND handled = nullptr;
+};
+thread_local QuestionWatch t_questionWatch;
+
+BOOL CALLBACK FindQuestionBox(HWND window, LPARAM found) {
+    wchar_t className[8] = {};
+    if (IsWindowVisible(window) && GetClassNameW(window, className, 8) && wcscmp(className, L"#32770") == 0 &&
+        GetDlgItem(window, IDYES)) {
+        *reinterpret_cast<HWND*>(found) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CALLBACK QuitOnceTheQuestionShows(HWND, UINT, UINT_PTR, DWORD) {
+    HWND box = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), &FindQuestionBox, reinterpret_cast<LPARAM>(&box));
+    if (box == t_questionWatch.handled) return;
+    t_questionWatch.handled = box;
+    if (!box) return;
+    ++t_questionWatch.boxesSeen;
+    CloseEndTaskQuestionsForQuit();
+    if (IsWindow(box) && IsWindowVisible(box)) {
+        t_questionWatch.outlivedTheQuit = true;
+        EndDialog(box, IDCANCEL);  // the case fails; the question must not stand for good
+    }
+}
+
+TEST(EndTaskQuestion, AQuitClosesTheStandingQuestionAndNoneFollows) {
+    bool firstAnswer = true, secondAnswer = true, outlivedTheQuit = true;
+    int boxesOfTheFirst = 0, boxesAfterTheQuit = 0;
+    std::thread([&] {
+        APPWINDOWENTRY task;
+        wcscpy(task.title, L"Pages test question");
+        const UINT_PTR timer = SetTimer(nullptr, 0, 20, &QuitOnceTheQuestionShows);
+        firstAnswer = AskToEndTask(task);
+        boxesOfTheFirst = t_questionWatch.boxesSeen;
+        secondAnswer = AskToEndTask(task);
+        boxesAfterTheQuit = t_questionWatch.boxesSeen - boxesOfTheFirst;
+        KillTimer(nullptr, timer);
+        outlivedTheQuit = t_questionWatch.outlivedTheQuit;
+    }).join();
+    EXPECT_EQ(1, boxesOfTheFirst) << "the question did not show";
+    EXPECT_FALSE(outlivedTheQuit) << "the question stood after the quit";
+    EXPECT_FALSE(firstAnswer);
+    EXPECT_EQ(0, boxesAfterTheQuit) << "a question was asked after the quit";
+    EXPECT_FALSE(secondAnswer);
 }
 
 // A touch may wait on a task's move (a drop onto the other row): the wait ends at its
@@ -189,7 +233,7 @@ TEST(TaskMoving, AWaitForAWorkerEndsAtItsLimitAndTheWorkFinishesAlone) {
 
 // Moving the task of a program that does not answer waits for nothing of that program.
 TEST(TaskMoving, AHungProgramsWindowHoldsUpNoMoveOfItsTask) {
-    HungProgram program(L"Pages test hung move");
+    CHungProgram program(L"Pages test hung move");
     ASSERT_TRUE(program.window);
     APPWINDOWENTRY task;
     task.processId = program.ProcessId();
@@ -276,7 +320,7 @@ bool AgreeToEnd(const APPWINDOWENTRY& task) {
 }
 
 TEST_F(AppMan, WindowListEndsAHungTaskAfterTheUserAgrees) {
-    HungProgram program(L"Pages test hung entry");
+    CHungProgram program(L"Pages test hung entry");
     ASSERT_TRUE(program.window);
     APPWINDOWENTRY task;
     task.window = program.window;

@@ -11,6 +11,7 @@
 
 #include "MessagePump.h"
 #include "PictureSamples.h"
+#include "ProcessWindows.h"
 #include "TempFolder.h"
 #include "ToolkitTestSupport.h"
 #include "items/PalmoItemBase.h"
@@ -19,32 +20,6 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-// An APP1 Exif segment with one IFD0 entry: the orientation.
-Bytes ExifSegment(int orientation, bool bigEndian) {
-    Bytes tiff = bigEndian ? Bytes{'M', 'M', 0, 42, 0, 0, 0, 8} : Bytes{'I', 'I', 42, 0, 8, 0, 0, 0};
-    auto put16 = [&](int v) {
-        if (bigEndian) {
-            tiff.push_back(static_cast<uint8_t>(v >> 8));
-            tiff.push_back(static_cast<uint8_t>(v));
-        } else {
-            tiff.push_back(static_cast<uint8_t>(v));
-            tiff.push_back(static_cast<uint8_t>(v >> 8));
-        }
-    };
-    put16(1);                  // one entry
-    put16(0x0112);             // orientation
-    put16(3);                  // SHORT
-    put16(0), put16(1);        // count 1
-    put16(orientation), put16(0);
-    put16(0), put16(0);        // no next IFD
-    Bytes segment = {0xFF, 0xE1, 0, 0, 'E', 'x', 'i', 'f', 0, 0};
-    for (uint8_t b : tiff) segment.push_back(b);
-    const size_t length = segment.size() - 2;
-    segment[2] = static_cast<uint8_t>(length >> 8);
-    segment[3] = static_cast<uint8_t>(length);
-    return segment;
-}
 
 TEST(ImageHeader, ThumbnailSizeKeepsTheAspectWithTheShorterSideAt258) {
     EXPECT_EQ(344, ThumbnailSize(4000, 3000).cx);
@@ -70,7 +45,7 @@ protected:
         Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         in.close();
         if (orientation) {
-            const Bytes exif = ExifSegment(orientation, true);
+            const Bytes exif = ExifSegment(true, orientation);
             bytes.insert(bytes.begin() + 2, exif.begin(), exif.end());
         }
         const CString path = m_temp / name;
@@ -185,6 +160,9 @@ TEST_F(Thumbnails, WorkerMakesQueuedThumbnailsAndTellsTheEntryOnTheStartingThrea
     const CString target = m_temp / L"Thumbnail\\BarUi\\queued.jpg";
     CThumbnailMaker* maker = CThumbnailMaker::Instance();
     maker->Start(nullptr);
+    // Another program's close of the maker's window, taken before the worker's word,
+    // which comes to that window.
+    for (HWND window : MessageOnlyWindowsOfProcess(GetCurrentProcessId())) PostMessageW(window, WM_CLOSE, 0, 0);
     maker->AddRequest(source, target, item, &control);
     EXPECT_EQ(2, item->GetRefCount());  // the job holds the entry
     EXPECT_EQ(2, control.refs);         // and the control that shows it

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -225,6 +226,59 @@ TEST_F(CopyManagerTest, OnlyTheFilesItUsedAreRemoved) {
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(folder / L"Temp\\AUPatchInfo.xml"));
     EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(canary));
     EXPECT_TRUE(SourceExists());
+}
+
+// The user's application-data folder is reached through a link, which the user makes
+// lead elsewhere while the update installs.
+class LinkMovingCopyDlg : public ScriptedCopyDlg {
+public:
+    using ScriptedCopyDlg::ScriptedCopyDlg;
+    CStringA appData;
+    std::function<void()> whileInstalling;
+
+protected:
+    CStringA SourceLinkBase() override { return appData; }
+    void Install() override {
+        whileInstalling();
+        ScriptedCopyDlg::Install();
+    }
+};
+
+// At its end the elevated run removes the update folder it took, through the handle it
+// holds: where the folder's path leads by then (another empty "Temp" the user put behind
+// the moved link) is never removed.
+TEST_F(CopyManagerTest, TheUsedFolderGoesThroughItsHandleNotWhereItsPathLeadsAtTheEnd) {
+    const std::string root(CStringA(folder.Path()));
+    const std::string appData = root + "\\AppData", moved = root + "\\Moved", decoy = root + "\\Decoy";
+    for (const std::string& made : {moved, moved + "\\Ostrel", moved + "\\Ostrel\\Temp", decoy, decoy + "\\Ostrel",
+                                    decoy + "\\Ostrel\\Temp"})
+        ASSERT_TRUE(CreateDirectoryA(made.c_str(), nullptr)) << made;
+    CloseHandle(CreateFileA((moved + "\\Ostrel\\Temp\\AUPatchInfo.xml").c_str(), GENERIC_WRITE, 0, nullptr,
+                            CREATE_ALWAYS, 0, nullptr));
+    ASSERT_TRUE(linktest::MakeFolderLink(appData, moved));
+    const std::string source = appData + "\\Ostrel\\Temp";
+
+    auto linking = std::make_unique<LinkMovingCopyDlg>(folder.Path(), "QvAUCpyMng.exe /automode:0 /source:\"" +
+                                                                          source + "\"");
+    linking->ownFolder = source.c_str();
+    linking->appData = appData.c_str();
+    bool moveDone = false;
+    linking->whileInstalling = [&] {
+        linktest::RemoveFolderLink(appData);
+        moveDone = linktest::MakeFolderLink(appData, decoy);
+    };
+    LinkMovingCopyDlg* run = linking.get();
+    dlg = std::move(linking);
+    ASSERT_TRUE(dlg->Create(IDD_UPDATER_DIALOG));
+    ASSERT_TRUE(RunUntil([&] { return dlg->GetState() == kStateDone || dlg->GetState() == kStateError; }));
+    ASSERT_EQ(kStateDone, dlg->GetState()) << Upper();
+    ASSERT_EQ(1, run->installs);
+    ASSERT_TRUE(moveDone);
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((moved + "\\Ostrel\\Temp").c_str()))
+        << "the folder it took was left";
+    EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((decoy + "\\Ostrel\\Temp").c_str()))
+        << "the folder the path led to at the end was removed";
+    linktest::RemoveFolderLink(appData);
 }
 
 // After an error the further updater is not started, whatever the flags say.

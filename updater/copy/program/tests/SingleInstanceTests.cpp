@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "MessagePump.h"
+#include "ProbeAnswerer.h"
+#include "ProcessWindows.h"
 #include "classlib/String.h"
 #include "framework/app/UpdaterProcess.h"
 
@@ -49,6 +52,47 @@ TEST(CopyManagerProgram, ASecondStartEndsAtOnceAndLeavesTheFirstRunning) {
     PostMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(first, 30000));
     CloseHandle(first);
+}
+
+// The window of that process that answers the probe; null while it has none.
+HWND ProbeAnsweringWindowOf(HANDLE process, UINT probe) {
+    for (HWND window : TopLevelWindowsOfProcess(GetProcessId(process))) {
+        DWORD_PTR answer = 0;
+        if (SendMessageTimeoutW(window, probe, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer) && answer == probe) return window;
+    }
+    return nullptr;
+}
+
+// Another process of the session took the copy manager's single-instance name first and
+// answers its probe, as any process could: the copy manager runs all the same, and a
+// second start of it still ends at once, leaving the first.
+TEST(CopyManagerProgram, ANameOrAnAnswerOfAnotherProcessKeepsNoUpdateFromRunning) {
+    const UINT probe = RegisterWindowMessageA("Tapdeck_QVUPDATERCPY_ARE_YOU_ME");
+    HANDLE name = CreateMutexA(nullptr, TRUE, "QVUPDATERCPY-153BEC7D-A7D0-4989-BC53-E8D4514C7B04");
+    ASSERT_NE(nullptr, name);
+    updtest::ProbeAnswerer impostor(probe, probe);
+    ASSERT_TRUE(impostor.m_hWnd);
+
+    HANDLE first = StartCopyManager(L"");
+    ASSERT_TRUE(first);
+    HWND window = nullptr;
+    // The impostor answers meanwhile; the copy manager either shows its window or ends.
+    ASSERT_TRUE(PumpUntil([&] {
+        window = ProbeAnsweringWindowOf(first, probe);
+        return window || WaitForSingleObject(first, 0) == WAIT_OBJECT_0;
+    }, 30000));
+    ASSERT_TRUE(window) << "the copy manager ended at its start";
+
+    HANDLE second = StartCopyManager(L"/automode:1");
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(PumpUntil([&] { return WaitForSingleObject(second, 0) == WAIT_OBJECT_0; }, 30000));
+    CloseHandle(second);
+    EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(first, 0));
+
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(PumpUntil([&] { return WaitForSingleObject(first, 0) == WAIT_OBJECT_0; }, 30000));
+    CloseHandle(first);
+    CloseHandle(name);
 }
 
 }  // namespace

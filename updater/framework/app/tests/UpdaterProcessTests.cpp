@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "classlib/Window.h"
+#include "ChildProcess.h"
+#include "ProbeAnswerer.h"
+#include "TempFolder.h"
 
 using namespace wizet;
+using updtest::ProbeAnswerer;
 
 namespace {
 
@@ -40,28 +43,73 @@ TEST(UpdaterExclusionName, KindsAppendTheirScope) {
     EXPECT_EQ(0, CreateExclusionName("base", 3).Find("base-"));
 }
 
-// A window that answers the probe as a running instance would, or with another value.
-class ProbeAnswerer : public CWnd {
-public:
-    ProbeAnswerer(UINT probe, LRESULT answer) : m_probe(probe), m_answer(answer) {
-        CreateEx(0, nullptr, L"probe", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr);
-    }
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-        if (message == m_probe) return m_answer;
-        return CWnd::WindowProc(message, wParam, lParam);
-    }
-
-private:
-    UINT m_probe;
-    LRESULT m_answer;
-};
-
 TEST(UpdaterInstance, OnlyAWindowAnsweringWithTheProbesIdIsTheRunningInstance) {
     const UINT probe = RegisterWindowMessageA("Palmora_Test_UPDATER_ARE_YOU_ME");
     ProbeAnswerer impostor(probe, 1);
     EXPECT_EQ(nullptr, FindPreviousInstance(probe));
     ProbeAnswerer running(probe, probe);
     EXPECT_EQ(running.m_hWnd, FindPreviousInstance(probe));
+}
+
+// The earlier start comes first; two starts the clock gave one time are ordered by
+// their ids, so that of two processes exactly one is ahead of the other.
+TEST(UpdaterInstance, TheEarlierStartComesFirstAndTheLowerIdAtTheSameTime) {
+    const struct {
+        ProcessStart a, b;
+        bool aFirst;
+    } cases[] = {
+        {{8, 100}, {4, 200}, true},
+        {{4, 200}, {8, 100}, false},
+        {{4, 100}, {8, 100}, true},
+        {{8, 100}, {4, 100}, false},
+        {{4, 100}, {4, 100}, false},  // a process is not ahead of itself
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.a.processId << "@" << c.a.time << " " << c.b.processId << "@" << c.b.time);
+        EXPECT_EQ(c.aFirst, StartedBefore(c.a, c.b));
+    }
+}
+
+ProcessStart StartOf(DWORD processId) {
+    ProcessStart start = {processId, 0};
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
+    FILETIME created = {}, exited = {}, kernel = {}, user = {};
+    if (process && GetProcessTimes(process, &created, &exited, &kernel, &user))
+        start.time = (static_cast<ULONGLONG>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+    if (process) CloseHandle(process);
+    return start;
+}
+
+CString OwnProgram() {
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    return path;
+}
+
+// The instance that runs ahead is the earlier process of the session that runs the very
+// program file: a later one does not count, nor one of another session, nor an earlier
+// copy of the same program under the same name in another folder.
+TEST(UpdaterInstance, OnlyAnEarlierProcessOfTheSessionRunningTheProgramFileIsAhead) {
+    CTempFolder folder, elsewhere;
+    const CString program = folder / L"Updater.exe", namesake = elsewhere / L"Updater.exe";
+    ASSERT_TRUE(CopyFileW(OwnProgram(), program, FALSE));
+    ASSERT_TRUE(CopyFileW(OwnProgram(), namesake, FALSE));
+    CChildProcess copy, first, second;
+    ASSERT_TRUE(copy.StartProgram(namesake, L"", CREATE_SUSPENDED));
+    ASSERT_TRUE(first.StartProgram(program, L"", CREATE_SUSPENDED));
+    ASSERT_TRUE(second.StartProgram(program, L"", CREATE_SUSPENDED));
+    DWORD session = 0;
+    ASSERT_TRUE(ProcessIdToSessionId(GetCurrentProcessId(), &session));
+    const ProcessStart a = StartOf(first.Id()), b = StartOf(second.Id());
+    ASSERT_NE(0u, a.time);
+    ASSERT_NE(0u, b.time);
+    // In the order started, unless the clock gave both one time.
+    const ProcessStart earlier = StartedBefore(a, b) ? a : b, later = StartedBefore(a, b) ? b : a;
+
+    EXPECT_EQ(earlier.processId, FindInstanceAhead(program, later, session));
+    EXPECT_EQ(0u, FindInstanceAhead(program, earlier, session)) << "a later start or a namesake counted";
+    EXPECT_EQ(0u, FindInstanceAhead(program, later, session + 1)) << "a process of another session counted";
+    EXPECT_EQ(0u, FindInstanceAhead(folder / L"Other.exe", later, session));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <thread>
 
+#include "ChildProcess.h"
+#include "TempFolder.h"
 #include "framework/protocol/UpdateProtocol.h"
 
 namespace {
@@ -68,8 +70,8 @@ TEST(UpdateProtocol, WaitsEndForProgramsThatRunAndThatDoNot) {
 }
 
 // The wait for a main program that does not end is the dialog's: meanwhile it answers
-// what other programs send its windows (a broadcast that waits for every window) at
-// once, not when the wait is over.
+// what other programs send its windows (a broadcast that waits for every window), not
+// only once the wait is over.
 // The window's procedure notes whether the wait was still running when it answered.
 std::atomic<bool> g_waiting{false}, g_answeredWhileWaiting{false}, g_answered{false};
 LRESULT CALLBACK NotingWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -81,29 +83,37 @@ LRESULT CALLBACK NotingWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
+// The program waited for ends only once the sender had its answer (or gave up after 30
+// seconds): the message is sent while the wait runs, however late the sender is, and
+// only an answer given during the wait lets the wait end in time.
 TEST(UpdateProtocol, TheWaitForAProgramAnswersWhatIsSentMeanwhile) {
-    char self[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    CTempFolder folder;
+    const CString program = folder / L"Tapdeck.exe";
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    ASSERT_TRUE(CopyFileW(self, program, FALSE));
+    CChildProcess running;  // this test program under the main program's name, doing nothing
+    ASSERT_TRUE(running.StartProgram(program, L"", CREATE_SUSPENDED));
     HWND window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     ASSERT_NE(nullptr, window);
     SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&NotingWindowProc));
-    std::atomic<bool> sentWhileWaiting{false};
-    std::thread sender([&] {
-        Sleep(300);
-        sentWhileWaiting = g_waiting.load();
-        DWORD_PTR result = 0;
-        SendMessageTimeoutW(window, WM_APP, 0, 0, SMTO_NORMAL, 10000, &result);
-    });
+
     g_waiting = true;
-    EXPECT_FALSE(WaitForProgramToEnd(self, 500, 3000));
+    std::thread sender([&] {
+        DWORD_PTR result = 0;
+        SendMessageTimeoutW(window, WM_APP, 0, 0, SMTO_NORMAL, 30000, &result);
+        HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, running.Id());
+        if (process) {
+            TerminateProcess(process, 0);
+            CloseHandle(process);
+        }
+    });
+    const BOOL ended = WaitForProgramToEnd(CStringA(program), 100, 60000);
     g_waiting = false;
     sender.join();
-    // Sent while the wait ran (a sender held up past its 3 s cannot tell), it was
-    // answered while the wait still ran, not once it was over.
-    if (sentWhileWaiting) {
-        EXPECT_TRUE(g_answered);
-        EXPECT_TRUE(g_answeredWhileWaiting) << "answered only when the wait was over";
-    }
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(g_answered);
+    EXPECT_TRUE(g_answeredWhileWaiting) << "answered only when the wait was over";
     DestroyWindow(window);
 }
 

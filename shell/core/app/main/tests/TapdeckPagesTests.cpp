@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "HungProgramProcess.h"
 #include "LauncherFiles.h"
 #include "RegistryValues.h"
 #include "ScreenCapture.h"
@@ -14,6 +15,7 @@
 #include "TaskWindows.h"
 #include "TouchInterfaceFixture.h"
 #include "TouchInterfaceLooks.h"
+#include "WindowThatHangsWhenMoved.h"
 #include "ipc/TapdeckIpc.h"
 
 namespace {
@@ -220,13 +222,8 @@ TEST_F(TapdeckTouchInterface, FloatButtonMainMenuAndTheTaskBars) {
 
 TEST_F(TapdeckTouchInterface, PagesTheirTabsAndTheRemoteControlBars) {
     StartProgram();
-    OpenMainMenu();
-    RECT menu = OpenBar();
-    if (!ScrollRow(menu)) return;
-    // The row now ends with: text input, cursor to TV, remote control, settings, power.
-    ASSERT_TRUE(TapForState(Tile(menu, 1), 1008)) << Trace(program);
-    const RECT pad = FindLayer(1179, 981);
-    ASSERT_GT(pad.right, 0);
+    const RECT pad = OpenTouchPadPage();
+    if (pad.right <= 0) return;
     const CScreenCapture padShot = Shot(L"1008_touch_pad", pad);
     looks::ExpectOtherTabsShown(padShot, pad, true);
     POINT cursor = {};
@@ -594,6 +591,59 @@ TEST_F(TapdeckTouchInterface, TheCalibrationEntryOpensTheCalibrationPageOverTheS
     EXPECT_FALSE(IsWindowVisible(window));
     EXPECT_EQ(settings.left, OpenBar().left);
     ASSERT_TRUE(TapFor(Tile(settings, 1), "gesture 10 on hit 5")) << Trace(program);
+    Quit();
+}
+
+// The question whether to end a task, a top-level dialog of the process with a Yes
+// button, once it shows; null when none came.
+HWND EndTaskQuestionOf(DWORD processId) {
+    struct Search {
+        DWORD processId;
+        HWND found;
+    } search = {processId, nullptr};
+    for (const DWORD start = GetTickCount(); !search.found && GetTickCount() - start < kProgramStepMs; Sleep(20)) {
+        EnumWindows(
+            [](HWND w, LPARAM p) -> BOOL {
+                auto* s = reinterpret_cast<Search*>(p);
+                DWORD process = 0;
+                GetWindowThreadProcessId(w, &process);
+                wchar_t cls[16] = {};
+                GetClassNameW(w, cls, 16);
+                if (process != s->processId || wcscmp(cls, L"#32770") != 0 || !IsWindowVisible(w) || !GetDlgItem(w, IDYES))
+                    return TRUE;
+                s->found = w;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+    }
+    return search.found;
+}
+
+// The window list's tap on a task that stopped answering asks whether to end it. The
+// manager's close meanwhile closes the question (its answer a no: the task goes on)
+// and ends the program.
+TEST_F(TapdeckTouchInterface, TheManagersCloseWhileTheEndTaskQuestionStandsEndsTheProgram) {
+    const CHungProgram task(L"Stopped answering");
+    ASSERT_NE(nullptr, task.window);
+    StartProgram();
+    TapTheOnlyEntryOfTheWindowList();
+    const HWND question = EndTaskQuestionOf(program.ProcessId());
+    ASSERT_NE(nullptr, question) << Trace(program);
+
+    Quit();
+    EXPECT_FALSE(IsWindow(question));
+    EXPECT_FALSE(task.Ended(0)) << "the task was ended without a yes";
+}
+
+// A task whose window stops answering just when the window list's close brings it to
+// the front (a window of this test) holds up neither the close nor the manager's close
+// of the program that comes meanwhile.
+TEST_F(TapdeckTouchInterface, ATaskThatStopsAnsweringWhenBroughtToTheFrontHoldsUpNoQuit) {
+    CWindowThatHangsWhenMoved task;
+    ASSERT_NE(nullptr, task.window);
+    StartProgram();
+    TapTheOnlyEntryOfTheWindowList();
+    ASSERT_TRUE(task.WasAskedToMove()) << Trace(program);
     Quit();
 }
 

@@ -306,6 +306,34 @@ protected:
             return;
         }
     }
+    // Opens the window list from the main menu and taps its entry, which must be the
+    // only one (the one task the test shows): the program closes that task.
+    void TapTheOnlyEntryOfTheWindowList() {
+        OpenMainMenu();
+        const RECT menu = OpenBar();
+        ASSERT_TRUE(TapForState(Tile(menu, 3), 1006)) << Trace(program);
+        const RECT bar = OpenBar();
+        ASSERT_GT(bar.right, 0);
+        ASSERT_EQ(1, FilledSlots(Shot(), bar, scale)) << "the task's entry alone";
+        ASSERT_TRUE(TapFor(Tile(bar, 0), "gesture 10 on hit")) << Trace(program);
+    }
+    // The main job's way to the touch pad's page: the main menu, dragged to its end, and
+    // its touch-pad entry. The page's layer, or an empty rectangle once the way there
+    // has failed the test and said why (a caller adds no failure of its own, so that a
+    // touch the machine starved stays the test's only failure).
+    RECT OpenTouchPadPage() {
+        OpenMainMenu();
+        const RECT menu = OpenBar();
+        if (!ScrollRow(menu)) return {};
+        // The row now ends with: text input, cursor to TV, remote control, settings, power.
+        if (!TapForState(Tile(menu, 1), 1008)) {
+            ADD_FAILURE() << Trace(program);
+            return {};
+        }
+        const RECT pad = FindLayer(1179, 981);
+        if (pad.right <= 0) ADD_FAILURE() << "no touch pad's page\n" << Trace(program);
+        return pad;
+    }
     // Back to the float button by a tap where no layer is.
     void TapBackground() { ASSERT_TRUE(TapForState({width / 2, Design(60)}, 1001)) << Trace(program); }
 

@@ -247,9 +247,12 @@ TEST(PmrSelection, AMutexHeldElsewhereIsWaitedForOnlyUpToTheLimit) {
     ASSERT_NE(held, nullptr);
     CPmrSelection selection;
     selection.m_nStartWaitLimitMs = 600;
+    // The other wait, for a mutex this instance created, far beyond the bound below: a
+    // wait that took it (or the default limit's 30 s) for this one's fails.
+    selection.m_nMutexOwnWaitMs = 120000;
     const DWORD start = GetTickCount();
     selection.SetStartDisplayDeviceSelection();
-    EXPECT_LT(GetTickCount() - start, 15000u);  // its limit, not the 30 s of the default one
+    EXPECT_LT(GetTickCount() - start, 15000u);  // its limit, far below the bound
     EXPECT_FALSE(selection.IsStartMutexHeld());
     ReleaseMutex(held);
     CloseHandle(held);

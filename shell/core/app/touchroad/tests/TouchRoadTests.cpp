@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "touchroad/TouchRoad.h"
 
 namespace {
@@ -140,6 +142,66 @@ TEST(TouchRoad, MonitorKeysStepTheBrightness) {
         {0x41, 50, -1},
     };
     for (const auto& c : cases) EXPECT_EQ(BrightnessAfterKey(c.key, c.before), c.after) << c.key << " " << c.before;
+}
+
+// Holds a key from a brightness until its repeat ends; setBack, when given, is the
+// brightness something else sets before every repeat. The brightness of each step.
+std::vector<int> HoldKey(int key, int percent, int setBack = -1) {
+    CHeldBrightnessKey held;
+    std::vector<int> steps;
+    for (int next = held.Press(key, percent); steps.size() < 1000; next = held.Repeat(percent)) {
+        if (next >= 0) {
+            steps.push_back(next);
+            percent = next;
+        } else if (held.Key() == 0) {
+            break;
+        }
+        if (setBack >= 0) percent = setBack;
+    }
+    return steps;
+}
+
+std::vector<int> Steps(int from, int to, int by) {
+    std::vector<int> steps;
+    for (int value = from; by > 0 ? value <= to : value >= to; value += by) steps.push_back(value);
+    return steps;
+}
+
+TEST(TouchRoad, AHeldBrightnessKeyStepsToTheEndOfItsRangeAndStops) {
+    const struct { int key, from; std::vector<int> steps; } cases[] = {
+        {0x43, 0, Steps(5, 100, 5)},    {0x43, 97, {100}},        {0x43, 100, {}},
+        {0x44, 100, Steps(95, 0, -5)},  {0x44, 3, {0}},           {0x44, 0, {}},
+        {0x42, 0, {25, 50, 75, 100}},   {0x42, 60, {75, 100}},    {0x42, 100, {0, 25, 50, 75, 100}},
+        {0x41, 50, {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(HoldKey(c.key, c.from), c.steps) << c.key << " from " << c.from;
+}
+
+TEST(TouchRoad, AHeldKeyWhoseBrightnessIsSetBackEndsAfterTheStepsOfTheWholeRange) {
+    const int repeats = CHeldBrightnessKey::kMostRepeats;
+    EXPECT_GE(repeats * kBrightnessKeyStep, 100) << "a held key must be able to cross the whole range";
+    for (int key : {0x42, 0x43, 0x44}) {
+        EXPECT_EQ(HoldKey(key, 50, 50).size(), static_cast<size_t>(repeats + 1)) << key;  // the key-down's step too
+    }
+}
+
+TEST(TouchRoad, ARepeatAfterTheEndOrTheKeyUpChangesNothingUntilTheNextKeyDown) {
+    CHeldBrightnessKey held;
+    EXPECT_EQ(held.Repeat(50), -1) << "no key held";
+    EXPECT_EQ(held.Press(0x43, 95), 100);
+    EXPECT_EQ(held.Repeat(100), -1);
+    EXPECT_EQ(held.Key(), 0);
+    EXPECT_EQ(held.Repeat(50), -1) << "ended for good";
+    EXPECT_EQ(held.Press(0x44, 50), 45);
+    EXPECT_EQ(held.Repeat(45), 40);
+    held.Release();
+    EXPECT_EQ(held.Repeat(40), -1);
+    // A new key-down counts its repeats afresh.
+    held.Press(0x44, 50);
+    for (int i = 0; i < CHeldBrightnessKey::kMostRepeats; ++i) held.Repeat(50);
+    EXPECT_EQ(held.Repeat(50), -1);
+    EXPECT_EQ(held.Press(0x44, 50), 45);
+    EXPECT_EQ(held.Repeat(45), 40);
 }
 
 TEST(TouchRoad, DockingPositionKeysAndDefaults) {

@@ -12,6 +12,7 @@
 #include "FakeTouchBlock.h"
 #include "ManagerWindow.h"
 #include "MessagePump.h"
+#include "ProcessWindows.h"
 #include "TapdeckProcess.h"
 #include "TextInputStandin.h"
 #include "classlib/Window.h"
@@ -605,7 +606,9 @@ TEST_F(TapdeckOnFakeTouchLibrary, AWindowCloseWhileTheLibraryStartsUnloadsItOnly
 }
 
 // The program's layers: its other dialog windows (the float button, the bars and their
-// rows, the pages), the calibration page inside the dialog and the selection's window.
+// rows, the pages), the calibration page inside the dialog, and its message-only
+// helper windows (the selection's, the battery curve's, the menu entries', the
+// calibration wheel's...) but the fake touch library's.
 std::vector<HWND> LayerWindows(DWORD processId, HWND dialog) {
     std::vector<HWND> layers;
     struct Search {
@@ -625,11 +628,10 @@ std::vector<HWND> LayerWindows(DWORD processId, HWND dialog) {
         },
         reinterpret_cast<LPARAM>(&search));
     for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) layers.push_back(child);
-    for (HWND w = FindWindowExW(HWND_MESSAGE, nullptr, nullptr, L"CPmrSelection"); w;
-         w = FindWindowExW(HWND_MESSAGE, w, nullptr, L"CPmrSelection")) {
-        DWORD process = 0;
-        GetWindowThreadProcessId(w, &process);
-        if (process == processId) layers.push_back(w);
+    for (HWND w : MessageOnlyWindowsOfProcess(processId)) {
+        wchar_t title[64] = {};
+        GetWindowTextW(w, title, 64);
+        if (wcscmp(title, kFakeTouchWindowTitle) != 0) layers.push_back(w);
     }
     return layers;
 }
@@ -643,7 +645,9 @@ TEST_F(TapdeckOnFakeTouchLibrary, LayersEndOnlyWhenTheProgramClosesThem) {
     PostForeign(WM_APP + 1002, 1101, 0);  // the calibration page, a window inside the dialog
     ASSERT_TRUE(PumpUntil([&] { return GetWindow(window, GW_CHILD) != nullptr; }, kProgramStepMs)) << Trace();
     const std::vector<HWND> layers = LayerWindows(program.ProcessId(), window);
-    ASSERT_GE(layers.size(), 3u);  // the float button, the calibration page, the selection
+    // The float button, the calibration page, the selection, the battery curve, a menu
+    // entry and the calibration wheel.
+    ASSERT_GE(layers.size(), 6u);
     for (HWND layer : layers) {
         DWORD_PTR answer = 0;
         SendMessageTimeoutW(layer, WM_CLOSE, 0, 0, SMTO_ABORTIFHUNG, kProgramStepMs, &answer);
@@ -689,20 +693,49 @@ TEST_F(TapdeckOnFakeTouchLibrary, AFlipReportOfNoKnownValueChangesNothing) {
     EXPECT_NE(program.WaitForExit(kProgramStepMs), -1);
 }
 
-// A key held down with no key-up (lost, or another process's key-down) steps the
-// brightness a bounded number of times, not to the end of its range.
-TEST_F(TapdeckOnFakeTouchLibrary, AKeyDownWithoutItsKeyUpStopsRepeating) {
-    Fake()->brightness = 75;
+// A brightness key held down carries the brightness step by step to the end it heads
+// for and stops there; the program cannot tell a key still held from one whose key-up
+// was lost (or a key-down another process posted), so no key-up comes here.
+struct HeldKey {
+    const char* name;
+    int key;
+    int32_t brightness;  // at the start, a quarter as the program rounds it
+    std::vector<int> steps;
+};
+void PrintTo(const HeldKey& held, std::ostream* out) { *out << held.name; }
+class HeldBrightnessKey : public TapdeckOnFakeTouchLibrary, public ::testing::WithParamInterface<HeldKey> {};
+
+std::vector<int> Steps(int from, int to, int by) {
+    std::vector<int> steps;
+    for (int value = from; by > 0 ? value <= to : value >= to; value += by) steps.push_back(value);
+    return steps;
+}
+
+TEST_P(HeldBrightnessKey, StepsToTheEndOfItsRangeAndStopsThere) {
+    Fake()->brightness = GetParam().brightness;
     Start();
     const size_t mark = program.LineCount();
-    PostCode(PMRNOTI_KEY_DOWN, 0x44);
-    EXPECT_TRUE(program.WaitForLineAfter(mark, "its repeat ends", kProgramStepMs)) << Trace();
-    EXPECT_FALSE(program.HasLine("brightness 0%")) << Trace();
-    EXPECT_EQ(CountCalls("SetBr("), 11) << Trace();  // the key-down's step and ten repeats
-    EXPECT_EQ(CountCalls("SetBr(20)"), 1) << Trace();
+    const LONG callsBefore = Fake()->callCount;
+    PostCode(PMRNOTI_KEY_DOWN, GetParam().key);
+    ASSERT_TRUE(program.WaitForLineAfter(mark, "its repeat ends", kProgramStepMs)) << Trace();
+    std::vector<int> steps;
+    const std::vector<std::string> calls = Calls();
+    for (size_t i = static_cast<size_t>(callsBefore); i < calls.size(); ++i) {
+        if (calls[i].rfind("SetBr(", 0) == 0) steps.push_back(std::stoi(calls[i].substr(6)));
+    }
+    EXPECT_EQ(steps, GetParam().steps) << Trace();
     Close();
     EXPECT_NE(program.WaitForExit(kProgramStepMs), -1);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, HeldBrightnessKey,
+    ::testing::Values(HeldKey{"BrightenFromDark", 0x43, 0, Steps(5, 100, 5)},
+                      HeldKey{"DarkenFromThreeQuarters", 0x44, 75, Steps(70, 0, -5)},
+                      HeldKey{"QuartersFromDarkWithoutTurningRound", 0x42, 0, {25, 50, 75, 100}},
+                      HeldKey{"QuartersFromFullTurnRoundOnceOnly", 0x42, 100, {0, 25, 50, 75, 100}},
+                      HeldKey{"BrightenAtFull", 0x43, 100, {}}),
+    [](const ::testing::TestParamInfo<HeldKey>& info) { return std::string(info.param.name); });
 
 // The companion's brightness request comes from any window with any number: the device
 // gets a value of its range.

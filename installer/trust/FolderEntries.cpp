@@ -1,0 +1,83 @@
+#include "FolderEntries.h"
+
+#include <winternl.h>
+
+// Not declared by the SDK's user-mode headers; ntdll exports it on every Windows NT.
+extern "C" NTSTATUS NTAPI NtQueryDirectoryFile(HANDLE folder, HANDLE event, PIO_APC_ROUTINE apcRoutine,
+                                               PVOID apcContext, PIO_STATUS_BLOCK status, PVOID buffer, ULONG length,
+                                               FILE_INFORMATION_CLASS kind, BOOLEAN singleEntry, PUNICODE_STRING mask,
+                                               BOOLEAN restart);
+
+namespace installtrust {
+
+namespace {
+
+constexpr NTSTATUS kSuccess = 0;
+constexpr NTSTATUS kNoMoreFiles = static_cast<NTSTATUS>(0x80000006);
+// An empty folder's first answer where the file system lists no "." and "..".
+constexpr NTSTATUS kNoSuchFile = static_cast<NTSTATUS>(0xC000000F);
+
+// Far more than one entry (a name is at most 255 characters): every call lists some.
+constexpr ULONG kListingBytes = 64 * 1024;
+
+bool IsDotEntry(const std::wstring& name) { return name == L"." || name == L".."; }
+
+// Appends the entries of one answer of the folder's listing.
+void TakeEntries(const BYTE* answer, std::vector<FolderEntry>* entries) {
+    for (ULONG at = 0;;) {
+        const auto* listed = reinterpret_cast<const FILE_DIRECTORY_INFORMATION*>(answer + at);
+        FolderEntry entry;
+        entry.name.assign(listed->FileName, listed->FileNameLength / sizeof(WCHAR));
+        entry.attributes = listed->FileAttributes;
+        if (!IsDotEntry(entry.name)) entries->push_back(std::move(entry));
+        if (listed->NextEntryOffset == 0) return;
+        at += listed->NextEntryOffset;
+    }
+}
+
+}  // namespace
+
+bool ListFolder(HANDLE folder, std::vector<FolderEntry>* entries) {
+    entries->clear();
+    // ULONGLONG: the entries' times need 8-byte alignment.
+    std::vector<ULONGLONG> answer(kListingBytes / sizeof(ULONGLONG));
+    for (BOOLEAN restart = TRUE;; restart = FALSE) {
+        IO_STATUS_BLOCK status = {};
+        const NTSTATUS result = NtQueryDirectoryFile(folder, nullptr, nullptr, nullptr, &status, answer.data(),
+                                                     kListingBytes, FileDirectoryInformation, FALSE, nullptr, restart);
+        if (result == kNoMoreFiles || (restart && result == kNoSuchFile)) return true;
+        if (result != kSuccess) return false;
+        TakeEntries(reinterpret_cast<const BYTE*>(answer.data()), entries);
+    }
+}
+
+ScopedHandle OpenInFolder(HANDLE folder, const std::wstring& name, ACCESS_MASK access, DWORD sharing) {
+    if (name.empty() || name.size() * sizeof(WCHAR) > 0xFFFF) return ScopedHandle();
+    UNICODE_STRING relative;
+    relative.Buffer = const_cast<PWSTR>(name.c_str());
+    relative.Length = relative.MaximumLength = static_cast<USHORT>(name.size() * sizeof(WCHAR));
+    // The name exactly as the folder listed it: of two entries that differ in case
+    // only (a case-sensitive folder), the one listed.
+    OBJECT_ATTRIBUTES object;
+    InitializeObjectAttributes(&object, &relative, 0, folder, nullptr);
+    IO_STATUS_BLOCK status = {};
+    HANDLE entry = nullptr;
+    const NTSTATUS result =
+        NtOpenFile(&entry, access | SYNCHRONIZE, &object, &status, sharing,
+                   FILE_OPEN_REPARSE_POINT | FILE_OPEN_FOR_BACKUP_INTENT | FILE_SYNCHRONOUS_IO_NONALERT);
+    return ScopedHandle(result == kSuccess ? entry : nullptr);
+}
+
+bool ReadEntryFacts(HANDLE entry, EntryFacts* facts) {
+    FILE_BASIC_INFORMATION basic = {};
+    FILE_STANDARD_INFORMATION standard = {};
+    IO_STATUS_BLOCK status = {};
+    if (NtQueryInformationFile(entry, &status, &basic, sizeof basic, FileBasicInformation) != kSuccess ||
+        NtQueryInformationFile(entry, &status, &standard, sizeof standard, FileStandardInformation) != kSuccess)
+        return false;
+    facts->attributes = basic.FileAttributes;
+    facts->links = standard.NumberOfLinks;
+    return true;
+}
+
+}  // namespace installtrust

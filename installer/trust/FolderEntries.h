@@ -1,0 +1,38 @@
+// What a folder holds, reached only through a handle to the folder itself: its entries
+// are listed and opened relative to that handle, so an entry is the one in the folder
+// that was checked, whatever a user did meanwhile to the path that led there (a
+// folder on it moved away, or turned into a link). Built on ntdll's own calls, which
+// every Windows since NT has: before Vista kernel32 lists a folder only by its path.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "ScopedHandle.h"
+
+namespace installtrust {
+
+struct FolderEntry {
+    std::wstring name;
+    DWORD attributes = 0;  // FILE_ATTRIBUTE_*, as the folder lists them
+};
+
+// Every entry of the folder, "." and ".." left out; false when it cannot be listed.
+// The folder is opened for synchronous use with FILE_LIST_DIRECTORY and SYNCHRONIZE.
+bool ListFolder(HANDLE folder, std::vector<FolderEntry>* entries);
+
+// Opens the entry name of the folder as itself: a link is opened, never what it leads
+// to. With backup intent: the backup and restore privileges, where they are on, reach
+// an entry whose access list shuts administrators out.
+ScopedHandle OpenInFolder(HANDLE folder, const std::wstring& name, ACCESS_MASK access, DWORD sharing);
+
+// What an opened file or folder is, asked of its handle.
+struct EntryFacts {
+    DWORD attributes = 0;  // FILE_ATTRIBUTE_*
+    DWORD links = 0;       // the names a file has on its volume (hard links count)
+};
+bool ReadEntryFacts(HANDLE entry, EntryFacts* facts);
+
+}  // namespace installtrust
