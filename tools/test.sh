@@ -28,19 +28,22 @@ export here
 rm -f build/win64/Testing/Temporary/LastTest.log
 # Every retry of the run is printed where it happens and counted at its end: a test
 # program Wine could not start or killed after its tests passed (tools/wine-test.sh), a
-# touch the touch interface tests played again because the harness lost it ("harness:")
-# or because the program's touch road fell behind on the loaded machine ("load:"), and a
-# whole test run again because such a cut did what a touch cannot undo ("load:",
-# tools/wine-test.sh).
+# program a corpus test started again because Wine could not start it
+# (tests/corpus/ChildProcess.cpp), a touch the touch interface tests played again
+# because the harness lost it ("harness:"), because the program's touch road cut it
+# while the machine starved the road, or because the float button had folded away
+# before the tap came ("load:"), and a whole test run again because such a cut did
+# what a touch cannot undo and was its only failure ("load:", tools/wine-test.sh).
 export PALMORA_RETRY_LOG="$PALMORA_ROOT/build/win64/test-retries.log"
 retries() {
-  local starts=0 killed=0 touches=0 log="$PALMORA_ROOT/build/win64/Testing/Temporary/LastTest.log"
+  local starts=0 killed=0 children=0 touches=0 log="$PALMORA_ROOT/build/win64/Testing/Temporary/LastTest.log"
   # grep -c exits 1 on a count of 0, which would end this exit trap under set -e.
   [ -f "$PALMORA_RETRY_LOG" ] && starts=$(grep -c '^wine-test: retry ' "$PALMORA_RETRY_LOG" || true)
   [ -f "$PALMORA_RETRY_LOG" ] && killed=$(grep -c '^wine-test: killed after passing' "$PALMORA_RETRY_LOG" || true)
+  [ -f "$PALMORA_RETRY_LOG" ] && children=$(grep -c '^corpus: retry ' "$PALMORA_RETRY_LOG" || true)
   [ -f "$log" ] && touches=$(grep -cE '(harness|load): .* played again' "$log" || true)
   echo "retries: $starts test program start(s) Wine could not make, $killed test program(s) killed after passing," \
-    "$touches touch(es) or test(s) played again"
+    "$children program start(s) a test made again, $touches touch(es) or test(s) played again"
   [ -f "$PALMORA_RETRY_LOG" ] && cat "$PALMORA_RETRY_LOG"
   [ -f "$log" ] && grep -hE '(harness|load): .* played again' "$log" || true
 }

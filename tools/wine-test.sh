@@ -10,10 +10,13 @@
 #   is an exception code such as 0xC0000005, of which the shell sees the low byte; a
 #   missing library; any other exit without a word) fails at once: retried away, a crash that
 #   comes now and then would never be seen.
-# A test that failed after saying its program's touch road fell behind the simulated
-# controller in a way it cannot play again itself (a line "load: ..., the test runs
-# again: ...") is run again, at most twice; each run is printed, and counted as played
-# again in the run's summary (tools/test.sh).
+# A test whose only failure was a touch its program's touch road cut while the machine
+# starved it, in a way the test cannot play again itself, says so at its end (a line
+# "load: ..., the test runs again: ..."). It is run again, at most twice, when it then
+# ended as a test program with a failed test does (GoogleTest's summary of one failed
+# test and its exit code 1): a run that crashed or was killed on its way out, after
+# its summary, fails at once. Each run is printed, and counted as played again in the
+# run's summary (tools/test.sh).
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 out=$(mktemp)
 trap 'rm -f "$out"' EXIT
@@ -74,9 +77,10 @@ for run in 1 2 3; do
     [ -n "${PALMORA_RETRY_LOG:-}" ] && echo "wine-test: killed after passing: $1 ${2:-}" >>"$PALMORA_RETRY_LOG"
     exit 0
   fi
-  # Only a run that failed its checks and ended as a test program does (never a crash).
+  # Only a run that failed its checks and ended as a test program does (never a crash,
+  # also not one after the summary: a static destructor's, a library's detach).
   reason=$(grep -m1 -E '^load: .*, the test runs again: ' "$out")
-  if [ $rc -eq 0 ] || [ -z "$reason" ] || [ $run -eq 3 ] || ! grep -q '^\[  FAILED  \] 1 test' "$out"; then
+  if [ $rc -ne 1 ] || [ -z "$reason" ] || [ $run -eq 3 ] || ! grep -q '^\[  FAILED  \] 1 test' "$out"; then
     exit $rc
   fi
   echo "load: $(basename "$1") ${2:-} played again (run $((run + 1)) of 3): ${reason#load: }"

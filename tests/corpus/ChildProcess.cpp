@@ -1,6 +1,8 @@
 #include "ChildProcess.h"
 
+#include <cstdio>
 #include <cwchar>
+#include <string>
 
 #include "ProcessWindows.h"
 
@@ -8,6 +10,35 @@ namespace {
 
 constexpr int kStartAttempts = 3;
 constexpr DWORD kStartRetryPauseMs = 1000;
+
+std::string Utf8(const std::wstring& text) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string narrow(size > 0 ? static_cast<size_t>(size) : 1, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &narrow[0], size, nullptr, nullptr);
+    narrow.resize(narrow.size() - 1);
+    return narrow;
+}
+
+// Says a start that is tried again on this process's error output (the test's log for
+// the corpus itself; a worker's reaches the corpus with its transcript), and counts it
+// where the test command keeps the run's retries (PALMORA_RETRY_LOG, a path of this
+// machine, which Wine's drive Z: reaches), as tools/wine-test.sh does its own.
+void SayStartRetry(const std::wstring& program, int attempt, DWORD error) {
+    const std::string line = "corpus: retry " + std::to_string(attempt) + " of starting " + Utf8(program) +
+                             ": Wine could not start it (error " + std::to_string(error) + ")\n";
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+    wchar_t log[MAX_PATH] = {};
+    const DWORD length = GetEnvironmentVariableW(L"PALMORA_RETRY_LOG", log, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return;
+    const std::wstring path = log[0] == L'/' ? L"Z:" + std::wstring(log) : std::wstring(log);
+    const HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    CloseHandle(file);
+}
 
 }  // namespace
 
@@ -44,10 +75,13 @@ bool CChildProcess::Start(const std::wstring& program, const std::wstring& argum
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
     // Wine now and then fails to start a process on a loaded machine (as the test
     // command's own start-up, tools/wine-test.sh, sees): a start is tried again before
-    // it counts as failed.
+    // it counts as failed, each retry said and counted.
     BOOL started = FALSE;
     for (int attempt = 0; attempt < kStartAttempts && !started; ++attempt) {
-        if (attempt > 0) Sleep(kStartRetryPauseMs);
+        if (attempt > 0) {
+            SayStartRetry(program, attempt, GetLastError());
+            Sleep(kStartRetryPauseMs);
+        }
         started = CreateProcessW(program.c_str(), &command[0], nullptr, nullptr, TRUE,
                                  environment.empty() ? 0 : CREATE_UNICODE_ENVIRONMENT,
                                  environment.empty() ? nullptr : &block[0], nullptr, &startup, &m_info);

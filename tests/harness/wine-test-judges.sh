@@ -2,13 +2,17 @@
 # tools/wine-test.sh runs each program once and passes its failure on: a crash before
 # main (in a library's load or a static initialiser) is never tried again, and a test
 # program that reached its main keeps its own exit code. Only a test that failed after
-# saying the program's touch road fell behind ("load: ..., the test runs again") runs
-# again, at most twice, each time said; never one that crashed after saying so. A run
+# saying its one failure was a touch the program's touch road cut ("load: ..., the test
+# runs again") runs again, at most twice, each time said; never one that crashed after
+# saying so, also not after GoogleTest's summary (on its way out). A run
 # that ended with exit code 1 and not a word is a start Wine did not make: tried again.
 # A program killed (SIGKILL) after its tests passed passes, said; killed after a failed
 # test it fails.
+# The touch tests' own verdict says a test runs again only when the cut touch was its
+# only failure: a test that failed a check before the cut, or after it, runs once.
 #   wine-test-judges.sh <wine-test.sh> <crash in library load> <crash before main> <fails after main>
 #                       <cut by the touch road> <silent exit once> <killed after passing>
+#                       <cut touch verdicts>
 set -u
 wine_test="$1"; shift
 count=$(mktemp); err=$(mktemp)
@@ -51,7 +55,13 @@ runs_again() {  # <what> <expected exit: 0 or failed> <expected runs> <arguments
 cut="$4"
 runs_again "a test cut once by the touch road" 0 2 2
 runs_again "a test cut every time" failed 3 0
-runs_again "a crash after the touch road fell behind" failed 1 0 crash
+runs_again "a crash after the touch road was cut" failed 1 0 crash
+runs_again "a crash on the way out after the summary" failed 1 0 crash-after-summary
+# The verdict of real GoogleTest tests (each passes on its second run).
+cut="$7"
+runs_again "a test whose only failure was the cut" 0 2 --gtest_filter=CutTouch.IsTheOnlyFailure
+runs_again "a test that failed a check before the cut" failed 1 --gtest_filter=CutTouch.AfterAFailedCheck
+runs_again "a test that failed a check after the cut" failed 1 --gtest_filter=CutTouch.BeforeAFailedCheck
 
 : >"$count"
 "$wine_test" "$5" >/dev/null 2>"$err"

@@ -317,17 +317,30 @@ uint32_t SimDevice::InputQueued() const {
     return queued;
 }
 
-std::vector<uint32_t> SimDevice::InputLateness(uint32_t first, uint32_t end) const {
-    std::vector<uint32_t> lateness;
+void SimDevice::VisitDeliveredInput(uint32_t first, uint32_t end,
+                                    const std::function<void(const SimReport&)>& visit) const {
     WithSlot([&](SimDeviceSlot* slot) {
         // Places from inputTail - SIM_INPUT_QUEUE on still hold their reports.
         const uint32_t kept = slot->inputTail > SIM_INPUT_QUEUE ? slot->inputTail - SIM_INPUT_QUEUE : 0;
         for (uint32_t i = first; i != end && i != slot->inputHead; ++i) {
             if (i - kept >= SIM_INPUT_QUEUE) continue;
-            lateness.push_back(slot->input[i % SIM_INPUT_QUEUE].lateMs);
+            visit(slot->input[i % SIM_INPUT_QUEUE]);
         }
     });
+}
+
+std::vector<uint32_t> SimDevice::InputLateness(uint32_t first, uint32_t end) const {
+    std::vector<uint32_t> lateness;
+    VisitDeliveredInput(first, end, [&](const SimReport& report) { lateness.push_back(report.lateMs); });
     return lateness;
+}
+
+std::vector<Bytes> SimDevice::InputReports(uint32_t first, uint32_t end) const {
+    std::vector<Bytes> reports;
+    VisitDeliveredInput(first, end, [&](const SimReport& report) {
+        reports.emplace_back(report.bytes, report.bytes + report.length);
+    });
+    return reports;
 }
 
 std::vector<CapturedReport> SimDevice::Captured(uint32_t kinds) const {

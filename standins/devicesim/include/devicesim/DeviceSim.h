@@ -130,6 +130,8 @@ public:
     // handed to the HID class driver: a loaded machine may stall the minidriver. Reports
     // not delivered yet, or whose queue place was taken again since, are left out.
     std::vector<uint32_t> InputLateness(uint32_t first, uint32_t end) const;
+    // The bytes of the same reports, with the same ones left out.
+    std::vector<Bytes> InputReports(uint32_t first, uint32_t end) const;
 
     // Reports captured so far (oldest first), of the kinds in the mask.
     std::vector<CapturedReport> Captured(uint32_t kinds = SentReports) const;
@@ -155,6 +157,9 @@ private:
     SimDeviceSlot* Slot() const;
     // Runs the action on this device's slot under the control block's lock; false without a slot.
     bool WithSlot(const std::function<void(SimDeviceSlot*)>& action) const;
+    // Runs visit on each delivered input report numbered first..end-1 whose queue place
+    // still holds it, under the lock.
+    void VisitDeliveredInput(uint32_t first, uint32_t end, const std::function<void(const SimReport&)>& visit) const;
     bool FitsReport(const Bytes& report, uint32_t dataLength, uint8_t reportId) const;
     bool StoreAnswer(uint32_t reportType, const Bytes& report, uint32_t dataLength, uint8_t reportId);
 

@@ -10,14 +10,20 @@
 #include <string>
 #include <vector>
 
+#include "MainThreadWatch.h"
+#include "ReportArrivals.h"
+#include "RerunVerdict.h"
 #include "SimulatedMonitor.h"
+#include "TouchEvidence.h"
 #include "profile/XmlProfile.h"
 
 class TapdeckOnSimulatedMonitor : public ::testing::Test {
 protected:
     static constexpr RECT kMonitor = CSimulatedTouchMonitor::kMonitor;
 
-    explicit TapdeckOnSimulatedMonitor(const TouchMonitorKind& kind = kModel102Monitor) : monitor(kind) {}
+    explicit TapdeckOnSimulatedMonitor(const TouchMonitorKind& kind = kModel102Monitor) : monitor(kind) {
+        CRerunVerdict::Installed();
+    }
 
     // The primary monitor, which the tests' user chose as the TV screen.
     static constexpr RECT kTvScreen = {0, 0, 1024, 768};
@@ -26,6 +32,8 @@ protected:
         PrepareProfile(monitor.Kind());
         std::string error;
         ASSERT_TRUE(monitor.Plug(&error)) << error;
+        ASSERT_TRUE(road.Open(monitor.Controller().Path(), monitor.Controller().Identity().inputLength + 1))
+            << "the test's own reader of the controller did not open";
     }
     void Tap(int x, int y) { ASSERT_TRUE(monitor.Tap({x, y})); }
     POINT RawOf(int x, int y) const { return monitor.RawOf(x, y); }
@@ -38,56 +46,9 @@ protected:
     }
     void Swipe(POINT from, POINT to, int samples = 16) { ASSERT_TRUE(monitor.Touch(Stroke(from, to, samples))); }
 
-    // The controller's reports first..end-1: the samples of one touch.
-    struct Samples {
-        uint32_t first, end;
-    };
-    // The samples of the next touch start with the controller's next report.
-    Samples NextTouch() {
-        const uint32_t next = monitor.Controller().InputQueued();
-        return {next, next};
-    }
-    // ... and end with the last report queued so far.
-    void Ended(Samples& touch) { touch.end = monitor.Controller().InputQueued(); }
+    using Samples = CTouchEvidence::Samples;
+    using Excuse = CTouchEvidence::Excuse;
 
-    // Touches the program did not answer, judged by the pace the simulated controller
-    // kept while it played their samples. A real controller reports every 8 ms; on a
-    // loaded machine the simulation's driver may hand a sample over so late that the
-    // touch library takes the pause for a lifted finger (it polls every 8 ms; three empty
-    // polls the filters swallow, then the tracker ends the touch on five more, on twenty
-    // times as many for the models whose releases come in bursts). Then the harness lost
-    // the touch, and the answer says why. When every sample came within that pause (less
-    // a poll, for the polls' phase) the answer is empty: the program lost a touch a real
-    // controller would have given it.
-    std::string HarnessLossOf(const std::vector<Samples>& touches) {
-        const int endFactor = monitor.Kind().model == 108 || monitor.Kind().model == 109 ? 20 : 1;
-        const uint32_t liftMs = (3 + 5 * endFactor) * kReportMs;
-        for (const Samples& touch : touches) {
-            const std::vector<uint32_t> late = monitor.Controller().InputLateness(touch.first, touch.end);
-            if (late.size() != touch.end - touch.first) return "the controller did not deliver all its samples";
-            // The first sample's delay is no pause within the touch.
-            for (size_t i = 1; i < late.size(); ++i)
-                if (kReportMs + late[i] + kReportMs >= liftMs)
-                    return "a sample came " + std::to_string(late[i]) + " ms late, a pause the touch library takes for a lift";
-        }
-        return "";
-    }
-    // A tap the program cut into several touches since the trace's line mark, or of
-    // which it traced none, although the controller kept its pace: on a loaded machine
-    // the touch road's own threads fall behind the controller (its poll then finds no
-    // new sample for as long as a lift takes, while the sample waits for the starved
-    // reader thread), as they would on a user's overloaded computer. The answer says
-    // so; empty when the program traced the one touch it was given.
-    static std::string TouchRoadCutOf(CTapdeckProcess& program, size_t mark) {
-        int starts = 0;
-        for (const std::string& line : program.LinesFrom(mark)) starts += line.find("touch start") != std::string::npos;
-        if (starts == 1) return "";
-        // A touch cut into pieces of three samples or fewer leaves no touch at all: the
-        // touch library takes the first three samples of every touch for a landing.
-        return (starts == 0 ? std::string("the program traced no touch for it")
-                            : "the program cut it into " + std::to_string(starts) + " touches") +
-               " while the controller kept its pace: its touch road fell behind on this loaded machine";
-    }
     // Every sample played and every touch the program began since the trace's line
     // mark ended (a loaded machine may cut one held finger into several touches). A
     // finger that goes down again before the program has handled its lift lands in
@@ -106,16 +67,18 @@ protected:
             if (TouchHandled(program, mark)) return true;
         return false;
     }
-    // A touch the program's touch road cut on a loaded machine that the test cannot
-    // play again itself (what the cut touch did cannot be undone by a touch): the test
-    // fails, and tools/wine-test.sh runs it again on this line, printed and counted.
-    static void TestRunsAgain(const std::string& what, const std::string& reason) {
-        std::printf("load: %s, the test runs again: %s\n", what.c_str(), reason.c_str());
-        std::fflush(stdout);
+    // A touch the program's touch road cut while the machine starved it (excuse.cause
+    // "load"), that the test cannot play again itself (what the cut touch did cannot be
+    // undone by a touch): the test fails here, fatally, and its caller ends it. Once it
+    // has ended, tools/wine-test.sh runs it again (printed and counted) when this was
+    // its only failure; with any other, before or after, it fails (CRerunVerdict).
+    void FailAndRunAgain(const std::string& what, const Excuse& excuse, const std::string& details) {
+        CRerunVerdict::Installed().Cut(what, excuse.reason);
+        GTEST_FAIL() << what << ": " << excuse.reason << details;
     }
-    // Prints and counts a touch played again because the harness lost it ("harness:"),
-    // or because the program's touch road fell behind the controller on a loaded
-    // machine ("load:").
+    // Prints and counts a touch played again because the harness lost it ("harness"),
+    // because the program's touch road cut it while the machine starved it ("load"), or
+    // because the float button had folded away before the tap came ("load").
     static void CountTouchRetry(const char* cause, const std::string& what, const std::string& reason) {
         ++HarnessRetries();
         std::printf("%s: %s played again (retry %d of this program): %s\n", cause, what.c_str(), HarnessRetries(),
@@ -132,55 +95,113 @@ protected:
     }
     // The program answers a touch it was given by then, however loaded the machine.
     static constexpr DWORD kTouchAnsweredMs = 15000;
-    // A controller's report period.
-    static constexpr uint32_t kReportMs = 8;
     // A touch the harness lost is played again at most this often.
     static constexpr int kMostTouchRetries = 3;
 
     // Taps a raw controller point until the program's trace shows text (from the line
-    // mark on). A tap the harness lost is played again; one the program lost fails.
+    // mark on). A tap the harness lost, or that the program's touch road cut or dropped
+    // while the machine starved it, is played again; one the program lost fails.
     bool TapUntil(CTapdeckProcess& program, int x, int y, const std::string& text) {
         const size_t mark = program.LineCount();
         for (int attempt = 0;; ++attempt) {
             const size_t tapped = program.LineCount();
-            Samples tap = NextTouch();
+            Samples tap = evidence.NextTouch();
             Tap(x, y);
-            Ended(tap);
-            if (program.WaitForLineAfter(mark, text, kTouchAnsweredMs)) return true;
+            evidence.Ended(tap);
             const std::string what = "tap at raw " + std::to_string(x) + "," + std::to_string(y);
-            const std::string loss = HarnessLossOf({tap}), cut = loss.empty() ? TouchRoadCutOf(program, tapped) : "";
-            if (attempt < kMostTouchRetries && !(loss + cut).empty()) {
-                CountTouchRetry(loss.empty() ? "load" : "harness", what, loss + cut);
+            if (program.WaitForLineAfter(mark, text, kTouchAnsweredMs)) {
+                // Answered; yet a tap the program cut in two is tapped twice, which the
+                // answer may hide: it is judged as a lost one is, once it has ended.
+                WaitTouchHandled(program, tapped);
+                const std::string cut = evidence.TouchRoadCutOf(program, tapped);
+                if (cut.empty()) return true;
+                const Excuse excuse = evidence.ExcuseOf({tap}, cut, evidence.LiftMs());
+                if (excuse.cause) return true;
+                ADD_FAILURE() << "the " << what << " was answered, but " << excuse.reason << ": the program cut it"
+                              << TouchDetails(tap, program, tapped);
+                return false;
+            }
+            const Excuse excuse =
+                evidence.ExcuseOf({tap}, evidence.TouchRoadCutOf(program, tapped), evidence.LiftMs());
+            if (excuse.cause && attempt < kMostTouchRetries) {
+                CountTouchRetry(excuse.cause, what, excuse.reason);
                 continue;
             }
             ADD_FAILURE() << "no \"" << text << "\" after a " << what << ": "
-                          << ((loss + cut).empty() ? "its samples came at the controller's pace, the program lost it"
-                                                   : "lost every time (" + loss + cut + ")")
-                          << "\nlateness of its samples (ms):" << LatenessText(tap) << "\n" << TraceSince(program, tapped);
+                          << (excuse.cause ? "lost every time (" + excuse.reason + ")"
+                                           : excuse.reason + ": the program lost it")
+                          << TouchDetails(tap, program, tapped);
             return false;
         }
     }
 
+    // Whether the program folded the float button away (menu state 1000) after the
+    // trace's line mark and before the touch that follows began, as it does once the
+    // button was left alone for three seconds: a tap that came later found it gone. The
+    // answer says when, by the trace's times; empty when no fold came first, or when it
+    // came sooner than three seconds after the button last showed or a touch on it
+    // ended (a program that folds it early is at fault, never a reason to tap again).
+    static std::string FoldedBeforeTheTap(CTapdeckProcess& program, size_t mark) {
+        const std::vector<std::string> lines = program.Lines();
+        size_t fold = lines.size();
+        for (size_t i = mark; i < lines.size() && fold == lines.size(); ++i) {
+            if (lines[i].find("touch start") != std::string::npos) return "";
+            if (lines[i].find("menu state 1000") != std::string::npos) fold = i;
+        }
+        if (fold == lines.size()) return "";
+        // The three seconds run from the last time the button showed, or a touch ended.
+        for (size_t i = fold; i-- > 0;) {
+            const bool shown = lines[i].find("menu state 1001") != std::string::npos;
+            if (!shown && lines[i].find("touch end") == std::string::npos) continue;
+            const long from = TraceTimeMs(lines[i]), to = TraceTimeMs(lines[fold]);
+            if (from < 0 || to < 0) return "";
+            const long alone = (to - from + kDayMs) % kDayMs;
+            if (alone + kTraceClockSlackMs < kFoldAfterMs) return "";
+            return "the program folded the float button away " + std::to_string(alone) +
+                   " ms after it last showed or was touched, before the tap came";
+        }
+        return "";
+    }
+    // The time of day a trace line was written ("tapdeck: hh:mm:ss.mmm ..."), in ms;
+    // -1 for a line without one.
+    static long TraceTimeMs(const std::string& line) {
+        unsigned h = 0, m = 0, s = 0, ms = 0;
+        if (std::sscanf(line.c_str(), "tapdeck: %2u:%2u:%2u.%3u", &h, &m, &s, &ms) != 4) return -1;
+        return ((static_cast<long>(h) * 60 + m) * 60 + s) * 1000 + ms;
+    }
+    static constexpr long kDayMs = 24L * 60 * 60 * 1000;
+    // The float button folds away after it was left alone this long.
+    static constexpr long kFoldAfterMs = 3000;
+    // The trace's clock and the program's timers may differ by this much.
+    static constexpr long kTraceClockSlackMs = 20;
+
     // Taps a raw point where no layer is while the float button shows (menu state
     // 1001), where a touch drives the mouse. Left alone, the button folds away after
     // three seconds, which a test on a loaded machine may take to get here: when the
-    // program says the tap came in menu state 1000, that tap brought the button back,
-    // and the point is tapped again. True once a tap landed in menu state 1001.
+    // program folded it before the tap came (FoldedBeforeTheTap), the tap brought the
+    // button back, and the point is tapped again, printed and counted. True once a tap
+    // landed in menu state 1001.
     bool TapWhileTheButtonShows(CTapdeckProcess& program, int x, int y) {
-        for (int attempt = 0; attempt <= kMostTouchRetries; ++attempt) {
+        const std::string what = "tap at raw " + std::to_string(x) + "," + std::to_string(y);
+        for (int attempt = 0;; ++attempt) {
             const size_t mark = program.LineCount();
             if (!TapUntil(program, x, y, "gesture 10 on hit 1 in menu state")) return false;
             if (program.WaitForLineAfter(mark, "gesture 10 on hit 1 in menu state 1001", 0)) return true;
+            const std::string folded = FoldedBeforeTheTap(program, mark);
+            if (folded.empty() || attempt >= kMostTouchRetries) {
+                ADD_FAILURE() << "the " << what << " did not land while the float button showed"
+                              << (folded.empty() ? "" : " (every time: " + folded + ")") << "\n"
+                              << TraceSince(program, mark);
+                return false;
+            }
+            CountTouchRetry("load", what, folded);
         }
-        return false;
     }
 
-    // How late each sample of a touch came, for failure messages.
-    std::string LatenessText(const Samples& touch) {
-        std::string text;
-        for (const uint32_t late : monitor.Controller().InputLateness(touch.first, touch.end))
-            text += " " + std::to_string(late);
-        return text;
+    // How late a touch's samples came and the program's trace since the line mark, for
+    // failure messages.
+    std::string TouchDetails(const Samples& touch, CTapdeckProcess& program, size_t mark) {
+        return "\nlateness of its samples (ms):" + evidence.LatenessText(touch) + "\n" + TraceSince(program, mark);
     }
     static std::string TraceSince(CTapdeckProcess& program, size_t mark) {
         std::string text;
@@ -237,6 +258,7 @@ protected:
         ASSERT_TRUE(program.Start(manager.CommandLine(monitor.Kind().model)));
         *window = manager.WaitForCode(TD_AGENT_DONE_INIT, 60000);
         ASSERT_NE(*window, nullptr) << "no start-up report";
+        mainThread.Watch(*window);
         ASSERT_TRUE(program.WaitForLine("menu state 1001", kProgramStepMs)) << Trace(program);
     }
     // Closes it as the manager does and waits for its end.
@@ -246,5 +268,11 @@ protected:
     }
 
     CSimulatedTouchMonitor monitor;
+    // Reads the controller beside the program; ends before the monitor is unplugged.
+    CReportArrivals road;
+    // Watches the program's main thread from its start-up report on.
+    CMainThreadWatch mainThread;
+    // What the touches' road did, for touches the program did not answer as it should.
+    CTouchEvidence evidence{monitor, road, mainThread};
     CManagerWindow manager;
 };

@@ -97,9 +97,11 @@ protected:
         PostMessageW(window, WM_INT_LAUNCH_MENU, 1101, 0);
         ASSERT_TRUE(program->WaitForLineAfter(before, "calibration: target 0", kProgramStepMs)) << Trace(*program);
     }
-    // Touches the three targets until the page stores its result. A round the harness
-    // broke (its controller fell behind its pace, and the page started again at the
-    // first target) is played again and counted; a round the program broke fails.
+    // Touches the three targets until the page stores its result. A round broken
+    // while the harness lost its touches (its controller fell behind its pace), or while
+    // the machine starved the program's touch road, for as long as the page takes for a
+    // finger that left, is played again and counted; a round the program broke
+    // otherwise, or a touch the page did not answer at all, fails.
     // look(t, false) runs before the finger goes on target t, look(t, true) while it is
     // there. What a look finds wrong counts only for a round that went through: in a
     // round played again the page had started again under the finger.
@@ -113,13 +115,13 @@ protected:
                     ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &looked);
                 look(t, held);
             };
-            bool broken = false;
-            for (int t = 0; t < 3 && !broken; ++t) {
+            int restartedAt = -1;
+            for (int t = 0; t < 3 && restartedAt < 0; ++t) {
                 const size_t before = program->LineCount();
                 lookAt(t, false);
-                touches.push_back(NextTouch());
+                touches.push_back(evidence.NextTouch());
                 EXPECT_TRUE(monitor.StartTouch(std::vector<POINT>(60, Miscalibrated(kTargets[t]))));
-                Ended(touches.back());
+                evidence.Ended(touches.back());
                 lookAt(t, true);
                 EXPECT_TRUE(monitor.WaitTouchPlayed());
                 // The page tells of the next target (or the stored result), or that it
@@ -127,12 +129,17 @@ protected:
                 const std::string next = t < 2 ? "calibration: target " + std::to_string(t + 1) : "coefficients stored";
                 bool answered = false;
                 for (const DWORD start = GetTickCount(); !answered && GetTickCount() - start < kTouchAnsweredMs; Sleep(20)) {
-                    broken = program->WaitForLineAfter(before, "calibration: restarted", 0);
-                    answered = broken || program->WaitForLineAfter(before, next, 0);
+                    if (program->WaitForLineAfter(before, "calibration: restarted", 0)) restartedAt = t;
+                    answered = restartedAt >= 0 || program->WaitForLineAfter(before, next, 0);
                 }
-                broken = broken || !answered;
+                if (!answered) {
+                    ADD_FAILURE() << "the page answered the finger on target " << t
+                                  << " with neither the next step nor a new start"
+                                  << TouchDetails(touches.back(), *program, before);
+                    return false;
+                }
             }
-            if (!broken) {
+            if (restartedAt < 0) {
                 for (int i = 0; i < looked.size(); ++i) {
                     const ::testing::TestPartResult& found = looked.GetTestPartResult(i);
                     ADD_FAILURE_AT(found.file_name() ? found.file_name() : __FILE__, found.line_number())
@@ -140,17 +147,20 @@ protected:
                 }
                 return true;
             }
-            // The page started again although the controller kept its pace: the touch
-            // road hands the page no samples for as long as its threads fall behind,
-            // and the page takes a pause of 300 ms for a finger that left. In raw mode
-            // the program traces no touches that would tell it from a fault: counted.
-            const std::string loss = HarnessLossOf(touches);
-            const std::string reason = loss.empty() ? "the page started again although the controller kept its pace" : loss;
-            if (round >= kMostTouchRetries) {
-                ADD_FAILURE() << "a calibration round broke every time (" << reason << ")";
+            // The page starts again when no sample came for its pause (a finger that
+            // left). In raw mode the program traces no touches that would tell a cut
+            // from a fault: only the harness's lateness or the machine's starvation of
+            // the touch road, as long as that pause, excuses the round.
+            const Excuse excuse = evidence.ExcuseOf(
+                touches, "the page started again at target " + std::to_string(restartedAt), kFingerLeftMs);
+            if (!excuse.cause || round >= kMostTouchRetries) {
+                ADD_FAILURE() << "a calibration round broke "
+                              << (excuse.cause ? "every time (" + excuse.reason + ")"
+                                               : "(" + excuse.reason + "): the program broke it")
+                              << "\nlateness of its samples (ms):" << evidence.LatenessText(touches.back());
                 return false;
             }
-            CountTouchRetry(loss.empty() ? "load" : "harness", "calibration round", reason);
+            CountTouchRetry(excuse.cause, "calibration round", excuse.reason);
         }
     }
     // Where the dialog put a touch at the pixel: the position of its next touch start.
@@ -159,9 +169,9 @@ protected:
     POINT Landing(POINT pixel) {
         for (int attempt = 0;; ++attempt) {
             const size_t before = program->LineCount();
-            Samples touch = NextTouch();
+            Samples touch = evidence.NextTouch();
             Hold(pixel, 12);
-            Ended(touch);
+            evidence.Ended(touch);
             if (program->WaitForLineAfter(before, "touch start", kTouchAnsweredMs)) {
                 EXPECT_TRUE(WaitTouchHandled(*program, before)) << "the touch never ended\n" << Trace(*program);
                 const auto lines = program->LinesFrom(before);
@@ -173,12 +183,12 @@ protected:
                         return {x, y};
                 }
             }
-            const std::string loss = HarnessLossOf({touch});
+            const std::string loss = evidence.HarnessLossOf({touch}, evidence.LiftMs());
             if (loss.empty() || attempt >= kMostTouchRetries) {
                 ADD_FAILURE() << "no touch start for a touch at " << pixel.x << "," << pixel.y << ": "
                               << (loss.empty() ? "its samples came at the controller's pace, the program lost it"
                                                : "the harness lost it every time (" + loss + ")")
-                              << "\nlateness of its samples (ms):" << LatenessText(touch);
+                              << "\nlateness of its samples (ms):" << evidence.LatenessText(touch);
                 return {-1000, -1000};
             }
             CountHarnessRetry("touch at " + std::to_string(pixel.x) + "," + std::to_string(pixel.y), loss);
@@ -187,6 +197,8 @@ protected:
 
     // A look or a window the program has decided to show is there by then.
     static constexpr DWORD kDrawnMs = 15000;
+    // The page starts its round again when no sample came for this long: the finger left.
+    static constexpr uint32_t kFingerLeftMs = 300;
 
     std::unique_ptr<CTapdeckProcess> program;
     HWND window = nullptr;

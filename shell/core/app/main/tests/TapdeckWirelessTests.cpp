@@ -59,10 +59,10 @@ TEST_F(TapdeckWirelessModel, TheBatteryInTheIndicatorsTheWirelessSettingAndTheGa
 
     // The wireless setting, near the end of the settings, offers the battery gauge,
     // its tile showing the charge as segments.
-    ScrollRow(menu);
+    if (!ScrollRow(menu)) return;
     ASSERT_TRUE(TapForState(Tile(menu, 3), 1010)) << Trace(program);
     const RECT settings = OpenBar();
-    ScrollRow(settings);
+    if (!ScrollRow(settings)) return;
     // The choices open in the same bar, under their own title, once the tile's press
     // has shown: the screen is watched until it shows them (the bound only ends a wait
     // for a look that never comes), then judged.

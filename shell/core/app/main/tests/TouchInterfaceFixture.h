@@ -114,14 +114,19 @@ protected:
     // Drags a bar's row from its fifth tile to its first until it shows its last
     // entries: until a stroke leaves it as it was (the row stops at its end). How far a
     // stroke carries the row depends on the pace of its samples, which a loaded machine
-    // changes: the strokes are counted only against a row that never stops.
-    void ScrollRow(const RECT& bar) {
+    // changes: the strokes are counted only against a row that never stops. A stroke
+    // the program traced as anything but one touch fails, unless the harness lost it or
+    // the machine held the touch road up (ExcuseOf): then it is played again, counted.
+    // False when a stroke was taken for a tap: the test has failed and must end (its
+    // caller returns), as the tap opened an entry, which no stroke can undo.
+    bool ScrollRow(const RECT& bar) {
         CScreenCapture before = Shot();
+        int retries = 0;
         for (int stroke = 0;; ++stroke) {
             const size_t mark = program.LineCount();
-            Samples samples = NextTouch();
+            Samples samples = evidence.NextTouch();
             Swipe(Tile(bar, 4), Tile(bar, 0));
-            Ended(samples);
+            evidence.Ended(samples);
             LARGE_INTEGER played = {};
             QueryPerformanceCounter(&played);  // every sample was handed over by then
             // A stroke the program cut into touches may end in a tap, which opens an
@@ -143,24 +148,39 @@ protected:
             // by the screen alone, a program held up long enough looks at rest.)
             EXPECT_TRUE(program.WaitForLineAfter(lastEnd, " at rest", kAnimationDrawnMs))
                 << "the row never came to rest\n" << TraceSince(program, mark);
-            if (program.WaitForLineAfter(mark, "gesture 10 ", 0)) {
-                const std::string loss = HarnessLossOf({samples}), cut = TouchRoadCutOf(program, mark);
-                // The tap has opened an entry, which this stroke cannot undo: when the
-                // touch road fell behind a controller that kept its pace, the whole
-                // test is run again (tools/wine-test.sh), printed and counted.
-                if (loss.empty() && !cut.empty()) TestRunsAgain("a stroke along the row was cut into a tap", cut);
-                ADD_FAILURE() << "a stroke along the row was taken for a tap: "
-                              << (loss.empty() ? cut.empty() ? "the program took the whole stroke for a tap" : cut
-                                               : loss)
-                              << "\nlateness of its samples (ms):" << LatenessText(samples) << "\n"
-                              << TraceSince(program, mark);
-                return;
+            const bool tapped = program.WaitForLineAfter(mark, "gesture 10 ", 0);
+            const std::string cut = evidence.TouchRoadCutOf(program, mark);
+            if (tapped || !cut.empty()) {
+                const std::string what =
+                    tapped ? "a stroke along the row was taken for a tap" : "a stroke along the row";
+                const Excuse excuse = evidence.ExcuseOf({samples}, cut, evidence.LiftMs());
+                const std::string details = TouchDetails(samples, program, mark);
+                // Cut or lost without opening an entry: the row is where the touches
+                // that came left it, and the stroke is played again from there.
+                if (!tapped && excuse.cause && retries < kMostTouchRetries) {
+                    ++retries;
+                    CountTouchRetry(excuse.cause, what, excuse.reason);
+                    before = Shot();
+                    continue;
+                }
+                // The tap has opened an entry: when the machine starved the touch road,
+                // the whole test may run again.
+                if (tapped && excuse.cause && std::string(excuse.cause) == "load") {
+                    FailAndRunAgain(what, excuse, details);
+                } else {
+                    ADD_FAILURE() << what << ": "
+                                  << (!excuse.cause ? excuse.reason + ": the program lost the stroke"
+                                      : tapped      ? excuse.reason
+                                                    : "lost every time (" + excuse.reason + ")")
+                                  << details;
+                }
+                return false;
             }
             CScreenCapture after = Shot();
-            if (stroke > 0 && after.SameAs(before, bar)) return;  // the row stood at its end
+            if (stroke > 0 && after.SameAs(before, bar)) return true;  // the row stood at its end
             if (stroke == 8) {
                 ADD_FAILURE() << "the row never stood at its end";
-                return;
+                return true;
             }
             before = std::move(after);
         }
@@ -261,9 +281,9 @@ protected:
     }
     // A tap on the float button, which opens the main menu. The button folds away when
     // left alone for three seconds, which a test on a loaded machine may take to reach
-    // it: when the program says it folded the button away before the tap's touch began,
-    // the button is brought back (a tap where nothing is) and tapped again, the retry
-    // printed and counted.
+    // it: when the program says it folded the button away before the tap's touch began
+    // (FoldedBeforeTheTap), the button is brought back (a tap where nothing is) and
+    // tapped again, the retry printed and counted.
     void OpenMainMenu() {
         for (int attempt = 0;; ++attempt) {
             if (MenuState() == 1000) ASSERT_TRUE(TapForState({width / 2, Design(60)}, 1001)) << Trace(program);
@@ -272,15 +292,14 @@ protected:
             const size_t mark = program.LineCount();
             ASSERT_TRUE(TapFor({(button.left + button.right) / 2, (button.top + button.bottom) / 2}, "gesture"))
                 << Trace(program);
-            // Folded away before the tap: the program hid the button before the tap's
-            // touch began.
-            bool folded = false;
-            for (const std::string& line : program.LinesFrom(mark)) {
-                if (line.find("touch start") != std::string::npos) break;
-                folded = folded || line.find("menu state 1000") != std::string::npos;
-            }
-            if (folded && attempt < kMostTouchRetries) {
-                CountTouchRetry("load", "tap on the float button", "the button had folded away before the tap came");
+            const std::string folded = FoldedBeforeTheTap(program, mark);
+            if (!folded.empty() && attempt < kMostTouchRetries) {
+                CountTouchRetry("load", "tap on the float button", folded);
+                // That tap brings the button back: once the program says so, the next
+                // tap is its own touch (a finger down again before the program has
+                // handled the lift would land in the same one).
+                ASSERT_TRUE(program.WaitForLineAfter(mark, "menu state 1001", kTouchAnsweredMs)) << Trace(program);
+                ASSERT_TRUE(WaitTouchHandled(program, mark)) << Trace(program);
                 continue;
             }
             ASSERT_TRUE(program.WaitForLineAfter(mark, "menu state 1002", kTouchAnsweredMs)) << Trace(program);
@@ -299,17 +318,21 @@ protected:
         ASSERT_TRUE(TapFor(Tile(bar, 0), "gesture 10 on hit")) << Trace(program);
     }
     // The main job's way to the touch pad's page: the main menu, dragged to its end, and
-    // its touch-pad entry. The page's layer, or an empty rectangle.
+    // its touch-pad entry. The page's layer, or an empty rectangle once the way there
+    // has failed the test and said why (a caller adds no failure of its own, so that a
+    // touch the machine starved stays the test's only failure).
     RECT OpenTouchPadPage() {
         OpenMainMenu();
         const RECT menu = OpenBar();
-        ScrollRow(menu);
+        if (!ScrollRow(menu)) return {};
         // The row now ends with: text input, cursor to TV, remote control, settings, power.
         if (!TapForState(Tile(menu, 1), 1008)) {
             ADD_FAILURE() << Trace(program);
             return {};
         }
-        return FindLayer(1179, 981);
+        const RECT pad = FindLayer(1179, 981);
+        if (pad.right <= 0) ADD_FAILURE() << "no touch pad's page\n" << Trace(program);
+        return pad;
     }
     // Back to the float button by a tap where no layer is.
     void TapBackground() { ASSERT_TRUE(TapForState({width / 2, Design(60)}, 1001)) << Trace(program); }

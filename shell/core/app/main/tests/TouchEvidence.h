@@ -1,0 +1,210 @@
+// What the touch tests measured of a touch the program did not answer as it should,
+// and whether that excuses playing it again: the simulated controller's own pace
+// (the harness lost the touch), and the pace of the road to the program while the
+// touch played (the machine held the program's touch road up). Anything else is the
+// program's doing.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "MainThreadWatch.h"
+#include "ReportArrivals.h"
+#include "SimulatedMonitor.h"
+#include "TapdeckProcess.h"
+
+class CTouchEvidence {
+public:
+    // A controller's report period.
+    static constexpr uint32_t kReportMs = 8;
+
+    // monitor: the plugged monitor whose controller plays the touches; road: the test's
+    // own reader of that controller; mainThread: the watch on the program's main thread.
+    CTouchEvidence(CSimulatedTouchMonitor& monitor, CReportArrivals& road, CMainThreadWatch& mainThread)
+        : m_monitor(monitor), m_road(road), m_mainThread(mainThread) {}
+    CTouchEvidence(const CTouchEvidence&) = delete;
+    CTouchEvidence& operator=(const CTouchEvidence&) = delete;
+
+    // The controller's reports first..end-1: the samples of one touch, and when the
+    // first was queued (performance counter).
+    struct Samples {
+        uint32_t first, end;
+        LONGLONG queued;
+    };
+    // The samples of the next touch start with the controller's next report.
+    Samples NextTouch() {
+        const uint32_t next = Controller().InputQueued();
+        return {next, next, CMainThreadWatch::Now()};
+    }
+    // ... and end with the last report queued so far.
+    void Ended(Samples& touch) { touch.end = Controller().InputQueued(); }
+
+    // The pause between samples the touch library takes for a lifted finger: it polls
+    // every 8 ms; three empty polls the filters swallow, then the tracker ends the touch
+    // on five more, on twenty times as many for the models whose releases come in bursts.
+    uint32_t LiftMs() const {
+        const int endFactor = m_monitor.Kind().model == 108 || m_monitor.Kind().model == 109 ? 20 : 1;
+        return (3 + 5 * endFactor) * kReportMs;
+    }
+    // Touches the program did not answer, judged by the pace the simulated controller
+    // kept while it played their samples. A real controller reports every 8 ms; on a
+    // loaded machine the simulation's driver may hand a sample over so late that the
+    // program takes the pause for a finger that left (pauseMs: a lift, or the longer
+    // pause a page allows). Then the harness lost the touch, and the answer says why;
+    // empty when every sample came within that pause: the controller kept its pace.
+    std::string HarnessLossOf(const std::vector<Samples>& touches, uint32_t pauseMs) {
+        for (const Samples& touch : touches) {
+            const std::vector<uint32_t> late = Controller().InputLateness(touch.first, touch.end);
+            if (late.size() != touch.end - touch.first) return "the controller did not deliver all its samples";
+            // The first sample's delay is no pause within the touch.
+            for (size_t i = 1; i < late.size(); ++i)
+                if (late[i] >= HeldBackMs(pauseMs))
+                    return "a sample came " + std::to_string(late[i]) + " ms late, a pause of " +
+                           std::to_string(pauseMs) + " ms the program takes for a finger that left";
+        }
+        return "";
+    }
+    // What the program's trace shows of a touch it was given, since the trace's line
+    // mark: empty when it traced one touch, else that it traced none or cut it into
+    // several (a touch cut into pieces of three samples or fewer leaves no touch at all:
+    // the touch library takes the first three samples of every touch for a landing).
+    static std::string TouchRoadCutOf(CTapdeckProcess& program, size_t mark) {
+        int starts = 0;
+        for (const std::string& line : program.LinesFrom(mark)) starts += line.find("touch start") != std::string::npos;
+        if (starts == 1) return "";
+        return starts == 0 ? std::string("the program traced no touch for it")
+                           : "the program cut it into " + std::to_string(starts) + " touches";
+    }
+    // Why a touch or a round of touches did not get its answer, and whether that
+    // excuses playing it again. The harness lost it ("harness": the controller's own
+    // lateness); or the program cut or lost it (cut, what its trace shows) while this
+    // machine starved its touch road, as it would on a user's overloaded computer
+    // ("load": StarvationOf). Otherwise the program lost it: no cause.
+    struct Excuse {
+        const char* cause = nullptr;
+        std::string reason;
+    };
+    Excuse ExcuseOf(const std::vector<Samples>& touches, const std::string& cut, uint32_t pauseMs) {
+        const std::string loss = HarnessLossOf(touches, pauseMs);
+        if (!loss.empty()) return {"harness", loss};
+        const std::string kept = "the controller kept its pace";
+        if (cut.empty()) return {nullptr, kept + " and the program traced the one touch it was given"};
+        const std::string starved = StarvationOf(touches, pauseMs);
+        if (!starved.empty())
+            return {"load", cut + " while " + kept + " and the machine starved its touch road: " + starved + " (" +
+                                RoadText(touches) + ")"};
+        return {nullptr, cut + " although " + kept + " and the machine did not hold its touch road up for a pause of " +
+                             std::to_string(pauseMs) + " ms (" + RoadText(touches) + ")"};
+    }
+    // How late each sample of a touch came, for failure messages.
+    std::string LatenessText(const Samples& touch) {
+        std::string text;
+        for (const uint32_t late : Controller().InputLateness(touch.first, touch.end))
+            text += " " + std::to_string(late);
+        return text;
+    }
+
+private:
+    devicesim::SimDevice& Controller() { return m_monitor.Controller(); }
+
+    // How long a sample must be held back to make a pause of pauseMs in what the program
+    // polls: it comes a period after the one before, and the polls' phase adds up to
+    // one more.
+    static uint32_t HeldBackMs(uint32_t pauseMs) { return pauseMs - 2 * kReportMs; }
+
+    // When the controller had handed over a touch's last sample, at the latest: each
+    // sample comes a period after the one before, plus its lateness (which the
+    // controller keeps in whole milliseconds, rounded down).
+    LONGLONG HandedOverBy(const Samples& touch) {
+        uint32_t ms = 0;
+        for (const uint32_t late : Controller().InputLateness(touch.first, touch.end)) ms += kReportMs + late + 1;
+        return touch.queued + CMainThreadWatch::MsToCounts(ms);
+    }
+    // The longest time the program's main thread was held up from a moment between the
+    // touches' first sample and their last on, in ms, and when it began, in ms after the
+    // touch was queued.
+    struct HoldUpInTouch {
+        double ms = 0, intoTouchMs = 0;
+    };
+    HoldUpInTouch LongestHoldUp(const std::vector<Samples>& touches) {
+        HoldUpInTouch longest;
+        for (const Samples& touch : touches) {
+            const LONGLONG firstDue = touch.queued + CMainThreadWatch::MsToCounts(kReportMs);
+            const CMainThreadWatch::HoldUp h = m_mainThread.LongestFrom(firstDue, HandedOverBy(touch));
+            const double ms = CMainThreadWatch::CountsToMs(h.to - h.from);
+            if (h.Found() && ms > longest.ms) longest = {ms, CMainThreadWatch::CountsToMs(h.from - touch.queued)};
+        }
+        return longest;
+    }
+    // The longest pause between two samples of a touch as the test's own reader of the
+    // controller (road) got them, and how many of them reached it.
+    struct RoadPause {
+        double ms = 0;
+        size_t before = 0;  // the sample that came after it
+        size_t reached = 0, samples = 0;
+    };
+    RoadPause LongestRoadPause(const Samples& touch) {
+        const std::vector<devicesim::Bytes> samples = Controller().InputReports(touch.first, touch.end);
+        RoadPause pause;
+        pause.samples = samples.size();
+        LONGLONG previous = 0;
+        for (const CReportArrivals::Arrival& arrival : m_road.Since(touch.queued)) {
+            if (pause.reached == samples.size()) break;
+            if (arrival.bytes != samples[pause.reached]) continue;  // not the touch's (an answer)
+            const double ms = CMainThreadWatch::CountsToMs(arrival.at - previous);
+            if (pause.reached > 0 && ms > pause.ms) {
+                pause.ms = ms;
+                pause.before = pause.reached;
+            }
+            previous = arrival.at;
+            ++pause.reached;
+        }
+        return pause;
+    }
+    // Evidence, measured while the touches played, that the machine held up the
+    // program's touch road for as long as makes a pause of pauseMs: the test's own reader
+    // of the controller got no sample for that long less a period (the polls' phase), or
+    // the program's main thread, where the touch library takes each sample, was held up
+    // HeldBackMs(pauseMs) from a moment while the controller handed the samples over on.
+    // Empty without it.
+    std::string StarvationOf(const std::vector<Samples>& touches, uint32_t pauseMs) {
+        for (const Samples& touch : touches) {
+            const RoadPause pause = LongestRoadPause(touch);
+            if (pause.ms + kReportMs >= pauseMs)
+                return "the test's own reader of the controller got sample " + std::to_string(pause.before) + " of " +
+                       std::to_string(pause.samples) + " " + Ms(pause.ms) + " ms after the one before (a pause of " +
+                       std::to_string(pauseMs) + " ms needs " + std::to_string(pauseMs - kReportMs) + ")";
+        }
+        const HoldUpInTouch h = LongestHoldUp(touches);
+        if (h.ms < HeldBackMs(pauseMs)) return "";
+        return "the program's main thread, where its touch library takes each sample, answered a message only " +
+               Ms(h.ms) + " ms after it was sent, " + Ms(h.intoTouchMs) + " ms after the touch was queued (a pause of " +
+               std::to_string(pauseMs) + " ms needs " + std::to_string(HeldBackMs(pauseMs)) + ")";
+    }
+    // What the test measured of the touches' road, for failure messages.
+    std::string RoadText(const std::vector<Samples>& touches) {
+        std::string text;
+        for (const Samples& touch : touches) {
+            const RoadPause pause = LongestRoadPause(touch);
+            text += (text.empty() ? "" : "; ") + std::to_string(pause.reached) + " of " +
+                    std::to_string(pause.samples) + " samples reached the test's reader, the longest pause " +
+                    Ms(pause.ms) + " ms";
+        }
+        const double longest = LongestHoldUp(touches).ms;
+        return text + "; the program's main thread's longest hold-up: " +
+               (longest > 0 ? Ms(longest) + " ms" : "none of " + Ms(CMainThreadWatch::kKeptMs) + " ms or more");
+    }
+    static std::string Ms(double ms) {
+        char text[32];
+        std::snprintf(text, sizeof(text), "%.0f", ms);
+        return text;
+    }
+
+    CSimulatedTouchMonitor& m_monitor;
+    CReportArrivals& m_road;
+    CMainThreadWatch& m_mainThread;
+};
