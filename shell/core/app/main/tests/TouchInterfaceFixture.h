@@ -295,11 +295,14 @@ protected:
             const std::string folded = FoldedBeforeTheTap(program, mark);
             if (!folded.empty() && attempt < kMostTouchRetries) {
                 CountTouchRetry("load", "tap on the float button", folded);
-                // That tap brings the button back: once the program says so, the next
-                // tap is its own touch (a finger down again before the program has
-                // handled the lift would land in the same one).
-                ASSERT_TRUE(program.WaitForLineAfter(mark, "menu state 1001", kTouchAnsweredMs)) << Trace(program);
+                // The next tap is its own touch once the program has handled this one's
+                // lift (a finger down again before that would land in the same touch).
                 ASSERT_TRUE(WaitTouchHandled(program, mark)) << Trace(program);
+                // Where the button had gone, the tap met the background and brings the
+                // button back; on the button still fading away it did nothing, and the
+                // next round brings the button back by a tap where nothing is.
+                if (!program.WaitForLineAfter(mark, "on hit 2 in menu state 1000", 0))
+                    ASSERT_TRUE(program.WaitForLineAfter(mark, "menu state 1001", kTouchAnsweredMs)) << Trace(program);
                 continue;
             }
             ASSERT_TRUE(program.WaitForLineAfter(mark, "menu state 1002", kTouchAnsweredMs)) << Trace(program);
