@@ -1,5 +1,6 @@
 // The input side of HID device objects without a device: joining report items,
-// the bounded queue, and the tags of a read when nothing is there.
+// the bounded queue, the tags of a read when nothing is there, and what tells that
+// the reader fell behind.
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -7,6 +8,7 @@
 #include "DummyMsgWnd.h"
 #include "HWComHid1.h"
 #include "HidInput.h"
+#include "ReadHoldUp.h"
 
 namespace {
 
@@ -155,6 +157,55 @@ TEST(DummyMsgWnd, TakesAClassLeftByAnEarlierLoad) {
     ASSERT_NE(0, RegisterClassExW(&wc));
     CDummyMsgWnd window;
     EXPECT_TRUE(window.Create());
+}
+
+// Reports read by a reader that fell behind come all at once after a gap; a device's
+// own pace (a report a period apart, a new touch after a pause) is no hold-up. How
+// long the reader took over the report before the gap comes with it.
+TEST(ReadHoldUp, ReportsReadAtOnceAfterAGapAreToldOnceWithTheReadersOwnShare) {
+    struct Case {
+        const char* what;
+        std::vector<double> readAtMs;  // when each report was read; each is handled 0.1 ms later ...
+        int slow;                      // ... but this one, handled only just before the next read (-1: none)
+        int toldAt;                    // the report whose reading tells the hold-up; -1 none
+        double gapMs, busyMs;
+    };
+    const Case cases[] = {
+        {"a report every 8 ms", {0, 8, 16, 24, 32, 40}, -1, -1, 0, 0},
+        {"a new touch after a lift", {0, 8, 16, 500, 508, 516}, -1, -1, 0, 0},
+        {"held up 60 ms, then three at once", {0, 8, 16, 76, 76.2, 76.4, 84}, -1, 4, 60, 0.1},
+        {"held up 20 ms, then two at once", {0, 8, 28, 29.5, 37.5}, -1, 3, 20, 0.1},
+        {"held up by its own work on the report before", {0, 8, 16, 76, 76.2}, 2, 4, 60, 59.9},
+        {"a short gap before two at once", {0, 8, 20, 20.3}, -1, -1, 0, 0},
+        {"after a gap, the next 3 ms later", {0, 8, 70, 73, 73.2}, -1, -1, 0, 0},
+    };
+    const LONGLONG frequency = 1000000, origin = 5000000;
+    const auto at = [&](double ms) { return origin + static_cast<LONGLONG>(ms * 1000); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CReadHoldUp reader;
+        int toldAt = -1, told = 0;
+        CReadHoldUp::HoldUp held = {};
+        for (size_t i = 0; i < c.readAtMs.size(); ++i) {
+            CReadHoldUp::HoldUp h = {};
+            if (reader.Read(at(c.readAtMs[i]), frequency, &h)) {
+                ++told;
+                toldAt = static_cast<int>(i);
+                held = h;
+            }
+            const bool slow = static_cast<int>(i) == c.slow && i + 1 < c.readAtMs.size();
+            reader.Handled(slow ? at(c.readAtMs[i + 1] - 0.1) : at(c.readAtMs[i] + 0.1));
+        }
+        EXPECT_EQ(toldAt, c.toldAt);
+        EXPECT_LE(told, 1);
+        if (c.toldAt >= 0) {
+            EXPECT_NEAR(held.gapMs, c.gapMs, 0.01);
+            EXPECT_NEAR(held.busyMs, c.busyMs, 0.01);
+            EXPECT_LE(held.nextMs, CReadHoldUp::kBurstMs);
+            EXPECT_EQ(held.before, at(c.readAtMs[c.toldAt - 2]));
+            EXPECT_EQ(held.after, at(c.readAtMs[c.toldAt - 1]));
+        }
+    }
 }
 
 }  // namespace

@@ -259,6 +259,7 @@ protected:
         *window = manager.WaitForCode(TD_AGENT_DONE_INIT, 60000);
         ASSERT_NE(*window, nullptr) << "no start-up report";
         mainThread.Watch(*window);
+        evidence.ReadTraceOf(program);
         ASSERT_TRUE(program.WaitForLine("menu state 1001", kProgramStepMs)) << Trace(program);
     }
     // Closes it as the manager does and waits for its end.

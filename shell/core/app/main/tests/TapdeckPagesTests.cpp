@@ -171,14 +171,15 @@ TEST_F(TapdeckTouchInterface, FloatButtonMainMenuAndTheTaskBars) {
     // The entry follows the finger in a layer of its own until the finger lifts: the
     // layers are watched until the program has handled the lift.
     const size_t dragMark = program.LineCount();
+    Samples drag = evidence.NextTouch();
     ASSERT_TRUE(monitor.StartTouch(stroke));
+    evidence.Ended(drag);
     bool dragging = false, handled = false;
     for (const DWORD start = GetTickCount(); !dragging && !handled && GetTickCount() - start < kTouchHandledMs;
          Sleep(10)) {
         handled = TouchHandled(dragMark);  // before the layers: that look still counts
         dragging = VisibleLayers(program.ProcessId(), window, screen).size() > layers;
     }
-    EXPECT_TRUE(dragging) << "no dragged entry " << Trace(program);
     if (dragging) {
         EXPECT_TRUE(CScreenCapture(screen).Save(L"1005_dragging"));
     }
@@ -194,7 +195,20 @@ TEST_F(TapdeckTouchInterface, FloatButtonMainMenuAndTheTaskBars) {
     };
     bool moved = false;
     for (const DWORD start = GetTickCount(); !moved && GetTickCount() - start < 8000; Sleep(50)) moved = onTheMonitor();
-    EXPECT_TRUE(moved) << "the dragged task went to the touch monitor";
+    if (!dragging || !moved) {
+        // A drag the program's touch road cut or lost while the machine starved it (or
+        // that the harness lost) ran the test again; anything else is the program's.
+        WaitTouchHandled(program, dragMark);
+        const std::string what = "the drag of a task from the TV's row to the monitor's";
+        const Excuse excuse = evidence.ExcuseOf({drag}, evidence.TouchRoadCutOf(program, dragMark), evidence.LiftMs());
+        const std::string details = TouchDetails(drag, program, dragMark);
+        if (excuse.cause) {
+            FailAndRunAgain(what, excuse, details);
+            return;
+        }
+        EXPECT_TRUE(dragging) << "no dragged entry in " << what << " (" << excuse.reason << ")" << details;
+        EXPECT_TRUE(moved) << "the dragged task went to the touch monitor (" << excuse.reason << ")";
+    }
     Shot(L"1005_dropped", bar);
     tasks.reset();  // the monitor dark again
     TapBackground();

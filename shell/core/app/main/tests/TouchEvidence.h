@@ -35,6 +35,11 @@ public:
         uint32_t first, end;
         LONGLONG queued;
     };
+    // The program whose trace tells when its own reader of the controller fell behind
+    // (its device link traces each time reports reached that reader all at once after a
+    // gap); set when it starts.
+    void ReadTraceOf(CTapdeckProcess& program) { m_program = &program; }
+
     // The samples of the next touch start with the controller's next report.
     Samples NextTouch() {
         const uint32_t next = Controller().InputQueued();
@@ -167,10 +172,11 @@ private:
     }
     // Evidence, measured while the touches played, that the machine held up the
     // program's touch road for as long as makes a pause of pauseMs: the test's own reader
-    // of the controller got no sample for that long less a period (the polls' phase), or
-    // the program's main thread, where the touch library takes each sample, was held up
-    // HeldBackMs(pauseMs) from a moment while the controller handed the samples over on.
-    // Empty without it.
+    // of the controller got no sample for that long less a period (the polls' phase); or
+    // the program's own reader got none for that long, and then several at once (they
+    // had waited for it: its device link traces that); or the program's main thread,
+    // where the touch library takes each sample, was held up HeldBackMs(pauseMs) from a
+    // moment while the controller handed the samples over on. Empty without it.
     std::string StarvationOf(const std::vector<Samples>& touches, uint32_t pauseMs) {
         for (const Samples& touch : touches) {
             const RoadPause pause = LongestRoadPause(touch);
@@ -179,6 +185,12 @@ private:
                        std::to_string(pause.samples) + " " + Ms(pause.ms) + " ms after the one before (a pause of " +
                        std::to_string(pauseMs) + " ms needs " + std::to_string(pauseMs - kReportMs) + ")";
         }
+        const ReaderHoldUp reader = LongestReaderHoldUp(touches);
+        if (reader.gapMs + kReportMs >= pauseMs)
+            return "the program's own reader of the controller got a sample " + Ms(reader.gapMs) +
+                   " ms after the one before and the next " + Ms1(reader.nextMs) +
+                   " ms after it, both waiting for it by then (a pause of " + std::to_string(pauseMs) + " ms needs " +
+                   std::to_string(pauseMs - kReportMs) + ")";
         const HoldUpInTouch h = LongestHoldUp(touches);
         if (h.ms < HeldBackMs(pauseMs)) return "";
         return "the program's main thread, where its touch library takes each sample, answered a message only " +
@@ -194,9 +206,49 @@ private:
                     std::to_string(pause.samples) + " samples reached the test's reader, the longest pause " +
                     Ms(pause.ms) + " ms";
         }
+        const double reader = LongestReaderHoldUp(touches).gapMs;
         const double longest = LongestHoldUp(touches).ms;
-        return text + "; the program's main thread's longest hold-up: " +
+        return text + "; the program's own reader " +
+               (reader > 0 ? "held up " + Ms(reader) + " ms" : "never behind the controller") +
+               "; the program's main thread's longest hold-up: " +
                (longest > 0 ? Ms(longest) + " ms" : "none of " + Ms(CMainThreadWatch::kKeptMs) + " ms or more");
+    }
+    // The longest hold-up of the program's own reader of the controller that its trace
+    // gives while the touches' samples were handed over, or a pause after the last
+    // (the reports held back reach it once it runs again).
+    struct ReaderHoldUp {
+        double gapMs = 0, nextMs = 0;
+    };
+    ReaderHoldUp LongestReaderHoldUp(const std::vector<Samples>& touches) {
+        ReaderHoldUp longest;
+        if (!m_program) return longest;
+        const std::vector<std::string> lines = m_program->Lines();
+        for (const Samples& touch : touches) {
+            const LONGLONG until = HandedOverBy(touch) + CMainThreadWatch::MsToCounts(LiftMs());
+            for (const std::string& line : lines) {
+                const size_t at = line.find("HID reader held up:");
+                const size_t read = at == std::string::npos ? at : line.find(" read ", at);
+                const size_t counters = line.find("(counters ");
+                double gap = 0, busy = 0, next = 0;
+                long long before = 0, after = 0;
+                if (read == std::string::npos || counters == std::string::npos ||
+                    std::sscanf(line.c_str() + counters, "(counters %lld to %lld)", &before, &after) != 2 ||
+                    std::sscanf(line.c_str() + read, " read %lf ms after the one before (handled within %lf ms), the next %lf",
+                                &gap, &busy, &next) != 3)
+                    continue;
+                // A reader that was busy with the report before is held up by its own work.
+                if (busy >= kReportMs) continue;
+                // Both samples either side of the gap are the touch's: a touch that only
+                // began late is not cut by it.
+                if (before >= touch.queued && after <= until && gap > longest.gapMs) longest = {gap, next};
+            }
+        }
+        return longest;
+    }
+    static std::string Ms1(double ms) {
+        char text[32];
+        std::snprintf(text, sizeof(text), "%.1f", ms);
+        return text;
     }
     static std::string Ms(double ms) {
         char text[32];
@@ -207,4 +259,5 @@ private:
     CSimulatedTouchMonitor& m_monitor;
     CReportArrivals& m_road;
     CMainThreadWatch& m_mainThread;
+    CTapdeckProcess* m_program = nullptr;
 };
