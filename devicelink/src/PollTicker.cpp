@@ -9,6 +9,7 @@
 #include "PollPhase.h"
 #include "classlib/Sync.h"
 #include "dll/Cdll.h"
+#include "sysutil/TraceLine.h"
 
 struct CPollTicker::Shared {
     UINT periodMs;
@@ -105,6 +106,16 @@ void SleepUntil(CPollClock& clock, LONGLONG due, LONGLONG frequency) {
     if (left > 0) clock.Sleep(static_cast<DWORD>((left * 1000 + frequency - 1) / frequency));
 }
 
+// A tick that woke two periods or more after it was due: the machine did not run the
+// ticker's thread meanwhile (a timer's own lateness is a millisecond or two), and no
+// sample moved on. Traced for whoever reads the program's output.
+void TraceLateWake(LONGLONG due, LONGLONG woke, LONGLONG period, LONGLONG frequency) {
+    if (woke - due < 2 * period) return;
+    TraceLine("qv_rc", "poll held up: a tick came %.1f ms after it was due (counters %lld to %lld)",
+              static_cast<double>(woke - due) * 1000.0 / static_cast<double>(frequency), static_cast<long long>(due),
+              static_cast<long long>(woke));
+}
+
 }  // namespace
 
 DWORD WINAPI CPollTicker::ThreadMain(LPVOID handOver) {
@@ -118,6 +129,7 @@ DWORD WINAPI CPollTicker::ThreadMain(LPVOID handOver) {
     CPollPhase phase(period, frequency, clock.Now() + period);
     for (;;) {
         SleepUntil(clock, phase.Due(), frequency);
+        TraceLateWake(phase.Due(), clock.Now(), period, frequency);
         if (shared->calls.reportWaiting && !shared->AwaitReport(phase.WaitLimit())) break;
         const LONGLONG began = clock.Now();
         std::vector<LONGLONG> arrivals;

@@ -14,6 +14,7 @@
 // be freed meanwhile. A call of the owner's that does not return (a client callback
 // waiting for the thread that stops the ticker, say) is not waited for without end:
 // the thread is let go, never killed, and tells the owner when that call returns.
+// A tick that woke two periods or more late is traced to the program's output.
 #pragma once
 
 #include <windows.h>

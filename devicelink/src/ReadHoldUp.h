@@ -29,8 +29,9 @@ public:
     // fastest controllers) ...
     static constexpr double kGapMs = 16;
     // ... when the report after it is followed this closely: no device hands two
-    // reports over this close together.
-    static constexpr double kBurstMs = 2;
+    // reports over less than half the fastest period apart (reports that waited come
+    // as fast as the system hands them over, which a busy machine slows down).
+    static constexpr double kBurstMs = 4;
 
 private:
     LONGLONG m_last = 0;     // when the last report was read; 0 before the first

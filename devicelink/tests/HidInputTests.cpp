@@ -177,7 +177,8 @@ TEST(ReadHoldUp, ReportsReadAtOnceAfterAGapAreToldOnceWithTheReadersOwnShare) {
         {"held up 20 ms, then two at once", {0, 8, 28, 29.5, 37.5}, -1, 3, 20, 0.1},
         {"held up by its own work on the report before", {0, 8, 16, 76, 76.2}, 2, 4, 60, 59.9},
         {"a short gap before two at once", {0, 8, 20, 20.3}, -1, -1, 0, 0},
-        {"after a gap, the next 3 ms later", {0, 8, 70, 73, 73.2}, -1, -1, 0, 0},
+        {"held up, then reports the busy system hands over 3 ms apart", {0, 8, 70, 73, 76}, -1, 3, 62, 0.1},
+        {"after a gap, the next 5 ms later", {0, 8, 70, 75, 75.2}, -1, -1, 0, 0},
     };
     const LONGLONG frequency = 1000000, origin = 5000000;
     const auto at = [&](double ms) { return origin + static_cast<LONGLONG>(ms * 1000); };

@@ -142,6 +142,10 @@ protected:
     // came sooner than three seconds after the button last showed or a touch on it
     // ended (a program that folds it early is at fault, never a reason to tap again).
     static std::string FoldedBeforeTheTap(CTapdeckProcess& program, size_t mark) {
+        return FoldedBefore(program, mark, "the tap");
+    }
+    // The same before what came next (a tap, a screenshot).
+    static std::string FoldedBefore(CTapdeckProcess& program, size_t mark, const std::string& next) {
         const std::vector<std::string> lines = program.Lines();
         size_t fold = lines.size();
         for (size_t i = mark; i < lines.size() && fold == lines.size(); ++i) {
@@ -158,7 +162,7 @@ protected:
             const long alone = (to - from + kDayMs) % kDayMs;
             if (alone + kTraceClockSlackMs < kFoldAfterMs) return "";
             return "the program folded the float button away " + std::to_string(alone) +
-                   " ms after it last showed or was touched, before the tap came";
+                   " ms after it last showed or was touched, before " + next + " came";
         }
         return "";
     }

@@ -148,11 +148,12 @@ protected:
                 return true;
             }
             // The page starts again when no sample came for its pause (a finger that
-            // left). In raw mode the program traces no touches that would tell a cut
-            // from a fault: only the harness's lateness or the machine's starvation of
-            // the touch road, as long as that pause, excuses the round.
+            // left), by its own clock. In raw mode the program traces no touches that
+            // would tell a cut from a fault: only the harness's lateness or the
+            // machine's starvation of the touch road (its poll among it), as long as
+            // that pause, excuses the round.
             const Excuse excuse = evidence.ExcuseOf(
-                touches, "the page started again at target " + std::to_string(restartedAt), kFingerLeftMs);
+                touches, "the page started again at target " + std::to_string(restartedAt), kFingerLeftMs, true);
             if (!excuse.cause || round >= kMostTouchRetries) {
                 ADD_FAILURE() << "a calibration round broke "
                               << (excuse.cause ? "every time (" + excuse.reason + ")"

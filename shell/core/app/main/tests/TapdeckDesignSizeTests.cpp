@@ -30,9 +30,9 @@ TEST_F(TapdeckAtDesignSize, MenusPagesAndPicturesAtTheirDesignSize) {
     installed.SetText(HKEY_LOCAL_MACHINE, L"SOFTWARE\\OSTREL\\Tapdeck", L"Bld", L"0001");
     StartProgram();
     ASSERT_TRUE(program.HasLine("runs on monitor \\\\.\\DISPLAY5")) << Trace(program);
-    const RECT button = FloatButton();
+    RECT button = {};
+    ShotOfTheFloatButton(L"hd\\1001_float_button", &button, 0.2);
     ASSERT_GT(button.right, 0);
-    Shot(L"hd\\1001_float_button", button, 0.2);
 
     // The main menu's bar at its design rectangle; the tab strip and the row's shadow
     // (HD set) drawn at their own size where nothing lies over them.

@@ -74,9 +74,9 @@ TEST_F(TapdeckTouchInterface, FloatButtonMainMenuAndTheTaskBars) {
     auto recorder = std::make_unique<CScreenRecorder>(screen);
     StartProgram();
     EXPECT_TRUE(WaitForFloatButtonRun(0, Frames(1, 9, 0))) << "frames drawn:" << FloatButtonFramesText(0);
-    const RECT button = FloatButton();
+    RECT button = {};
+    const CScreenCapture rest = ShotOfTheFloatButton(L"1001_float_button", &button, 0.2);  // a round button in its rectangle
     ASSERT_GT(button.right, 0) << "no float button";
-    const CScreenCapture rest = Shot(L"1001_float_button", button, 0.2);  // a round button in its rectangle
     recorder->Stop();
     const double lit = Light(rest, button);
     SaveFrames(HalfLit(recorder->Frames(), button, lit), L"1001_opening");

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -93,12 +94,15 @@ public:
         const char* cause = nullptr;
         std::string reason;
     };
-    Excuse ExcuseOf(const std::vector<Samples>& touches, const std::string& cut, uint32_t pauseMs) {
+    // timed: the pause is a time the program measures (a page's own), which a poll held
+    // up makes too; a lift is told by empty polls, which a poll held up does not make.
+    Excuse ExcuseOf(const std::vector<Samples>& touches, const std::string& cut, uint32_t pauseMs,
+                    bool timed = false) {
         const std::string loss = HarnessLossOf(touches, pauseMs);
         if (!loss.empty()) return {"harness", loss};
         const std::string kept = "the controller kept its pace";
         if (cut.empty()) return {nullptr, kept + " and the program traced the one touch it was given"};
-        const std::string starved = StarvationOf(touches, pauseMs);
+        const std::string starved = StarvationOf(touches, pauseMs, timed);
         if (!starved.empty())
             return {"load", cut + " while " + kept + " and the machine starved its touch road: " + starved + " (" +
                                 RoadText(touches) + ")"};
@@ -174,10 +178,12 @@ private:
     // program's touch road for as long as makes a pause of pauseMs: the test's own reader
     // of the controller got no sample for that long less a period (the polls' phase); or
     // the program's own reader got none for that long, and then several at once (they
-    // had waited for it: its device link traces that); or the program's main thread,
-    // where the touch library takes each sample, was held up HeldBackMs(pauseMs) from a
-    // moment while the controller handed the samples over on. Empty without it.
-    std::string StarvationOf(const std::vector<Samples>& touches, uint32_t pauseMs) {
+    // had waited for it: its device link traces that); for a timed pause, the program's
+    // poll took no sample for that long (its thread woke late, traced too); or the
+    // program's main thread, where the touch library takes each sample, was held up
+    // HeldBackMs(pauseMs) from a moment while the controller handed the samples over on.
+    // Empty without it.
+    std::string StarvationOf(const std::vector<Samples>& touches, uint32_t pauseMs, bool timed) {
         for (const Samples& touch : touches) {
             const RoadPause pause = LongestRoadPause(touch);
             if (pause.ms + kReportMs >= pauseMs)
@@ -185,18 +191,37 @@ private:
                        std::to_string(pause.samples) + " " + Ms(pause.ms) + " ms after the one before (a pause of " +
                        std::to_string(pauseMs) + " ms needs " + std::to_string(pauseMs - kReportMs) + ")";
         }
-        const ReaderHoldUp reader = LongestReaderHoldUp(touches);
-        if (reader.gapMs + kReportMs >= pauseMs)
-            return "the program's own reader of the controller got a sample " + Ms(reader.gapMs) +
-                   " ms after the one before and the next " + Ms1(reader.nextMs) +
-                   " ms after it, both waiting for it by then (a pause of " + std::to_string(pauseMs) + " ms needs " +
+        std::string reader = ReaderHeldUp(touches, pauseMs);
+        if (!reader.empty()) return reader;
+        const double poll = LongestHoldUpTraced(touches, kPollHeldUp).ms;
+        if (timed && poll + kReportMs >= pauseMs)
+            return "the program's poll of the controller took no sample for " + Ms(poll) +
+                   " ms: its thread woke that late (a pause of " + std::to_string(pauseMs) + " ms needs " +
                    std::to_string(pauseMs - kReportMs) + ")";
         const HoldUpInTouch h = LongestHoldUp(touches);
-        if (h.ms < HeldBackMs(pauseMs)) return "";
-        return "the program's main thread, where its touch library takes each sample, answered a message only " +
-               Ms(h.ms) + " ms after it was sent, " + Ms(h.intoTouchMs) + " ms after the touch was queued (a pause of " +
-               std::to_string(pauseMs) + " ms needs " + std::to_string(HeldBackMs(pauseMs)) + ")";
+        if (h.ms >= HeldBackMs(pauseMs))
+            return "the program's main thread, where its touch library takes each sample, answered a message only " +
+                   Ms(h.ms) + " ms after it was sent, " + Ms(h.intoTouchMs) +
+                   " ms after the touch was queued (a pause of " + std::to_string(pauseMs) + " ms needs " +
+                   std::to_string(HeldBackMs(pauseMs)) + ")";
+        // A reader still held up has not traced it yet: it does once it reads again.
+        for (const DWORD start = GetTickCount(); reader.empty() && GetTickCount() - start < kReaderCatchUpMs; Sleep(20))
+            reader = ReaderHeldUp(touches, pauseMs);
+        return reader;
     }
+    // The program's own reader's hold-up while the touches played, when it was long
+    // enough to make a pause of pauseMs; empty otherwise.
+    std::string ReaderHeldUp(const std::vector<Samples>& touches, uint32_t pauseMs) {
+        const HoldUpTraced reader = LongestHoldUpTraced(touches, kReaderHeldUp);
+        if (reader.ms + kReportMs < pauseMs) return "";
+        return "the program's own reader of the controller got a sample " + Ms(reader.ms) +
+               " ms after the one before and the next " + Ms1(reader.nextMs) +
+               " ms after it, both waiting for it by then (a pause of " + std::to_string(pauseMs) + " ms needs " +
+               std::to_string(pauseMs - kReportMs) + ")";
+    }
+    // How long a touch that has no other evidence waits for its program's reader to
+    // trace a hold-up: only a lost or cut touch waits, never one that passes.
+    static constexpr DWORD kReaderCatchUpMs = 5000;
     // What the test measured of the touches' road, for failure messages.
     std::string RoadText(const std::vector<Samples>& touches) {
         std::string text;
@@ -206,41 +231,52 @@ private:
                     std::to_string(pause.samples) + " samples reached the test's reader, the longest pause " +
                     Ms(pause.ms) + " ms";
         }
-        const double reader = LongestReaderHoldUp(touches).gapMs;
+        const double reader = LongestHoldUpTraced(touches, kReaderHeldUp).ms;
+        const double poll = LongestHoldUpTraced(touches, kPollHeldUp).ms;
         const double longest = LongestHoldUp(touches).ms;
         return text + "; the program's own reader " +
-               (reader > 0 ? "held up " + Ms(reader) + " ms" : "never behind the controller") +
+               (reader > 0 ? "held up " + Ms(reader) + " ms" : "never behind the controller") + ", its poll " +
+               (poll > 0 ? "held up " + Ms(poll) + " ms" : "on time") +
                "; the program's main thread's longest hold-up: " +
                (longest > 0 ? Ms(longest) + " ms" : "none of " + Ms(CMainThreadWatch::kKeptMs) + " ms or more");
     }
-    // The longest hold-up of the program's own reader of the controller that its trace
-    // gives while the touches' samples were handed over, or a pause after the last
-    // (the reports held back reach it once it runs again).
-    struct ReaderHoldUp {
-        double gapMs = 0, nextMs = 0;
+    // What the program's device link traces when it was held up: its reader got reports
+    // all at once after a gap (the first counter is the report before the gap), or its
+    // poll's thread woke late (the first counter is when the tick was due).
+    struct TracedHoldUp {
+        const char* text;    // where the line's numbers start
+        const char* format;  // the hold-up (ms), the reader's own share (ms), the burst (ms)
+        int fields;
     };
-    ReaderHoldUp LongestReaderHoldUp(const std::vector<Samples>& touches) {
-        ReaderHoldUp longest;
+    static constexpr TracedHoldUp kReaderHeldUp = {
+        "HID reader held up:", " a report of device %*x read %lf ms after the one before (handled within %lf ms), the next %lf",
+        3};
+    static constexpr TracedHoldUp kPollHeldUp = {"poll held up:", " a tick came %lf ms after it was due", 1};
+    struct HoldUpTraced {
+        double ms = 0, nextMs = 0;
+    };
+    // The longest such hold-up that began from a sample of the touches on, while the
+    // controller handed them over (what was held back reaches the road, and the link
+    // traces it, once the thread runs again).
+    HoldUpTraced LongestHoldUpTraced(const std::vector<Samples>& touches, const TracedHoldUp& kind) {
+        HoldUpTraced longest;
         if (!m_program) return longest;
         const std::vector<std::string> lines = m_program->Lines();
         for (const Samples& touch : touches) {
-            const LONGLONG until = HandedOverBy(touch) + CMainThreadWatch::MsToCounts(LiftMs());
+            const LONGLONG handedOver = HandedOverBy(touch);
             for (const std::string& line : lines) {
-                const size_t at = line.find("HID reader held up:");
-                const size_t read = at == std::string::npos ? at : line.find(" read ", at);
+                const size_t at = line.find(kind.text);
                 const size_t counters = line.find("(counters ");
-                double gap = 0, busy = 0, next = 0;
-                long long before = 0, after = 0;
-                if (read == std::string::npos || counters == std::string::npos ||
-                    std::sscanf(line.c_str() + counters, "(counters %lld to %lld)", &before, &after) != 2 ||
-                    std::sscanf(line.c_str() + read, " read %lf ms after the one before (handled within %lf ms), the next %lf",
-                                &gap, &busy, &next) != 3)
+                double ms = 0, busy = 0, next = 0;
+                long long began = 0, ended = 0;
+                if (at == std::string::npos || counters == std::string::npos ||
+                    std::sscanf(line.c_str() + counters, "(counters %lld to %lld)", &began, &ended) != 2 ||
+                    std::sscanf(line.c_str() + at + std::strlen(kind.text), kind.format, &ms, &busy, &next) != kind.fields)
                     continue;
                 // A reader that was busy with the report before is held up by its own work.
                 if (busy >= kReportMs) continue;
-                // Both samples either side of the gap are the touch's: a touch that only
-                // began late is not cut by it.
-                if (before >= touch.queued && after <= until && gap > longest.gapMs) longest = {gap, next};
+                // A touch that only began late is not cut by it.
+                if (began >= touch.queued && began <= handedOver && ms > longest.ms) longest = {ms, next};
             }
         }
         return longest;

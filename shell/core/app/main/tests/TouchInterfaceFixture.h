@@ -89,17 +89,22 @@ protected:
     // program may report its new state before the layer's window shows: the layer is
     // waited for (the bound only ends a wait for a layer that never comes).
     RECT FindLayerOfSize(LONG w, LONG h) {
-        for (const DWORD start = GetTickCount();; Sleep(20)) {
-            for (const RECT& r : VisibleLayers(program.ProcessId(), window, screen)) {
-                if (std::abs((r.right - r.left) - w) <= 3 && std::abs((r.bottom - r.top) - h) <= 3) return r;
-            }
-            if (GetTickCount() - start >= kLayerShownMs) break;
-        }
+        const RECT found = ShownLayerOfSize(w, h);
+        if (found.right > 0) return found;
         std::string shown;
         for (const RECT& r : VisibleLayers(program.ProcessId(), window, screen))
             shown += " " + std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top);
         ADD_FAILURE() << "no layer of " << w << "x" << h << "; shown:" << shown;
         return {};
+    }
+    // The same without a failure when none shows.
+    RECT ShownLayerOfSize(LONG w, LONG h) {
+        for (const DWORD start = GetTickCount();; Sleep(20)) {
+            for (const RECT& r : VisibleLayers(program.ProcessId(), window, screen)) {
+                if (std::abs((r.right - r.left) - w) <= 3 && std::abs((r.bottom - r.top) - h) <= 3) return r;
+            }
+            if (GetTickCount() - start >= kLayerShownMs) return {};
+        }
     }
     // The visible layer of about this size in design units.
     RECT FindLayer(double w, double h) { return FindLayerOfSize(Design(w), Design(h)); }
@@ -149,7 +154,10 @@ protected:
             EXPECT_TRUE(program.WaitForLineAfter(lastEnd, " at rest", kAnimationDrawnMs))
                 << "the row never came to rest\n" << TraceSince(program, mark);
             const bool tapped = program.WaitForLineAfter(mark, "gesture 10 ", 0);
-            const std::string cut = evidence.TouchRoadCutOf(program, mark);
+            std::string cut = evidence.TouchRoadCutOf(program, mark);
+            // One touch taken for a tap lost the stroke's way: its last samples never
+            // reached the program while the touch lasted.
+            if (tapped && cut.empty()) cut = "the program ended its one touch where it landed";
             if (tapped || !cut.empty()) {
                 const std::string what =
                     tapped ? "a stroke along the row was taken for a tap" : "a stroke along the row";
@@ -206,6 +214,40 @@ protected:
         EXPECT_GT(shot.ShareNotOf(area, kBackground), least)
             << "too little drawn where the layer is in " << std::string(name.begin(), name.end());
         return shot;
+    }
+    // The float button's screenshot (saved under name), which must be drawn on more than
+    // least of its rectangle. Left alone, the button folds away three seconds after it
+    // showed, which a loaded machine may take to get to the shot: when the program
+    // folded it before the shot (FoldedBefore), a tap where nothing is brings it back
+    // and it is shot again, printed and counted. *button: where it shows.
+    CScreenCapture ShotOfTheFloatButton(const std::wstring& name, RECT* button, double least) {
+        const std::string named(name.begin(), name.end());
+        for (int attempt = 0;; ++attempt) {
+            const size_t shown = LastLineWith("menu state 1001");
+            *button = ShownLayerOfSize(Small(120), Small(102));
+            CScreenCapture shot = CScreenCapture::Settled(screen);
+            const double drawn = button->right > 0 ? shot.ShareNotOf(*button, kBackground) : 0;
+            const std::string folded = drawn > least ? "" : FoldedBefore(program, shown, "the screenshot");
+            if (folded.empty() || attempt >= kMostTouchRetries) {
+                EXPECT_TRUE(shot.Save(name));
+                EXPECT_GT(button->right, 0) << "no float button";
+                EXPECT_GT(drawn, least) << "too little drawn where the float button is in " << named
+                                        << (folded.empty() ? "" : " (every time: " + folded + ")");
+                return shot;
+            }
+            CountTouchRetry("load", "screenshot " + named, folded);
+            if (MenuState() == 1000 && !TapForState({width / 2, Design(60)}, 1001)) {
+                ADD_FAILURE() << "the float button did not come back\n" << Trace(program);
+                return shot;
+            }
+        }
+    }
+    // The index of the program's last trace line that contains text (0: none).
+    size_t LastLineWith(const std::string& text) {
+        const std::vector<std::string> lines = program.Lines();
+        for (size_t i = lines.size(); i-- > 0;)
+            if (lines[i].find(text) != std::string::npos) return i;
+        return 0;
     }
     // Waits until a capture of the monitor satisfies shown; false when timeoutMs ran out.
     bool ScreenShows(const std::function<bool(const CScreenCapture&)>& shown, DWORD timeoutMs) const {
