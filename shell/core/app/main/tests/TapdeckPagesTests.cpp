@@ -4,9 +4,6 @@
 // build/<preset>/screens/, named after it, and checked where its layer must be.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 #include "HungProgramProcess.h"
@@ -204,17 +201,7 @@ TEST_F(TapdeckTouchInterface, FloatButtonMainMenuAndTheTaskBars) {
         WaitTouchHandled(program, dragMark);
         const std::string what = "the drag of a task from the TV's row to the monitor's";
         std::string cut = evidence.TouchRoadCutOf(program, dragMark);
-        // One touch that began far along the stroke lost its start: the samples before
-        // it never reached the program (the touch library takes three for a landing).
-        int x = 0, y = 0;
-        for (const std::string& line : program.LinesFrom(dragMark)) {
-            const size_t at = line.find("touch start at raw ");
-            if (at != std::string::npos && std::sscanf(line.c_str() + at, "touch start at raw %d,%d", &x, &y) == 2) break;
-        }
-        const LONG step = std::max(std::abs(stroke[1].x - stroke[0].x), std::abs(stroke[1].y - stroke[0].y));
-        if (cut.empty() && std::max(std::abs(x - stroke[0].x), std::abs(y - stroke[0].y)) > 8 * step)
-            cut = "the program began its one touch only at raw " + std::to_string(x) + "," + std::to_string(y) +
-                  ", far along the stroke";
+        if (cut.empty()) cut = evidence.StartLostOf(program, dragMark, stroke[0], stroke[1]);
         const Excuse excuse = evidence.ExcuseOf({drag}, cut, evidence.LiftMs());
         const std::string details = TouchDetails(drag, program, dragMark);
         if (excuse.cause) {

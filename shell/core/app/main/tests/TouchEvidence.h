@@ -7,7 +7,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -84,6 +86,23 @@ public:
         if (starts == 1) return "";
         return starts == 0 ? std::string("the program traced no touch for it")
                            : "the program cut it into " + std::to_string(starts) + " touches";
+    }
+    // What the program's trace shows of a stroke (its first two raw samples given) that
+    // it traced as one touch, since the trace's line mark: empty when that touch began
+    // where the stroke did, else that it began far along it, its start lost (the touch
+    // library takes three samples for a landing; eight steps leave room for its mean).
+    static std::string StartLostOf(CTapdeckProcess& program, size_t mark, POINT first, POINT second) {
+        int x = 0, y = 0;
+        for (const std::string& line : program.LinesFrom(mark)) {
+            const size_t at = line.find("touch start at raw ");
+            if (at != std::string::npos && std::sscanf(line.c_str() + at, "touch start at raw %d,%d", &x, &y) == 2) {
+                const LONG step = std::max(std::abs(second.x - first.x), std::abs(second.y - first.y));
+                if (std::max(std::abs(x - first.x), std::abs(y - first.y)) <= 8 * step) return "";
+                return "the program began its one touch only at raw " + std::to_string(x) + "," + std::to_string(y) +
+                       ", far along the stroke";
+            }
+        }
+        return "";
     }
     // Why a touch or a round of touches did not get its answer, and whether that
     // excuses playing it again. The harness lost it ("harness": the controller's own

@@ -224,7 +224,7 @@ protected:
         const std::string named(name.begin(), name.end());
         for (int attempt = 0;; ++attempt) {
             const size_t shown = LastLineWith("menu state 1001");
-            *button = ShownLayerOfSize(Small(120), Small(102));
+            *button = ShownLayerOfSize(Small(kFloatButtonW), Small(kFloatButtonH));
             CScreenCapture shot = CScreenCapture::Settled(screen);
             const double drawn = button->right > 0 ? shot.ShareNotOf(*button, kBackground) : 0;
             const std::string folded = drawn > least ? "" : FoldedBefore(program, shown, "the screenshot");
@@ -276,7 +276,8 @@ protected:
     }
     bool TouchHandled(size_t mark) { return TapdeckOnSimulatedMonitor::TouchHandled(program, mark); }
     // The folded button's layer (120 x 102 units of the 600-pixel design).
-    RECT FloatButton() { return FindLayerOfSize(Small(120), Small(102)); }
+    RECT FloatButton() { return FindLayerOfSize(Small(kFloatButtonW), Small(kFloatButtonH)); }
+    static constexpr double kFloatButtonW = 120, kFloatButtonH = 102;
     // The float button's frames the program says it drew since the trace's line mark,
     // in order; a frame its window did not take counts as -1.
     std::vector<int> FloatButtonFrames(size_t mark) {
