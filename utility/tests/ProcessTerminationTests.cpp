@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "AppPaths.h"
@@ -30,12 +31,18 @@ public:
         command.Format(L"\"%ls\" %ls %lu", path.GetString(), eventName.GetString(), GetCurrentProcessId());
         STARTUPINFOW startup = {sizeof(startup)};
         PROCESS_INFORMATION started = {};
-        if (CreateProcessW(path, command.GetBuffer(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started)) {
+        if (!ready) {
+            m_failure.Format(L"its ready event was not made (error %lu)", GetLastError());
+        } else if (!CreateProcessW(path, command.GetBuffer(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                                   &started)) {
+            m_failure.Format(L"it did not start (error %lu)", GetLastError());
+        } else {
             CloseHandle(started.hThread);
             m_process = started.hProcess;
             m_ready = WaitForSingleObject(ready, kDeadline) == WAIT_OBJECT_0;
+            if (!m_ready) m_failure = IsRunning() ? L"it never told it runs" : L"it ended before it told it runs";
         }
-        CloseHandle(ready);
+        if (ready) CloseHandle(ready);
     }
     ~CTarget() {
         if (!m_process) return;
@@ -49,6 +56,8 @@ public:
     CTarget& operator=(const CTarget&) = delete;
 
     bool IsReady() const { return m_ready; }
+    // Why it is not ready, for the test's message.
+    const CString& Failure() const { return m_failure; }
     bool IsRunning() const { return WaitForSingleObject(m_process, 0) == WAIT_TIMEOUT; }
     // Whether it was ended from outside (the target itself exits with 0).
     bool WasTerminated() const {
@@ -62,6 +71,7 @@ private:
     CString m_path;
     HANDLE m_process = nullptr;
     bool m_ready = false;
+    CString m_failure;
 };
 
 class ProcessTermination : public testing::Test {
@@ -72,9 +82,12 @@ protected:
     CTarget& Start(const CString& folder, LPCWSTR name) {
         CreateDirectoryW(folder, nullptr);
         const CString path = folder + L"\\" + name;
-        CopyFileW(TestProgramFolder() + L"\\jwcom_target.exe", path, FALSE);
+        const bool copied = CopyFileW(TestProgramFolder() + L"\\jwcom_target.exe", path, FALSE);
+        const DWORD copyError = copied ? 0 : GetLastError();
         m_targets.push_back(std::make_unique<CTarget>(path));
-        EXPECT_TRUE(m_targets.back()->IsReady()) << CStringA(path).GetString();
+        EXPECT_TRUE(m_targets.back()->IsReady())
+            << CStringA(path).GetString() << ": " << CStringA(m_targets.back()->Failure()).GetString()
+            << (copied ? "" : ", and its copy failed with error ") << (copied ? "" : std::to_string(copyError));
         return *m_targets.back();
     }
     static void Register(LPCWSTR executable, const CString& folder) {
