@@ -80,12 +80,13 @@ public:
     // mark: empty when it traced one touch, else that it traced none or cut it into
     // several (a touch cut into pieces of three samples or fewer leaves no touch at all:
     // the touch library takes the first three samples of every touch for a landing).
+    static constexpr const char* kCutInto = "the program cut it into ";
     static std::string TouchRoadCutOf(CTapdeckProcess& program, size_t mark) {
         int starts = 0;
         for (const std::string& line : program.LinesFrom(mark)) starts += line.find("touch start") != std::string::npos;
         if (starts == 1) return "";
         return starts == 0 ? std::string("the program traced no touch for it")
-                           : "the program cut it into " + std::to_string(starts) + " touches";
+                           : kCutInto + std::to_string(starts) + " touches";
     }
     // What the program's trace shows of a stroke (its first two raw samples given) that
     // it traced as one touch, since the trace's line mark: empty when that touch began
@@ -121,7 +122,9 @@ public:
         if (!loss.empty()) return {"harness", loss};
         const std::string kept = "the controller kept its pace";
         if (cut.empty()) return {nullptr, kept + " and the program traced the one touch it was given"};
-        const std::string starved = StarvationOf(touches, pauseMs, timed);
+        // Lost whole or in part, not cut into touches (a page's timed pause is no loss).
+        const bool lost = !timed && cut.rfind(kCutInto, 0) != 0;
+        const std::string starved = StarvationOf(touches, pauseMs, timed, lost);
         if (!starved.empty())
             return {"load", cut + " while " + kept + " and the machine starved its touch road: " + starved + " (" +
                                 RoadText(touches) + ")"};
@@ -198,11 +201,13 @@ private:
     // of the controller got no sample for that long less a period (the polls' phase); or
     // the program's own reader got none for that long, and then several at once (they
     // had waited for it: its device link traces that); for a timed pause, the program's
-    // poll took no sample for that long (its thread woke late, traced too); or the
-    // program's main thread, where the touch library takes each sample, was held up
-    // HeldBackMs(pauseMs) from a moment while the controller handed the samples over on.
-    // Empty without it.
-    std::string StarvationOf(const std::vector<Samples>& touches, uint32_t pauseMs, bool timed) {
+    // poll took no sample for that long (its thread woke late, traced too); for a touch
+    // lost whole or from its start (lost), the program's poll came so late that its
+    // device link took it for a late poll, which reads on past the reports that queued
+    // meanwhile and tells the client none of them; or the program's main thread, where
+    // the touch library takes each sample, was held up HeldBackMs(pauseMs) from a moment
+    // while the controller handed the samples over on. Empty without it.
+    std::string StarvationOf(const std::vector<Samples>& touches, uint32_t pauseMs, bool timed, bool lost) {
         for (const Samples& touch : touches) {
             const RoadPause pause = LongestRoadPause(touch);
             if (pause.ms + kReportMs >= pauseMs)
@@ -217,6 +222,11 @@ private:
             return "the program's poll of the controller took no sample for " + Ms(poll) +
                    " ms: its thread woke that late (a pause of " + std::to_string(pauseMs) + " ms needs " +
                    std::to_string(pauseMs - kReportMs) + ")";
+        const double latePoll = LongestHoldUpTraced(touches, kPollHeldUp, true).ms;
+        if (lost && latePoll + kReportMs > kLatePollMs)
+            return "the program's poll of the controller came " + Ms(latePoll) +
+                   " ms after it was due, more than " + std::to_string(kLatePollMs) +
+                   " ms after the one before: its device link reads past what queued meanwhile on a poll that late";
         const HoldUpInTouch h = LongestHoldUp(touches);
         if (h.ms >= HeldBackMs(pauseMs))
             return "the program's main thread, where its touch library takes each sample, answered a message only " +
@@ -238,6 +248,8 @@ private:
                " ms after it, both waiting for it by then (a pause of " + std::to_string(pauseMs) + " ms needs " +
                std::to_string(pauseMs - kReportMs) + ")";
     }
+    // A poll of a device more than this after its last one is a late poll to the device link.
+    static constexpr uint32_t kLatePollMs = 100;
     // How long a touch that has no other evidence waits for its program's reader to
     // trace a hold-up: only a lost or cut touch waits, never one that passes.
     static constexpr DWORD kReaderCatchUpMs = 5000;
@@ -276,8 +288,11 @@ private:
     };
     // The longest such hold-up that began from a sample of the touches on, while the
     // controller handed them over (what was held back reaches the road, and the link
-    // traces it, once the thread runs again).
-    HoldUpTraced LongestHoldUpTraced(const std::vector<Samples>& touches, const TracedHoldUp& kind) {
+    // traces it, once the thread runs again); overlapping: any that ended after the
+    // first sample came and began before the last (a late poll loses what queued
+    // during it, whenever it began).
+    HoldUpTraced LongestHoldUpTraced(const std::vector<Samples>& touches, const TracedHoldUp& kind,
+                                     bool overlapping = false) {
         HoldUpTraced longest;
         if (!m_program) return longest;
         const std::vector<std::string> lines = m_program->Lines();
@@ -295,7 +310,9 @@ private:
                 // A reader that was busy with the report before is held up by its own work.
                 if (busy >= kReportMs) continue;
                 // A touch that only began late is not cut by it.
-                if (began >= touch.queued && began <= handedOver && ms > longest.ms) longest = {ms, next};
+                const bool during = overlapping ? ended > touch.queued && began <= handedOver
+                                                : began >= touch.queued && began <= handedOver;
+                if (during && ms > longest.ms) longest = {ms, next};
             }
         }
         return longest;
