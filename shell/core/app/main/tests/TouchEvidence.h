@@ -122,9 +122,8 @@ public:
         if (!loss.empty()) return {"harness", loss};
         const std::string kept = "the controller kept its pace";
         if (cut.empty()) return {nullptr, kept + " and the program traced the one touch it was given"};
-        // Lost whole or in part, not cut into touches (a page's timed pause is no loss).
-        const bool lost = !timed && cut.rfind(kCutInto, 0) != 0;
-        const std::string starved = StarvationOf(touches, pauseMs, timed, lost);
+        const bool split = cut.rfind(kCutInto, 0) == 0;
+        const std::string starved = StarvationOf(touches, pauseMs, timed, split);
         if (!starved.empty())
             return {"load", cut + " while " + kept + " and the machine starved its touch road: " + starved + " (" +
                                 RoadText(touches) + ")"};
@@ -201,13 +200,17 @@ private:
     // of the controller got no sample for that long less a period (the polls' phase); or
     // the program's own reader got none for that long, and then several at once (they
     // had waited for it: its device link traces that); for a timed pause, the program's
-    // poll took no sample for that long (its thread woke late, traced too); for a touch
-    // lost whole or from its start (lost), the program's poll came so late that its
+    // poll took no sample for that long (its thread woke late, traced too). Only a
+    // touch lost whole or in part, not one cut into touches (split), is excused by what
+    // holds up the road after the reader: the program's poll coming so late that its
     // device link took it for a late poll, which reads on past the reports that queued
-    // meanwhile and tells the client none of them; or the program's main thread, where
-    // the touch library takes each sample, was held up HeldBackMs(pauseMs) from a moment
-    // while the controller handed the samples over on. Empty without it.
-    std::string StarvationOf(const std::vector<Samples>& touches, uint32_t pauseMs, bool timed, bool lost) {
+    // meanwhile and tells the client none of them (not for a page's timed pause); or
+    // the program's main thread, where the touch library takes the current sample for
+    // each notification, held up HeldBackMs(pauseMs) from a moment while the controller
+    // handed the samples over on. The notifications wait for it in their order, the
+    // lift's with them, so it may lose where the finger went but never ends a touch.
+    // Empty without evidence.
+    std::string StarvationOf(const std::vector<Samples>& touches, uint32_t pauseMs, bool timed, bool split) {
         for (const Samples& touch : touches) {
             const RoadPause pause = LongestRoadPause(touch);
             if (pause.ms + kReportMs >= pauseMs)
@@ -223,12 +226,12 @@ private:
                    " ms: its thread woke that late (a pause of " + std::to_string(pauseMs) + " ms needs " +
                    std::to_string(pauseMs - kReportMs) + ")";
         const double latePoll = LongestHoldUpTraced(touches, kPollHeldUp, true).ms;
-        if (lost && latePoll + kReportMs > kLatePollMs)
+        if (!split && !timed && latePoll + kReportMs > kLatePollMs)
             return "the program's poll of the controller came " + Ms(latePoll) +
                    " ms after it was due, more than " + std::to_string(kLatePollMs) +
                    " ms after the one before: its device link reads past what queued meanwhile on a poll that late";
         const HoldUpInTouch h = LongestHoldUp(touches);
-        if (h.ms >= HeldBackMs(pauseMs))
+        if (!split && h.ms >= HeldBackMs(pauseMs))
             return "the program's main thread, where its touch library takes each sample, answered a message only " +
                    Ms(h.ms) + " ms after it was sent, " + Ms(h.intoTouchMs) +
                    " ms after the touch was queued (a pause of " + std::to_string(pauseMs) + " ms needs " +
