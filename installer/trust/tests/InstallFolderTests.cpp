@@ -77,10 +77,14 @@ void RunWithStackLeft(size_t bytes, const std::function<void()>& work) {
         nullptr, 0,
         [](void* parameter) -> DWORD {
             const Job& job = *static_cast<const Job*>(parameter);
-            MEMORY_BASIC_INFORMATION stack = {};
-            VirtualQuery(&stack, &stack, sizeof stack);
-            const size_t spare = static_cast<size_t>(reinterpret_cast<BYTE*>(&stack) -
-                                                     static_cast<BYTE*>(stack.AllocationBase));
+            // The bounds of the thread's own stack (Windows 8 and later; Wine has it).
+            using StackLimitsFn = void(WINAPI*)(PULONG_PTR, PULONG_PTR);
+            const auto stackLimits = reinterpret_cast<StackLimitsFn>(reinterpret_cast<void*>(
+                GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetCurrentThreadStackLimits")));
+            ULONG_PTR lowest = 0, highest = 0;
+            if (!stackLimits) return 1;
+            stackLimits(&lowest, &highest);
+            const size_t spare = reinterpret_cast<ULONG_PTR>(&lowest) - lowest;
             volatile BYTE* taken = static_cast<BYTE*>(__builtin_alloca(spare - job.bytes));
             taken[0] = 0;
             job.work();
@@ -89,7 +93,10 @@ void RunWithStackLeft(size_t bytes, const std::function<void()>& work) {
         &job, 0, nullptr);
     ASSERT_NE(nullptr, thread);
     WaitForSingleObject(thread, INFINITE);
+    DWORD code = 0;
+    GetExitCodeThread(thread, &code);
     CloseHandle(thread);
+    ASSERT_EQ(0u, code) << "the thread's stack could not be told";
 }
 
 void WriteText(const std::wstring& path, const std::string& text) {
