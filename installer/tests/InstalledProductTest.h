@@ -38,7 +38,7 @@ public:
         WIN32_FIND_DATAW found = {};
         const HANDLE listing = FindFirstFileW((aside + L"*)").c_str(), &found);
         if (listing == INVALID_HANDLE_VALUE) return;
-        const std::wstring parent = m_path.substr(0, m_path.rfind(L'\') + 1);
+        const std::wstring parent = m_path.substr(0, m_path.rfind(L'\\') + 1);
         do CTempFolder::RemoveTree((parent + found.cFileName).c_str());
         while (FindNextFileW(listing, &found));
         FindClose(listing);
