@@ -4,10 +4,13 @@
 ;     the system may change and users may read and run (the copy manager, started
 ;     elevated from there by every update, must be no file a user could have
 ;     replaced): a new folder gets that access list as it is made, the earlier
-;     installation's folder gets it again with all it holds; any other folder that
-;     exists already, a folder reached through a link, and a folder below one that a
-;     user may rename or re-permission (outside the program files folders) are
-;     refused before anything is changed (the installer's plug-in, installer/trust);
+;     installation's folder gets it again with all it holds; an earlier installation
+;     that users could change (a user may hold a handle to it that no access list
+;     given now takes back) is moved aside whole, once nothing runs from it, and the
+;     folder is made afresh as a new one; any other folder that exists already, a
+;     folder reached through a link, and a folder below one that a user may rename or
+;     re-permission (outside the program files folders) are refused before anything
+;     is changed (the installer's plug-in, installer/trust);
 ;   - an older version is never installed over a newer one;
 ;   - running updaters are asked to close first, the way their close button does it
 ;     (an installation or a flashing under way goes on, and the setup then stops
@@ -65,6 +68,16 @@ LangString FolderNotProtectedText ${LANG_GERMAN} "Der gewählte Ordner kann nich
 LangString FolderNotProtectedText ${LANG_TRADCHINESE} "無法保護所選資料夾不被其他使用者變更。請選擇其他資料夾。"
 LangString FolderNotProtectedText ${LANG_ITALIAN} "La cartella scelta non può essere protetta dalle modifiche di altri utenti. Scegliere un'altra cartella."
 LangString FolderNotProtectedText ${LANG_SPANISH} "La carpeta elegida no se puede proteger contra los cambios de otros usuarios. Elija otra carpeta."
+
+LangString EarlierInUseText ${LANG_ENGLISH} "Other users could change the installed Tapdeck's folder, so Setup moves it aside and installs into a new one, but a program still uses it. Please close all programs (or restart the computer) and run Setup again."
+LangString EarlierInUseText ${LANG_KOREAN} "다른 사용자가 설치된 Tapdeck 폴더를 변경할 수 있어 설치 프로그램이 이 폴더를 옆으로 옮기고 새 폴더에 설치하려 하지만, 아직 프로그램이 이 폴더를 사용하고 있습니다. 모든 프로그램을 닫거나 컴퓨터를 다시 시작한 후 설치를 다시 실행하십시오."
+LangString EarlierInUseText ${LANG_FRENCH} "D'autres utilisateurs pourraient modifier le dossier de Tapdeck installé : l'installation le met de côté et installe dans un nouveau dossier, mais un programme l'utilise encore. Fermez tous les programmes (ou redémarrez l'ordinateur) et relancez l'installation."
+LangString EarlierInUseText ${LANG_JAPANESE} "インストール済みの Tapdeck のフォルダーは他のユーザーが変更できるため、セットアップはこれを別の場所に移して新しいフォルダーにインストールしますが、まだプログラムがこのフォルダーを使用しています。すべてのプログラムを閉じる (またはコンピューターを再起動する) と、セットアップをもう一度実行してください。"
+LangString EarlierInUseText ${LANG_SIMPCHINESE} "其他用户可以更改已安装的 Tapdeck 的文件夹，因此安装程序会将其移开并安装到新文件夹，但仍有程序在使用它。请关闭所有程序（或重新启动计算机）后重新运行安装程序。"
+LangString EarlierInUseText ${LANG_GERMAN} "Andere Benutzer könnten den Ordner des installierten Tapdeck ändern. Das Setup verschiebt ihn deshalb und installiert in einen neuen Ordner, aber ein Programm verwendet ihn noch. Bitte schließen Sie alle Programme (oder starten Sie den Computer neu) und starten Sie das Setup erneut."
+LangString EarlierInUseText ${LANG_TRADCHINESE} "其他使用者可以變更已安裝的 Tapdeck 的資料夾，因此安裝程式會將其移開並安裝到新資料夾，但仍有程式在使用它。請關閉所有程式（或重新啟動電腦）後重新執行安裝程式。"
+LangString EarlierInUseText ${LANG_ITALIAN} "Altri utenti potrebbero modificare la cartella di Tapdeck installato: l'installazione la sposta da parte e installa in una nuova cartella, ma un programma la sta ancora usando. Chiudere tutti i programmi (o riavviare il computer) ed eseguire di nuovo l'installazione."
+LangString EarlierInUseText ${LANG_SPANISH} "Otros usuarios podrían cambiar la carpeta de Tapdeck instalado: la instalación la aparta e instala en una carpeta nueva, pero un programa todavía la usa. Cierre todos los programas (o reinicie el equipo) y vuelva a ejecutar la instalación."
 
 LangString FolderRefusedText ${LANG_ENGLISH} "Setup cannot install Tapdeck into the chosen folder: it exists already without an earlier installation of Tapdeck, it is reached through a link, or other users could move it. Please choose a new folder, for example in Program Files."
 LangString FolderRefusedText ${LANG_KOREAN} "선택한 폴더에는 Tapdeck을 설치할 수 없습니다. 이전에 설치된 Tapdeck이 없는 기존 폴더이거나, 링크를 거쳐 연결되는 폴더이거나, 다른 사용자가 옮길 수 있는 폴더입니다. Program Files 아래 등 새 폴더를 선택하십시오."
@@ -166,11 +179,16 @@ Function RefuseOlderVersion
   done:
 FunctionEnd
 
+; Set when the earlier installation is to be moved aside (see ProtectInstallFolder).
+Var MoveEarlierAside
+
 ; Prepares the program folder before anything is changed (see above): the folder the
 ; machine's settings name for the installed product may exist, any other must not.
 ; A folder refused, or one that cannot take its access list (a file system without
 ; access lists, an earlier installation holding what cannot be reset), ends the setup
-; without a change.
+; without a change. An earlier installation that users could change is left as it is
+; here: MoveEarlierInstallationAside moves it once nothing runs from it (Windows
+; renames no folder a running program has a file of open).
 Function ProtectInstallFolder
   StrCpy $1 0
   ReadRegStr $0 HKLM "${APP_PATHS_KEY}\Tapdeck.exe" "Path"
@@ -180,9 +198,33 @@ Function ProtectInstallFolder
   ${EndIf}
   InstallTrust::PrepareFolder "$INSTDIR" $1 "$PROGRAMFILES" "$PROGRAMFILES64"
   Pop $0
-  ${If} $0 == ${EXIT_FOLDER_REFUSED}
+  StrCpy $MoveEarlierAside 0
+  ${If} $0 == "aside"
+    StrCpy $MoveEarlierAside 1
+  ${ElseIf} $0 == ${EXIT_FOLDER_REFUSED}
     !insertmacro RefuseSetup "$(FolderRefusedText)" ${EXIT_FOLDER_REFUSED}
   ${ElseIf} $0 != 0
+    !insertmacro RefuseSetup "$(FolderNotProtectedText)" ${EXIT_FOLDER_NOT_PROTECTED}
+  ${EndIf}
+FunctionEnd
+
+; The earlier installation users could change goes aside whole, to "<folder> (earlier
+; installation N)" beside it, and the folder is made afresh: what the setup installs
+; and registers names the new folder, never the one moved aside. Nothing is taken
+; over from it: the product keeps its settings and item lists in the registry and the
+; users' profiles, and every program file comes from this setup.
+Function MoveEarlierInstallationAside
+  ${If} $MoveEarlierAside != 1
+    Return
+  ${EndIf}
+  InstallTrust::MoveAside "$INSTDIR" "$PROGRAMFILES" "$PROGRAMFILES64"
+  Pop $0
+  ${If} $0 == 0
+    Pop $1
+    DetailPrint "$1"
+  ${ElseIf} $0 == ${EXIT_FOLDER_REFUSED}
+    !insertmacro RefuseSetup "$(EarlierInUseText)" ${EXIT_FOLDER_REFUSED}
+  ${Else}
     !insertmacro RefuseSetup "$(FolderNotProtectedText)" ${EXIT_FOLDER_NOT_PROTECTED}
   ${EndIf}
 FunctionEnd

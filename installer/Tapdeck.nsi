@@ -158,6 +158,7 @@ Section "Install"
   Call ProtectInstallFolder
   Call CloseRunningUpdaters
   Call CloseRunningProduct
+  Call MoveEarlierInstallationAside
   SetOutPath "$INSTDIR"
   !insertmacro InstallFiles
   WriteUninstaller "$INSTDIR\${UNINSTALLER}"

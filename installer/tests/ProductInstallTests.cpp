@@ -474,61 +474,57 @@ TEST_F(ProductInstallTest, AFolderThatIsNoneOfTheProductsOwnIsRefusedAndNothingI
               CTempFolder::ReadBytes(planted.c_str()));
 }
 
-// Installing again into the earlier installation's folder gives it and all it holds
-// their access list again, what an update added included. When something it holds
-// cannot take it, or is a link (a hard link included: a second name of a file
-// elsewhere), the setup ends without a change (exit code 5 or 6): the earlier
-// installation stays as it was, and nothing the link leads to changes owner or list.
-TEST_F(ProductInstallTest, AnEarlierInstallationIsProtectedAgainWithAllItHoldsOrLeftAsItWas) {
+// Installing again into an earlier installation that users could change (under Wine,
+// where every file belongs to the running user, every earlier installation) moves it
+// aside whole and makes the folder afresh: a handle a user kept to the earlier folder
+// with the right to change its access list changes nothing of the new installation,
+// and nothing in the earlier one is followed, opened or taken over (a link to another
+// folder, a hard link to a file elsewhere, an entry whose list cannot be set, a file
+// open to everyone stay in the moved folder as they were). Everything the setup
+// registers names the new folder; the uninstaller leaves the moved one.
+TEST_F(ProductInstallTest, AnEarlierInstallationUsersCouldChangeIsMovedAsideAndTheNewOneRegistered) {
     ASSERT_EQ(0, product::InstallSilently(Folder()));
-    const std::wstring added = Folder() + L"\\Lang\\Added-by-an-update.dat";
-    ASSERT_NO_FATAL_FAILURE(WriteOpenToEveryone(added));
-    ASSERT_NE(std::vector<std::wstring>(), installtrust::OpenToUsers(added));
-    ASSERT_EQ(0, product::InstallSilently(Folder()));
-    EXPECT_EQ(std::vector<std::wstring>(), installtrust::OpenToUsers(added));
-    ASSERT_TRUE(DeleteFileW(added.c_str()));
-
-    CTempFolder elsewhere;
-    const std::wstring victim(elsewhere / L"Victim.txt"), hardLink = Folder() + L"\\Lang\\Linked.dat";
-    std::unique_ptr<CFolderLink> linked;
+    const std::wstring aside = Folder() + L" (earlier installation 1)";
     const std::string folder = CStringA(Folder().c_str()).GetString();
-    const struct {
-        const char* what;
-        int exitCode;
-        std::function<bool()> spoil;
-        std::function<void()> undo;
-    } cases[] = {
-        {"an entry whose access list cannot be set", 5,
-         [&] { return installtrust::MakeHostSocket(folder, "Unreachable"); },
-         [&] { installtrust::RemoveHostEntry(folder + "\\Unreachable"); }},
-        {"a link to another folder", 6,
-         [&] {
-             linked = std::make_unique<CFolderLink>(Folder() + L"\\Linked", std::wstring(elsewhere.Path()));
-             return linked->Made();
-         },
-         [&] { linked.reset(); }},
-        {"a hard link to a file outside it", 6,
-         [&] { return CreateHardLinkW(hardLink.c_str(), victim.c_str(), nullptr) != FALSE; },
-         [&] { DeleteFileW(hardLink.c_str()); }},
-    };
-    const std::wstring library = Folder() + L"\\JW_COM.dll";
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        ASSERT_NO_FATAL_FAILURE(WriteOpenToEveryone(victim));
-        const std::wstring victimSecurity = installtrust::SecurityText(victim);
-        ASSERT_TRUE(c.spoil());
-        // An older version whose files are not all there: an installation would put
-        // the library back and register this setup's version.
+    CTempFolder elsewhere;
+    const std::wstring victim(elsewhere / L"Victim.txt");
+    ASSERT_NO_FATAL_FAILURE(WriteOpenToEveryone(victim));
+    const std::wstring victimSecurity = installtrust::SecurityText(victim);
+    ASSERT_NO_FATAL_FAILURE(WriteOpenToEveryone(Folder() + L"\\Lang\\Added-by-an-update.dat"));
+    ASSERT_TRUE(CreateHardLinkW((Folder() + L"\\Lang\\Linked.dat").c_str(), victim.c_str(), nullptr));
+    ASSERT_TRUE(installtrust::MakeHostSocket(folder, "Unreachable"));
+    {
+        const CFolderLink linked(Folder() + L"\\Linked", std::wstring(elsewhere.Path()));
+        ASSERT_TRUE(linked.Made());
+        // An older version whose files are not all there: the new installation has them.
         SetMachineText(L"Ver", L"0.99");
-        ASSERT_TRUE(DeleteFileW(library.c_str()));
-        EXPECT_EQ(c.exitCode, product::InstallSilently(Folder()));
-        EXPECT_FALSE(IsFile(library));
-        EXPECT_EQ(L"0.99", ReadMachineText(product::kProductKey, L"Ver"));
-        EXPECT_NE(std::vector<std::wstring>(), installtrust::OpenToUsers(victim)) << "the link was followed";
+        ASSERT_TRUE(DeleteFileW((Folder() + L"\\JW_COM.dll").c_str()));
+        const HANDLE kept = CreateFileW(Folder().c_str(), WRITE_DAC, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, kept);
+
+        EXPECT_EQ(0, product::InstallSilently(Folder()));
+        PSECURITY_DESCRIPTOR open = nullptr;
+        ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;OICI;FA;;;WD)", SDDL_REVISION_1, &open,
+                                                                         nullptr));
+        EXPECT_TRUE(SetKernelObjectSecurity(kept, DACL_SECURITY_INFORMATION, open));
+        LocalFree(open);
+        CloseHandle(kept);
+        EXPECT_EQ(std::vector<std::wstring>(), installtrust::OpenToUsers(Folder())) << "the kept handle changed it";
+        ExpectInstalled();
+        EXPECT_EQ(Folder(), ReadMachineText(product::kUninstallKey, L"InstallLocation"));
+        EXPECT_EQ(L"\"" + Folder() + L"\\Uninstall.exe\"", ReadMachineText(product::kUninstallKey, L"UninstallString"));
+        for (const wchar_t* taken : {L"\\Lang\\Added-by-an-update.dat", L"\\Lang\\Linked.dat", L"\\Unreachable",
+                                     L"\\Linked"})
+            EXPECT_FALSE(Exists(Folder() + taken)) << testing::PrintToString(taken);
+        EXPECT_TRUE(IsFile(aside + L"\\Lang\\Added-by-an-update.dat"));
+        EXPECT_FALSE(IsFile(aside + L"\\JW_COM.dll"));
         EXPECT_EQ(victimSecurity, installtrust::SecurityText(victim)) << "the link was followed";
-        c.undo();
-        ASSERT_TRUE(CopyFileW((product::BuildBinFolder() + L"JW_COM.dll").c_str(), library.c_str(), FALSE));
+        EXPECT_TRUE(installtrust::RemoveHostEntry(CStringA((aside + L"\\Linked").c_str()).GetString()));
     }
+    EXPECT_TRUE(installtrust::RemoveHostEntry(CStringA((aside + L"\\Unreachable").c_str()).GetString()));
+    ASSERT_TRUE(product::UninstallSilently(Folder()));
+    EXPECT_TRUE(IsFile(aside + L"\\Tapdeck.exe")) << "the uninstaller removed the earlier installation";
 }
 
 // An update that did not finish (its copy manager ended before it cleared its staging

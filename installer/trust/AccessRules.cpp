@@ -24,6 +24,9 @@ bool IsSid(PSID sid, const wchar_t* text) {
 // Rights that let their holder move the folder away, move what it holds away, or
 // give themselves those rights.
 constexpr ACCESS_MASK kReplaceRights = DELETE | FILE_DELETE_CHILD | WRITE_DAC | WRITE_OWNER | GENERIC_ALL;
+// And the rights that change what a file holds or a folder lists.
+constexpr ACCESS_MASK kChangeRights = kReplaceRights | FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_WRITE_EA |
+                                      FILE_WRITE_ATTRIBUTES | GENERIC_WRITE;
 
 // The account or group an allowing entry grants to; null for entry types that carry
 // more before it (object entries, which files do not use): those count as anyone's.
@@ -46,6 +49,29 @@ OwnedDescriptor FromText(const wchar_t* text) {
     return OwnedDescriptor(descriptor);
 }
 
+// Whether the owner is no administrator, or an allowing entry of the object's own
+// grants one of the rights to someone who is none.
+template <typename IsAdministrative>
+bool LetsOthers(PSECURITY_DESCRIPTOR descriptor, ACCESS_MASK rights, const IsAdministrative& isAdministrative) {
+    PSID owner = nullptr;
+    BOOL defaulted = FALSE;
+    if (!GetSecurityDescriptorOwner(descriptor, &owner, &defaulted) || !isAdministrative(owner)) return true;
+    BOOL present = FALSE;
+    PACL list = nullptr;
+    if (!GetSecurityDescriptorDacl(descriptor, &present, &list, &defaulted) || !present || !list) return true;
+    ACL_SIZE_INFORMATION size = {};
+    if (!GetAclInformation(list, &size, sizeof size, AclSizeInformation)) return true;
+    for (DWORD i = 0; i < size.AceCount; ++i) {
+        ACE_HEADER* header = nullptr;
+        if (!GetAce(list, i, reinterpret_cast<void**>(&header))) return true;
+        if (!IsAllowingEntry(header->AceType) || (header->AceFlags & INHERIT_ONLY_ACE)) continue;
+        // Every allowing entry has its access mask right after the header.
+        const ACCESS_MASK mask = reinterpret_cast<const ACCESS_ALLOWED_ACE*>(header)->Mask;
+        if ((mask & rights) != 0 && !isAdministrative(GrantedSid(header))) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool IsAdministrativeSid(PSID sid) {
@@ -58,23 +84,16 @@ bool IsAdministrativeSid(PSID sid) {
 }
 
 bool LetsUsersReplace(PSECURITY_DESCRIPTOR descriptor) {
-    PSID owner = nullptr;
-    BOOL defaulted = FALSE;
-    if (!GetSecurityDescriptorOwner(descriptor, &owner, &defaulted) || !IsAdministrativeSid(owner)) return true;
-    BOOL present = FALSE;
-    PACL list = nullptr;
-    if (!GetSecurityDescriptorDacl(descriptor, &present, &list, &defaulted) || !present || !list) return true;
-    ACL_SIZE_INFORMATION size = {};
-    if (!GetAclInformation(list, &size, sizeof size, AclSizeInformation)) return true;
-    for (DWORD i = 0; i < size.AceCount; ++i) {
-        ACE_HEADER* header = nullptr;
-        if (!GetAce(list, i, reinterpret_cast<void**>(&header))) return true;
-        if (!IsAllowingEntry(header->AceType) || (header->AceFlags & INHERIT_ONLY_ACE)) continue;
-        // Every allowing entry has its access mask right after the header.
-        const ACCESS_MASK mask = reinterpret_cast<const ACCESS_ALLOWED_ACE*>(header)->Mask;
-        if ((mask & kReplaceRights) != 0 && !IsAdministrativeSid(GrantedSid(header))) return true;
-    }
-    return false;
+    return LetsOthers(descriptor, kReplaceRights, IsAdministrativeSid);
+}
+
+bool LetsUsersChange(PSECURITY_DESCRIPTOR descriptor, const std::vector<std::wstring>& alsoAdministrative) {
+    return LetsOthers(descriptor, kChangeRights, [&](PSID sid) {
+        if (IsAdministrativeSid(sid)) return true;
+        for (const std::wstring& account : alsoAdministrative)
+            if (sid && IsValidSid(sid) && IsSid(sid, account.c_str())) return true;
+        return false;
+    });
 }
 
 OwnedDescriptor ProgramFolderDescriptor() {

@@ -11,7 +11,9 @@
 #include <windows.h>
 
 #include <memory>
+#include <string>
 #include <type_traits>
+#include <vector>
 
 namespace installtrust {
 
@@ -28,6 +30,13 @@ bool IsAdministrativeSid(PSID sid);
 // such a right to anyone else. Entries that only pass on to what is made inside are
 // not the folder's own. Entries that deny are not weighed: a grant alone refuses.
 bool LetsUsersReplace(PSECURITY_DESCRIPTOR descriptor);
+
+// Whether a user who is no administrator may change the folder or file described in
+// a way that lasts: all LetsUsersReplace weighs, and also write into it (for a folder:
+// add files or folders to it) or write its attributes. A handle opened with such a
+// right keeps it whatever list the object is given later. alsoAdministrative names
+// accounts (as SID text) that count with the administrators.
+bool LetsUsersChange(PSECURITY_DESCRIPTOR descriptor, const std::vector<std::wstring>& alsoAdministrative);
 
 // A security descriptor made by LocalAlloc (ConvertStringSecurityDescriptor...).
 struct LocalFreeDeleter {

@@ -16,6 +16,7 @@ constexpr NTSTATUS kSuccess = 0;
 constexpr NTSTATUS kNoMoreFiles = static_cast<NTSTATUS>(0x80000006);
 // An empty folder's first answer where the file system lists no "." and "..".
 constexpr NTSTATUS kNoSuchFile = static_cast<NTSTATUS>(0xC000000F);
+constexpr NTSTATUS kNameCollision = static_cast<NTSTATUS>(0xC0000035);
 
 // Far more than one entry (a name is at most 255 characters): every call lists some.
 constexpr ULONG kListingBytes = 64 * 1024;
@@ -68,6 +69,23 @@ ScopedHandle OpenInFolder(HANDLE folder, const std::wstring& name, ACCESS_MASK a
     return ScopedHandle(result == kSuccess ? entry : nullptr);
 }
 
+DWORD RenameEntry(HANDLE entry, const std::wstring& path) {
+    const std::wstring ntPath = L"\\??\\" + path;
+    const size_t nameBytes = ntPath.size() * sizeof(WCHAR);
+    // ULONGLONG: the information holds a handle, which needs its alignment.
+    std::vector<ULONGLONG> buffer((sizeof(FILE_RENAME_INFORMATION) + nameBytes) / sizeof(ULONGLONG) + 1);
+    auto* rename = reinterpret_cast<FILE_RENAME_INFORMATION*>(buffer.data());
+    rename->ReplaceIfExists = FALSE;
+    rename->RootDirectory = nullptr;
+    rename->FileNameLength = static_cast<ULONG>(nameBytes);
+    memcpy(rename->FileName, ntPath.data(), nameBytes);
+    IO_STATUS_BLOCK status = {};
+    const NTSTATUS result = NtSetInformationFile(entry, &status, rename, static_cast<ULONG>(buffer.size() * sizeof(ULONGLONG)),
+                                                 FileRenameInformation);
+    if (result == kSuccess) return ERROR_SUCCESS;
+    return result == kNameCollision ? ERROR_ALREADY_EXISTS : RtlNtStatusToDosError(result);
+}
+
 bool ReadEntryFacts(HANDLE entry, EntryFacts* facts) {
     FILE_BASIC_INFORMATION basic = {};
     FILE_STANDARD_INFORMATION standard = {};
@@ -78,6 +96,12 @@ bool ReadEntryFacts(HANDLE entry, EntryFacts* facts) {
     facts->attributes = basic.FileAttributes;
     facts->links = standard.NumberOfLinks;
     return true;
+}
+
+bool IsPlain(const EntryFacts& facts, bool folder) {
+    if (facts.attributes & FILE_ATTRIBUTE_REPARSE_POINT) return false;
+    if (((facts.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) != folder) return false;
+    return folder || facts.links == 1;
 }
 
 }  // namespace installtrust

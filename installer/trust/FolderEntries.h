@@ -28,11 +28,21 @@ bool ListFolder(HANDLE folder, std::vector<FolderEntry>* entries);
 // an entry whose access list shuts administrators out.
 ScopedHandle OpenInFolder(HANDLE folder, const std::wstring& name, ACCESS_MASK access, DWORD sharing);
 
+// Gives the opened entry (opened with DELETE) the full path "C:\...", on the same
+// volume, which must not exist: what is renamed is the entry of the handle, whatever
+// now lies at the path it was opened by. ERROR_SUCCESS, ERROR_ALREADY_EXISTS when the
+// path exists, or another error.
+DWORD RenameEntry(HANDLE entry, const std::wstring& path);
+
 // What an opened file or folder is, asked of its handle.
 struct EntryFacts {
     DWORD attributes = 0;  // FILE_ATTRIBUTE_*
     DWORD links = 0;       // the names a file has on its volume (hard links count)
 };
 bool ReadEntryFacts(HANDLE entry, EntryFacts* facts);
+
+// A folder or file as itself: no link and, for a file, no second name of a file that
+// may lie elsewhere (a hard link). What is done to it happens to nothing outside.
+bool IsPlain(const EntryFacts& facts, bool folder);
 
 }  // namespace installtrust

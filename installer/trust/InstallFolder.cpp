@@ -6,6 +6,7 @@
 #include <cwctype>
 
 #include "AccessRules.h"
+#include "EntryWalk.h"
 #include "FolderEntries.h"
 #include "ScopedHandle.h"
 #include "TokenPrivileges.h"
@@ -79,14 +80,6 @@ ScopedHandle OpenAsItself(const std::wstring& path, DWORD access, DWORD sharing)
                                     FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
 }
 
-// A folder or file as itself: no link and, for a file, no second name of a file that
-// may lie elsewhere (a hard link). What is done to it happens to nothing outside.
-bool IsPlain(const EntryFacts& facts, bool folder) {
-    if (facts.attributes & FILE_ATTRIBUTE_REPARSE_POINT) return false;
-    if (((facts.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) != folder) return false;
-    return folder || facts.links == 1;
-}
-
 bool IsPlain(HANDLE handle, bool folder) {
     EntryFacts facts;
     return ReadEntryFacts(handle, &facts) && IsPlain(facts, folder);
@@ -114,71 +107,46 @@ struct InheritedLists {
     OwnedDescriptor file = InheritedDescriptor(false);
 };
 
-// What the reset of an earlier installation's entries uses at every level.
-struct EntryReset {
-    const std::function<void(const std::wstring&)>& folderChecked;
-    InheritedLists lists;
-};
-
 constexpr ACCESS_MASK kResetAccess = READ_CONTROL | WRITE_DAC | WRITE_OWNER | FILE_READ_ATTRIBUTES;
-// A folder is held without delete sharing while what it holds is reset: no one renames
-// it meanwhile. A file is shared as the programs that run from it share it.
-constexpr DWORD kHeldFolderSharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
-constexpr DWORD kFileSharing = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
-FolderVerdict ResetContents(HANDLE folder, const std::wstring& path, const EntryReset& reset);
-
-// What an earlier installation (or an update) left in the folder gets what the
-// folder's list passes on, owner included. An entry is reached through the handle of
-// the folder that lists it, never by its path: the entry checked is the entry changed,
-// and what a folder holds is listed through the folder checked, even when its path
-// has since come to lead elsewhere.
-FolderVerdict ResetEntry(HANDLE parent, const std::wstring& parentPath, const FolderEntry& entry,
-                         const EntryReset& reset) {
-    const bool isFolder = (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    const ScopedHandle opened =
-        OpenInFolder(parent, entry.name, isFolder ? kResetAccess | FILE_LIST_DIRECTORY : kResetAccess,
-                     isFolder ? kHeldFolderSharing : kFileSharing);
-    EntryFacts facts;
-    if (!opened || !ReadEntryFacts(opened.Get(), &facts)) return FolderVerdict::Unprotected;
-    if (!IsPlain(facts, isFolder)) return FolderVerdict::Refused;
-    const OwnedDescriptor& inherited = isFolder ? reset.lists.folder : reset.lists.file;
-    if (!inherited || !SetKernelObjectSecurity(opened.Get(), kInheritedParts, inherited.get()))
-        return FolderVerdict::Unprotected;
-    if (!isFolder) return FolderVerdict::Ready;
-    const std::wstring path = parentPath + L"\\" + entry.name;
-    if (reset.folderChecked) reset.folderChecked(path);
-    return ResetContents(opened.Get(), path, reset);
+bool UsersMayChange(HANDLE entry, const std::vector<std::wstring>& alsoAdministrative) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (GetSecurityInfo(entry, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, nullptr,
+                        nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
+        return true;
+    const OwnedDescriptor owned(descriptor);
+    return LetsUsersChange(descriptor, alsoAdministrative);
 }
 
-bool HoldsLink(const std::vector<FolderEntry>& entries) {
-    return std::any_of(entries.begin(), entries.end(),
-                       [](const FolderEntry& entry) { return (entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0; });
+// Whether the earlier installation can be protected again where it is. Access is
+// checked when a handle is opened, and no list given later closes the handles other
+// programs hold: whoever could change the installation (or anything it holds) may
+// keep a handle that changes it after the setup, and may have left anything in it.
+// Such an installation is moved aside as a whole, never reset. Nothing is changed
+// here.
+FolderVerdict JudgeEarlierInstallation(HANDLE folder, const std::wstring& path, const InstallFolderRequest& request) {
+    if (UsersMayChange(folder, request.alsoAdministrative)) return FolderVerdict::MoveAside;
+    return WalkEntries(folder, path, kResetAccess, [&](const WalkedEntry& entry) {
+        return UsersMayChange(entry.handle, request.alsoAdministrative) ? FolderVerdict::MoveAside
+                                                                         : FolderVerdict::Ready;
+    });
 }
 
-// A link the folder holds is refused, never followed. The folder is listed again at
-// the end: one of its folders may have become a link while what it held was reset (on
-// Windows a user can turn an emptied folder into a junction in place), and the
-// installation would write through it.
-FolderVerdict ResetContents(HANDLE folder, const std::wstring& path, const EntryReset& reset) {
-    std::vector<FolderEntry> entries;
-    if (!ListFolder(folder, &entries)) return FolderVerdict::Unprotected;
-    if (HoldsLink(entries)) return FolderVerdict::Refused;
-    for (const FolderEntry& entry : entries) {
-        const FolderVerdict verdict = ResetEntry(folder, path, entry, reset);
-        if (verdict != FolderVerdict::Ready) return verdict;
-    }
-    if (!ListFolder(folder, &entries)) return FolderVerdict::Unprotected;
-    return HoldsLink(entries) ? FolderVerdict::Refused : FolderVerdict::Ready;
-}
-
-// The earlier installation's folder: its own list again, then all it holds.
+// The earlier installation's folder: its own list again, then all it holds gets what
+// the folder's list passes on, owner included.
 FolderVerdict ProtectEarlierInstallation(HANDLE folder, const std::wstring& path,
                                          const std::function<void(const std::wstring&)>& folderChecked) {
     const OwnedDescriptor own = ProgramFolderDescriptor();
-    if (!own || !SetKernelObjectSecurity(folder, kProgramFolderParts, own.get())) return FolderVerdict::Unprotected;
-    const EntryReset reset{folderChecked};
-    return ResetContents(folder, path, reset);
+    const InheritedLists lists;
+    if (!own || !lists.folder || !lists.file || !SetKernelObjectSecurity(folder, kProgramFolderParts, own.get()))
+        return FolderVerdict::Unprotected;
+    return WalkEntries(folder, path, kResetAccess, [&](const WalkedEntry& entry) {
+        const bool isFolder = (entry.facts.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        if (!SetKernelObjectSecurity(entry.handle, kInheritedParts, (isFolder ? lists.folder : lists.file).get()))
+            return FolderVerdict::Unprotected;
+        if (isFolder && folderChecked) folderChecked(entry.path);
+        return FolderVerdict::Ready;
+    });
 }
 
 bool HoldsAccessList(HANDLE folder) {
@@ -208,6 +176,34 @@ void RemoveMadeFolders(const std::vector<std::wstring>& folders, size_t from, si
     while (made > 0) RemoveDirectoryW(folders[from + --made].c_str());
 }
 
+// Whether a user may rename one of the folders above the program folder, of those that
+// exist. The program files folders, and the folders below them, are not weighed again.
+bool UsersMayReplaceAbove(const InstallFolderRequest& request, const std::vector<std::wstring>& folders,
+                          size_t existing) {
+    for (const std::wstring& system : request.systemFolders)
+        if (IsInside(request.folder, system)) return false;
+    for (size_t i = 0; i < existing && i + 1 < folders.size(); ++i)
+        if (UsersMayReplace(folders[i])) return true;
+    return false;
+}
+
+// How many earlier installations may lie beside the folder before a setup gives up.
+constexpr int kMostMovedAside = 999;
+
+// Renames the opened earlier installation to the first free name beside it.
+bool MoveAside(HANDLE earlier, const std::wstring& folder, std::wstring* aside) {
+    for (int number = 1; number <= kMostMovedAside; ++number) {
+        *aside = folder + L" (earlier installation " + std::to_wstring(number) + L")";
+        const DWORD result = RenameEntry(earlier, *aside);
+        if (result != ERROR_ALREADY_EXISTS) return result == ERROR_SUCCESS;
+    }
+    return false;
+}
+
+// They let administrators reach what an earlier installation holds even where its
+// list shuts them out (entries opened with backup semantics).
+ScopedPrivileges HeldPrivileges() { return ScopedPrivileges{SE_BACKUP_NAME, SE_RESTORE_NAME, SE_TAKE_OWNERSHIP_NAME}; }
+
 // Held without delete sharing while it is checked and protected: the folder cannot be
 // renamed meanwhile.
 FolderVerdict ProtectFolder(const InstallFolderRequest& request, bool earlierInstallation) {
@@ -216,28 +212,24 @@ FolderVerdict ProtectFolder(const InstallFolderRequest& request, bool earlierIns
         path, READ_CONTROL | WRITE_DAC | WRITE_OWNER | FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
         FILE_SHARE_READ | FILE_SHARE_WRITE);
     if (!folder || !IsPlain(folder.Get(), true) || !NamedAsOpened(folder.Get(), path)) return FolderVerdict::Refused;
-    if (earlierInstallation) return ProtectEarlierInstallation(folder.Get(), path, request.folderChecked);
+    if (earlierInstallation) {
+        const FolderVerdict judged = JudgeEarlierInstallation(folder.Get(), path, request);
+        if (judged != FolderVerdict::Ready) return judged;
+        return ProtectEarlierInstallation(folder.Get(), path, request.folderChecked);
+    }
     return HoldsAccessList(folder.Get()) ? FolderVerdict::Ready : FolderVerdict::Unprotected;
 }
 
 }  // namespace
 
 FolderVerdict PrepareInstallFolder(const InstallFolderRequest& request) {
-    // They let administrators reach what an earlier installation holds even where its
-    // list shuts them out (entries opened with backup semantics).
-    const ScopedPrivileges privileges{SE_BACKUP_NAME, SE_RESTORE_NAME, SE_TAKE_OWNERSHIP_NAME};
+    const ScopedPrivileges privileges = HeldPrivileges();
     const std::vector<std::wstring> folders = FoldersDownTo(request.folder);
     size_t existing = 0;
     if (folders.empty() || !CountExisting(folders, &existing)) return FolderVerdict::Refused;
     const bool exists = existing == folders.size();
     if (exists && !request.earlierInstallation) return FolderVerdict::Refused;
-
-    bool underSystemFolder = false;
-    for (const std::wstring& system : request.systemFolders) underSystemFolder |= IsInside(request.folder, system);
-    if (!underSystemFolder) {
-        for (size_t i = 0; i < existing && i + 1 < folders.size(); ++i)
-            if (UsersMayReplace(folders[i])) return FolderVerdict::Refused;
-    }
+    if (UsersMayReplaceAbove(request, folders, existing)) return FolderVerdict::Refused;
 
     size_t made = 0;
     if (!exists) {
@@ -251,6 +243,34 @@ FolderVerdict PrepareInstallFolder(const InstallFolderRequest& request) {
     // Nothing of this installation stays behind.
     if (verdict != FolderVerdict::Ready) RemoveMadeFolders(folders, existing, made);
     return verdict;
+}
+
+FolderVerdict MoveAsideEarlierInstallation(const InstallFolderRequest& request, std::wstring* movedTo) {
+    const ScopedPrivileges privileges = HeldPrivileges();
+    const std::vector<std::wstring> folders = FoldersDownTo(request.folder);
+    if (folders.empty()) return FolderVerdict::Refused;
+    const std::vector<std::wstring> above(folders.begin(), folders.end() - 1);
+    size_t existing = 0;
+    if (!CountExisting(above, &existing) || existing != above.size() ||
+        UsersMayReplaceAbove(request, folders, existing))
+        return FolderVerdict::Refused;
+
+    // Opened as itself: a link that took the folder's place is moved aside, never
+    // what it leads to.
+    const ScopedHandle earlier =
+        OpenAsItself(request.folder, DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    std::wstring aside;
+    if (!earlier || !MoveAside(earlier.Get(), request.folder, &aside)) return FolderVerdict::Refused;
+    size_t made = 0;
+    FolderVerdict verdict = MakeFolders(folders, above.size(), &made);
+    if (verdict == FolderVerdict::Ready) verdict = ProtectFolder(request, false);
+    if (verdict != FolderVerdict::Ready) {
+        RemoveMadeFolders(folders, above.size(), made);
+        RenameEntry(earlier.Get(), request.folder);
+        return verdict;
+    }
+    *movedTo = aside;
+    return FolderVerdict::Ready;
 }
 
 }  // namespace installtrust

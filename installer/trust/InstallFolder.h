@@ -25,6 +25,14 @@ enum class FolderVerdict {
     // its access list (a file system without access lists, an entry that cannot be
     // opened): nothing of this installation is in it.
     Unprotected,
+    // An earlier installation that users could change: its folder or something it
+    // holds belongs to someone who is no administrator, or its list lets others write
+    // into it, delete or rename it, or change its list or owner. A user may hold a
+    // handle to it that no list given now would take back, and may have left anything
+    // in it: it cannot be protected where it is. Nothing was changed; once nothing
+    // runs from it, MoveAsideEarlierInstallation puts it aside and makes the folder
+    // afresh.
+    MoveAside,
 };
 
 struct InstallFolderRequest {
@@ -40,8 +48,24 @@ struct InstallFolderRequest {
     // folder is checked and has its access list, before what it holds is listed: a
     // test changes the folder there.
     std::function<void(const std::wstring& folder)> folderChecked;
+    // Accounts (SID text) whose files and folders count as the administrators' when
+    // an earlier installation is weighed; the setup names none. Wine makes the running
+    // user the owner of every file: tests name that user where Windows would name the
+    // administrators.
+    std::vector<std::wstring> alsoAdministrative;
 };
 
 FolderVerdict PrepareInstallFolder(const InstallFolderRequest& request);
+
+// After PrepareInstallFolder answered MoveAside and the programs that ran from the
+// folder have ended: renames whatever now lies at the folder's path, as a whole and
+// through a handle to it, to the first free "<folder> (earlier installation N)" beside
+// it (*movedTo), and makes the folder anew with its access list in one call, as a new
+// one. Nothing in the moved folder is opened, changed or taken over. Refused when the
+// folders above may be replaced by users, when the earlier installation cannot be
+// moved (a program holds it, or something it holds, open) or when a folder took its
+// place meanwhile; Unprotected when the new folder cannot be given its list. Unless a
+// folder took its place, a failure leaves the earlier installation where it was.
+FolderVerdict MoveAsideEarlierInstallation(const InstallFolderRequest& request, std::wstring* movedTo);
 
 }  // namespace installtrust

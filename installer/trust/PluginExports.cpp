@@ -2,7 +2,11 @@
 //   InstallTrust::PrepareFolder <folder> <1 when it is the earlier installation's>
 //                               <program files folder> <the other program files folder>
 //     pushes 0 when the folder is ready, 5 when it cannot be given its access list,
-//     6 when it is refused (the setup's exit codes);
+//     6 when it is refused (the setup's exit codes), "aside" when it is an earlier
+//     installation that users could change, which nothing has changed yet;
+//   InstallTrust::MoveAside <folder> <program files folder> <the other program files folder>
+//     moves that earlier installation aside and makes the folder anew: pushes the
+//     folder it was moved to, then 0 (or only 5 or 6, as above);
 //   InstallTrust::AnyRuns <program file>|<program file>|...
 //     pushes 1 when a process runs one of them, else 0.
 #include <windows.h>
@@ -33,6 +37,21 @@ std::vector<std::wstring> SplitAtBars(const std::wstring& text) {
     }
 }
 
+std::wstring Answer(FolderVerdict verdict) {
+    switch (verdict) {
+        case FolderVerdict::Ready: return std::to_wstring(kFolderReady);
+        case FolderVerdict::Unprotected: return std::to_wstring(kFolderUnprotected);
+        case FolderVerdict::Refused: return std::to_wstring(kFolderRefused);
+        case FolderVerdict::MoveAside: return L"aside";
+    }
+    return std::to_wstring(kFolderRefused);
+}
+
+void PopSystemFolders(NsisStack& stack, InstallFolderRequest* request) {
+    request->systemFolders.push_back(stack.Pop());
+    request->systemFolders.push_back(stack.Pop());
+}
+
 }  // namespace
 
 NSIS_PLUGIN_FUNCTION(PrepareFolder) {
@@ -41,15 +60,21 @@ NSIS_PLUGIN_FUNCTION(PrepareFolder) {
     InstallFolderRequest request;
     request.folder = stack.Pop();
     request.earlierInstallation = stack.Pop() == L"1";
-    request.systemFolders.push_back(stack.Pop());
-    request.systemFolders.push_back(stack.Pop());
-    int code = kFolderRefused;
-    switch (PrepareInstallFolder(request)) {
-        case FolderVerdict::Ready: code = kFolderReady; break;
-        case FolderVerdict::Unprotected: code = kFolderUnprotected; break;
-        case FolderVerdict::Refused: code = kFolderRefused; break;
-    }
-    stack.Push(std::to_wstring(code));
+    PopSystemFolders(stack, &request);
+    stack.Push(Answer(PrepareInstallFolder(request)));
+}
+
+NSIS_PLUGIN_FUNCTION(MoveAside) {
+    (void)window, (void)variables, (void)extra;
+    NsisStack stack(stackTop, stringSize);
+    InstallFolderRequest request;
+    request.folder = stack.Pop();
+    request.earlierInstallation = true;
+    PopSystemFolders(stack, &request);
+    std::wstring movedTo;
+    const FolderVerdict verdict = MoveAsideEarlierInstallation(request, &movedTo);
+    if (verdict == FolderVerdict::Ready) stack.Push(movedTo);
+    stack.Push(Answer(verdict));
 }
 
 NSIS_PLUGIN_FUNCTION(AnyRuns) {

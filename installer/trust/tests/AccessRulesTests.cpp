@@ -1,5 +1,6 @@
-// Which folders a user who is no administrator could move away or re-permission,
-// read from the access lists Windows gives its own folders and those users make.
+// Which folders a user who is no administrator could move away or re-permission, and
+// which folders and files of an installation a user could change in any way, read from
+// the access lists Windows gives its own folders and those users make.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -26,36 +27,53 @@ TEST(AccessRules, OnlyFoldersNoUserMayMoveOrRePermissionAreTrusted) {
         const char* what;
         const wchar_t* descriptor;
         bool usersMayReplace;
+        bool usersMayChange;
     } folders[] = {
         // Windows' drive root: users may make folders in it and own what they make, but
         // may neither rename nor delete what others made there.
         {"the drive root", L"O:" TRUSTED_INSTALLER L"D:PAI(A;OICI;FA;;;BA)(A;OICI;FA;;;SY)(A;OICI;0x1200a9;;;BU)"
-                           L"(A;OICIIO;SDGXGWGR;;;AU)(A;;LC;;;AU)", false},
+                           L"(A;OICIIO;SDGXGWGR;;;AU)(A;;LC;;;AU)", false, true},
         {"the program files folder",
          L"O:" TRUSTED_INSTALLER L"D:PAI(A;;FA;;;" TRUSTED_INSTALLER L")(A;CIIO;GA;;;" TRUSTED_INSTALLER
          L")(A;;0x1301bf;;;SY)(A;OICIIO;GA;;;SY)(A;;0x1301bf;;;BA)(A;OICIIO;GA;;;BA)(A;;0x1200a9;;;BU)"
-         L"(A;OICIIO;GXGR;;;BU)(A;OICIIO;GA;;;CO)(A;;0x1200a9;;;AC)(A;OICIIO;GXGR;;;AC)", false},
-        {"the system's own folder", L"O:SYD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)", false},
-        {"users may add files and folders, but not rename any", L"O:BAD:(A;;FA;;;BA)(A;;0x1201bf;;;BU)", false},
-        {"the owner's own rights", L"O:BAD:(A;;FA;;;BA)(A;;FA;;;OW)", false},
+         L"(A;OICIIO;GXGR;;;BU)(A;OICIIO;GA;;;CO)(A;;0x1200a9;;;AC)(A;OICIIO;GXGR;;;AC)", false, false},
+        {"the system's own folder", L"O:SYD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)", false, false},
+        {"users may add files and folders, but not rename any", L"O:BAD:(A;;FA;;;BA)(A;;0x1201bf;;;BU)", false, true},
+        {"the owner's own rights", L"O:BAD:(A;;FA;;;BA)(A;;FA;;;OW)", false, false},
+        {"users may write into a file", L"O:BAD:(A;;FA;;;BA)(A;;0x120116;;;BU)", false, true},
+        {"users may set a file's attributes", L"O:BAD:(A;;FA;;;BA)(A;;0x120189;;;BU)", false, true},
+        {"a program an elevated setup wrote", L"O:BAD:AI(A;ID;FA;;;SY)(A;ID;FA;;;BA)(A;ID;0x1200a9;;;BU)", false,
+         false},
         // What users made, or may change.
         {"a folder a user made", L"O:" A_USER L"D:AI(A;OICIID;FA;;;BA)(A;OICIID;FA;;;SY)(A;OICIID;0x1200a9;;;BU)",
-         true},
+         true, true},
         {"a folder an administrator made under the drive root (it takes the users' right to change it)",
-         L"O:BAD:AI(A;OICIID;FA;;;BA)(A;OICIID;FA;;;SY)(A;OICIID;0x1200a9;;;BU)(A;OICIID;0x1301bf;;;AU)", true},
-        {"a user's own profile folder", L"O:SYD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;" A_USER L")", true},
-        {"users may delete what it holds", L"O:BAD:(A;;FA;;;BA)(A;;0x1200e9;;;BU)", true},
-        {"everyone may change its access list", L"O:SYD:(A;;FA;;;SY)(A;;WD;;;WD)", true},
-        {"users may take it over", L"O:BAD:(A;;FA;;;BA)(A;;WO;;;BU)", true},
-        {"users may do anything (generic)", L"O:BAD:(A;;FA;;;BA)(A;;GA;;;BU)", true},
-        {"no owner", L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)", true},
+         L"O:BAD:AI(A;OICIID;FA;;;BA)(A;OICIID;FA;;;SY)(A;OICIID;0x1200a9;;;BU)(A;OICIID;0x1301bf;;;AU)", true, true},
+        {"a user's own profile folder", L"O:SYD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;" A_USER L")", true, true},
+        {"users may delete what it holds", L"O:BAD:(A;;FA;;;BA)(A;;0x1200e9;;;BU)", true, true},
+        {"everyone may change its access list", L"O:SYD:(A;;FA;;;SY)(A;;WD;;;WD)", true, true},
+        {"users may take it over", L"O:BAD:(A;;FA;;;BA)(A;;WO;;;BU)", true, true},
+        {"users may do anything (generic)", L"O:BAD:(A;;FA;;;BA)(A;;GA;;;BU)", true, true},
+        {"no owner", L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)", true, true},
     };
     for (const auto& folder : folders) {
         SCOPED_TRACE(folder.what);
         const OwnedDescriptor descriptor = Described(folder.descriptor);
         ASSERT_TRUE(descriptor);
         EXPECT_EQ(folder.usersMayReplace, LetsUsersReplace(descriptor.get()));
+        EXPECT_EQ(folder.usersMayChange, LetsUsersChange(descriptor.get(), {}));
     }
+}
+
+// An account named with the administrators (as the tests name Wine's running user)
+// counts as one: as the owner, and in an entry of the list.
+TEST(AccessRules, AnAccountNamedWithTheAdministratorsCountsAsOne) {
+    const OwnedDescriptor descriptor =
+        Described(L"O:" A_USER L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;" A_USER L")(A;OICI;0x1200a9;;;WD)");
+    ASSERT_TRUE(descriptor);
+    EXPECT_TRUE(LetsUsersChange(descriptor.get(), {}));
+    EXPECT_FALSE(LetsUsersChange(descriptor.get(), {A_USER}));
+    EXPECT_TRUE(LetsUsersChange(descriptor.get(), {L"S-1-5-21-1004336348-1177238915-682003330-1002"}));
 }
 
 // A folder without an access list (a file system without them shows folders so): everyone
@@ -69,6 +87,7 @@ TEST(AccessRules, AFolderWithoutAccessListIsEveryones) {
     ASSERT_TRUE(SetSecurityDescriptorOwner(&descriptor, administrators, FALSE));
     ASSERT_TRUE(SetSecurityDescriptorDacl(&descriptor, TRUE, nullptr, FALSE));
     EXPECT_TRUE(LetsUsersReplace(&descriptor));
+    EXPECT_TRUE(LetsUsersChange(&descriptor, {}));
 }
 
 // The lists the installer sets: on the program folder, and on what it holds.
@@ -77,6 +96,7 @@ TEST(AccessRules, TheListsTheInstallerSetsLetNoUserReplaceAnything) {
                                               InheritedDescriptor(false)}) {
         ASSERT_TRUE(descriptor);
         EXPECT_FALSE(LetsUsersReplace(descriptor.get()));
+        EXPECT_FALSE(LetsUsersChange(descriptor.get(), {}));
     }
     SECURITY_DESCRIPTOR_CONTROL control = 0;
     DWORD revision = 0;

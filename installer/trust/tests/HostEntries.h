@@ -6,9 +6,11 @@
 //   - a folder moved by the host's own tool, which Wine's sharing rules do not stop:
 //     it stands in for a change Windows lets a user make to a folder the installer
 //     holds open (a folder emptied and turned into a junction in place);
+//   - folders nested one in the other, made each relative to the one before as a user
+//     can make them on Windows: deeper than any path Windows or the host can name;
 //   - the removal of a socket or of a folder link (FolderLink.h), which Wine's own
 //     calls leave in place (it removes a link to a folder as the folder it leads to,
-//     and fails).
+//     and fails), and of a tree nested deeper than any path can name.
 #pragma once
 
 #include <windows.h>
@@ -62,6 +64,26 @@ inline bool MoveOnHost(const std::string& from, const std::string& to) {
     if (hostFrom.empty() || hostParent.empty()) return false;
     const std::string name = to.substr(to.rfind('\\') + 1);
     return hostentries::RunOnHost("Z:\\bin\\mv \"" + hostFrom + "\" \"" + hostParent + "/" + name + "\"", from, false);
+}
+
+// Nests depth folders "d" in folder, each made in the one before; true once all are
+// made (the host tells it with the file done, which must not exist yet).
+inline bool MakeHostNest(const std::string& folder, int depth, const std::string& done) {
+    const std::string hostFolder = linktest::HostPathOf(folder);
+    const std::string hostDone = linktest::HostPathOf(done.substr(0, done.rfind('\\')));
+    if (hostFolder.empty() || hostDone.empty()) return false;
+    const std::string doneFile = hostDone + "/" + done.substr(done.rfind('\\') + 1);
+    return hostentries::RunOnHost("Z:\\usr\\bin\\python3 -c \"import os; os.chdir('" + hostFolder +
+                                      "'); [(os.mkdir('d'), os.chdir('d')) for _ in range(" + std::to_string(depth) +
+                                      ")]; open('" + doneFile + "', 'w').close()\"",
+                                  done, true);
+}
+
+// Removes the folder at path with all it holds, however deep; true once it is gone.
+inline bool RemoveHostTree(const std::string& path) {
+    const std::string host = linktest::HostPathOf(path);
+    if (host.empty()) return false;
+    return hostentries::RunOnHost("Z:\\bin\\rm -rf \"" + host + "\"", path, false);
 }
 
 // Removes the socket or link at path (never what a link leads to); true once it is gone.

@@ -1,9 +1,11 @@
 // The program folder as the installer prepares it, on folders of a test folder:
 // made with its access list, refused when it is no folder of the product's own
 // (nothing changed then), and an earlier installation protected again with all it
-// holds, or not used when that cannot be done.
+// holds, or not used when that cannot be done, or moved aside as a whole when users
+// could change it.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,81 @@ std::wstring Wide(const CString& text) { return std::wstring(text.GetString()); 
 std::string Narrow(const std::wstring& text) { return std::string(CStringA(text.c_str()).GetString()); }
 
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// The running user's account, as SID text.
+std::wstring RunningUser() {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return L"";
+    std::vector<BYTE> user(256);
+    DWORD size = 0;
+    const BOOL read = GetTokenInformation(token, TokenUser, user.data(), static_cast<DWORD>(user.size()), &size);
+    CloseHandle(token);
+    return read ? SidText(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid) : L"";
+}
+
+// A list that lets everyone do anything, passed on to what is made inside.
+bool OpenToEveryone(HANDLE entry) {
+    PSECURITY_DESCRIPTOR open = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;OICI;FA;;;WD)", SDDL_REVISION_1, &open, nullptr))
+        return false;
+    const bool set = SetKernelObjectSecurity(entry, DACL_SECURITY_INFORMATION, open) != FALSE;
+    LocalFree(open);
+    return set;
+}
+
+HANDLE OpenWithBackupSemantics(const std::wstring& path, ACCESS_MASK access) {
+    return CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+bool MakeOpenToEveryone(const std::wstring& path) {
+    const HANDLE entry = OpenWithBackupSemantics(path, WRITE_DAC);
+    if (entry == INVALID_HANDLE_VALUE) return false;
+    const bool set = OpenToEveryone(entry);
+    CloseHandle(entry);
+    return set;
+}
+
+// What the setup does with the folder before it installs: prepares it and, when it is
+// an earlier installation users could change, moves that aside.
+FolderVerdict PrepareAsSetupDoes(const InstallFolderRequest& request, std::wstring* movedTo) {
+    const FolderVerdict verdict = PrepareInstallFolder(request);
+    return verdict == FolderVerdict::MoveAside ? MoveAsideEarlierInstallation(request, movedTo) : verdict;
+}
+
+// Runs work on a thread of its own with only about bytes of the thread's stack left
+// for it: how deep the work's calls nest is then bounded well below any stack Windows
+// gives a program's thread.
+void RunWithStackLeft(size_t bytes, const std::function<void()>& work) {
+    struct Job {
+        size_t bytes;
+        const std::function<void()>& work;
+    } job{bytes, work};
+    const HANDLE thread = CreateThread(
+        nullptr, 0,
+        [](void* parameter) -> DWORD {
+            const Job& job = *static_cast<const Job*>(parameter);
+            // The bounds of the thread's own stack (Windows 8 and later; Wine has it).
+            using StackLimitsFn = void(WINAPI*)(PULONG_PTR, PULONG_PTR);
+            const auto stackLimits = reinterpret_cast<StackLimitsFn>(reinterpret_cast<void*>(
+                GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetCurrentThreadStackLimits")));
+            ULONG_PTR lowest = 0, highest = 0;
+            if (!stackLimits) return 1;
+            stackLimits(&lowest, &highest);
+            const size_t spare = reinterpret_cast<ULONG_PTR>(&lowest) - lowest;
+            volatile BYTE* taken = static_cast<BYTE*>(__builtin_alloca(spare - job.bytes));
+            taken[0] = 0;
+            job.work();
+            return taken[0];
+        },
+        &job, 0, nullptr);
+    ASSERT_NE(nullptr, thread);
+    WaitForSingleObject(thread, INFINITE);
+    DWORD code = 0;
+    GetExitCodeThread(thread, &code);
+    CloseHandle(thread);
+    ASSERT_EQ(0u, code) << "the thread's stack could not be told";
+}
 
 void WriteText(const std::wstring& path, const std::string& text) {
     const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
@@ -44,12 +121,14 @@ protected:
 
     // A request for a folder in the test folder, which stands in for a folder Windows
     // keeps for administrators (the user's own temporary folder above it is no such
-    // folder, and would refuse every request).
+    // folder, and would refuse every request). What the running user owns stands in for
+    // what administrators own on Windows: Wine makes that user the owner of everything.
     InstallFolderRequest Request(const std::wstring& folder, bool earlierInstallation = false) const {
         InstallFolderRequest request;
         request.folder = folder;
         request.earlierInstallation = earlierInstallation;
         request.systemFolders = {Base()};
+        request.alsoAdministrative = {RunningUser()};
         return request;
     }
 
@@ -212,6 +291,98 @@ TEST_F(InstallFolderTest, AFolderThatBecomesALinkAfterItsCheckIsNotFollowed) {
     ASSERT_TRUE(turned) << "the folder was never handed to the test once checked";
     for (size_t i = 0; i < elsewhere.size(); ++i)
         EXPECT_EQ(securityBefore[i], SecurityText(elsewhere[i])) << testing::PrintToString(elsewhere[i]);
+}
+
+// Access is checked when a handle is opened: a user who could change an earlier
+// installation may keep a handle to it (or to anything it holds) that no list the
+// setup gives it takes back, and change it through that handle after the setup. So
+// such an installation is never protected again where it is: it is moved aside as a
+// whole, nothing in it opened or taken over, and the folder is made afresh with its
+// list in one call. What the kept handle changes afterwards is the moved folder.
+TEST_F(InstallFolderTest, AnEarlierInstallationUsersCouldChangeIsMovedAsideAndAHandleKeptOnItChangesNothingNew) {
+    const std::wstring folder = Base() + L"\\Tapdeck", lang = folder + L"\\Lang";
+    const std::wstring aside = folder + L" (earlier installation 1)";
+    const struct {
+        const char* what;
+        std::wstring openToEveryone;  // the entry users may change
+        std::wstring kept;            // what the user keeps a handle with WRITE_DAC to
+    } cases[] = {
+        {"the folder itself", folder, folder},
+        {"a folder it holds", lang, lang},
+        {"a file it holds", lang + L"\\TD_ENG.dat", folder},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::wstring& made : {folder, lang}) ASSERT_TRUE(CreateDirectoryW(made.c_str(), nullptr));
+        for (const std::wstring& file : {folder + L"\\QvAUCpyMng.exe", lang + L"\\TD_ENG.dat"}) WriteText(file, "earlier");
+        ASSERT_TRUE(MakeOpenToEveryone(c.openToEveryone));
+        const HANDLE kept = OpenWithBackupSemantics(c.kept, WRITE_DAC);
+        ASSERT_NE(INVALID_HANDLE_VALUE, kept);
+
+        std::wstring movedTo;
+        EXPECT_EQ(FolderVerdict::Ready, PrepareAsSetupDoes(Request(folder, true), &movedTo));
+        EXPECT_TRUE(OpenToEveryone(kept));
+        CloseHandle(kept);
+        EXPECT_EQ(std::vector<std::wstring>(), OpenToUsers(folder)) << "the kept handle changed the new folder";
+        EXPECT_FALSE(Exists(folder + L"\\QvAUCpyMng.exe")) << "the new folder took over what users could change";
+        EXPECT_FALSE(Exists(lang));
+        EXPECT_EQ(aside, movedTo);
+        EXPECT_EQ("earlier", ReadText(aside + L"\\QvAUCpyMng.exe"));
+        EXPECT_EQ("earlier", ReadText(aside + L"\\Lang\\TD_ENG.dat"));
+        CTempFolder::RemoveTree(aside.c_str());
+        CTempFolder::RemoveTree(folder.c_str());
+    }
+}
+
+// Earlier installations moved aside before stay where they are: the next one goes
+// beside them. A handle kept without delete sharing keeps the installation from
+// being moved: the setup refuses it, and the installation stays as it was.
+TEST_F(InstallFolderTest, AnEarlierInstallationIsMovedBesideThoseMovedBeforeOrLeftWhereItIsWhenItCannotBeMoved) {
+    const std::wstring folder = Base() + L"\\Tapdeck";
+    for (const std::wstring& earlier : {folder + L" (earlier installation 1)", folder + L" (earlier installation 2)",
+                                        folder})
+        ASSERT_TRUE(CreateDirectoryW(earlier.c_str(), nullptr));
+    WriteText(folder + L"\\QvAUCpyMng.exe", "earlier");
+    ASSERT_TRUE(MakeOpenToEveryone(folder));
+    std::wstring movedTo;
+
+    const HANDLE held = CreateFileW(folder.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    EXPECT_EQ(FolderVerdict::Refused, PrepareAsSetupDoes(Request(folder, true), &movedTo));
+    CloseHandle(held);
+    EXPECT_EQ("earlier", ReadText(folder + L"\\QvAUCpyMng.exe"));
+    EXPECT_FALSE(Exists(folder + L" (earlier installation 3)"));
+
+    EXPECT_EQ(FolderVerdict::Ready, PrepareAsSetupDoes(Request(folder, true), &movedTo));
+    EXPECT_EQ(folder + L" (earlier installation 3)", movedTo);
+    EXPECT_EQ("earlier", ReadText(movedTo + L"\\QvAUCpyMng.exe"));
+    EXPECT_EQ(std::vector<std::wstring>(), OpenToUsers(folder));
+}
+
+// A user who could write into an earlier installation may nest folders in it far
+// deeper than any path can name. The walk over what it holds keeps no stack for each
+// level and goes no deeper than any installation's folders lie: such an installation
+// is refused (the setup's exit code 6) before anything is changed, and one as deep as
+// the deepest accepted is protected again. It runs here with little stack left.
+TEST_F(InstallFolderTest, AnEarlierInstallationNestedDeeperThanAnyIsRefusedWithoutAStackForEachLevel) {
+    const std::wstring folder = Base() + L"\\Tapdeck";
+    const struct {
+        int depth;
+        FolderVerdict verdict;
+    } nests[] = {{32, FolderVerdict::Ready}, {33, FolderVerdict::Refused}, {3000, FolderVerdict::Refused}};
+    for (const auto& nest : nests) {
+        SCOPED_TRACE(nest.depth);
+        ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+        const std::wstring done = Elsewhere() + L"\\nested-" + std::to_wstring(nest.depth);
+        ASSERT_TRUE(MakeHostNest(Narrow(folder), nest.depth, Narrow(done)));
+        const std::wstring security = SecurityText(folder);
+        FolderVerdict verdict = FolderVerdict::Unprotected;
+        RunWithStackLeft(64 * 1024, [&] { verdict = PrepareInstallFolder(Request(folder, true)); });
+        EXPECT_EQ(nest.verdict, verdict);
+        if (nest.verdict != FolderVerdict::Ready) EXPECT_EQ(security, SecurityText(folder)) << "something was changed";
+        ASSERT_TRUE(RemoveHostTree(Narrow(folder)));
+    }
 }
 
 }  // namespace
