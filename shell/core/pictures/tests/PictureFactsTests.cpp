@@ -128,6 +128,12 @@ TEST(PictureFacts, EachFormatsSizeIsReadWhereItsDecodersReadIt) {
     auto withThumbnail = [&](const Bytes& thumbnail, bool bigEndian) {
         return Cat({kSoi, namedSegment(thumbnail, bigEndian), frame, kScan, kEoi});
     };
+    // A photo whose IFD1 holds these entries, with these bytes inside its Exif segment.
+    auto inThumbnailDirectory = [&](const std::vector<ExifEntry>& entries, const Bytes& inside) {
+        return Cat({kSoi, ExifSegment(false, 1, entries, inside), frame, kScan, kEoi});
+    };
+    const uint32_t hugeLength = static_cast<uint32_t>(hugeThumbnail.size());
+    const uint32_t smallLength = static_cast<uint32_t>(smallThumbnail.size());
     auto namingThumbnails = [&](int count) {
         Bytes segments;
         for (int i = 0; i < count; ++i) segments = Cat({segments, thumbnailSegment(smallThumbnail)});
@@ -207,6 +213,27 @@ TEST(PictureFacts, EachFormatsSizeIsReadWhereItsDecodersReadIt) {
         {"jpeg whose thumbnail directory gives a size of no integer type",
          Cat({kSoi, ExifSegment(false, 1, {{256, 160, 5}, {257, 120}}), frame, kScan, kEoi}), PictureFormat::jpeg, false,
          0, 0},
+        // Decoders differ in which of repeated entries they take: a thumbnail named
+        // twice, or by an entry of no single integer, is one whose size is not known.
+        {"jpeg whose thumbnail directory names a huge thumbnail, then a small one",
+         inThumbnailDirectory({{kExifThumbnailOffset, ExifInsideAt(3)},
+                               {kExifThumbnailOffset, ExifInsideAt(3) + hugeLength},
+                               {kExifThumbnailLength, smallLength}},
+                              Cat({hugeThumbnail, smallThumbnail})),
+         PictureFormat::jpeg, false, 0, 0},
+        {"jpeg whose thumbnail directory gives the length twice, the last 0",
+         inThumbnailDirectory(
+             {{kExifThumbnailOffset, ExifInsideAt(3)}, {kExifThumbnailLength, hugeLength}, {kExifThumbnailLength, 0}},
+             hugeThumbnail),
+         PictureFormat::jpeg, false, 0, 0},
+        {"jpeg whose thumbnail offset is of no integer type",
+         inThumbnailDirectory({{kExifThumbnailOffset, ExifInsideAt(2), 5}, {kExifThumbnailLength, hugeLength}},
+                              hugeThumbnail),
+         PictureFormat::jpeg, false, 0, 0},
+        {"jpeg whose thumbnail length is of no integer type",
+         inThumbnailDirectory({{kExifThumbnailOffset, ExifInsideAt(2)}, {kExifThumbnailLength, hugeLength, 5}},
+                              hugeThumbnail),
+         PictureFormat::jpeg, false, 0, 0},
         {"jpeg whose second exif segment names a thumbnail of 20000 x 20000",
          Cat({kSoi, thumbnailSegment(smallThumbnail), thumbnailSegment(hugeThumbnail), frame, kScan, kEoi}),
          PictureFormat::jpeg, true, 20000, 20000},
