@@ -34,7 +34,7 @@ BOOL CALLBACK CheckIconResource(HMODULE module, LPCWSTR type, LPWSTR name, LONG_
 }
 
 bool AreProgramFileIconsWithinBounds(LPCWSTR path) {
-    HMODULE module = LoadLibraryExW(path, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    HMODULE module = LoadIconModule(path);
     if (!module) return false;
     const bool within = AreModuleIconsWithinBounds(module);
     FreeLibrary(module);
@@ -51,6 +51,14 @@ bool AreIconFileImagesWithinBounds(LPCWSTR path) {
 
 bool IsIconImageWithinBounds(const BYTE* data, DWORD size) {
     return data && IsDecodable(ReadIconImageFacts(data, size));
+}
+
+HMODULE LoadIconModule(LPCWSTR path, ModuleLoadFn load) {
+    HMODULE module = load(path, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    // Systems before Windows Vista know no image-resource load and refuse the flag.
+    // Their icon functions read a program's resources as a data file: so is it read here.
+    if (!module && GetLastError() == ERROR_INVALID_PARAMETER) module = load(path, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    return module;
 }
 
 bool AreModuleIconsWithinBounds(HMODULE module) {

@@ -235,6 +235,38 @@ TEST_F(CraftedIcons, FilesAreJudgedByTheIconImagesTheyHold) {
     EXPECT_FALSE(AreFileIconsWithinBounds(notAModule));
 }
 
+// Systems before Windows Vista refuse the image-resource load: there a program is read
+// as a data file, and its icons are still checked. Any other failure stays one.
+int g_loads = 0;
+HMODULE WINAPI LoadWithoutImageResources(LPCWSTR path, HANDLE file, DWORD flags) {
+    ++g_loads;
+    if (flags & LOAD_LIBRARY_AS_IMAGE_RESOURCE) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return LoadLibraryExW(path, file, flags);
+}
+HMODULE WINAPI LoadNothing(LPCWSTR, HANDLE, DWORD) {
+    ++g_loads;
+    SetLastError(ERROR_BAD_EXE_FORMAT);
+    return nullptr;
+}
+
+TEST_F(CraftedIcons, ASystemWithoutImageResourceLoadsReadsProgramsAsDataFiles) {
+    const PictureBytes png = BlackPng(48, 48), widePng = BlackPng(kTooWide, 1);
+    for (const bool within : {true, false}) {
+        SCOPED_TRACE(within ? "within the bounds" : "too wide");
+        HMODULE module = LoadIconModule(Holding(program, within ? png : widePng, within ? 48 : 256),
+                                        LoadWithoutImageResources);
+        ASSERT_NE(nullptr, module);
+        EXPECT_EQ(within, AreModuleIconsWithinBounds(module));
+        FreeLibrary(module);
+    }
+    g_loads = 0;
+    EXPECT_EQ(nullptr, LoadIconModule(Holding(program, png, 48), LoadNothing));
+    EXPECT_EQ(1, g_loads) << "loaded again after a failure other than the refused flag";
+}
+
 TEST_F(ShellIcons, ProgramPathOfOwnWindow) {
     HWND window = CreateWindowExW(0, L"STATIC", L"Program path test", WS_OVERLAPPEDWINDOW, 0, 0, 50, 50, nullptr,
                                   nullptr, nullptr, nullptr);
