@@ -21,8 +21,10 @@ HMODULE LoadIconModule(LPCWSTR path, ModuleLoadFn load = LoadLibraryExW);
 bool AreModuleIconsWithinBounds(HMODULE module);
 
 // The icon images the shell may decode for the file, told by its first bytes: every
-// image of an icon or cursor file, every icon resource of a program or library. Other
-// files take their icon from the program registered for them: nothing to check.
-// false when the file cannot be read, or is a program whose resources cannot be
-// loaded as a data file (the system reads some of those itself).
+// image of an icon or cursor file, every image of every frame of an animated cursor,
+// every icon resource of a program or library; for an Internet shortcut (".url"), those
+// of the file its "IconFile" names, which must be of one of those kinds. Other files
+// take their icon from the program registered for them: nothing to check. false when
+// the file cannot be read or is no file on a disk, or is a program whose resources
+// cannot be loaded as a data file (the system reads some of those itself).
 bool AreFileIconsWithinBounds(LPCWSTR path);

@@ -314,6 +314,10 @@ TEST(PictureFacts, IconImagesAndFilesAreSizedByTheirOwnHeaders) {
     };
     const Bytes cursor = cursorHolding(Png(32, 32));
     const Bytes hugeCursor = cursorHolding(hugePng);
+    // Frames of even length (a bitmap's header), and of odd length (a PNG's).
+    const Bytes frame = Icon({IconBitmapHeader(32, 64)}), oddFrame = Icon({Png(48, 48)});
+    const Bytes largeFrame = Icon({IconBitmapHeader(8000, 8000)});
+    auto sequence = [](uint32_t steps) { return RiffChunk("seq ", Bytes(4 * steps, 0)); };
     const struct {
         const char* name;
         PictureFacts (*read)(const uint8_t*, size_t);
@@ -338,6 +342,52 @@ TEST(PictureFacts, IconImagesAndFilesAreSizedByTheirOwnHeaders) {
         {"cursor file", ReadIconFileFacts, cursor, true, 32, 32},
         {"cursor file holding a png claiming 20000 x 20000", ReadIconFileFacts, hugeCursor, false, 20000, 20000},
         {"a png is no icon file", ReadIconFileFacts, Png(16, 16), false, 0, 0},
+        // Loading an animated cursor decodes all its frames.
+        {"animated cursor", ReadAnimatedCursorFacts, AnimatedCursorOf({frame, Icon({IconBitmapHeader(48, 96)})}), true,
+         48, 96},
+        {"animated cursor whose second frame holds a png claiming 20000 x 20000", ReadAnimatedCursorFacts,
+         AnimatedCursorOf({frame, Icon({hugePng})}), false, 20000, 20000},
+        {"animated cursor of one frame of 8000 x 8000", ReadAnimatedCursorFacts, AnimatedCursorOf({largeFrame}), true,
+         8000, 8000},
+        {"animated cursor of two frames of 8000 x 8000, held together", ReadAnimatedCursorFacts,
+         AnimatedCursorOf({largeFrame, largeFrame}), false, 8000, 8000},
+        {"animated cursor whose frames are raw bitmaps", ReadAnimatedCursorFacts,
+         AnimatedCursorFile({AnimatedCursorHeader(1, 1, 0), AnimatedCursorFrames({frame})}), false, 32, 64},
+        {"animated cursor whose sequence holds its steps", ReadAnimatedCursorFacts,
+         AnimatedCursorFile({AnimatedCursorHeader(2, 4), sequence(4), AnimatedCursorFrames({frame, frame})}), true, 32,
+         64},
+        // Decoders that go by the header's counts read only what the file holds.
+        {"animated cursor counting more frames than it holds", ReadAnimatedCursorFacts,
+         AnimatedCursorFile({AnimatedCursorHeader(3, 3), AnimatedCursorFrames({frame, frame})}), false, 32, 64},
+        {"animated cursor counting more steps than its sequence holds", ReadAnimatedCursorFacts,
+         AnimatedCursorFile({AnimatedCursorHeader(2, 5), sequence(4), AnimatedCursorFrames({frame, frame})}), false, 32,
+         64},
+        // Decoders that skip a pad byte and decoders that do not, that take each chunk of
+        // the frame list whatever its name, or another frame list, read the same frames.
+        {"animated cursor whose last frame has an odd length", ReadAnimatedCursorFacts,
+         AnimatedCursorOf({frame, oddFrame}), true, 48, 64},
+        {"animated cursor whose frame of odd length is followed by another", ReadAnimatedCursorFacts,
+         AnimatedCursorOf({oddFrame, frame}), false, 0, 0},
+        {"animated cursor whose frame list holds a chunk that is no icon file", ReadAnimatedCursorFacts,
+         AnimatedCursorFile({AnimatedCursorHeader(1, 1),
+                             RiffChunk("LIST", Cat({{'f', 'r', 'a', 'm'}, RiffChunk("icon", frame),
+                                                    RiffChunk("note", {1, 2})}))}),
+         false, 32, 64},
+        {"animated cursor with two frame lists", ReadAnimatedCursorFacts,
+         AnimatedCursorFile({AnimatedCursorHeader(1, 1), AnimatedCursorFrames({frame}),
+                             AnimatedCursorFrames({Icon({hugePng})})}),
+         false, 32, 64},
+        {"animated cursor with a second header counting more frames", ReadAnimatedCursorFacts,
+         AnimatedCursorFile({AnimatedCursorHeader(1, 1), AnimatedCursorFrames({frame}), AnimatedCursorHeader(5, 5)}),
+         false, 32, 64},
+        {"animated cursor cut short", ReadAnimatedCursorFacts,
+         [&] {
+             Bytes cut = AnimatedCursorOf({frame});
+             cut.resize(cut.size() - 8);
+             return cut;
+         }(),
+         false, 0, 0},
+        {"an icon file is no animated cursor", ReadAnimatedCursorFacts, frame, false, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
