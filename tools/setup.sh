@@ -25,6 +25,33 @@ PACKAGES=(
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 
+# Another package manager (another checkout setting up at the same time, an automatic
+# upgrade) may hold one of apt's or dpkg's locks. apt-get fails at once on a lock
+# "update" takes, and when told to wait for dpkg's it writes a line a second: so it is
+# run again, with one notice, while it finds a lock held, for up to this long.
+APT_LOCK_WAIT_SECONDS=600
+APT_LOCK_RETRY_SECONDS=5
+
+apt_get() {
+  local errors rc told='' deadline=$((SECONDS + APT_LOCK_WAIT_SECONDS))
+  errors=$(mktemp)
+  while :; do
+    rc=0
+    as_root env LC_ALL=C DEBIAN_FRONTEND=noninteractive apt-get "$@" 2>"$errors" || rc=$?
+    if [ "$rc" -ne 0 ] && grep -q 'Could not get lock' "$errors" && [ "$SECONDS" -lt "$deadline" ]; then
+      if [ -z "$told" ]; then
+        echo "setup: another package manager holds its lock; waiting for it (up to $((APT_LOCK_WAIT_SECONDS / 60)) minutes)"
+        told=1
+      fi
+      sleep "$APT_LOCK_RETRY_SECONDS"
+      continue
+    fi
+    cat "$errors" >&2
+    rm -f "$errors"
+    return "$rc"
+  done
+}
+
 install_packages() {
   local missing=()
   for p in "${PACKAGES[@]}"; do
@@ -32,8 +59,8 @@ install_packages() {
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   echo "setup: installing ${missing[*]}"
-  as_root apt-get update -q
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+  apt_get update -q
+  apt_get install -y -q --no-install-recommends "${missing[@]}"
 }
 
 # apt-get source needs a deb-src entry; add one mirroring the Debian entry.
@@ -46,7 +73,7 @@ ensure_deb_src() {
   # The first stanza is the main Debian archive.
   awk 'BEGIN{RS=""; ORS="\n\n"} NR==1 {sub(/Types: deb/, "Types: deb-src"); print}' "$list" \
     | as_root tee /etc/apt/sources.list.d/palmora-deb-src.sources >/dev/null
-  as_root apt-get update -q
+  apt_get update -q
 }
 
 fetch_zlib_source() {

@@ -6,7 +6,8 @@
 // A photo's Exif data may name a thumbnail: a second JPEG in the file (or a size of
 // uncompressed pixels), which decoders hand out when they are asked for a thumbnail,
 // decoding it by its own frame header. That size is read too and bounded like the
-// photo's own: a photo whose thumbnail's size cannot be read is never decoded.
+// photo's own: a photo whose thumbnail's size cannot be read, or whose thumbnail
+// is named twice or by an entry that holds no single integer, is never decoded.
 #include "pictures/PictureFormats.h"
 #include "pictures/TiffReader.h"
 
@@ -38,32 +39,41 @@ struct ExifFacts {
     long long thumbnailHeight = 0;
     bool namesJpegThumbnail = false;
     size_t jpegThumbnailAt = 0;
-    bool thumbnailSizeUnreadable = false;
+    // A size, or where the thumbnail lies or how long it is, told in a way decoders
+    // may read otherwise than this reader.
+    bool thumbnailUnreadable = false;
 };
 
 void ReadThumbnailDirectory(CTiffReader& tiff, size_t directory, ExifFacts* exif) {
     if (!tiff.Has(directory, 2)) return;
     const size_t count = tiff.U16(directory);
-    bool offsetGiven = false, lengthGiven = false;
+    int offsetsGiven = 0, lengthsGiven = 0;
+    bool lengthGiven = false;
     for (size_t i = 0; i < count; ++i) {
         const size_t entry = directory + 2 + kTiffEntrySize * i;
         if (!tiff.Has(entry, kTiffEntrySize)) break;
         const uint16_t tag = tiff.U16(entry);
         long long* size = tag == kTagImageWidth ? &exif->thumbnailWidth
                         : tag == kTagImageLength ? &exif->thumbnailHeight : nullptr;
+        const bool names = tag == kTagJpegThumbnailOffset || tag == kTagJpegThumbnailLength;
+        if (!size && !names) continue;
         long long value = 0;
-        const bool read = tiff.EntryValue(entry, &value);
-        if (size) {
-            if (!read) exif->thumbnailSizeUnreadable = true;
-            else if (value > *size) *size = value;  // a repeated entry: the larger one
-        } else if (tag == kTagJpegThumbnailOffset && read) {
+        if (!tiff.EntryValue(entry, &value)) {
+            exif->thumbnailUnreadable = true;
+        } else if (size) {
+            if (value > *size) *size = value;  // a repeated entry: the larger one
+        } else if (tag == kTagJpegThumbnailOffset) {
             exif->jpegThumbnailAt = static_cast<size_t>(value);
-            offsetGiven = true;
-        } else if (tag == kTagJpegThumbnailLength && read) {
+            ++offsetsGiven;
+        } else {
             lengthGiven = value > 0;  // decoders copy the thumbnail by its length: none without one
+            ++lengthsGiven;
         }
     }
-    exif->namesJpegThumbnail = offsetGiven && lengthGiven;
+    // Decoders differ in which of repeated entries they take (the first, the last),
+    // so a thumbnail named twice is one whose size cannot be told.
+    if (offsetsGiven > 1 || lengthsGiven > 1) exif->thumbnailUnreadable = true;
+    exif->namesJpegThumbnail = offsetsGiven == 1 && lengthGiven;
 }
 
 // The facts of an APP1 segment's data (after its length field).
@@ -106,11 +116,11 @@ size_t NextMarker(CPictureBytes& bytes, size_t at) {
 PictureFacts ReadJpeg(CPictureBytes bytes, bool withThumbnails);
 
 // Joins the size of the thumbnail an Exif segment names to the photo's facts; false
-// when a thumbnail is named whose size cannot be read. tiffHeader: where the
+// when a thumbnail is named whose size cannot be read, or that is named unclearly. tiffHeader: where the
 // segment's TIFF header lies in the photo's bytes, which the thumbnail's offset counts from.
 bool TakeThumbnail(CPictureBytes& bytes, size_t tiffHeader, const ExifFacts& exif, PictureFacts* facts,
                    int* thumbnailsRead) {
-    if (exif.thumbnailSizeUnreadable) return false;
+    if (exif.thumbnailUnreadable) return false;
     TakeLargerSize(facts, exif.thumbnailWidth, exif.thumbnailHeight);
     if (!exif.namesJpegThumbnail) return true;
     // An offset beyond the file names no byte that any decoder could read.

@@ -19,7 +19,9 @@ struct PictureFacts {
     long long width = 0;
     long long height = 0;
     // The pixels a decoder may hold at once: a GIF's frames together (some decoders
-    // decode them all on opening the file), else width x height.
+    // decode them all on opening the file), an animated cursor's frames together,
+    // four times over (a frame keeps four bytes a pixel, a GIF's frame one), else
+    // width x height.
     long long heldPixels = 0;
     int orientation = 1;  // Exif orientation 1..8; only a JPEG gives another than 1
 };
@@ -32,6 +34,9 @@ PictureFacts ReadPictureFacts(const uint8_t* data, size_t size);
 // mask too).
 PictureFacts ReadIconFileFacts(const uint8_t* data, size_t size);
 PictureFacts ReadIconImageFacts(const uint8_t* data, size_t size);
+// The same for an animated cursor file (a RIFF file of form "ACON"): every image of
+// every frame, each frame an icon or cursor file.
+PictureFacts ReadAnimatedCursorFacts(const uint8_t* data, size_t size);
 
 // The largest picture decoded: far above any screen or camera picture the programs show.
 constexpr long long kMaxDecodedPixels = 64LL * 1024 * 1024;

@@ -9,13 +9,22 @@
 // One icon image as an icon resource or an icon file holds it.
 bool IsIconImageWithinBounds(const BYTE* data, DWORD size);
 
+// A program file loaded for reading its resources as the system's icon functions
+// read them: laid out as an image, or as a plain data file before Windows Vista, which
+// refuses the image-resource load. Null when it cannot be loaded; the caller frees it.
+// load: LoadLibraryExW, or a stand-in for tests.
+using ModuleLoadFn = HMODULE(WINAPI*)(LPCWSTR, HANDLE, DWORD);
+HMODULE LoadIconModule(LPCWSTR path, ModuleLoadFn load = LoadLibraryExW);
+
 // Every icon image among the module's resources: the system chooses among a group's
 // images by size and depth, and each group and image it may choose is checked.
 bool AreModuleIconsWithinBounds(HMODULE module);
 
 // The icon images the shell may decode for the file, told by its first bytes: every
-// image of an icon or cursor file, every icon resource of a program or library. Other
-// files take their icon from the program registered for them: nothing to check.
-// false when the file cannot be read, or is a program whose resources cannot be
-// loaded as a data file (the system reads some of those itself).
+// image of an icon or cursor file, every image of every frame of an animated cursor,
+// every icon resource of a program or library; for an Internet shortcut (".url"), those
+// of the file its "IconFile" names, which must be of one of those kinds. Other files
+// take their icon from the program registered for them: nothing to check. false when
+// the file cannot be read or is no file on a disk, or is a program whose resources
+// cannot be loaded as a data file (the system reads some of those itself).
 bool AreFileIconsWithinBounds(LPCWSTR path);

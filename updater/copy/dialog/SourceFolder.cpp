@@ -34,6 +34,14 @@ bool MarkForDeletion(HANDLE handle) {
     return setInformation && setInformation(handle, FileDispositionInfo, &dispose, sizeof dispose);
 }
 
+// The folder held without delete sharing: it cannot be renamed, nor can a folder
+// above it, while the run takes files from it. A link is opened as itself, not followed.
+HANDLE OpenHeld(const CStringA& path, DWORD moreAccess) {
+    return CreateFileA(path, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE | moreAccess,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                       FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+}
+
 CStringA WithoutTrailingBackslash(CStringA path) {
     path.TrimRight('\\');
     return path;
@@ -86,13 +94,12 @@ bool CSourceFolder::Open(const CStringA& given, const CStringA& expected, const 
     if (length == 0 || length >= MAX_PATH) return false;
     const CStringA path = WithoutTrailingBackslash(full), own = WithoutTrailingBackslash(expected);
     if (own.IsEmpty() || path.CompareNoCase(own) != 0) return false;
-    // Held without delete sharing: it cannot be renamed, nor can a folder above it,
-    // while the run takes files from it. A link is opened as itself, not followed.
     // Opened to be deleted too: at the end it is removed through this handle, never
-    // by its path, which may lead elsewhere by then.
-    const HANDLE folder = CreateFileA(path, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | DELETE | SYNCHRONIZE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    // by its path, which may lead elsewhere by then. Another program may hold the
+    // folder without letting it be deleted (one whose current folder it is): then it
+    // is taken without, and stays at the end; the download manager removes it later.
+    HANDLE folder = OpenHeld(path, DELETE);
+    if (folder == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION) folder = OpenHeld(path, 0);
     if (folder == INVALID_HANDLE_VALUE) return false;
     const CStringA finalPath = FinalPathOf(folder);
     const bool same = finalPath.IsEmpty() ? HasNoLinkAlongThePath(path)

@@ -56,7 +56,8 @@ public:
     void RemoveOpenedFiles();
     // Lets go of the files, then removes the folder through its own handle when nothing
     // is left in it (never by its path: a link above it may lead elsewhere by now), and
-    // lets go of it. Before Windows Vista, where no handle can do it, the folder stays.
+    // lets go of it. The folder stays before Windows Vista, where no handle can do it,
+    // and when another program held it open, undeletable, as it was opened.
     void RemoveIfEmpty();
     // Lets go of the files and the folder.
     void Close();

@@ -59,17 +59,29 @@ CStringA UserSuffix() {
     return suffix;
 }
 
-bool ReadProcessStart(DWORD processId, ProcessStart& start) {
+enum class StartRead { read, gone, unreadable };
+
+// A process that has ended keeps its times while anyone holds a handle to it.
+bool HasEnded(HANDLE process, const FILETIME& exited) {
+    DWORD code = 0;
+    return exited.dwLowDateTime || exited.dwHighDateTime ||
+           (::GetExitCodeProcess(process, &code) && code != STILL_ACTIVE);
+}
+
+StartRead ReadProcessStart(DWORD processId, ProcessStart& start) {
     // The limited query suffices from Windows Vista on; Windows XP knows only the full one.
     HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId);
     if (!process) process = ::OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, processId);
-    if (!process) return false;
+    // The id names no process any more: it ended after it was listed.
+    if (!process) return ::GetLastError() == ERROR_INVALID_PARAMETER ? StartRead::gone : StartRead::unreadable;
     FILETIME created = {}, exited = {}, kernel = {}, user = {};
-    const bool read = ::GetProcessTimes(process, &created, &exited, &kernel, &user) != FALSE;
-    ::CloseHandle(process);
-    if (read)
+    StartRead result = StartRead::unreadable;
+    if (::GetProcessTimes(process, &created, &exited, &kernel, &user)) {
         start = {processId, (static_cast<ULONGLONG>(created.dwHighDateTime) << 32) | created.dwLowDateTime};
-    return read;
+        result = HasEnded(process, exited) ? StartRead::gone : StartRead::read;
+    }
+    ::CloseHandle(process);
+    return result;
 }
 
 }  // namespace
@@ -94,13 +106,21 @@ bool StartedBefore(const ProcessStart& a, const ProcessStart& b) {
     return a.time != b.time ? a.time < b.time : a.processId < b.processId;
 }
 
+bool IsProcessAhead(DWORD processId, const ProcessStart& self) {
+    ProcessStart other = {};
+    switch (ReadProcessStart(processId, other)) {
+    case StartRead::read: return StartedBefore(other, self);
+    case StartRead::gone: return false;
+    default: return true;  // it may have started first: the safe side is to yield to it
+    }
+}
+
 DWORD FindInstanceAhead(LPCWSTR programPath, const ProcessStart& self, DWORD sessionId) {
     for (DWORD processId : ProcessesRunning(programPath)) {
         DWORD session = 0;
         if (processId == self.processId || !::ProcessIdToSessionId(processId, &session) || session != sessionId)
             continue;
-        ProcessStart other = {};
-        if (!ReadProcessStart(processId, other) || StartedBefore(other, self)) return processId;
+        if (IsProcessAhead(processId, self)) return processId;
     }
     return 0;
 }
@@ -110,7 +130,7 @@ DWORD FindInstanceAheadOfThisProcess() {
     const DWORD length = ::GetModuleFileNameW(nullptr, program, MAX_PATH);
     ProcessStart self = {};
     DWORD session = 0;
-    if (length == 0 || length >= MAX_PATH || !ReadProcessStart(::GetCurrentProcessId(), self) ||
+    if (length == 0 || length >= MAX_PATH || ReadProcessStart(::GetCurrentProcessId(), self) != StartRead::read ||
         !::ProcessIdToSessionId(::GetCurrentProcessId(), &session))
         return 0;
     return FindInstanceAhead(program, self, session);

@@ -25,12 +25,17 @@ struct ProcessStart {
 // Whether a started before b: the earlier time, and at the same time the lower id.
 bool StartedBefore(const ProcessStart& a, const ProcessStart& b);
 
+// Whether the process is ahead of self: it started before self, or it runs and its
+// start cannot be read. A process that has ended, or whose id names no process any
+// more, is not ahead: it can no longer run the update.
+bool IsProcessAhead(DWORD processId, const ProcessStart& self);
+
 // The instance of an updater is the earliest of the processes of its session that run
 // its program file. Names, windows and answers to the probe decide nothing: any process
 // of the session can take or give them, but none can run from another's program file.
 // An instance ahead of self: a process of session sessionId, other than self, that runs
-// the program file at programPath and started before self (or whose start cannot be
-// read). Its id, or 0 when there is none.
+// the program file at programPath and is ahead of self (IsProcessAhead). Its id, or 0
+// when there is none.
 DWORD FindInstanceAhead(LPCWSTR programPath, const ProcessStart& self, DWORD sessionId);
 // The same for this process and its own program file.
 DWORD FindInstanceAheadOfThisProcess();

@@ -128,6 +128,12 @@ TEST(PictureFacts, EachFormatsSizeIsReadWhereItsDecodersReadIt) {
     auto withThumbnail = [&](const Bytes& thumbnail, bool bigEndian) {
         return Cat({kSoi, namedSegment(thumbnail, bigEndian), frame, kScan, kEoi});
     };
+    // A photo whose IFD1 holds these entries, with these bytes inside its Exif segment.
+    auto inThumbnailDirectory = [&](const std::vector<ExifEntry>& entries, const Bytes& inside) {
+        return Cat({kSoi, ExifSegment(false, 1, entries, inside), frame, kScan, kEoi});
+    };
+    const uint32_t hugeLength = static_cast<uint32_t>(hugeThumbnail.size());
+    const uint32_t smallLength = static_cast<uint32_t>(smallThumbnail.size());
     auto namingThumbnails = [&](int count) {
         Bytes segments;
         for (int i = 0; i < count; ++i) segments = Cat({segments, thumbnailSegment(smallThumbnail)});
@@ -207,6 +213,27 @@ TEST(PictureFacts, EachFormatsSizeIsReadWhereItsDecodersReadIt) {
         {"jpeg whose thumbnail directory gives a size of no integer type",
          Cat({kSoi, ExifSegment(false, 1, {{256, 160, 5}, {257, 120}}), frame, kScan, kEoi}), PictureFormat::jpeg, false,
          0, 0},
+        // Decoders differ in which of repeated entries they take: a thumbnail named
+        // twice, or by an entry of no single integer, is one whose size is not known.
+        {"jpeg whose thumbnail directory names a huge thumbnail, then a small one",
+         inThumbnailDirectory({{kExifThumbnailOffset, ExifInsideAt(3)},
+                               {kExifThumbnailOffset, ExifInsideAt(3) + hugeLength},
+                               {kExifThumbnailLength, smallLength}},
+                              Cat({hugeThumbnail, smallThumbnail})),
+         PictureFormat::jpeg, false, 0, 0},
+        {"jpeg whose thumbnail directory gives the length twice, the last 0",
+         inThumbnailDirectory(
+             {{kExifThumbnailOffset, ExifInsideAt(3)}, {kExifThumbnailLength, hugeLength}, {kExifThumbnailLength, 0}},
+             hugeThumbnail),
+         PictureFormat::jpeg, false, 0, 0},
+        {"jpeg whose thumbnail offset is of no integer type",
+         inThumbnailDirectory({{kExifThumbnailOffset, ExifInsideAt(2), 5}, {kExifThumbnailLength, hugeLength}},
+                              hugeThumbnail),
+         PictureFormat::jpeg, false, 0, 0},
+        {"jpeg whose thumbnail length is of no integer type",
+         inThumbnailDirectory({{kExifThumbnailOffset, ExifInsideAt(2)}, {kExifThumbnailLength, hugeLength, 5}},
+                              hugeThumbnail),
+         PictureFormat::jpeg, false, 0, 0},
         {"jpeg whose second exif segment names a thumbnail of 20000 x 20000",
          Cat({kSoi, thumbnailSegment(smallThumbnail), thumbnailSegment(hugeThumbnail), frame, kScan, kEoi}),
          PictureFormat::jpeg, true, 20000, 20000},
@@ -287,6 +314,10 @@ TEST(PictureFacts, IconImagesAndFilesAreSizedByTheirOwnHeaders) {
     };
     const Bytes cursor = cursorHolding(Png(32, 32));
     const Bytes hugeCursor = cursorHolding(hugePng);
+    // Frames of even length (a bitmap's header), and of odd length (a PNG's).
+    const Bytes frame = Icon({IconBitmapHeader(32, 64)}), oddFrame = Icon({Png(48, 48)});
+    const Bytes largeFrame = Icon({IconBitmapHeader(8000, 8000)});
+    auto sequence = [](uint32_t steps) { return RiffChunk("seq ", Bytes(4 * steps, 0)); };
     const struct {
         const char* name;
         PictureFacts (*read)(const uint8_t*, size_t);
@@ -311,6 +342,52 @@ TEST(PictureFacts, IconImagesAndFilesAreSizedByTheirOwnHeaders) {
         {"cursor file", ReadIconFileFacts, cursor, true, 32, 32},
         {"cursor file holding a png claiming 20000 x 20000", ReadIconFileFacts, hugeCursor, false, 20000, 20000},
         {"a png is no icon file", ReadIconFileFacts, Png(16, 16), false, 0, 0},
+        // Loading an animated cursor decodes all its frames.
+        {"animated cursor", ReadAnimatedCursorFacts, AnimatedCursorOf({frame, Icon({IconBitmapHeader(48, 96)})}), true,
+         48, 96},
+        {"animated cursor whose second frame holds a png claiming 20000 x 20000", ReadAnimatedCursorFacts,
+         AnimatedCursorOf({frame, Icon({hugePng})}), false, 20000, 20000},
+        {"animated cursor of one frame of 8000 x 8000", ReadAnimatedCursorFacts, AnimatedCursorOf({largeFrame}), true,
+         8000, 8000},
+        {"animated cursor of two frames of 8000 x 8000, held together", ReadAnimatedCursorFacts,
+         AnimatedCursorOf({largeFrame, largeFrame}), false, 8000, 8000},
+        {"animated cursor whose frames are raw bitmaps", ReadAnimatedCursorFacts,
+         AnimatedCursorFile({AnimatedCursorHeader(1, 1, 0), AnimatedCursorFrames({frame})}), false, 32, 64},
+        {"animated cursor whose sequence holds its steps", ReadAnimatedCursorFacts,
+         AnimatedCursorFile({AnimatedCursorHeader(2, 4), sequence(4), AnimatedCursorFrames({frame, frame})}), true, 32,
+         64},
+        // Decoders that go by the header's counts read only what the file holds.
+        {"animated cursor counting more frames than it holds", ReadAnimatedCursorFacts,
+         AnimatedCursorFile({AnimatedCursorHeader(3, 3), AnimatedCursorFrames({frame, frame})}), false, 32, 64},
+        {"animated cursor counting more steps than its sequence holds", ReadAnimatedCursorFacts,
+         AnimatedCursorFile({AnimatedCursorHeader(2, 5), sequence(4), AnimatedCursorFrames({frame, frame})}), false, 32,
+         64},
+        // Decoders that skip a pad byte and decoders that do not, that take each chunk of
+        // the frame list whatever its name, or another frame list, read the same frames.
+        {"animated cursor whose last frame has an odd length", ReadAnimatedCursorFacts,
+         AnimatedCursorOf({frame, oddFrame}), true, 48, 64},
+        {"animated cursor whose frame of odd length is followed by another", ReadAnimatedCursorFacts,
+         AnimatedCursorOf({oddFrame, frame}), false, 0, 0},
+        {"animated cursor whose frame list holds a chunk that is no icon file", ReadAnimatedCursorFacts,
+         AnimatedCursorFile({AnimatedCursorHeader(1, 1),
+                             RiffChunk("LIST", Cat({{'f', 'r', 'a', 'm'}, RiffChunk("icon", frame),
+                                                    RiffChunk("note", {1, 2})}))}),
+         false, 32, 64},
+        {"animated cursor with two frame lists", ReadAnimatedCursorFacts,
+         AnimatedCursorFile({AnimatedCursorHeader(1, 1), AnimatedCursorFrames({frame}),
+                             AnimatedCursorFrames({Icon({hugePng})})}),
+         false, 32, 64},
+        {"animated cursor with a second header counting more frames", ReadAnimatedCursorFacts,
+         AnimatedCursorFile({AnimatedCursorHeader(1, 1), AnimatedCursorFrames({frame}), AnimatedCursorHeader(5, 5)}),
+         false, 32, 64},
+        {"animated cursor cut short", ReadAnimatedCursorFacts,
+         [&] {
+             Bytes cut = AnimatedCursorOf({frame});
+             cut.resize(cut.size() - 8);
+             return cut;
+         }(),
+         false, 0, 0},
+        {"an icon file is no animated cursor", ReadAnimatedCursorFacts, frame, false, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -180,6 +180,41 @@ PictureBytes IconHolding(const std::vector<IconImage>& images) {
     return icon;
 }
 
+PictureBytes RiffChunk(const char* name, const PictureBytes& data) {
+    PictureBytes chunk(name, name + 4);
+    PutLe32(chunk, static_cast<uint32_t>(data.size()));
+    chunk.insert(chunk.end(), data.begin(), data.end());
+    if (data.size() % 2) chunk.push_back(0);
+    return chunk;
+}
+
+PictureBytes AnimatedCursorHeader(uint32_t frames, uint32_t steps, uint32_t flags) {
+    PictureBytes header;
+    // Its own size, the counts, a 32 x 32 size, 32 bits a pixel, one plane, the rate.
+    for (const uint32_t value : {36u, frames, steps, 32u, 32u, 32u, 1u, 10u, flags}) PutLe32(header, value);
+    return RiffChunk("anih", header);
+}
+
+PictureBytes AnimatedCursorFrames(const std::vector<PictureBytes>& frames) {
+    PictureBytes list = {'f', 'r', 'a', 'm'};
+    for (const PictureBytes& frame : frames) {
+        const PictureBytes chunk = RiffChunk("icon", frame);
+        list.insert(list.end(), chunk.begin(), chunk.end());
+    }
+    return RiffChunk("LIST", list);
+}
+
+PictureBytes AnimatedCursorFile(const std::vector<PictureBytes>& chunks) {
+    PictureBytes form = {'A', 'C', 'O', 'N'};
+    for (const PictureBytes& chunk : chunks) form.insert(form.end(), chunk.begin(), chunk.end());
+    return RiffChunk("RIFF", form);
+}
+
+PictureBytes AnimatedCursorOf(const std::vector<PictureBytes>& frames) {
+    const uint32_t count = static_cast<uint32_t>(frames.size());
+    return AnimatedCursorFile({AnimatedCursorHeader(count, count), AnimatedCursorFrames(frames)});
+}
+
 PictureBytes RunTiff(const std::vector<SIZE>& pages) {
     struct Entry {
         uint16_t tag, type;

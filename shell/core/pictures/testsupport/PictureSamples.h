@@ -47,6 +47,18 @@ struct IconImage {
     int width, height;
 };
 PictureBytes IconHolding(const std::vector<IconImage>& images);
+// A RIFF chunk: its name, its length, its data, and a pad byte after data of odd length.
+PictureBytes RiffChunk(const char* name, const PictureBytes& data);
+// An animated cursor's header chunk ("anih"): its frame and step counts, and its flags
+// (kFramesAreIconFiles: each frame is an icon or cursor file, else a raw bitmap).
+constexpr uint32_t kFramesAreIconFiles = 1;
+PictureBytes AnimatedCursorHeader(uint32_t frames, uint32_t steps, uint32_t flags = kFramesAreIconFiles);
+// Its frame list: a "LIST" of form "fram" holding each frame in an "icon" chunk.
+PictureBytes AnimatedCursorFrames(const std::vector<PictureBytes>& frames);
+// An animated cursor file (a RIFF file of form "ACON") of these chunks.
+PictureBytes AnimatedCursorFile(const std::vector<PictureBytes>& chunks);
+// The usual one: its header, then the frames shown once each.
+PictureBytes AnimatedCursorOf(const std::vector<PictureBytes>& frames);
 // A grey TIFF of these pages, compressed by runs (two bytes for 128 pixels).
 PictureBytes RunTiff(const std::vector<SIZE>& pages);
 // A mid-grey JPEG of one component: two bits a block of 8 x 8 pixels.

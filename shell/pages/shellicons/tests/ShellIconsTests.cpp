@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
 
 #include "imghelper/GdipImgHelper.h"
 #include "PictureSamples.h"
@@ -233,6 +234,99 @@ TEST_F(CraftedIcons, FilesAreJudgedByTheIconImagesTheyHold) {
     const CString notAModule = m_temp / L"text.exe";
     std::ofstream(notAModule.GetString()) << "MZ but no program";
     EXPECT_FALSE(AreFileIconsWithinBounds(notAModule));
+}
+
+// The system decodes an animated cursor's frames for its icon, and an Internet
+// shortcut shows the icon of the file its "IconFile" names: each is judged by the icon
+// images the system would decode. A shortcut naming anything that cannot be judged so
+// (another kind of file, another shortcut, a web address) shows the default picture.
+TEST_F(CraftedIcons, AnimatedCursorsAndShortcutsAreJudgedByTheImagesTheSystemWouldDecode) {
+    const PictureBytes png = BlackPng(48, 48), widePng = BlackPng(kTooWide, 1);
+    auto written = [&](LPCWSTR name, const PictureBytes& bytes) {
+        const CString path = m_temp / name;
+        EXPECT_TRUE(WritePictureFile(path, bytes));
+        return path;
+    };
+    int shortcuts = 0;
+    auto shortcut = [&](const CString& iconFile) {
+        CString name;
+        name.Format(L"shortcut%d.url", ++shortcuts);
+        const std::string text = "[InternetShortcut]\r\nURL=http://127.0.0.1/\r\n" +
+                                 (iconFile.IsEmpty() ? "" : "IconFile=" + std::string(CStringA(iconFile)) + "\r\n") +
+                                 "IconIndex=0\r\n";
+        return written(name, PictureBytes(text.begin(), text.end()));
+    };
+    const CString icon = written(L"within.ico", IconHolding({{png, 48, 48}}));
+    const CString wideIcon = written(L"wide.ico", IconHolding({{widePng, 256, 256}}));
+    const CString cursor = written(L"within.ani", AnimatedCursorOf({IconHolding({{png, 48, 48}})}));
+    const CString wideCursor =
+        written(L"wide.ani", AnimatedCursorOf({IconHolding({{png, 48, 48}}), IconHolding({{widePng, 256, 256}})}));
+    const CString wideProgram = Holding(program, widePng, 256);
+    const CString text = written(L"note.txt", {'t', 'e', 'x', 't'});
+    SetEnvironmentVariableW(L"PALMORA_ICON_FOLDER", m_temp.Path());
+    const struct {
+        const char* name;
+        CString path;
+        bool within;
+    } cases[] = {
+        {"animated cursor", cursor, true},
+        {"animated cursor with a frame too wide", wideCursor, false},
+        {"shortcut without an icon file of its own", shortcut(L""), true},
+        {"shortcut naming an icon file", shortcut(icon), true},
+        {"shortcut naming an icon file by an environment variable", shortcut(L"%PALMORA_ICON_FOLDER%\\within.ico"),
+         true},
+        {"shortcut naming an icon file too wide", shortcut(wideIcon), false},
+        {"shortcut naming an animated cursor with a frame too wide", shortcut(wideCursor), false},
+        {"shortcut naming a program with an image too wide", shortcut(wideProgram), false},
+        {"shortcut naming a text file", shortcut(text), false},
+        {"shortcut naming another shortcut", shortcut(shortcut(icon)), false},
+        {"shortcut naming a missing file", shortcut(m_temp / L"missing.ico"), false},
+        {"shortcut naming a file by a relative path", shortcut(L"within.ico"), false},
+        {"shortcut naming a web address", shortcut(L"http://127.0.0.1/favicon.ico"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.within, AreFileIconsWithinBounds(c.path));
+        if (c.within) continue;
+        HICON shown = nullptr;
+        EXPECT_FALSE(LoadFileIcon(c.path, &shown));
+        EXPECT_EQ(nullptr, GetShellThumbnail(c.path));
+        CGdipImgHelper picture;
+        EXPECT_FALSE(LoadFileIconImage(c.path, &picture));
+    }
+    SetEnvironmentVariableW(L"PALMORA_ICON_FOLDER", nullptr);
+}
+
+// Systems before Windows Vista refuse the image-resource load: there a program is read
+// as a data file, and its icons are still checked. Any other failure stays one.
+int g_loads = 0;
+HMODULE WINAPI LoadWithoutImageResources(LPCWSTR path, HANDLE file, DWORD flags) {
+    ++g_loads;
+    if (flags & LOAD_LIBRARY_AS_IMAGE_RESOURCE) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return LoadLibraryExW(path, file, flags);
+}
+HMODULE WINAPI LoadNothing(LPCWSTR, HANDLE, DWORD) {
+    ++g_loads;
+    SetLastError(ERROR_BAD_EXE_FORMAT);
+    return nullptr;
+}
+
+TEST_F(CraftedIcons, ASystemWithoutImageResourceLoadsReadsProgramsAsDataFiles) {
+    const PictureBytes png = BlackPng(48, 48), widePng = BlackPng(kTooWide, 1);
+    for (const bool within : {true, false}) {
+        SCOPED_TRACE(within ? "within the bounds" : "too wide");
+        HMODULE module = LoadIconModule(Holding(program, within ? png : widePng, within ? 48 : 256),
+                                        LoadWithoutImageResources);
+        ASSERT_NE(nullptr, module);
+        EXPECT_EQ(within, AreModuleIconsWithinBounds(module));
+        FreeLibrary(module);
+    }
+    g_loads = 0;
+    EXPECT_EQ(nullptr, LoadIconModule(Holding(program, png, 48), LoadNothing));
+    EXPECT_EQ(1, g_loads) << "loaded again after a failure other than the refused flag";
 }
 
 TEST_F(ShellIcons, ProgramPathOfOwnWindow) {

@@ -168,6 +168,23 @@ TEST_F(CopyManagerTest, AutomaticModeInstallsCountsDownAndStartsTheFurtherUpdate
     EXPECT_EQ(0u, dlg->flags[L"AUWAITCOPYER"]);
 }
 
+// A program whose current folder the update folder is (a command prompt opened there)
+// holds it without letting it be deleted: the update still installs, the files it used
+// go, and the folder stays, for the download manager to remove afterwards.
+TEST_F(CopyManagerTest, AFolderAnotherProgramWorksInIsTakenAndLeft) {
+    // The handle the system holds on a program's current folder.
+    HANDLE current = CreateFileW(folder / L"Temp", FILE_TRAVERSE | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, current);
+    Open("QvAUCpyMng.exe /automode:1 " + Source());
+    ASSERT_TRUE(RunUntil([&] { return dlg->GetState() == kStateDone || dlg->GetState() == kStateError; }));
+    ASSERT_EQ(kStateDone, dlg->GetState()) << Upper();
+    EXPECT_EQ(1, dlg->installs);
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(folder / L"Temp\\AUPatchInfo.xml"));
+    EXPECT_TRUE(SourceExists());
+    CloseHandle(current);
+}
+
 TEST_F(CopyManagerTest, ARestartKeepsTheDownloadManagerWaiting) {
     Open("QvAUCpyMng.exe /automode:0 " + Source());
     dlg->patchResult = 2;

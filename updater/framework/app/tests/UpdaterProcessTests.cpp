@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "ChildProcess.h"
 #include "ProbeAnswerer.h"
 #include "TempFolder.h"
@@ -110,6 +112,42 @@ TEST(UpdaterInstance, OnlyAnEarlierProcessOfTheSessionRunningTheProgramFileIsAhe
     EXPECT_EQ(0u, FindInstanceAhead(program, earlier, session)) << "a later start or a namesake counted";
     EXPECT_EQ(0u, FindInstanceAhead(program, later, session + 1)) << "a process of another session counted";
     EXPECT_EQ(0u, FindInstanceAhead(folder / L"Other.exe", later, session));
+}
+
+// A start that is later than every process started so far.
+ProcessStart StartingNow() {
+    FILETIME now = {};
+    GetSystemTimeAsFileTime(&now);
+    return {GetCurrentProcessId(), ((static_cast<ULONGLONG>(now.dwHighDateTime) << 32) | now.dwLowDateTime) + 1};
+}
+
+// An earlier instance that ends while a later one looks (after the listing of the
+// processes, before the reading of its start) can no longer run the update: it is not
+// ahead, whether its id still names the ended process (someone holds a handle to it)
+// or names nothing any more.
+TEST(UpdaterInstance, AnEarlierProcessThatHasEndedIsNotAhead) {
+    CTempFolder folder;
+    const CString program = folder / L"Updater.exe";
+    ASSERT_TRUE(CopyFileW(OwnProgram(), program, FALSE));
+    CChildProcess running, ended;
+    ASSERT_TRUE(running.StartProgram(program, L"", CREATE_SUSPENDED));
+    ASSERT_TRUE(ended.StartProgram(program, L"", CREATE_SUSPENDED));
+    auto gone = std::make_unique<CChildProcess>();
+    ASSERT_TRUE(gone->StartProgram(program, L"", CREATE_SUSPENDED));
+    const DWORD goneId = gone->Id();
+    // Taken before any of them ends: an id given again later belongs to a later start.
+    const ProcessStart later = StartingNow();
+
+    HANDLE ending = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, ended.Id());
+    ASSERT_NE(nullptr, ending);
+    ASSERT_TRUE(TerminateProcess(ending, 0));
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(ending, 5000));
+    CloseHandle(ending);  // the child's own handle still holds the ended process
+    gone.reset();          // ended and let go of
+
+    EXPECT_TRUE(IsProcessAhead(running.Id(), later));
+    EXPECT_FALSE(IsProcessAhead(ended.Id(), later)) << "an ended process counted";
+    EXPECT_FALSE(IsProcessAhead(goneId, later)) << "an id of no process counted";
 }
 
 }  // namespace
