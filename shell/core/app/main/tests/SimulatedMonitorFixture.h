@@ -133,7 +133,12 @@ protected:
                 const Cut cut = evidence.TouchRoadCutOf(program, tapped);
                 if (cut.Empty()) return true;
                 const Excuse excuse = evidence.ExcuseOf({tap}, cut, evidence.LiftMs());
-                if (excuse.cause) return true;
+                if (excuse.cause) {
+                    // The program tapped as often as it cut the tap: told and counted as
+                    // a tap played again.
+                    CountTouchRetry(excuse.cause, what + " (answered, but " + cut.text + ")", excuse.reason);
+                    return true;
+                }
                 ADD_FAILURE() << "the " << what << " was answered, but " << excuse.reason << ": the program cut it"
                               << TouchDetails(tap, program, tapped);
                 return false;
@@ -283,11 +288,18 @@ protected:
         evidence.ReadTraceOf(program);
         ASSERT_TRUE(program.WaitForLine("menu state 1001", kProgramStepMs)) << Trace(program);
     }
-    // Closes it as the manager does and waits for its end.
+    // Closes it as the manager does and waits for its end, which its quit road ends
+    // with exit code 0: any other code (a crash's among them, on the way out of a
+    // touch or a question) is a fault.
     void QuitTapdeck(CTapdeckProcess& program, HWND window) {
         SendMessageW(window, TapdeckIpcMessage(), AGENT_TD_CLOSE_TD, reinterpret_cast<LPARAM>(manager.m_hWnd));
-        EXPECT_NE(program.WaitForExit(kProgramStepMs), -1) << Trace(program);
+        const int code = program.WaitForExit(kProgramStepMs);
+        EXPECT_EQ(code, kQuitExitCode) << (code == -1 ? std::string("the program did not end")
+                                                       : "the program ended with exit code " +
+                                                             CTapdeckProcess::ExitCodeText(static_cast<DWORD>(code)))
+                                       << "\n" << Trace(program);
     }
+    static constexpr int kQuitExitCode = 0;
 
     CSimulatedTouchMonitor monitor;
     // Reads the controller beside the program; ends before the monitor is unplugged.
