@@ -14,6 +14,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 class CReportArrivals {
@@ -60,6 +61,13 @@ public:
             if (arrival.at >= from) found.push_back(arrival);
         return found;
     }
+    // Keeps a report that arrived at a performance-counter time (the reader keeps each
+    // it read; a test of the evidence keeps the arrivals it plays).
+    void Record(LONGLONG at, std::vector<uint8_t> bytes) {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (m_arrivals.size() == kMostKept) m_arrivals.erase(m_arrivals.begin());
+        m_arrivals.push_back({at, std::move(bytes)});
+    }
 
 private:
     // The newest this many reports are kept (a test judges a touch soon after it).
@@ -85,9 +93,7 @@ private:
             }
             LARGE_INTEGER now;
             QueryPerformanceCounter(&now);
-            std::lock_guard<std::mutex> lock(m_lock);
-            if (m_arrivals.size() == kMostKept) m_arrivals.erase(m_arrivals.begin());
-            m_arrivals.push_back({now.QuadPart, std::vector<uint8_t>(buffer.begin(), buffer.begin() + length)});
+            Record(now.QuadPart, std::vector<uint8_t>(buffer.begin(), buffer.begin() + length));
         }
         CloseHandle(read);
     }

@@ -11,6 +11,7 @@
 #include "ProcessWindows.h"
 #include "SimTouchMonitor.h"
 #include "TapdeckProcess.h"
+#include "TouchEvidenceSources.h"
 
 // The program's trace so far, for failure messages.
 inline std::string Trace(CTapdeckProcess& program) {
@@ -48,7 +49,7 @@ constexpr TouchMonitorKind kDesignSizeMonitor = {
     0.5, 0.0, -64.0, 0.0, -0.28125, 1116.0, true};
 
 // The simulated touch monitor the program runs on, plugged for the life of the object.
-class CSimulatedTouchMonitor {
+class CSimulatedTouchMonitor : public ITouchControllerRecord {
 public:
     // Where the default monitor lies on the virtual screen.
     static constexpr RECT kMonitor = kModel102Monitor.rect;
@@ -94,6 +95,15 @@ public:
     bool Tap(POINT raw, int count = 12) { return Touch(std::vector<POINT>(static_cast<size_t>(count), raw)); }
     // The touch controller, for samples timed by the caller.
     devicesim::SimDevice& Controller() { return m_monitor->Controller(); }
+    // Its record of what it played.
+    uint32_t InputQueued() override { return Controller().InputQueued(); }
+    std::vector<uint32_t> InputLateness(uint32_t first, uint32_t end) override {
+        return Controller().InputLateness(first, end);
+    }
+    std::vector<std::vector<uint8_t>> InputReports(uint32_t first, uint32_t end) override {
+        return Controller().InputReports(first, end);
+    }
+    bool ReleasesInBursts() override { return m_kind.model == 108 || m_kind.model == 109; }
     // The raw controller point of a monitor pixel, through the inverse of the kind's
     // calibration.
     POINT RawOf(int x, int y) const { return RawOf(m_kind, x, y); }

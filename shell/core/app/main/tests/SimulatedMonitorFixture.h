@@ -13,6 +13,7 @@
 #include "MainThreadWatch.h"
 #include "ReportArrivals.h"
 #include "RerunVerdict.h"
+#include "SchedulingProbe.h"
 #include "SimulatedMonitor.h"
 #include "TouchEvidence.h"
 #include "profile/XmlProfile.h"
@@ -34,6 +35,7 @@ protected:
         ASSERT_TRUE(monitor.Plug(&error)) << error;
         ASSERT_TRUE(road.Open(monitor.Controller().Path(), monitor.Controller().Identity().inputLength + 1))
             << "the test's own reader of the controller did not open";
+        probe.Start();
     }
     void Tap(int x, int y) { ASSERT_TRUE(monitor.Tap({x, y})); }
     POINT RawOf(int x, int y) const { return monitor.RawOf(x, y); }
@@ -44,9 +46,9 @@ protected:
             raw.push_back(RawOf(from.x + (to.x - from.x) * i / (samples - 1), from.y + (to.y - from.y) * i / (samples - 1)));
         return raw;
     }
-    void Swipe(POINT from, POINT to, int samples = 16) { ASSERT_TRUE(monitor.Touch(Stroke(from, to, samples))); }
 
     using Samples = CTouchEvidence::Samples;
+    using Cut = CTouchEvidence::Cut;
     using Excuse = CTouchEvidence::Excuse;
 
     // Every sample played and every touch the program began since the trace's line
@@ -68,7 +70,8 @@ protected:
         return false;
     }
     // A touch the program's touch road cut while the machine starved it (excuse.cause
-    // "load"), that the test cannot play again itself (what the cut touch did cannot be
+    // "load", which ExcuseOf gives only while the program still runs and answers),
+    // that the test cannot play again itself (what the cut touch did cannot be
     // undone by a touch): the test fails here, fatally, and its caller ends it. Once it
     // has ended, tools/wine-test.sh runs it again (printed and counted) when this was
     // its only failure; with any other, before or after, it fails (CRerunVerdict).
@@ -87,6 +90,20 @@ protected:
     }
     static void CountHarnessRetry(const std::string& what, const std::string& reason) {
         CountTouchRetry("harness", what, reason);
+    }
+    // The same for a touch played again because the float button had folded away
+    // before it came ("load"), once the program is still there to take it: a program
+    // that ended or hangs fails the test here, with why, and the answer is false.
+    static bool CountFoldRetry(CTapdeckProcess& program, const std::string& what, const std::string& folded) {
+        const std::string gone = program.WhyNotAnswering();
+        if (!gone.empty()) {
+            ADD_FAILURE() << "the " << what << " would be played again (" << folded
+                          << "), but the program can be given no touch again: " << gone << "\n"
+                          << Trace(program);
+            return false;
+        }
+        CountTouchRetry("load", what, folded);
+        return true;
     }
     // How often this test program played a touch again.
     static int& HarnessRetries() {
@@ -113,10 +130,15 @@ protected:
                 // Answered; yet a tap the program cut in two is tapped twice, which the
                 // answer may hide: it is judged as a lost one is, once it has ended.
                 WaitTouchHandled(program, tapped);
-                const std::string cut = evidence.TouchRoadCutOf(program, tapped);
-                if (cut.empty()) return true;
+                const Cut cut = evidence.TouchRoadCutOf(program, tapped);
+                if (cut.Empty()) return true;
                 const Excuse excuse = evidence.ExcuseOf({tap}, cut, evidence.LiftMs());
-                if (excuse.cause) return true;
+                if (excuse.cause) {
+                    // The program tapped as often as it cut the tap: told and counted as
+                    // a tap played again.
+                    CountTouchRetry(excuse.cause, what + " (answered, but " + cut.text + ")", excuse.reason);
+                    return true;
+                }
                 ADD_FAILURE() << "the " << what << " was answered, but " << excuse.reason << ": the program cut it"
                               << TouchDetails(tap, program, tapped);
                 return false;
@@ -198,7 +220,7 @@ protected:
                               << TraceSince(program, mark);
                 return false;
             }
-            CountTouchRetry("load", what, folded);
+            if (!CountFoldRetry(program, what, folded)) return false;
         }
     }
 
@@ -266,18 +288,27 @@ protected:
         evidence.ReadTraceOf(program);
         ASSERT_TRUE(program.WaitForLine("menu state 1001", kProgramStepMs)) << Trace(program);
     }
-    // Closes it as the manager does and waits for its end.
+    // Closes it as the manager does and waits for its end, which its quit road ends
+    // with exit code 0: any other code (a crash's among them, on the way out of a
+    // touch or a question) is a fault.
     void QuitTapdeck(CTapdeckProcess& program, HWND window) {
         SendMessageW(window, TapdeckIpcMessage(), AGENT_TD_CLOSE_TD, reinterpret_cast<LPARAM>(manager.m_hWnd));
-        EXPECT_NE(program.WaitForExit(kProgramStepMs), -1) << Trace(program);
+        const int code = program.WaitForExit(kProgramStepMs);
+        EXPECT_EQ(code, kQuitExitCode) << (code == -1 ? std::string("the program did not end")
+                                                       : "the program ended with exit code " +
+                                                             CTapdeckProcess::ExitCodeText(static_cast<DWORD>(code)))
+                                       << "\n" << Trace(program);
     }
+    static constexpr int kQuitExitCode = 0;
 
     CSimulatedTouchMonitor monitor;
     // Reads the controller beside the program; ends before the monitor is unplugged.
     CReportArrivals road;
     // Watches the program's main thread from its start-up report on.
     CMainThreadWatch mainThread;
+    // Witnesses how the machine schedules threads of the main thread's priority.
+    CSchedulingProbe probe;
     // What the touches' road did, for touches the program did not answer as it should.
-    CTouchEvidence evidence{monitor, road, mainThread};
+    CTouchEvidence evidence{monitor, road, mainThread.HoldUps(), probe.HoldUps()};
     CManagerWindow manager;
 };

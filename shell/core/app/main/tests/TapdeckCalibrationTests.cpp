@@ -151,9 +151,12 @@ protected:
             // left), by its own clock. In raw mode the program traces no touches that
             // would tell a cut from a fault: only the harness's lateness or the
             // machine's starvation of the touch road (its poll among it), as long as
-            // that pause, excuses the round.
+            // that pause, excuses the round; never the program's main thread held up,
+            // which takes every sample's notification in its turn, later, and the
+            // page's pause starts again with each.
             const Excuse excuse = evidence.ExcuseOf(
-                touches, "the page started again at target " + std::to_string(restartedAt), kFingerLeftMs, true);
+                touches, CTouchEvidence::Restarted("the page started again at target " + std::to_string(restartedAt)),
+                kFingerLeftMs);
             if (!excuse.cause || round >= kMostTouchRetries) {
                 ADD_FAILURE() << "a calibration round broke "
                               << (excuse.cause ? "every time (" + excuse.reason + ")"

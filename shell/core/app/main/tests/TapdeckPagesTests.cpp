@@ -200,8 +200,8 @@ TEST_F(TapdeckTouchInterface, FloatButtonMainMenuAndTheTaskBars) {
         // that the harness lost) ran the test again; anything else is the program's.
         WaitTouchHandled(program, dragMark);
         const std::string what = "the drag of a task from the TV's row to the monitor's";
-        std::string cut = evidence.TouchRoadCutOf(program, dragMark);
-        if (cut.empty()) cut = evidence.StartLostOf(program, dragMark, stroke[0], stroke[1]);
+        Cut cut = evidence.TouchRoadCutOf(program, dragMark);
+        if (cut.Empty()) cut = evidence.StartLostOf(program, dragMark, stroke);
         const Excuse excuse = evidence.ExcuseOf({drag}, cut, evidence.LiftMs());
         const std::string details = TouchDetails(drag, program, dragMark);
         if (excuse.cause) {
@@ -210,6 +210,7 @@ TEST_F(TapdeckTouchInterface, FloatButtonMainMenuAndTheTaskBars) {
         }
         EXPECT_TRUE(dragging) << "no dragged entry in " << what << " (" << excuse.reason << ")" << details;
         EXPECT_TRUE(moved) << "the dragged task went to the touch monitor (" << excuse.reason << ")";
+        if (excuse.programGone) return;
     }
     Shot(L"1005_dropped", bar);
     tasks.reset();  // the monitor dark again

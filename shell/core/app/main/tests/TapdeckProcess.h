@@ -4,10 +4,13 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "TouchEvidenceSources.h"
 
 // How long a test waits for a step of the program (a trace line, a library call, an
 // answer, its end once asked) before it gives up: far beyond the step's own time. Steps
@@ -15,7 +18,7 @@
 // never waits this long.
 inline constexpr DWORD kProgramStepMs = 30000;
 
-class CTapdeckProcess {
+class CTapdeckProcess : public ITracedProgram {
 public:
     CTapdeckProcess() = default;
     ~CTapdeckProcess() {
@@ -78,6 +81,25 @@ public:
     }
     bool HasEnded() const { return WaitForSingleObject(m_process.hProcess, 0) == WAIT_OBJECT_0; }
     DWORD ProcessId() const { return m_process.dwProcessId; }
+    // An exit code as a test's message gives it: an exception's also in hex.
+    static std::string ExitCodeText(DWORD code) {
+        char hex[16];
+        std::snprintf(hex, sizeof(hex), "0x%08lX", static_cast<unsigned long>(code));
+        return std::to_string(code) + (code >= 0x80000000u ? std::string(" (") + hex + ", an exception)" : "");
+    }
+    // Why nothing more can be asked of the program now: it ended (its exit code), or
+    // its main window did not answer a message within kAnswersNowMs; empty while it
+    // runs and answers.
+    std::string WhyNotAnswering() override {
+        if (HasEnded()) return EndedText();
+        const HWND window = MainWindow();
+        DWORD_PTR result = 0;
+        if (window && SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_BLOCK, kAnswersNowMs, &result)) return "";
+        if (HasEnded()) return EndedText();
+        return window ? "its main thread did not answer a message within " + std::to_string(kAnswersNowMs / 1000) +
+                            " s: it hangs"
+                      : "it runs without its main window";
+    }
 
     // The program's main window, titled "Tapdeck"; null when it has none (yet).
     HWND MainWindow() const {
@@ -105,7 +127,11 @@ public:
         return false;
     }
     // Waits until a trace line from index mark on contains text; false when the time ran out.
-    bool WaitForLineAfter(size_t mark, const std::string& text, DWORD timeoutMs, DWORD pollMs = 20) {
+    bool WaitForLineAfter(size_t mark, const std::string& text, DWORD timeoutMs) override {
+        return WaitForLineAfter(mark, text, timeoutMs, 20);
+    }
+    // The same, looking every pollMs.
+    bool WaitForLineAfter(size_t mark, const std::string& text, DWORD timeoutMs, DWORD pollMs) {
         for (const DWORD start = GetTickCount();; Sleep(pollMs)) {
             {
                 std::lock_guard<std::mutex> lock(m_lock);
@@ -116,7 +142,7 @@ public:
             if (GetTickCount() - start >= timeoutMs) return false;
         }
     }
-    std::vector<std::string> Lines() {
+    std::vector<std::string> Lines() override {
         std::lock_guard<std::mutex> lock(m_lock);
         return m_lines;
     }
@@ -139,6 +165,16 @@ public:
     }
 
 private:
+    // A running program answers a message at once; one held up by a loaded machine
+    // answers within a fraction of this.
+    static constexpr UINT kAnswersNowMs = 5000;
+
+    std::string EndedText() const {
+        DWORD code = 0;
+        GetExitCodeProcess(m_process.hProcess, &code);
+        return "it ended, exit code " + ExitCodeText(code);
+    }
+
     // A pipe whose read end is read overlapped, so that the reader can stop while some
     // other process still holds the write end; the write end is inherited by the program.
     static bool CreateTracePipe(HANDLE& readEnd, HANDLE& writeEnd) {

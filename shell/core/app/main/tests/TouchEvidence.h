@@ -2,33 +2,35 @@
 // and whether that excuses playing it again: the simulated controller's own pace
 // (the harness lost the touch), and the pace of the road to the program while the
 // touch played (the machine held the program's touch road up). Anything else is the
-// program's doing.
+// program's doing, and so is everything a program that ended or hangs lost.
 #pragma once
 
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "MainThreadWatch.h"
+#include "HoldUpLog.h"
 #include "ReportArrivals.h"
-#include "SimulatedMonitor.h"
-#include "TapdeckProcess.h"
+#include "TouchEvidenceSources.h"
 
 class CTouchEvidence {
 public:
     // A controller's report period.
     static constexpr uint32_t kReportMs = 8;
 
-    // monitor: the plugged monitor whose controller plays the touches; road: the test's
-    // own reader of that controller; mainThread: the watch on the program's main thread.
-    CTouchEvidence(CSimulatedTouchMonitor& monitor, CReportArrivals& road, CMainThreadWatch& mainThread)
-        : m_monitor(monitor), m_road(road), m_mainThread(mainThread) {}
+    // controller: the simulated controller that plays the touches; road: the test's own
+    // reader of it; mainThread: the hold-ups of the program's main thread
+    // (CMainThreadWatch); probe: those of a thread of the test's own of the main
+    // thread's priority (CSchedulingProbe).
+    CTouchEvidence(ITouchControllerRecord& controller, CReportArrivals& road, const CHoldUpLog& mainThread,
+                   const CHoldUpLog& probe)
+        : m_controller(controller), m_road(road), m_mainThread(mainThread), m_probe(probe) {}
     CTouchEvidence(const CTouchEvidence&) = delete;
     CTouchEvidence& operator=(const CTouchEvidence&) = delete;
 
@@ -38,24 +40,35 @@ public:
         uint32_t first, end;
         LONGLONG queued;
     };
-    // The program whose trace tells when its own reader of the controller fell behind
-    // (its device link traces each time reports reached that reader all at once after a
-    // gap); set when it starts.
-    void ReadTraceOf(CTapdeckProcess& program) { m_program = &program; }
+    // The program whose trace tells what it made of the touches and when its own
+    // threads fell behind, and which is asked whether it still answers; set when it
+    // starts.
+    void ReadTraceOf(ITracedProgram& program) { m_program = &program; }
 
     // The samples of the next touch start with the controller's next report.
     Samples NextTouch() {
-        const uint32_t next = Controller().InputQueued();
-        return {next, next, CMainThreadWatch::Now()};
+        const uint32_t next = m_controller.InputQueued();
+        return {next, next, counters::Now()};
     }
     // ... and end with the last report queued so far.
-    void Ended(Samples& touch) { touch.end = Controller().InputQueued(); }
+    void Ended(Samples& touch) { touch.end = m_controller.InputQueued(); }
 
     // The pause between samples the touch library takes for a lifted finger: it polls
     // every 8 ms; three empty polls the filters swallow, then the tracker ends the touch
     // on five more, on twenty times as many for the models whose releases come in bursts.
+    //
+    // A touch cut in two is judged by this pause too, although the filters cut one
+    // sooner: after five empty polls (40 to 48 ms without a sample) two releases have
+    // passed, the start eater turns the next three samples into releases, and the
+    // tracker ends the touch, which the samples after them begin again. The longer pause
+    // is kept on purpose. Judged by the cut's own 48 ms, a split would also be excused on
+    // the proxies' shorter pauses (the harness's at 32 ms instead of 48, the test's own
+    // reader's at 40 instead of 56), which a loaded machine makes far more often than it
+    // holds up the program's own reader. The price is a red run for a touch cut on a
+    // hold-up of 40 to 56 ms; the cut's pause should come only with loaded runs that
+    // show such reds.
     uint32_t LiftMs() const {
-        const int endFactor = m_monitor.Kind().model == 108 || m_monitor.Kind().model == 109 ? 20 : 1;
+        const uint32_t endFactor = m_controller.ReleasesInBursts() ? 20 : 1;
         return (3 + 5 * endFactor) * kReportMs;
     }
     // Touches the program did not answer, judged by the pace the simulated controller
@@ -66,7 +79,7 @@ public:
     // empty when every sample came within that pause: the controller kept its pace.
     std::string HarnessLossOf(const std::vector<Samples>& touches, uint32_t pauseMs) {
         for (const Samples& touch : touches) {
-            const std::vector<uint32_t> late = Controller().InputLateness(touch.first, touch.end);
+            const std::vector<uint32_t> late = m_controller.InputLateness(touch.first, touch.end);
             if (late.size() != touch.end - touch.first) return "the controller did not deliver all its samples";
             // The first sample's delay is no pause within the touch.
             for (size_t i = 1; i < late.size(); ++i)
@@ -76,84 +89,140 @@ public:
         }
         return "";
     }
-    // What the program's trace shows of a touch it was given, since the trace's line
-    // mark: empty when it traced one touch, else that it traced none or cut it into
-    // several (a touch cut into pieces of three samples or fewer leaves no touch at all:
-    // the touch library takes the first three samples of every touch for a landing).
+
+    // What the program made of a touch it was given, as its trace shows.
+    struct Cut {
+        enum Kind {
+            kNone,         // the one touch it was given, from where it began
+            kNoTouch,      // no touch at all: the touch lost whole
+            kSplit,        // several touches
+            kStartLost,    // one touch of a stroke, begun far along it
+            kTakenForTap,  // one touch of a stroke, ended where it landed
+            kRestarted,    // a page's round of touches begun again on its own pause
+        };
+        Kind kind = kNone;
+        std::string text;  // what the trace shows, for messages
+        // kStartLost, kTakenForTap: how long the samples that the program cannot have
+        // got, from the touch's first on, took to play.
+        double lostMs = 0;
+        bool Empty() const { return kind == kNone; }
+    };
+    // Whether the program traced one touch for a touch it was given, since the trace's
+    // line mark, or none, or several (a touch cut into pieces of three samples or fewer
+    // leaves no touch at all: the touch library takes the first three samples of every
+    // touch for a landing).
     static constexpr const char* kCutInto = "the program cut it into ";
-    static std::string TouchRoadCutOf(CTapdeckProcess& program, size_t mark) {
+    static Cut TouchRoadCutOf(ITracedProgram& program, size_t mark) {
         int starts = 0;
-        for (const std::string& line : program.LinesFrom(mark)) starts += line.find("touch start") != std::string::npos;
-        if (starts == 1) return "";
-        return starts == 0 ? std::string("the program traced no touch for it")
-                           : kCutInto + std::to_string(starts) + " touches";
+        for (const std::string& line : LinesFrom(program, mark)) starts += line.find("touch start") != std::string::npos;
+        if (starts == 1) return {};
+        if (starts == 0) return {Cut::kNoTouch, "the program traced no touch for it"};
+        return {Cut::kSplit, kCutInto + std::to_string(starts) + " touches"};
     }
-    // What the program's trace shows of a stroke (its first two raw samples given) that
-    // it traced as one touch, since the trace's line mark: empty when that touch began
-    // where the stroke did, else that it began far along it, its start lost (the touch
-    // library takes three samples for a landing; eight steps leave room for its mean).
-    static std::string StartLostOf(CTapdeckProcess& program, size_t mark, POINT first, POINT second) {
+    // Whether the one touch the program traced for a stroke (its raw samples, 8 ms
+    // apart), since the trace's line mark, began far along it, its start lost (the
+    // touch library takes three samples for a landing; eight steps leave room for their
+    // mean). A main thread held up takes, for each sample's notification, the newest
+    // sample: the touch began at the step the stroke had reached when the thread ran
+    // again, and the samples before it are what it lost.
+    static Cut StartLostOf(ITracedProgram& program, size_t mark, const std::vector<POINT>& stroke) {
+        if (stroke.size() < 2) return {};
+        const LONG step = std::max(std::abs(stroke[1].x - stroke[0].x), std::abs(stroke[1].y - stroke[0].y));
         int x = 0, y = 0;
-        for (const std::string& line : program.LinesFrom(mark)) {
+        for (const std::string& line : LinesFrom(program, mark)) {
             const size_t at = line.find("touch start at raw ");
-            if (at != std::string::npos && std::sscanf(line.c_str() + at, "touch start at raw %d,%d", &x, &y) == 2) {
-                const LONG step = std::max(std::abs(second.x - first.x), std::abs(second.y - first.y));
-                if (std::max(std::abs(x - first.x), std::abs(y - first.y)) <= 8 * step) return "";
-                return "the program began its one touch only at raw " + std::to_string(x) + "," + std::to_string(y) +
-                       ", far along the stroke";
-            }
+            if (at == std::string::npos || std::sscanf(line.c_str() + at, "touch start at raw %d,%d", &x, &y) != 2)
+                continue;
+            const LONG along = std::max(std::abs(x - stroke[0].x), std::abs(y - stroke[0].y));
+            if (step == 0 || along <= 8 * step) return {};
+            const LONG steps = along / step;
+            return {Cut::kStartLost,
+                    "the program began its one touch only at raw " + std::to_string(x) + "," + std::to_string(y) + ", " +
+                        std::to_string(steps) + " steps along the stroke",
+                    static_cast<double>(steps * kReportMs)};
         }
-        return "";
+        return {};
     }
+    // A stroke (its raw samples, 8 ms apart, along a line) that the program took for a
+    // tap, its one touch ended where it landed. The touch library takes a touch for a
+    // tap when what it saw stayed within a box of kTapReachX raw units either side and
+    // kTapReachY above and below: a main thread held up made it so only when it saw
+    // none of the stroke's samples but its last ones within that reach.
+    static Cut TakenForTap(const std::vector<POINT>& stroke) {
+        Cut cut = {Cut::kTakenForTap, "the program ended its one touch where it landed"};
+        if (stroke.size() < 2) return cut;
+        const double steps = static_cast<double>(stroke.size() - 1);
+        const double dx = std::abs(stroke.back().x - stroke.front().x) / steps;
+        const double dy = std::abs(stroke.back().y - stroke.front().y) / steps;
+        const double within = std::min(dx > 0 ? kTapReachX / dx : steps, dy > 0 ? kTapReachY / dy : steps);
+        cut.lostMs = std::max(0.0, steps - static_cast<double>(static_cast<long>(within))) * kReportMs;
+        return cut;
+    }
+    // A page's round of touches that it began again on its own pause (text says where).
+    static Cut Restarted(const std::string& text) { return {Cut::kRestarted, text}; }
+
     // Why a touch or a round of touches did not get its answer, and whether that
     // excuses playing it again. The harness lost it ("harness": the controller's own
-    // lateness); or the program cut or lost it (cut, what its trace shows) while this
-    // machine starved its touch road, as it would on a user's overloaded computer
-    // ("load": StarvationOf). Otherwise the program lost it: no cause.
+    // lateness); or the program cut or lost it (cut) while this machine starved its
+    // touch road, as it would on a user's overloaded computer ("load": StarvationOf).
+    // Otherwise the program lost it: no cause. Nothing excuses a touch to a program
+    // that ended or no longer answers: it lost the touch by its own end (a crash, a
+    // deadlock), which a touch or a test played again would hide.
     struct Excuse {
         const char* cause = nullptr;
         std::string reason;
+        bool programGone = false;  // it ended or does not answer: nothing more to ask of it
     };
-    // timed: the pause is a time the program measures (a page's own), which a poll held
-    // up makes too; a lift is told by empty polls, which a poll held up does not make.
-    Excuse ExcuseOf(const std::vector<Samples>& touches, const std::string& cut, uint32_t pauseMs,
-                    bool timed = false) {
+    // pauseMs: the pause without samples that cost the touch (a lift's, or a page's own).
+    Excuse ExcuseOf(const std::vector<Samples>& touches, const Cut& cut, uint32_t pauseMs) {
+        const std::string gone = m_program ? m_program->WhyNotAnswering() : "";
+        if (!gone.empty())
+            return {nullptr, (cut.Empty() ? "" : cut.text + ", and ") + "the program can be given no touch again: " + gone,
+                    true};
         const std::string loss = HarnessLossOf(touches, pauseMs);
         if (!loss.empty()) return {"harness", loss};
         const std::string kept = "the controller kept its pace";
-        if (cut.empty()) return {nullptr, kept + " and the program traced the one touch it was given"};
-        const bool split = cut.rfind(kCutInto, 0) == 0;
-        const std::string starved = StarvationOf(touches, pauseMs, timed, split);
+        if (cut.Empty()) return {nullptr, kept + " and the program traced the one touch it was given"};
+        const std::string starved = StarvationOf(touches, cut, pauseMs);
         if (!starved.empty())
-            return {"load", cut + " while " + kept + " and the machine starved its touch road: " + starved + " (" +
-                                RoadText(touches) + ")"};
-        return {nullptr, cut + " although " + kept + " and the machine did not hold its touch road up for a pause of " +
-                             std::to_string(pauseMs) + " ms (" + RoadText(touches) + ")"};
+            return {"load", cut.text + " while " + kept + " and the machine starved its touch road: " + starved + " (" +
+                                RoadText(touches, cut) + ")"};
+        return {nullptr, cut.text + " although " + kept + " and the machine did not hold its touch road up for a pause of " +
+                             std::to_string(pauseMs) + " ms (" + RoadText(touches, cut) + ")"};
     }
     // How late each sample of a touch came, for failure messages.
     std::string LatenessText(const Samples& touch) {
         std::string text;
-        for (const uint32_t late : Controller().InputLateness(touch.first, touch.end))
-            text += " " + std::to_string(late);
+        for (const uint32_t late : m_controller.InputLateness(touch.first, touch.end)) text += " " + std::to_string(late);
         return text;
     }
 
+    // How far a touch may wander and still be a tap, in raw units across and up and down.
+    static constexpr double kTapReachX = 40, kTapReachY = 60;
+
 private:
-    devicesim::SimDevice& Controller() { return m_monitor.Controller(); }
+    static std::vector<std::string> LinesFrom(ITracedProgram& program, size_t mark) {
+        std::vector<std::string> lines = program.Lines();
+        lines.erase(lines.begin(), lines.begin() + static_cast<long>(std::min(mark, lines.size())));
+        return lines;
+    }
 
     // How long a sample must be held back to make a pause of pauseMs in what the program
     // polls: it comes a period after the one before, and the polls' phase adds up to
     // one more.
     static uint32_t HeldBackMs(uint32_t pauseMs) { return pauseMs - 2 * kReportMs; }
 
-    // When the controller had handed over a touch's last sample, at the latest: each
-    // sample comes a period after the one before, plus its lateness (which the
-    // controller keeps in whole milliseconds, rounded down).
-    LONGLONG HandedOverBy(const Samples& touch) {
+    // When the controller had handed over a touch's last sample (first: its first one),
+    // at the latest: each sample comes a period after the one before, plus its lateness
+    // (which the controller keeps in whole milliseconds, rounded down).
+    LONGLONG HandedOverBy(const Samples& touch, bool first = false) {
         uint32_t ms = 0;
-        for (const uint32_t late : Controller().InputLateness(touch.first, touch.end)) ms += kReportMs + late + 1;
-        return touch.queued + CMainThreadWatch::MsToCounts(ms);
+        for (const uint32_t late : m_controller.InputLateness(touch.first, first ? touch.first + 1 : touch.end))
+            ms += kReportMs + late + 1;
+        return touch.queued + counters::FromMs(std::max(ms, kReportMs));
     }
+    // When a touch's first sample was due.
+    static LONGLONG FirstDue(const Samples& touch) { return touch.queued + counters::FromMs(kReportMs); }
     // The longest time the program's main thread was held up from a moment between the
     // touches' first sample and their last on, in ms, and when it began, in ms after the
     // touch was queued.
@@ -163,10 +232,9 @@ private:
     HoldUpInTouch LongestHoldUp(const std::vector<Samples>& touches) {
         HoldUpInTouch longest;
         for (const Samples& touch : touches) {
-            const LONGLONG firstDue = touch.queued + CMainThreadWatch::MsToCounts(kReportMs);
-            const CMainThreadWatch::HoldUp h = m_mainThread.LongestFrom(firstDue, HandedOverBy(touch));
-            const double ms = CMainThreadWatch::CountsToMs(h.to - h.from);
-            if (h.Found() && ms > longest.ms) longest = {ms, CMainThreadWatch::CountsToMs(h.from - touch.queued)};
+            const CHoldUpLog::HoldUp h = m_mainThread.LongestFrom(FirstDue(touch), HandedOverBy(touch));
+            const double ms = counters::ToMs(h.to - h.from);
+            if (h.Found() && ms > longest.ms) longest = {ms, counters::ToMs(h.from - touch.queued)};
         }
         return longest;
     }
@@ -178,14 +246,14 @@ private:
         size_t reached = 0, samples = 0;
     };
     RoadPause LongestRoadPause(const Samples& touch) {
-        const std::vector<devicesim::Bytes> samples = Controller().InputReports(touch.first, touch.end);
+        const std::vector<std::vector<uint8_t>> samples = m_controller.InputReports(touch.first, touch.end);
         RoadPause pause;
         pause.samples = samples.size();
         LONGLONG previous = 0;
         for (const CReportArrivals::Arrival& arrival : m_road.Since(touch.queued)) {
             if (pause.reached == samples.size()) break;
             if (arrival.bytes != samples[pause.reached]) continue;  // not the touch's (an answer)
-            const double ms = CMainThreadWatch::CountsToMs(arrival.at - previous);
+            const double ms = counters::ToMs(arrival.at - previous);
             if (pause.reached > 0 && ms > pause.ms) {
                 pause.ms = ms;
                 pause.before = pause.reached;
@@ -199,18 +267,18 @@ private:
     // program's touch road for as long as makes a pause of pauseMs: the test's own reader
     // of the controller got no sample for that long less a period (the polls' phase); or
     // the program's own reader got none for that long, and then several at once (they
-    // had waited for it: its device link traces that); for a timed pause, the program's
-    // poll took no sample for that long (its thread woke late, traced too). Only a
-    // touch lost whole or in part, not one cut into touches (split), is excused by what
-    // holds up the road after the reader: the program's poll coming so late that its
-    // device link took it for a late poll, which reads on past the reports that queued
-    // meanwhile and tells the client none of them (not for a page's timed pause); or
-    // the program's main thread, where the touch library takes the current sample for
-    // each notification, held up HeldBackMs(pauseMs) from a moment while the controller
-    // handed the samples over on. The notifications wait for it in their order, the
-    // lift's with them, so it may lose where the finger went but never ends a touch.
-    // Empty without evidence.
-    std::string StarvationOf(const std::vector<Samples>& touches, uint32_t pauseMs, bool timed, bool split) {
+    // had waited for it: its device link traces that); for a page's own pause, the
+    // program's poll took no sample for that long (its thread woke late, traced too).
+    // What holds up the road after the reader loses samples but ends no touch, so it
+    // excuses neither a split nor a page's round begun again: the program's poll coming
+    // so late that its device link took it for a late poll, which reads on past the
+    // reports that queued meanwhile and tells the client none of them (a touch lost
+    // whole or in part); and the program's main thread, where the touch library takes
+    // the newest sample for each notification, held up from the touch's first sample on
+    // for as long as the part of the stroke the program lost (MainThreadHeldUp). Its
+    // notifications wait for it in their order, the lift's among them, so it loses the
+    // samples' places but never a touch whole. Empty without evidence.
+    std::string StarvationOf(const std::vector<Samples>& touches, const Cut& cut, uint32_t pauseMs) {
         for (const Samples& touch : touches) {
             const RoadPause pause = LongestRoadPause(touch);
             if (pause.ms + kReportMs >= pauseMs)
@@ -220,25 +288,32 @@ private:
         }
         std::string reader = ReaderHeldUp(touches, pauseMs);
         if (!reader.empty()) return reader;
+        const bool timed = cut.kind == Cut::kRestarted;
+        const bool lostInPart = cut.kind == Cut::kStartLost || cut.kind == Cut::kTakenForTap;
         const double poll = LongestHoldUpTraced(touches, kPollHeldUp).ms;
         if (timed && poll + kReportMs >= pauseMs)
             return "the program's poll of the controller took no sample for " + Ms(poll) +
                    " ms: its thread woke that late (a pause of " + std::to_string(pauseMs) + " ms needs " +
                    std::to_string(pauseMs - kReportMs) + ")";
         const double latePoll = LongestHoldUpTraced(touches, kPollHeldUp, true).ms;
-        if (!split && !timed && latePoll + kReportMs > kLatePollMs)
+        if ((cut.kind == Cut::kNoTouch || lostInPart) && latePoll + kReportMs > kLatePollMs)
             return "the program's poll of the controller came " + Ms(latePoll) +
                    " ms after it was due, more than " + std::to_string(kLatePollMs) +
                    " ms after the one before: its device link reads past what queued meanwhile on a poll that late";
-        const HoldUpInTouch h = LongestHoldUp(touches);
-        if (!split && h.ms >= HeldBackMs(pauseMs))
-            return "the program's main thread, where its touch library takes each sample, answered a message only " +
-                   Ms(h.ms) + " ms after it was sent, " + Ms(h.intoTouchMs) +
-                   " ms after the touch was queued (a pause of " + std::to_string(pauseMs) + " ms needs " +
-                   std::to_string(HeldBackMs(pauseMs)) + ")";
+        if (lostInPart) {
+            const std::string held = MainThreadHeldUp(touches, cut);
+            if (!held.empty()) return held;
+        }
         // A reader still held up has not traced it yet: it does once it reads again.
-        for (const DWORD start = GetTickCount(); reader.empty() && GetTickCount() - start < kReaderCatchUpMs; Sleep(20))
+        const DWORD start = GetTickCount();
+        for (size_t seen = m_program ? m_program->Lines().size() : 0; reader.empty() && m_program;) {
+            const DWORD waited = GetTickCount() - start;
+            if (waited >= kReaderCatchUpMs ||
+                !m_program->WaitForLineAfter(seen, kReaderHeldUp.text, kReaderCatchUpMs - waited))
+                break;
+            seen = m_program->Lines().size();
             reader = ReaderHeldUp(touches, pauseMs);
+        }
         return reader;
     }
     // The program's own reader's hold-up while the touches played, when it was long
@@ -251,13 +326,97 @@ private:
                " ms after it, both waiting for it by then (a pause of " + std::to_string(pauseMs) + " ms needs " +
                std::to_string(pauseMs - kReportMs) + ")";
     }
+
+    // The program's main thread held up when a touch's first sample came, from that
+    // sample on (the watch notices a hold-up within its asking, and the link's poll
+    // hands the sample on within a period: one that began a period after the sample is
+    // still in time to lose it).
+    struct HoldUpAtFirstSample {
+        CHoldUpLog::HoldUp whole;
+        LONGLONG from = 0;  // the part from the first sample on
+        double ms = 0;
+    };
+    HoldUpAtFirstSample MainThreadAtFirstSample(const Samples& touch) {
+        const LONGLONG due = FirstDue(touch);
+        const CHoldUpLog::HoldUp h =
+            m_mainThread.GoingOnAt(due, HandedOverBy(touch, true) + counters::FromMs(kReportMs));
+        if (!h.Found()) return {};
+        const LONGLONG from = std::max(h.from, due);
+        return {h, from, counters::ToMs(h.to - from)};
+    }
+    // The program's main thread held up from a touch's first sample on for as long as
+    // the part of the stroke the program lost (cut.lostMs), when a witness the program
+    // cannot make says the machine held it up: the program traced none of its own work
+    // (a message or touch handled slowly) over the hold-up, or a thread of the test's own
+    // of the same priority was held up for most of it too. A handler the machine starved
+    // is traced as slow as well, which the test's thread, starved alike, tells from a
+    // handler busy with its own work, which holds up no other process's thread. Empty
+    // without such a hold-up and witness.
+    std::string MainThreadHeldUp(const std::vector<Samples>& touches, const Cut& cut) {
+        for (const Samples& touch : touches) {
+            const HoldUpAtFirstSample h = MainThreadAtFirstSample(touch);
+            if (!h.whole.Found() || h.ms < cut.lostMs) continue;
+            const std::string heldUp = "the program's main thread, where its touch library takes each sample, was held up " +
+                                       Ms(h.ms) + " ms from the touch's first sample on (losing the first " +
+                                       Ms(cut.lostMs) + " ms of the stroke needs as much)";
+            const OwnWork own = SlowHandlingOver(h.whole);
+            if (own.what.empty()) return heldUp + ", and the program traced none of its own work over that time";
+            const double starved = m_probe.CoveredMs(h.from, h.whole.to);
+            if (2 * starved > h.ms)
+                return heldUp + "; the program traced its own work over that time (" + own.Text() +
+                       "), but the machine held up the test's own thread of that priority for " + Ms(starved) +
+                       " ms of it as well";
+        }
+        return "";
+    }
+    // What the main thread did while held up, for failure messages: empty for a cut
+    // that no main thread's hold-up excuses.
+    std::string MainThreadText(const std::vector<Samples>& touches, const Cut& cut) {
+        if (cut.kind != Cut::kStartLost && cut.kind != Cut::kTakenForTap) return "";
+        const HoldUpAtFirstSample h = MainThreadAtFirstSample(touches.front());
+        if (!h.whole.Found()) return "; the program's main thread was not held up at the touch's first sample";
+        const OwnWork own = SlowHandlingOver(h.whole);
+        return "; the program's main thread was held up " + Ms(h.ms) + " ms from the touch's first sample on (" +
+               Ms(cut.lostMs) + " ms lost), its own work over that time: " + (own.what.empty() ? "none" : own.Text()) +
+               ", the test's own thread of that priority held up " + Ms(m_probe.CoveredMs(h.from, h.whole.to)) +
+               " ms of it";
+    }
+
+    // The program's own work on its main thread that it traced as slow: a message or a
+    // touch it handled (what) that took ms, from counter A to B.
+    struct OwnWork {
+        std::string what;
+        double ms = 0;
+        std::string Text() const { return what + " took " + Ms(ms) + " ms"; }
+    };
+    // The longest such work that overlapped a hold-up; what is empty when there was none.
+    OwnWork SlowHandlingOver(const CHoldUpLog::HoldUp& holdUp) {
+        OwnWork longest;
+        if (!m_program) return longest;
+        static constexpr const char* kSlow = "slow handling: ";
+        for (const std::string& line : m_program->Lines()) {
+            const size_t at = line.find(kSlow);
+            const size_t counters = line.rfind("(counters ");
+            const size_t took = counters == std::string::npos ? counters : line.rfind(" took ", counters);
+            double ms = 0;
+            long long began = 0, ended = 0;
+            if (at == std::string::npos || took == std::string::npos || took < at ||
+                std::sscanf(line.c_str() + took, " took %lf ms", &ms) != 1 ||
+                std::sscanf(line.c_str() + counters, "(counters %lld to %lld)", &began, &ended) != 2)
+                continue;
+            if (began < holdUp.to && ended > holdUp.from && (longest.what.empty() || ms > longest.ms))
+                longest = {line.substr(at + std::strlen(kSlow), took - at - std::strlen(kSlow)), ms};
+        }
+        return longest;
+    }
+
     // A poll of a device more than this after its last one is a late poll to the device link.
     static constexpr uint32_t kLatePollMs = 100;
     // How long a touch that has no other evidence waits for its program's reader to
     // trace a hold-up: only a lost or cut touch waits, never one that passes.
     static constexpr DWORD kReaderCatchUpMs = 5000;
     // What the test measured of the touches' road, for failure messages.
-    std::string RoadText(const std::vector<Samples>& touches) {
+    std::string RoadText(const std::vector<Samples>& touches, const Cut& cut) {
         std::string text;
         for (const Samples& touch : touches) {
             const RoadPause pause = LongestRoadPause(touch);
@@ -270,9 +429,8 @@ private:
         const double longest = LongestHoldUp(touches).ms;
         return text + "; the program's own reader " +
                (reader > 0 ? "held up " + Ms(reader) + " ms" : "never behind the controller") + ", its poll " +
-               (poll > 0 ? "held up " + Ms(poll) + " ms" : "on time") +
-               "; the program's main thread's longest hold-up: " +
-               (longest > 0 ? Ms(longest) + " ms" : "none of " + Ms(CMainThreadWatch::kKeptMs) + " ms or more");
+               (poll > 0 ? "held up " + Ms(poll) + " ms" : "on time") + "; the program's main thread's longest hold-up: " +
+               (longest > 0 ? Ms(longest) + " ms" : "none of 16 ms or more") + MainThreadText(touches, cut);
     }
     // What the program's device link traces when it was held up: its reader got reports
     // all at once after a gap (the first counter is the report before the gap), or its
@@ -331,8 +489,9 @@ private:
         return text;
     }
 
-    CSimulatedTouchMonitor& m_monitor;
+    ITouchControllerRecord& m_controller;
     CReportArrivals& m_road;
-    CMainThreadWatch& m_mainThread;
-    CTapdeckProcess* m_program = nullptr;
+    const CHoldUpLog& m_mainThread;
+    const CHoldUpLog& m_probe;
+    ITracedProgram* m_program = nullptr;
 };

@@ -129,8 +129,9 @@ protected:
         int retries = 0;
         for (int stroke = 0;; ++stroke) {
             const size_t mark = program.LineCount();
+            const std::vector<POINT> swipe = Stroke(Tile(bar, 4), Tile(bar, 0));
             Samples samples = evidence.NextTouch();
-            Swipe(Tile(bar, 4), Tile(bar, 0));
+            EXPECT_TRUE(monitor.Touch(swipe)) << "the stroke was not played";
             evidence.Ended(samples);
             LARGE_INTEGER played = {};
             QueryPerformanceCounter(&played);  // every sample was handed over by then
@@ -154,11 +155,11 @@ protected:
             EXPECT_TRUE(program.WaitForLineAfter(lastEnd, " at rest", kAnimationDrawnMs))
                 << "the row never came to rest\n" << TraceSince(program, mark);
             const bool tapped = program.WaitForLineAfter(mark, "gesture 10 ", 0);
-            std::string cut = evidence.TouchRoadCutOf(program, mark);
-            // One touch taken for a tap lost the stroke's way: its last samples never
-            // reached the program while the touch lasted.
-            if (tapped && cut.empty()) cut = "the program ended its one touch where it landed";
-            if (tapped || !cut.empty()) {
+            Cut cut = evidence.TouchRoadCutOf(program, mark);
+            // One touch taken for a tap lost the stroke's way: the samples that led away
+            // from where it landed never reached the program while the touch lasted.
+            if (tapped && cut.Empty()) cut = CTouchEvidence::TakenForTap(swipe);
+            if (tapped || !cut.Empty()) {
                 const std::string what =
                     tapped ? "a stroke along the row was taken for a tap" : "a stroke along the row";
                 const Excuse excuse = evidence.ExcuseOf({samples}, cut, evidence.LiftMs());
@@ -235,7 +236,7 @@ protected:
                                         << (folded.empty() ? "" : " (every time: " + folded + ")");
                 return shot;
             }
-            CountTouchRetry("load", "screenshot " + named, folded);
+            if (!CountFoldRetry(program, "screenshot " + named, folded)) return shot;
             if (MenuState() == 1000 && !TapForState({width / 2, Design(60)}, 1001)) {
                 ADD_FAILURE() << "the float button did not come back\n" << Trace(program);
                 return shot;
@@ -337,7 +338,7 @@ protected:
                 << Trace(program);
             const std::string folded = FoldedBeforeTheTap(program, mark);
             if (!folded.empty() && attempt < kMostTouchRetries) {
-                CountTouchRetry("load", "tap on the float button", folded);
+                if (!CountFoldRetry(program, "tap on the float button", folded)) return;
                 // The next tap is its own touch once the program has handled this one's
                 // lift (a finger down again before that would land in the same touch).
                 ASSERT_TRUE(WaitTouchHandled(program, mark)) << Trace(program);

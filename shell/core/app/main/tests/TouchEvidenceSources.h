@@ -1,0 +1,46 @@
+// What the touch evidence (CTouchEvidence) reads of the two ends of a touch's road:
+// the simulated controller that played the samples and the program they were played
+// to. The touch tests read the real ones; a test of the evidence's own rules reads a
+// recorded road.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The simulated touch controller's own record of the input reports it played.
+class ITouchControllerRecord {
+public:
+    // The number the next queued input report gets.
+    virtual uint32_t InputQueued() = 0;
+    // How late (ms after it was due) each of the reports first..end-1 was handed over;
+    // reports not handed over yet are left out.
+    virtual std::vector<uint32_t> InputLateness(uint32_t first, uint32_t end) = 0;
+    // The bytes of the same reports, with the same ones left out.
+    virtual std::vector<std::vector<uint8_t>> InputReports(uint32_t first, uint32_t end) = 0;
+    // Whether the controller's model reports releases in bursts, for which the touch
+    // library waits twenty times as long before it ends a touch.
+    virtual bool ReleasesInBursts() = 0;
+
+protected:
+    ~ITouchControllerRecord() = default;
+};
+
+// The program the touches were played to: its trace, and whether it is still there
+// to be given a touch again.
+class ITracedProgram {
+public:
+    // Every trace line so far.
+    virtual std::vector<std::string> Lines() = 0;
+    // Waits until a trace line from index mark on contains text; false when the time
+    // ran out.
+    virtual bool WaitForLineAfter(size_t mark, const std::string& text, DWORD timeoutMs) = 0;
+    // Why no touch can be played to it again: it ended (with its exit code), or its
+    // main thread does not answer now; empty while it runs and answers.
+    virtual std::string WhyNotAnswering() = 0;
+
+protected:
+    ~ITracedProgram() = default;
+};

@@ -1,0 +1,353 @@
+// The rules by which the touch tests excuse a touch the program did not answer as it
+// should (CTouchEvidence), on recorded roads: how late the controller handed each
+// sample over, when each reached the test's own reader, the hold-ups of the program's
+// main thread and of the test's own thread of its priority, what the program traced,
+// and whether it still answers. Each rule at its threshold and just below it.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "MainThreadWatch.h"
+#include "SchedulingProbe.h"
+#include "TapdeckProcess.h"
+#include "TouchEvidence.h"
+
+namespace {
+
+using Cut = CTouchEvidence::Cut;
+using Excuse = CTouchEvidence::Excuse;
+
+// A controller that played one touch: how late it handed each sample over.
+class CRecordedController : public ITouchControllerRecord {
+public:
+    std::vector<uint32_t> lateness;
+
+    uint32_t InputQueued() override { return static_cast<uint32_t>(lateness.size()); }
+    std::vector<uint32_t> InputLateness(uint32_t first, uint32_t end) override {
+        return std::vector<uint32_t>(lateness.begin() + first, lateness.begin() + end);
+    }
+    std::vector<std::vector<uint8_t>> InputReports(uint32_t first, uint32_t end) override {
+        std::vector<std::vector<uint8_t>> reports;
+        for (uint32_t i = first; i < end; ++i) reports.push_back(Report(i));
+        return reports;
+    }
+    bool ReleasesInBursts() override { return false; }
+    // A sample's bytes: each its own.
+    static std::vector<uint8_t> Report(uint32_t i) { return {1, static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8)}; }
+};
+
+// A program that traced lines and ended, hangs or answers.
+class CRecordedProgram : public ITracedProgram {
+public:
+    std::vector<std::string> lines;
+    std::string gone;  // why it no longer answers
+
+    std::vector<std::string> Lines() override { return lines; }
+    bool WaitForLineAfter(size_t mark, const std::string& text, DWORD) override {
+        for (size_t i = mark; i < lines.size(); ++i)
+            if (lines[i].find(text) != std::string::npos) return true;
+        return false;
+    }
+    std::string WhyNotAnswering() override { return gone; }
+};
+
+// One touch of samples played 8 ms apart from t0 on, with all the evidence recorded
+// about it; times in ms after t0, when the touch was queued.
+class CRecordedRoad {
+public:
+    explicit CRecordedRoad(size_t samples) {
+        controller.lateness.assign(samples, 0);
+        for (size_t i = 0; i < samples; ++i) m_arrivalMs.push_back(8.0 * (i + 1));
+        evidence.ReadTraceOf(program);
+    }
+
+    LONGLONG At(double ms) const { return m_t0 + counters::FromMs(ms); }
+    // The test's own reader got sample `before` ms after the one before it.
+    void ReaderPause(size_t before, double ms) {
+        const double later = m_arrivalMs[before - 1] + ms - m_arrivalMs[before];
+        for (size_t i = before; i < m_arrivalMs.size(); ++i) m_arrivalMs[i] += later;
+    }
+    void MainThreadHeldUp(double fromMs, double toMs) { mainThread.Add(At(fromMs), At(toMs)); }
+    void ProbeHeldUp(double fromMs, double toMs) { probe.Add(At(fromMs), At(toMs)); }
+    void Traced(const std::string& line) { program.lines.push_back(line); }
+    // The device link's line for its reader, which got a report gapMs after the one
+    // before (at atMs), having handled that one within ownMs.
+    void ReaderTraced(double gapMs, double ownMs, double atMs) {
+        char line[320];
+        std::snprintf(line, sizeof(line),
+                      "qv_rc: 12:00:00.000 HID reader held up: a report of device 30C0 read %.1f ms after the one "
+                      "before (handled within %.1f ms), the next 0.1 ms after it (counters %lld to %lld)",
+                      gapMs, ownMs, static_cast<long long>(At(atMs)), static_cast<long long>(At(atMs + gapMs)));
+        Traced(line);
+    }
+    // The device link's line for its poll, whose tick due at atMs came lateMs late.
+    void PollTraced(double lateMs, double atMs) {
+        char line[256];
+        std::snprintf(line, sizeof(line),
+                      "qv_rc: 12:00:00.000 poll held up: a tick came %.1f ms after it was due (counters %lld to %lld)",
+                      lateMs, static_cast<long long>(At(atMs)), static_cast<long long>(At(atMs + lateMs)));
+        Traced(line);
+    }
+    // The program's line for a handler on its main thread that ran fromMs to toMs.
+    void SlowHandling(const char* what, double fromMs, double toMs) {
+        char line[256];
+        std::snprintf(line, sizeof(line), "tapdeck: 12:00:00.000 slow handling: %s took %.0f ms (counters %lld to %lld)",
+                      what, toMs - fromMs, static_cast<long long>(At(fromMs)), static_cast<long long>(At(toMs)));
+        Traced(line);
+    }
+    void TouchesTraced(int starts) {
+        for (int i = 0; i < starts; ++i) Traced("tapdeck: 12:00:00.000 touch start at raw 2000,2000 -> 400,240");
+    }
+
+    Excuse Judge(const Cut& cut, uint32_t pauseMs) {
+        for (size_t i = 0; i < m_arrivalMs.size(); ++i)
+            road.Record(At(m_arrivalMs[i]), CRecordedController::Report(static_cast<uint32_t>(i)));
+        const CTouchEvidence::Samples touch = {0, controller.InputQueued(), m_t0};
+        return evidence.ExcuseOf({touch}, cut, pauseMs);
+    }
+    Excuse JudgeLift(const Cut& cut) { return Judge(cut, evidence.LiftMs()); }
+    Excuse JudgeSplit() {
+        TouchesTraced(2);
+        return JudgeLift(CTouchEvidence::TouchRoadCutOf(program, 0));
+    }
+    Excuse JudgeNoTouch() { return JudgeLift(CTouchEvidence::TouchRoadCutOf(program, 0)); }
+
+    CRecordedController controller;
+    CReportArrivals road;
+    CHoldUpLog mainThread{CMainThreadWatch::kKeptMs};
+    CHoldUpLog probe{CSchedulingProbe::kKeptMs};
+    CRecordedProgram program;
+    CTouchEvidence evidence{controller, road, mainThread, probe};
+
+private:
+
+    const LONGLONG m_t0 = counters::Now();
+    std::vector<double> m_arrivalMs;
+};
+
+// A drag of 40 samples 20 raw units apart along x, whose one touch the program began
+// ten steps along: it lost the stroke's first 80 ms.
+Excuse JudgeStartLost(CRecordedRoad& r) {
+    std::vector<POINT> stroke;
+    for (LONG i = 0; i < 40; ++i) stroke.push_back({1000 + 20 * i, 1000});
+    r.Traced("tapdeck: 12:00:00.000 touch start at raw 1200,1000 -> 150,300");
+    return r.JudgeLift(CTouchEvidence::StartLostOf(r.program, 0, stroke));
+}
+// The same with the main thread held up from before the first sample to 300 ms in a
+// handler of the program's own, while the machine held up the test's own thread of
+// the main thread's priority from the first sample on for starvedMs.
+Excuse JudgeStartLostInAHandler(CRecordedRoad& r, double starvedMs) {
+    r.MainThreadHeldUp(6, 300);
+    r.SlowHandling("message 0x0113 (WM_TIMER)", 0, 300);
+    if (starvedMs > 0) r.ProbeHeldUp(8, 8 + starvedMs);
+    return JudgeStartLost(r);
+}
+// The main thread held up for ms from the touch's start, and the test's own thread of
+// its priority with it: what no witness makes a loss of the main thread.
+void MachineStarvedAll(CRecordedRoad& r, double ms) {
+    r.MainThreadHeldUp(0, ms);
+    r.ProbeHeldUp(0, ms);
+}
+// A stroke of 16 samples 158 raw units apart along x, taken for a tap: a tap's reach
+// takes none of its steps, so the program lost its first 120 ms.
+Excuse JudgeTakenForTap(CRecordedRoad& r) {
+    std::vector<POINT> stroke;
+    for (LONG i = 0; i < 16; ++i) stroke.push_back({3000 - 158 * i, 2000});
+    return r.JudgeLift(CTouchEvidence::TakenForTap(stroke));
+}
+// A calibration round begun again by the page's own pause of 300 ms.
+Excuse JudgeRestarted(CRecordedRoad& r) {
+    return r.Judge(CTouchEvidence::Restarted("the page started again at target 1"), 300);
+}
+
+struct Row {
+    const char* name;
+    size_t samples;
+    std::function<Excuse(CRecordedRoad&)> judge;
+    const char* cause;  // "harness", "load", or null: no excuse
+    const char* says;   // a part of the reason
+};
+
+const Row kRows[] = {
+    // The harness: a sample handed over as late as the lift's pause less two periods.
+    {"a sample 48 ms late", 12, [](CRecordedRoad& r) { r.controller.lateness[5] = 48; return r.JudgeSplit(); },
+     "harness", "a sample came 48 ms late"},
+    {"a sample 47 ms late", 12, [](CRecordedRoad& r) { r.controller.lateness[5] = 47; return r.JudgeSplit(); },
+     nullptr, "the program cut it into 2 touches although the controller kept its pace"},
+    // The test's own reader: no sample for the lift's pause less a period.
+    {"the test's reader paused 56 ms", 12, [](CRecordedRoad& r) { r.ReaderPause(5, 56); return r.JudgeSplit(); },
+     "load", "the test's own reader of the controller got sample 5 of 12 56 ms after the one before"},
+    {"the test's reader paused 55 ms", 12, [](CRecordedRoad& r) { r.ReaderPause(5, 55); return r.JudgeSplit(); },
+     nullptr, "the longest pause 55 ms"},
+    // The program's own reader, traced by its device link, with a small own share.
+    {"the program's reader held up 56 ms", 12,
+     [](CRecordedRoad& r) { r.ReaderTraced(56, 0.5, 40); return r.JudgeSplit(); }, "load",
+     "the program's own reader of the controller got a sample 56 ms after the one before"},
+    {"the program's reader held up 55 ms", 12,
+     [](CRecordedRoad& r) { r.ReaderTraced(55, 0.5, 40); return r.JudgeSplit(); }, nullptr,
+     "the program's own reader held up 55 ms"},
+    // ... and busy with the report before for a period: its own work held it up.
+    {"the program's reader held up by its own 8 ms", 12,
+     [](CRecordedRoad& r) { r.ReaderTraced(200, 8.0, 40); return r.JudgeSplit(); }, nullptr,
+     "the program's own reader never behind the controller"},
+    {"the program's reader held up with its own 7.9 ms", 12,
+     [](CRecordedRoad& r) { r.ReaderTraced(200, 7.9, 40); return r.JudgeSplit(); }, "load",
+     "got a sample 200 ms after the one before"},
+    // A late poll, which reads past what queued meanwhile: a touch lost whole, never a
+    // split.
+    {"a poll 93 ms late, the touch lost whole", 12,
+     [](CRecordedRoad& r) { r.PollTraced(93, 20); return r.JudgeNoTouch(); }, "load",
+     "the program's poll of the controller came 93 ms after it was due"},
+    {"a poll 92 ms late, the touch lost whole", 12,
+     [](CRecordedRoad& r) { r.PollTraced(92, 20); return r.JudgeNoTouch(); }, nullptr,
+     "the program traced no touch for it although"},
+    {"a poll 300 ms late, the touch cut in two", 12,
+     [](CRecordedRoad& r) { r.PollTraced(300, 20); return r.JudgeSplit(); }, nullptr, "its poll held up 300 ms"},
+    // The calibration page's own pause, which a poll held up makes too.
+    {"a poll 292 ms late, the calibration round begun again", 60,
+     [](CRecordedRoad& r) { r.PollTraced(292, 100); return JudgeRestarted(r); }, "load",
+     "took no sample for 292 ms: its thread woke that late"},
+    {"a poll 291 ms late, the calibration round begun again", 60,
+     [](CRecordedRoad& r) { r.PollTraced(291, 100); return JudgeRestarted(r); }, nullptr,
+     "the page started again at target 1 although"},
+    // The main thread: held up from the first sample on as long as the start lost, and
+    // none of the program's own work over that time.
+    {"the main thread held up 80 ms from the first sample, a start 80 ms lost", 40,
+     [](CRecordedRoad& r) { r.MainThreadHeldUp(6, 88); return JudgeStartLost(r); }, "load",
+     "held up 80 ms from the touch's first sample on (losing the first 80 ms of the stroke needs as much), and the "
+     "program traced none of its own work"},
+    {"the main thread held up 79 ms from the first sample, a start 80 ms lost", 40,
+     [](CRecordedRoad& r) { r.MainThreadHeldUp(6, 87); return JudgeStartLost(r); }, nullptr,
+     "10 steps along the stroke although"},
+    {"the main thread held up 300 ms from a sample well after the first, a start lost", 40,
+     [](CRecordedRoad& r) { r.MainThreadHeldUp(60, 360); return JudgeStartLost(r); }, nullptr,
+     "not held up at the touch's first sample"},
+    // ... the program's own slow handler over the hold-up: none, unless the machine
+    // held up the test's own thread of that priority for most of it too.
+    {"the main thread held up by the program's own handler", 40,
+     [](CRecordedRoad& r) { return JudgeStartLostInAHandler(r, 0); }, nullptr,
+     "its own work over that time: message 0x0113 (WM_TIMER) took 300 ms"},
+    {"the main thread in a slow handler while the machine starved the test's thread for most of it", 40,
+     [](CRecordedRoad& r) { return JudgeStartLostInAHandler(r, 147); }, "load",
+     "but the machine held up the test's own thread of that priority for 147 ms of it as well"},
+    {"the main thread in a slow handler while the machine starved the test's thread for half of it", 40,
+     [](CRecordedRoad& r) { return JudgeStartLostInAHandler(r, 146); }, nullptr,
+     "the test's own thread of that priority held up 146 ms of it"},
+    // A stroke taken for a tap: the hold-up as long as the stroke less a tap's reach.
+    {"the main thread held up 120 ms from the first sample, a stroke taken for a tap", 16,
+     [](CRecordedRoad& r) { r.MainThreadHeldUp(6, 128); return JudgeTakenForTap(r); }, "load",
+     "losing the first 120 ms of the stroke needs as much"},
+    {"the main thread held up 119 ms from the first sample, a stroke taken for a tap", 16,
+     [](CRecordedRoad& r) { r.MainThreadHeldUp(6, 127); return JudgeTakenForTap(r); }, nullptr,
+     "the program ended its one touch where it landed although"},
+    // A main thread held up loses no touch whole, cuts none and begins no calibration
+    // round again, however long and whatever the witness.
+    {"the main thread held up 600 ms, the touch lost whole", 12,
+     [](CRecordedRoad& r) {
+         MachineStarvedAll(r, 600);
+         return r.JudgeNoTouch();
+     },
+     nullptr, "the program's main thread's longest hold-up: 592 ms"},
+    {"the main thread held up 600 ms, the touch cut in two", 12,
+     [](CRecordedRoad& r) {
+         MachineStarvedAll(r, 600);
+         return r.JudgeSplit();
+     },
+     nullptr, "the program cut it into 2 touches although"},
+    {"the main thread held up 1000 ms, the calibration round begun again", 60,
+     [](CRecordedRoad& r) {
+         MachineStarvedAll(r, 1000);
+         return JudgeRestarted(r);
+     },
+     nullptr, "the page started again at target 1 although"},
+    // A program that ended or hangs is never given a touch again, whatever starved it.
+    {"a program that ended", 12,
+     [](CRecordedRoad& r) {
+         r.ReaderPause(5, 100);
+         r.program.gone = "it ended, exit code " + CTapdeckProcess::ExitCodeText(0xC0000005);
+         return r.JudgeSplit();
+     },
+     nullptr,
+     "the program cut it into 2 touches, and the program can be given no touch again: it ended, exit code 3221225477 "
+     "(0xC0000005, an exception)"},
+    {"a program that hangs", 40,
+     [](CRecordedRoad& r) {
+         r.MainThreadHeldUp(6, 300);
+         r.program.gone = "its main thread did not answer a message within 5 s: it hangs";
+         return JudgeStartLost(r);
+     },
+     nullptr, "the program can be given no touch again: its main thread did not answer a message within 5 s"},
+};
+
+TEST(TouchEvidence, ExcusesATouchOnlyOnEvidenceOfTheHarnessOrTheMachineLongEnoughToLoseIt) {
+    for (const Row& row : kRows) {
+        CRecordedRoad road(row.samples);
+        const Excuse excuse = row.judge(road);
+        EXPECT_STREQ(excuse.cause, row.cause) << row.name << ": " << excuse.reason;
+        EXPECT_NE(excuse.reason.find(row.says), std::string::npos)
+            << row.name << ": the reason does not say \"" << row.says << "\": " << excuse.reason;
+    }
+}
+
+// The window of a thread that takes no message until released, then takes every
+// message until it ends.
+class CWindowThatHangs {
+public:
+    CWindowThatHangs() : m_thread([this] { Run(); }) { WaitForSingleObject(m_created, INFINITE); }
+    ~CWindowThatHangs() {
+        SetEvent(m_release);
+        SetEvent(m_end);
+        m_thread.join();
+        CloseHandle(m_created);
+        CloseHandle(m_release);
+        CloseHandle(m_end);
+    }
+    HWND window = nullptr;
+    void Release() { SetEvent(m_release); }
+
+private:
+    void Run() {
+        window = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+        SetEvent(m_created);
+        WaitForSingleObject(m_release, INFINITE);
+        for (;;) {
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+            if (MsgWaitForMultipleObjects(1, &m_end, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0) break;
+        }
+        DestroyWindow(window);
+    }
+
+    HANDLE m_created = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE m_release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE m_end = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::thread m_thread;
+};
+
+// A message the watch gave up on measured nothing: a program that died or hangs is
+// asked whether it still answers, never taken for one held up. Only the message that
+// the thread answered once released is a hold-up, and it ended then.
+TEST(MainThreadWatch, KeepsNoHoldUpForAMessageItGaveUpOn) {
+    CWindowThatHangs hanging;
+    ASSERT_NE(hanging.window, nullptr);
+    CMainThreadWatch watch;
+    const LONGLONG watched = counters::Now();
+    watch.Watch(hanging.window);
+    // Long enough for the watch to give one message up.
+    Sleep(CMainThreadWatch::kAnswerWaitMs + 500);
+    const LONGLONG released = counters::Now();
+    hanging.Release();
+    // The message the thread answered once released, which the watch keeps then.
+    for (const DWORD start = GetTickCount(); GetTickCount() - start < 30000; Sleep(10))
+        if (watch.HoldUps().GoingOnAt(released, released).Found()) break;
+    watch.Stop();
+    const CHoldUpLog::HoldUp longest = watch.HoldUps().LongestFrom(watched, released);
+    EXPECT_GE(longest.to, released) << "a hold-up of " << counters::ToMs(longest.to - longest.from)
+                                    << " ms ended while the thread took no message";
+}
+
+}  // namespace
