@@ -14,6 +14,8 @@ constexpr int kClosingMarkImage = 30009;
 constexpr int kStartPolls = 10;
 enum : WPARAM { kIconLoad = 100, kIconReady = 101 };
 
+const char kFindingTheProgram[] = "a dispatching wait for the worker that finds a window's program";
+
 bool IsCompanionProgram(const CString& path) { return !path.IsEmpty() && path.CompareNoCase(GetLumbraProgram()) == 0; }
 
 CString FileNameOf(const CString& path) {
@@ -316,7 +318,7 @@ void CPalmoItemAppMan::LoadIcon() {
     } else if (m_task.window && IsWindow(m_task.window)) {
         CString path;
         const HWND window = m_task.window;
-        RunOnWorker([&] { path = GetWindowProgramPath(window); });
+        RunOnWorker(kFindingTheProgram, [&] { path = GetWindowProgramPath(window); });
         loaded = !path.IsEmpty() && LoadProgramIcon(path, m_pIcon.get());
     }
     if (!loaded) m_pIcon.reset();
@@ -358,7 +360,7 @@ void CPalmoItemAppMan::Adopt(IPalmoItemClient* child) {
     if (!window || !IsWindow(window)) return;
     const RECT target = AskScreenRect(m_nMode == kAppManTasksInTv);
     CString path = task->m_task.path;
-    if (path.IsEmpty()) RunOnWorker([&] { path = GetWindowProgramPath(window); });
+    if (path.IsEmpty()) RunOnWorker(kFindingTheProgram, [&] { path = GetWindowProgramPath(window); });
     if (IsCompanionProgram(path)) {
         task->StartCompanion();
         return;

@@ -219,7 +219,7 @@ TEST(EndTaskQuestion, AQuitClosesTheStandingQuestionAndNoneFollows) {
 TEST(TaskMoving, AWaitForAWorkerEndsAtItsLimitAndTheWorkFinishesAlone) {
     HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     auto finished = std::make_shared<volatile LONG>(0);
-    EXPECT_FALSE(RunOnWorkerFor(200, [release, finished] {
+    EXPECT_FALSE(RunOnWorkerFor("a worker that outlasts its wait", 200, [release, finished] {
         WaitForSingleObject(release, 30000);
         InterlockedExchange(finished.get(), 1);
     }));
@@ -228,7 +228,7 @@ TEST(TaskMoving, AWaitForAWorkerEndsAtItsLimitAndTheWorkFinishesAlone) {
     for (int i = 0; i < 1000 && !*finished; ++i) Sleep(10);
     EXPECT_EQ(1, *finished);
     CloseHandle(release);
-    EXPECT_TRUE(RunOnWorkerFor(30000, [] {}));
+    EXPECT_TRUE(RunOnWorkerFor("a worker that ends at once", 30000, [] {}));
 }
 
 // Moving the task of a program that does not answer waits for nothing of that program.
