@@ -151,7 +151,9 @@ int STDMETHODCALLTYPE CPalmoItemAppMan::PopulateChildren(int rebuild) {
     case kAppManLauncherOnTv: PopulateLauncher(); break;
     case kAppManQuickLaunch:
         if (ReadQuickLaunch()) {
+            // Another program: its icon is another one.
             m_pIcon.reset();
+            m_iconLoad = IconLoad::notAsked;
             return 1;
         }
         return 0;
@@ -293,7 +295,9 @@ bool STDMETHODCALLTYPE CPalmoItemAppMan::OnActivate(IUnknown** released, int* re
 bool STDMETHODCALLTYPE CPalmoItemAppMan::AttachView(IPalmoItemInfoHandler* control) {
     m_pControl = control;
     if (!HasIcon()) {
-        m_window.PostMessage(WM_INT_APPMAN_ICON, kIconLoad, 0);
+        // A load asked for already tells the control attached last when it ends.
+        if (m_iconLoad == IconLoad::notAsked && m_window.PostMessage(WM_INT_APPMAN_ICON, kIconLoad, 0))
+            m_iconLoad = IconLoad::asked;
         return false;
     }
     NotifyControl(FALSE, TRUE);
@@ -322,6 +326,7 @@ void CPalmoItemAppMan::LoadIcon() {
         loaded = !path.IsEmpty() && LoadProgramIcon(path, m_pIcon.get());
     }
     if (!loaded) m_pIcon.reset();
+    m_iconLoad = IconLoad::done;
     m_window.PostMessage(WM_INT_APPMAN_ICON, kIconReady, loaded ? 1 : 0);
 }
 

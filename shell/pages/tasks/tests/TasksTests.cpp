@@ -357,4 +357,37 @@ TEST_F(AppMan, IconIsLoadedOnRequestAndTheControlTold) {
     entry->Release();
 }
 
+// Whether a load of the entry's icon waits in its queue.
+bool IconLoadQueued(CPalmoItemAppMan* entry) {
+    MSG msg;
+    return PeekMessageW(&msg, entry->GetMessageWindow(), WM_INT_APPMAN_ICON, WM_INT_APPMAN_ICON, PM_NOREMOVE) != 0;
+}
+
+void DispatchAll() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+}
+
+// An icon that cannot be had is asked for once: every further view of the entry (the
+// floating copy a drag makes among them) shows the default picture without starting
+// the load's workers on the interface thread again, while the touch goes on.
+TEST_F(AppMan, AnIconIsLoadedOnceWhatTheLoadGave) {
+    APPWINDOWENTRY gone;  // no file and no window: nothing to load from
+    CPalmoItemAppMan* entry = Make(kAppManTasksInTv, 1, 1005, &gone);
+    FakeInfoHandler row, dragged;
+    EXPECT_FALSE(entry->AttachView(&row));
+    EXPECT_FALSE(entry->AttachView(&row));  // the load asked for is still to come
+    MSG msg;
+    ASSERT_TRUE(PeekMessageW(&msg, entry->GetMessageWindow(), WM_INT_APPMAN_ICON, WM_INT_APPMAN_ICON, PM_REMOVE));
+    EXPECT_FALSE(IconLoadQueued(entry));
+    DispatchMessageW(&msg);
+    DispatchAll();
+    EXPECT_FALSE(entry->HasIcon());
+    EXPECT_FALSE(entry->AttachView(&dragged));
+    EXPECT_FALSE(IconLoadQueued(entry));
+    EXPECT_TRUE(row.infos.empty());
+    EXPECT_TRUE(dragged.infos.empty());
+    entry->Release();
+}
+
 }  // namespace
