@@ -1,5 +1,6 @@
 #include "classlib/App.h"
 
+#include "classlib/HandlingWatch.h"
 #include "classlib/LibrarySearch.h"
 
 namespace {
@@ -20,6 +21,7 @@ int CWinApp::Run() {
     m_running = true;
     MSG msg;
     while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        CHandlingScope handling(msg, "the main loop");
         if (PreTranslateMessage(&msg)) continue;
         ::TranslateMessage(&msg);
         ::DispatchMessageW(&msg);

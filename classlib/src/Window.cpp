@@ -1,6 +1,7 @@
 #include "classlib/Window.h"
 
 #include "classlib/App.h"
+#include "classlib/HandlingWatch.h"
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;
 
@@ -150,6 +151,7 @@ LRESULT CALLBACK CWnd::StaticWndProc(HWND hwnd, UINT message, WPARAM wParam, LPA
     }
     if (!wnd) return ::DefWindowProcW(hwnd, message, wParam, lParam);
 
+    CHandlingScope handling(hwnd, message, wParam, lParam, wnd);
     const LRESULT result = wnd->WindowProc(message, wParam, lParam);
     if (message == WM_NCDESTROY) {
         if (wnd->m_pfnSuper) wnd->UnsubclassWindow();

@@ -1,5 +1,7 @@
 #include "sysutil/DispatchingWait.h"
 
+#include "classlib/HandlingWatch.h"
+
 namespace {
 
 // Dispatches what is queued; true when a quit request was taken (its code in *exitCode).
@@ -10,6 +12,7 @@ bool DispatchQueued(int* exitCode) {
             *exitCode = static_cast<int>(msg.wParam);
             return true;
         }
+        CHandlingScope handling(msg, "a dispatching wait");
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }

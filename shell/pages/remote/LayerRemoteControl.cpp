@@ -4,6 +4,7 @@
 
 #include "imagecache/ImageCache.h"
 #include "itemserver/ItemCommands.h"
+#include "classlib/HandlingWatch.h"
 #include "sysutil/DispatchingWait.h"
 #include "sysutil/RegistryRead.h"
 #include "volume/SystemVolumeControl.h"
@@ -202,6 +203,7 @@ CString CLayerRemoteControl::FindForegroundProgram(HWND foreground) {
         search.topOwner = owner;
     HANDLE worker = CreateThread(nullptr, 0, SearchPrograms, &search, 0, nullptr);
     if (!worker) return CString();
+    CHandlingScope waiting("a dispatching wait for the worker that finds the foreground program");
     WaitDispatchingMessages(worker);
     CloseHandle(worker);
     return search.path;

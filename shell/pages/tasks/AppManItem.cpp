@@ -14,6 +14,8 @@ constexpr int kClosingMarkImage = 30009;
 constexpr int kStartPolls = 10;
 enum : WPARAM { kIconLoad = 100, kIconReady = 101 };
 
+const char kFindingTheProgram[] = "a dispatching wait for the worker that finds a window's program";
+
 bool IsCompanionProgram(const CString& path) { return !path.IsEmpty() && path.CompareNoCase(GetLumbraProgram()) == 0; }
 
 CString FileNameOf(const CString& path) {
@@ -149,7 +151,9 @@ int STDMETHODCALLTYPE CPalmoItemAppMan::PopulateChildren(int rebuild) {
     case kAppManLauncherOnTv: PopulateLauncher(); break;
     case kAppManQuickLaunch:
         if (ReadQuickLaunch()) {
+            // Another program: its icon is another one.
             m_pIcon.reset();
+            m_iconLoad = IconLoad::notAsked;
             return 1;
         }
         return 0;
@@ -291,7 +295,9 @@ bool STDMETHODCALLTYPE CPalmoItemAppMan::OnActivate(IUnknown** released, int* re
 bool STDMETHODCALLTYPE CPalmoItemAppMan::AttachView(IPalmoItemInfoHandler* control) {
     m_pControl = control;
     if (!HasIcon()) {
-        m_window.PostMessage(WM_INT_APPMAN_ICON, kIconLoad, 0);
+        // A load asked for already tells the control attached last when it ends.
+        if (m_iconLoad == IconLoad::notAsked && m_window.PostMessage(WM_INT_APPMAN_ICON, kIconLoad, 0))
+            m_iconLoad = IconLoad::asked;
         return false;
     }
     NotifyControl(FALSE, TRUE);
@@ -316,10 +322,11 @@ void CPalmoItemAppMan::LoadIcon() {
     } else if (m_task.window && IsWindow(m_task.window)) {
         CString path;
         const HWND window = m_task.window;
-        RunOnWorker([&] { path = GetWindowProgramPath(window); });
+        RunOnWorker(kFindingTheProgram, [&] { path = GetWindowProgramPath(window); });
         loaded = !path.IsEmpty() && LoadProgramIcon(path, m_pIcon.get());
     }
     if (!loaded) m_pIcon.reset();
+    m_iconLoad = IconLoad::done;
     m_window.PostMessage(WM_INT_APPMAN_ICON, kIconReady, loaded ? 1 : 0);
 }
 
@@ -358,7 +365,7 @@ void CPalmoItemAppMan::Adopt(IPalmoItemClient* child) {
     if (!window || !IsWindow(window)) return;
     const RECT target = AskScreenRect(m_nMode == kAppManTasksInTv);
     CString path = task->m_task.path;
-    if (path.IsEmpty()) RunOnWorker([&] { path = GetWindowProgramPath(window); });
+    if (path.IsEmpty()) RunOnWorker(kFindingTheProgram, [&] { path = GetWindowProgramPath(window); });
     if (IsCompanionProgram(path)) {
         task->StartCompanion();
         return;

@@ -90,6 +90,11 @@ private:
     APPWINDOWENTRY m_task;
     std::unique_ptr<CLauncherReader> m_pLauncher;
     std::unique_ptr<CGdipImgHelper> m_pIcon;
+    // The icon is loaded once, whatever the load gave: a program without a picture
+    // shows the default one, and no new view of it (a dragged entry's floating copy
+    // among them) starts the load's workers again while a touch goes on.
+    enum class IconLoad { notAsked, asked, done };
+    IconLoad m_iconLoad = IconLoad::notAsked;
     CString m_strCompanionCaption;
     CMessageWindow m_window;
 };

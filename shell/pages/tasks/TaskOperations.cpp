@@ -5,6 +5,7 @@
 #include <atomic>
 #include <memory>
 
+#include "classlib/HandlingWatch.h"
 #include "shellicons/ShellIcons.h"
 #include "sysutil/DispatchingWait.h"
 #include "sysutil/WindowFront.h"
@@ -79,9 +80,12 @@ CloseOutcome WindowAfterClose(HWND window) {
 
 }  // namespace
 
-void RunOnWorker(const std::function<void()>& work) { RunOnWorkerFor(INFINITE, work); }
+void RunOnWorker(const char* waitingFor, const std::function<void()>& work) {
+    RunOnWorkerFor(waitingFor, INFINITE, work);
+}
 
-bool RunOnWorkerFor(DWORD timeoutMs, std::function<void()> work) {
+bool RunOnWorkerFor(const char* waitingFor, DWORD timeoutMs, std::function<void()> work) {
+    CHandlingScope waiting(waitingFor);
     // The job belongs to the thread: it outlives a wait that gave up.
     auto* job = new WorkerJob{std::move(work)};
     HANDLE thread = CreateThread(nullptr, 0, WorkerMain, job, 0, nullptr);
@@ -98,7 +102,7 @@ bool RunOnWorkerFor(DWORD timeoutMs, std::function<void()> work) {
 
 std::vector<APPWINDOWENTRY> EnumerateTasks() {
     std::vector<APPWINDOWENTRY> result;
-    RunOnWorker([&] {
+    RunOnWorker("a dispatching wait for the worker that lists the running tasks", [&] {
         EnumAppWindows tasks;
         tasks.Refresh();
         for (int i = 0; i < tasks.GetCount(); ++i)
@@ -165,7 +169,7 @@ bool BringTaskWindowToFront(HWND window) {
 
 bool FindOrStartProgram(const CString& path, int polls, APPWINDOWENTRY* found) {
     bool result = false;
-    RunOnWorker([&] {
+    RunOnWorker("a dispatching wait for the worker that finds or starts a program", [&] {
         CString program = path;
         const DWORD attributes = GetFileAttributesW(path);
         const bool isFile = attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
@@ -207,7 +211,8 @@ CloseOutcome AskTaskToClose(HWND mainWindow, const CloseTiming& timing) {
     // A touch waits on this: the wait has its limit whatever the program does, and a
     // worker still busy then finishes alone with its own copies.
     auto outcome = std::make_shared<std::atomic<CloseOutcome>>(CloseOutcome::stillOpen);
-    const bool ended = RunOnWorkerFor(CloseWaitMs(timing), [mainWindow, timing, outcome] {
+    const char* const waitingFor = "a dispatching wait for the worker that asks a task to close";
+    const bool ended = RunOnWorkerFor(waitingFor, CloseWaitMs(timing), [mainWindow, timing, outcome] {
         // A hung window is not brought to the front; one that stops answering right
         // after this check holds up nothing, as it is only asked to come.
         if (!IsWindowHung(mainWindow)) BringWindowToFront(mainWindow);
@@ -260,7 +265,7 @@ RECT MovedRect(const RECT& window, POINT reference, const RECT& area, bool keepS
 void MoveTaskToArea(const APPWINDOWENTRY& task, const RECT& area, TaskMoveFlags flags) {
     // Copies: the wait may give up while the worker still runs, and the move then
     // finishes alone.
-    RunOnWorkerFor(kTaskMoveWaitMs, [task, area, flags] {
+    RunOnWorkerFor("a dispatching wait for the worker that moves a task", kTaskMoveWaitMs, [task, area, flags] {
         const RECT main = NormalRect(task.window);
         const POINT reference = {main.left, main.top};
         auto place = [&](HWND window) {
@@ -289,6 +294,7 @@ void MoveTaskToArea(const APPWINDOWENTRY& task, const RECT& area, TaskMoveFlags 
 
 bool LoadProgramIcon(const CString& path, CGdipImgHelper* picture) {
     bool loaded = false;
-    RunOnWorker([&] { loaded = LoadFileIconImage(path, picture); });
+    RunOnWorker("a dispatching wait for the worker that loads a program's icon",
+                [&] { loaded = LoadFileIconImage(path, picture); });
     return loaded;
 }

@@ -17,12 +17,13 @@ class CGdipImgHelper;
 
 // Runs work on a new thread; the caller waits for it and dispatches every message
 // meanwhile (a quit request is kept for the main loop). Those messages may free the
-// caller's object: an object that waits must hold itself.
-void RunOnWorker(const std::function<void()>& work);
+// caller's object: an object that waits must hold itself. waitingFor names the wait
+// where a slow one is told (a static text).
+void RunOnWorker(const char* waitingFor, const std::function<void()>& work);
 // The same, waiting at most timeoutMs: true when the work ended in time. When the wait
 // gives up, the worker goes on alone, so the work must own everything it uses (copies,
 // not references to the caller's frame).
-bool RunOnWorkerFor(DWORD timeoutMs, std::function<void()> work);
+bool RunOnWorkerFor(const char* waitingFor, DWORD timeoutMs, std::function<void()> work);
 
 // The running tasks of the input desktop (listed on a worker).
 std::vector<APPWINDOWENTRY> EnumerateTasks();

@@ -5,6 +5,7 @@
 #include "imagecache/ImageCache.h"
 #include "itemserver/PalmoItemClient.h"
 #include "listitem/WndlessListCtrlItem.h"
+#include "classlib/HandlingWatch.h"
 #include "sysutil/DispatchingWait.h"
 
 namespace {
@@ -82,6 +83,8 @@ bool CPictureLoadJob::EndAtExit(DWORD timeoutMs) {
 void CPictureLoadJob::Detach() {
     // The job may hold the lock while it sends its change message to this thread:
     // answer sent messages until the lock is ours.
+    CHandlingScope waiting(
+        "a wait answering only sent messages (posted ones held) for a picture loader to let its owner go");
     const DWORD r = WaitAnsweringSentMessages(m_ownerLock, INFINITE);
     if (r != WAIT_OBJECT_0 && r != WAIT_ABANDONED_0) return;  // cannot wait: the owner stays reachable, never freed first
     m_pOwner = nullptr;

@@ -2,6 +2,7 @@
 
 #include "listitem/GdipBitmapDC.h"
 #include "listitem/PictureLoadJob.h"
+#include "classlib/HandlingWatch.h"
 #include "sysutil/DispatchingWait.h"
 
 namespace {
@@ -123,7 +124,11 @@ void CWndlessListCtrlItem::StopLoader() {
     m_pLoadJob->Cancel();
     // The loader may be sending its change message to this very thread: answer sent
     // messages while waiting a moment for it to end.
-    WaitAnsweringSentMessages(m_hLoader, kLoaderJoinMs);
+    {
+        CHandlingScope waiting(
+            "a wait answering only sent messages (posted ones held) for a cancelled picture loader to end");
+        WaitAnsweringSentMessages(m_hLoader, kLoaderJoinMs);
+    }
     // Still busy (a slow file): it finishes alone with its own references.
     if (WaitForSingleObject(m_hLoader, 0) == WAIT_TIMEOUT) m_pLoadJob->Detach();
     CloseHandle(m_hLoader);

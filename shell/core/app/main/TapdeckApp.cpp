@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <gdiplus.h>
 
+#include "SlowHandlingTrace.h"
 #include "TapdeckDlg.h"
 #include "Trace.h"
 #include "listitem/PictureLoadJob.h"
@@ -58,6 +59,9 @@ BOOL CTapdeckApp::InitInstance() {
 
     TdTrace("started: %ls", m_lpCmdLine);
     {
+        // Everything slow on this thread from here on is told in the trace.
+        CSlowHandlingTrace slowHandling;
+        slowHandling.Start();
         CTapdeckDlg dialog;
         m_pMainWnd = &dialog;
         RunMainDialog(dialog);
@@ -73,6 +77,7 @@ void CTapdeckApp::RunMainDialog(CDialog& dialog) {
     if (!dialog.Create(CTapdeckDlg::IDD, nullptr)) return;
     MSG msg;
     while (dialog.m_hWnd && ::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        CHandlingScope handling(msg, "the main loop");
         if (PreTranslateMessage(&msg)) continue;
         ::TranslateMessage(&msg);
         ::DispatchMessageW(&msg);

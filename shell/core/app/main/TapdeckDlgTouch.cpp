@@ -4,6 +4,7 @@
 
 #include "TapdeckApp.h"
 #include "Trace.h"
+#include "classlib/HandlingWatch.h"
 #include "layers/LayerBaseMessage.h"
 #include "layers/LayerMaker.h"
 #include "remote/LayerRemoteControl.h"
@@ -24,6 +25,11 @@ bool SameRect(const RECT& a, const RECT& b) {
 constexpr int kRotationUpsideDown = 3;
 // How long the monitor's backlight answer may take after the question.
 constexpr DWORD kBacklightAnswerMs = 2000;
+
+// A page's handling of a touch, by phase, where a slow one is told (worded apart from
+// the touch road's own lines, which readers of the trace count).
+const char* const kTouchOnPage[] = {"the page's handling of a touch's start", "the page's handling of a touch's move",
+                                    "the page's handling of a touch's end"};
 
 }  // namespace
 
@@ -389,7 +395,9 @@ int CTapdeckDlg::ClassifyGesture(int phase, const PMR_MOTION_RECORD* motion) {
 }
 
 void CTapdeckDlg::LayerTouch(CLayerBaseSetting* page, int phase, int gesture) {
-    if (page) page->OnTouch(m_motion.x, m_motion.y, phase, gesture, m_motion.dx, m_motion.dy, m_motion.vx, m_motion.vy);
+    if (!page) return;
+    CHandlingScope handling(kTouchOnPage[phase], &typeid(*page));
+    page->OnTouch(m_motion.x, m_motion.y, phase, gesture, m_motion.dx, m_motion.dy, m_motion.vx, m_motion.vy);
 }
 
 void CTapdeckDlg::DispatchTouch(int phase) {
@@ -418,6 +426,7 @@ void CTapdeckDlg::DispatchTouch(int phase) {
     case HIT_SUB_MENU_BAR: LayerTouch(BarLayer(m_pSubMenuBar), phase, gesture); break;
     case HIT_TOUCH_PAD:
         if (m_pTouchPad) {
+            CHandlingScope handling(kTouchOnPage[phase], &typeid(*m_pTouchPad));
             const MouseTouchRecord record = TouchRecordOf(m_motion);
             m_pTouchPad->OnTouch(m_motion.x, m_motion.y, phase, &record);
         }

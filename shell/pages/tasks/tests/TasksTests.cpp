@@ -219,7 +219,7 @@ TEST(EndTaskQuestion, AQuitClosesTheStandingQuestionAndNoneFollows) {
 TEST(TaskMoving, AWaitForAWorkerEndsAtItsLimitAndTheWorkFinishesAlone) {
     HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     auto finished = std::make_shared<volatile LONG>(0);
-    EXPECT_FALSE(RunOnWorkerFor(200, [release, finished] {
+    EXPECT_FALSE(RunOnWorkerFor("a worker that outlasts its wait", 200, [release, finished] {
         WaitForSingleObject(release, 30000);
         InterlockedExchange(finished.get(), 1);
     }));
@@ -228,7 +228,7 @@ TEST(TaskMoving, AWaitForAWorkerEndsAtItsLimitAndTheWorkFinishesAlone) {
     for (int i = 0; i < 1000 && !*finished; ++i) Sleep(10);
     EXPECT_EQ(1, *finished);
     CloseHandle(release);
-    EXPECT_TRUE(RunOnWorkerFor(30000, [] {}));
+    EXPECT_TRUE(RunOnWorkerFor("a worker that ends at once", 30000, [] {}));
 }
 
 // Moving the task of a program that does not answer waits for nothing of that program.
@@ -354,6 +354,39 @@ TEST_F(AppMan, IconIsLoadedOnRequestAndTheControlTold) {
         SurfaceDC surface(32, 32);
         EXPECT_TRUE(entry->DrawItemImage(surface.dc()->GetSafeHdc(), 32, 32));
     }
+    entry->Release();
+}
+
+// Whether a load of the entry's icon waits in its queue.
+bool IconLoadQueued(CPalmoItemAppMan* entry) {
+    MSG msg;
+    return PeekMessageW(&msg, entry->GetMessageWindow(), WM_INT_APPMAN_ICON, WM_INT_APPMAN_ICON, PM_NOREMOVE) != 0;
+}
+
+void DispatchAll() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+}
+
+// An icon that cannot be had is asked for once: every further view of the entry (the
+// floating copy a drag makes among them) shows the default picture without starting
+// the load's workers on the interface thread again, while the touch goes on.
+TEST_F(AppMan, AnIconIsLoadedOnceWhatTheLoadGave) {
+    APPWINDOWENTRY gone;  // no file and no window: nothing to load from
+    CPalmoItemAppMan* entry = Make(kAppManTasksInTv, 1, 1005, &gone);
+    FakeInfoHandler row, dragged;
+    EXPECT_FALSE(entry->AttachView(&row));
+    EXPECT_FALSE(entry->AttachView(&row));  // the load asked for is still to come
+    MSG msg;
+    ASSERT_TRUE(PeekMessageW(&msg, entry->GetMessageWindow(), WM_INT_APPMAN_ICON, WM_INT_APPMAN_ICON, PM_REMOVE));
+    EXPECT_FALSE(IconLoadQueued(entry));
+    DispatchMessageW(&msg);
+    DispatchAll();
+    EXPECT_FALSE(entry->HasIcon());
+    EXPECT_FALSE(entry->AttachView(&dragged));
+    EXPECT_FALSE(IconLoadQueued(entry));
+    EXPECT_TRUE(row.infos.empty());
+    EXPECT_TRUE(dragged.infos.empty());
     entry->Release();
 }
 
