@@ -1,6 +1,7 @@
 #include "classlib/Window.h"
 
 #include "classlib/App.h"
+#include "PostedDestroyGuard.h"
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;
 
@@ -82,6 +83,7 @@ BOOL CWnd::Attach(HWND hwnd) {
     if (!hwnd || m_hWnd) return FALSE;
     m_hWnd = hwnd;
     ::SetPropW(hwnd, kObjectProperty, this);
+    m_destroyGuard = GuardAgainstPostedDestroy(hwnd);
     return TRUE;
 }
 
@@ -89,6 +91,8 @@ HWND CWnd::Detach() {
     HWND hwnd = m_hWnd;
     if (hwnd) ::RemovePropW(hwnd, kObjectProperty);
     m_hWnd = nullptr;
+    ReleaseDestroyGuard(m_destroyGuard);
+    m_destroyGuard = nullptr;
     return hwnd;
 }
 
