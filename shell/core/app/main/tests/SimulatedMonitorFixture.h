@@ -266,10 +266,13 @@ protected:
         evidence.ReadTraceOf(program);
         ASSERT_TRUE(program.WaitForLine("menu state 1001", kProgramStepMs)) << Trace(program);
     }
-    // Closes it as the manager does and waits for its end.
-    void QuitTapdeck(CTapdeckProcess& program, HWND window) {
+    // Closes it as the manager does and waits for its end; its exit code (-1: it did
+    // not end).
+    int QuitTapdeck(CTapdeckProcess& program, HWND window) {
         SendMessageW(window, TapdeckIpcMessage(), AGENT_TD_CLOSE_TD, reinterpret_cast<LPARAM>(manager.m_hWnd));
-        EXPECT_NE(program.WaitForExit(kProgramStepMs), -1) << Trace(program);
+        const int code = program.WaitForExit(kProgramStepMs);
+        EXPECT_NE(code, -1) << Trace(program);
+        return code;
     }
 
     CSimulatedTouchMonitor monitor;
