@@ -2,6 +2,7 @@
 
 #include "classlib/App.h"
 #include "classlib/HandlingWatch.h"
+#include "PostedDestroyGuard.h"
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;
 
@@ -83,6 +84,7 @@ BOOL CWnd::Attach(HWND hwnd) {
     if (!hwnd || m_hWnd) return FALSE;
     m_hWnd = hwnd;
     ::SetPropW(hwnd, kObjectProperty, this);
+    m_destroyGuard = GuardAgainstPostedDestroy(hwnd);
     return TRUE;
 }
 
@@ -90,6 +92,8 @@ HWND CWnd::Detach() {
     HWND hwnd = m_hWnd;
     if (hwnd) ::RemovePropW(hwnd, kObjectProperty);
     m_hWnd = nullptr;
+    ReleaseDestroyGuard(m_destroyGuard);
+    m_destroyGuard = nullptr;
     return hwnd;
 }
 

@@ -94,4 +94,7 @@ protected:
 
 private:
     bool m_bMessageOnly = false;
+    // While attached: the guard of the window's thread against destroy notices that
+    // another program posts (only the system's, sent by DestroyWindow, end a window).
+    void* m_destroyGuard = nullptr;
 };

@@ -528,6 +528,41 @@ TEST_F(ManagerWithFakeTouchTest, AManagerWhoseWindowsAreClosedFromOutsideShutsDo
     EXPECT_TRUE(LogContains("Tapdeck.exe: quits on the close of " + manager + "\n", 10000)) << ReadLog(m_log);
 }
 
+// Destroy notices are the system's to send: posted by another program to any window of
+// the manager's (its dialog, its tray and hidden windows, its message-only ones), they
+// end nothing. The manager goes on serving its main program, and its Exit still
+// quits it in order, with its own code.
+TEST_F(ManagerWithFakeTouchTest, DestroyNoticesPostedToItsWindowsEndNothing) {
+    SetEnvironmentVariableW(L"MANAGER_FAKE_TOUCH_DEVICES", L"103");
+    ASSERT_TRUE(StartManager());
+    ASSERT_TRUE(LogContains("Tapdeck.exe: /device 0000 /hwnd:")) << ReadLog(m_log);
+    const HWND dialog = ManagerDialog();
+    std::vector<HWND> windows = TopLevelWindowsOfProcess(m_manager.Id());
+    const std::vector<HWND> helpers = MessageOnlyWindowsOfProcess(m_manager.Id());
+    windows.insert(windows.end(), helpers.begin(), helpers.end());
+    windows.push_back(dialog);
+    for (const UINT notice : {UINT{WM_DESTROY}, UINT{WM_NCDESTROY}})
+        for (HWND window : windows) PostMessageW(window, notice, 0, 0);
+
+    // Behind the notices, a device change: the dialog's agent asks the main program
+    // which monitor it runs for.
+    const size_t asked = Count("Tapdeck.exe: code 1000");
+    PostMessageW(dialog, WM_MGR_TOUCH_CLIENT, PMRNOTI_DEVICELIST_CHANGED, 0);
+    EXPECT_TRUE(PumpUntil([&] { return Count("Tapdeck.exe: code 1000") > asked; }, 30000)) << ReadLog(m_log);
+    ASSERT_TRUE(m_manager.IsRunning());
+    for (HWND window : windows) EXPECT_TRUE(IsWindow(window));
+    // Nothing of a shut-down: the interface stays loaded, the main program is not closed.
+    EXPECT_EQ(0u, Count("PalmoraTouchApi.dll: uninit")) << ReadLog(m_log);
+    EXPECT_EQ(0u, Count("Tapdeck.exe: code 1001")) << ReadLog(m_log);
+
+    // Its Exit, through the tray window as other programs ask for it.
+    ASSERT_TRUE(QuitManager());
+    EXPECT_EQ(0u, m_manager.ExitCode());
+    EXPECT_EQ(1u, Count("PalmoraTouchApi.dll: prepare unload")) << ReadLog(m_log);
+    EXPECT_EQ(1u, Count("PalmoraTouchApi.dll: uninit")) << ReadLog(m_log);
+    EXPECT_TRUE(LogContains("Tapdeck.exe: code 1001", 10000)) << ReadLog(m_log);
+}
+
 TEST_F(ManagerWithFakeTouchTest, TwoMonitorsOfOneModelGetTwoMainProgramsInTurn) {
     SetEnvironmentVariableW(L"MANAGER_FAKE_TOUCH_DEVICES", L"103,103,114");
     ASSERT_TRUE(StartManager());

@@ -290,14 +290,15 @@ protected:
     }
     // Closes it as the manager does and waits for its end, which its quit road ends
     // with exit code 0: any other code (a crash's among them, on the way out of a
-    // touch or a question) is a fault.
-    void QuitTapdeck(CTapdeckProcess& program, HWND window) {
+    // touch or a question) is a fault. Its exit code (-1: it did not end).
+    int QuitTapdeck(CTapdeckProcess& program, HWND window) {
         SendMessageW(window, TapdeckIpcMessage(), AGENT_TD_CLOSE_TD, reinterpret_cast<LPARAM>(manager.m_hWnd));
         const int code = program.WaitForExit(kProgramStepMs);
         EXPECT_EQ(code, kQuitExitCode) << (code == -1 ? std::string("the program did not end")
                                                        : "the program ended with exit code " +
                                                              CTapdeckProcess::ExitCodeText(static_cast<DWORD>(code)))
                                        << "\n" << Trace(program);
+        return code;
     }
     static constexpr int kQuitExitCode = 0;
 

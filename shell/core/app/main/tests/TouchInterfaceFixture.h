@@ -76,7 +76,7 @@ protected:
     LONG Small(double v) const { return static_cast<LONG>(std::lround(v * height / 600.0)); }
 
     void StartProgram() { StartTapdeck(program, &window); }
-    void Quit() { QuitTapdeck(program, window); }
+    int Quit() { return QuitTapdeck(program, window); }
     // Taps a monitor pixel until the trace shows text. A tap the harness lost (its
     // simulated controller fell behind its pace) is played again and counted; a tap the
     // program lost fails.
