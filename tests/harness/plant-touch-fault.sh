@@ -1,111 +1,272 @@
 #!/usr/bin/env bash
-# Shows that the touch tests turn red on a main program whose touch road loses touches
-# now and then: plants such a fault in this checkout's main program for one run of the
-# test command, and takes it out again.
-#   tests/harness/plant-touch-fault.sh drop|split <N> [extra ctest arguments]
-# drop: every Nth touch the program's touch road takes (counted over the run) never
-# reaches the program (no start, no move, no end); split: every Nth touch is cut in
-# two after its third move (an end, then a new start where the finger is). The fault goes into the dialog's
-# touch entry (shell/core/app/main/TapdeckDlgTouch.cpp) of the working tree, the touch
-# tests run through tools/test.sh (both builds, then the tests), and the file is put
-# back as it was, also when the run is cut short; the build is made again without it.
-# Prints, last, the verdict of each touch test and the run's retries; exits 0 when a
-# touch test failed, 1 when the run was green with the fault planted, 2 when no touch
-# test ran (a failed build shows nothing).
+# Shows that the touch tests turn red on a product whose touch road fails now and then:
+# plants such a fault in this checkout for one run of the test command, and takes it
+# out again.
+#   tests/harness/plant-touch-fault.sh <fault> <N> [extra ctest arguments]
+#   tests/harness/plant-touch-fault.sh --check <fault> <N> <source root> [command ...]
+# The faults, each striking every Nth time, counted over the whole run (every program
+# the tests start) in a file the run names:
+#   drop         a touch the main program begins never reaches it (no start, no move,
+#                no end);
+#   split        a touch the main program begins is cut in two after its third move (an
+#                end, then a new start where the finger is);
+#   stall        the main program's interface thread stops for 300 ms where it begins
+#                a touch, before it handles the start;
+#   end          the main program ends at once, exit code 0xDEAD (57005), like a
+#                crash, on a drag: counted are the touches whose finger went over 64
+#                raw units from where the program began them, and it ends as one
+#                crosses that;
+#   readerstall  the device link's HID reader in the main program waits for its own
+#                callback lock, which another thread of the program holds for 100 ms,
+#                at the third report of a touch; counted are the touches as the reader
+#                sees them begin: a touch report with the finger down (first or second
+#                generation controller) that came 64 ms or more (a lift) after the
+#                reader's last one, or its first.
+# The first four go into the main dialog's touch entry
+# (shell/core/app/main/TapdeckDlgTouch.cpp), readerstall into the reader's callback
+# (devicelink/src/HidDeviceList.cpp), of the working tree; the touch tests run through
+# tools/test.sh (both builds, then the tests), and the file is put back as it was, from
+# a copy checked against it before anything changed, also when the run is cut short;
+# the build is made again without it.
+# Prints, last, the verdict of each touch test, what the fault counted and how often it
+# struck, and the run's retries; exits 0 when a touch test failed, 1 when the run was
+# green with the fault planted, 2 when no touch test ran (a failed build shows nothing),
+# 3 when the file could not be put back (the planted file stays, the copy is named).
+# --check plants the fault into the file under another source root (a copy of this
+# checkout's file), shows the change, runs the command on the planted file (its path
+# last; the check fails with it) and puts the file back, without a build or a run.
 set -uo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
-[ $# -ge 2 ] && [[ "$1" =~ ^(drop|split)$ ]] && [[ "$2" =~ ^[1-9][0-9]*$ ]] ||
-  { echo "usage: $0 drop|split <N> [extra ctest arguments]" >&2; exit 2; }
+faults='drop|split|stall|end|readerstall'
+usage() {
+  echo "usage: $0 $faults <N> [extra ctest arguments]" >&2
+  echo "       $0 --check $faults <N> <source root> [command ...]" >&2
+  exit 2
+}
+check=false
+if [ "${1:-}" = --check ]; then
+  check=true
+  shift
+fi
+[ $# -ge 2 ] && [[ "$1" =~ ^($faults)$ ]] && [[ "$2" =~ ^[1-9][0-9]*$ ]] || usage
 fault="$1" every="$2"
 shift 2
-target="$root/shell/core/app/main/TapdeckDlgTouch.cpp"
-entry='void CTapdeckDlg::OnTouchEvent(WPARAM code, const PMR_TOUCH_EVENT* event) {'
+tree="$root"
+if $check; then
+  [ $# -ge 1 ] && [ -d "$1" ] || usage
+  tree="$(cd "$1" && pwd)"
+  shift
+  check_command=("$@")
+  set --
+fi
+say() { echo "plant-touch-fault: $*"; }
+fail() { echo "plant-touch-fault: $*" >&2; exit 1; }
+
+if [ "$fault" = readerstall ]; then
+  file=devicelink/src/HidDeviceList.cpp
+  entry='    void Notify(int code) {'
+else
+  file=shell/core/app/main/TapdeckDlgTouch.cpp
+  entry='void CTapdeckDlg::OnTouchEvent(WPARAM code, const PMR_TOUCH_EVENT* event) {'
+fi
+target="$tree/$file"
 # The touch tests: every test of Tapdeck.exe on a simulated touch monitor.
 touch_tests='^Tapdeck(OnSimulatedMonitor|TouchInterface|AtDesignSize|WirelessModel|Calibration|At144Dpi)\.'
 
-grep -qF "$entry" "$target" || { echo "plant-touch-fault: no touch entry in $target" >&2; exit 1; }
-kept=$(mktemp)
-cp -p "$target" "$kept"
-log=$(mktemp)
-count_file=$(mktemp)
+[ "$(grep -cxF -- "$entry" "$target" 2>/dev/null)" = 1 ] ||
+  fail "$target has not one line \"$entry\" to plant the fault after"
+
+# The copy the file is put back from: taken and checked before anything changes, and
+# checked again (its checksum) before it goes back.
+kept=$(mktemp) || fail "no copy of $target could be made: nothing changed"
+if ! cp -p -- "$target" "$kept" || ! cmp -s -- "$target" "$kept"; then
+  rm -f -- "$kept"
+  fail "the copy of $target failed or differs from it: nothing changed"
+fi
+original_sum=$(sha256sum <"$kept" | cut -d' ' -f1)
+count_file=$(mktemp) || { rm -f -- "$kept"; fail "no count file could be made: nothing changed"; }
+log=$(mktemp) || { rm -f -- "$kept" "$count_file"; fail "no log file could be made: nothing changed"; }
 put_back() {
-  cp -p "$kept" "$target"
-  touch "$target"  # newer than the planted objects, so the next build drops the fault
-  rm -f "$kept" "$count_file"
-  echo "plant-touch-fault: $target put back; building without the fault"
-  cd "$root" && cmake --build --preset win64 >/dev/null && cmake --build --preset win32 >/dev/null ||
-    echo "plant-touch-fault: the build without the fault failed" >&2
+  local status=$?
+  trap '' INT TERM  # the file goes back whatever comes meanwhile
+  if [ "$(sha256sum <"$kept" | cut -d' ' -f1)" != "$original_sum" ]; then
+    echo "plant-touch-fault: the copy $kept no longer matches $target as it was:" \
+      "the planted file stays, put it back by hand" >&2
+    exit 3
+  fi
+  if ! cp -p -- "$kept" "$target" || ! cmp -s -- "$kept" "$target"; then
+    echo "plant-touch-fault: $target could not be put back: it may still hold the fault;" \
+      "the file as it was is $kept" >&2
+    exit 3
+  fi
+  touch -- "$target"  # newer than the planted objects, so the next build drops the fault
+  rm -f -- "$kept" "$count_file" "$log"
+  say "$target put back"
+  $check && exit "$status"
+  local cut="plant-touch-fault: the build without the fault was cut short or failed: binaries with the fault
+may remain in build/ (win64, win32); build both again before anything else uses them:
+  cmake --build --preset win64 && cmake --build --preset win32"
+  trap 'echo "$cut" >&2; exit 130' INT TERM
+  say "building without the fault"
+  { cd "$root" && cmake --build --preset win64 >/dev/null && cmake --build --preset win32 >/dev/null; } ||
+    echo "$cut" >&2
+  exit "$status"
 }
 trap put_back EXIT
 trap 'exit 130' INT TERM
 
-# The planted code, right at the entry. It counts the touches the library starts over
-# the whole run, every program the tests start, in a file the run names (so that a
-# rare rate also fires in tests of few touches).
+# The planted code, right at the entry. It counts, in the file the run names, over the
+# whole run and every program the tests start (so that a rare rate also strikes in
+# tests of few touches): slot 0 what the fault looks for, slot 1 how often it struck.
 export PLANTED_TOUCH_COUNT="Z:$count_file"
-counter='    const auto plantedNextTouch = [] {
+counter='    const auto plantedCount = [](int slot) {
         wchar_t path[MAX_PATH] = {};
         GetEnvironmentVariableW(L"PLANTED_TOUCH_COUNT", path, MAX_PATH);
         HANDLE file = INVALID_HANDLE_VALUE;
-        for (int i = 0; i < 1000 && file == INVALID_HANDLE_VALUE; ++i, Sleep(1))
+        for (int i = 0; i < 1000; ++i) {
             file = CreateFileW(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, 0, nullptr);
-        LONG touches = 0;
+            if (file != INVALID_HANDLE_VALUE) break;
+            Sleep(1);
+        }
+        LONG counts[2] = {};
         DWORD done = 0;
-        ReadFile(file, &touches, sizeof(touches), &done, nullptr);
-        ++touches;
+        ReadFile(file, counts, sizeof(counts), &done, nullptr);
+        ++counts[slot];
         SetFilePointer(file, 0, nullptr, FILE_BEGIN);
-        WriteFile(file, &touches, sizeof(touches), &done, nullptr);
+        WriteFile(file, counts, sizeof(counts), &done, nullptr);
         CloseHandle(file);
-        return touches;
+        return counts[slot];
     };'
-if [ "$fault" = drop ]; then
+case "$fault" in
+drop)
+  counted="touch(es) the programs began"
   planted="$counter
     static bool plantedDropping = false;
-    if (code == PMRNOTI_TOUCH_START) plantedDropping = plantedNextTouch() % $every == 0;
-    if (plantedDropping) return;  // planted fault: the whole touch is lost"
-else
+    if (code == PMRNOTI_TOUCH_START) {
+        plantedDropping = plantedCount(0) % $every == 0;
+        if (plantedDropping) plantedCount(1);
+    }
+    if (plantedDropping) return;  // planted fault: the whole touch is lost" ;;
+split)
+  counted="touch(es) the programs began"
   planted="$counter
     static int plantedMoves = 0;
     static bool plantedSplitting = false, plantedCutting = false;
     if (code == PMRNOTI_TOUCH_START && !plantedCutting) {
-        plantedSplitting = plantedNextTouch() % $every == 0;
+        plantedSplitting = plantedCount(0) % $every == 0;
         plantedMoves = 0;
     }
     if (plantedSplitting && code == PMRNOTI_TOUCH_MOVE && ++plantedMoves == 3) {
         plantedSplitting = false;  // planted fault: the touch is cut in two here
+        plantedCount(1);
         plantedCutting = true;
         OnTouchEvent(PMRNOTI_TOUCH_END, event);
         OnTouchEvent(PMRNOTI_TOUCH_START, event);
         plantedCutting = false;
         return;
-    }"
+    }" ;;
+stall)
+  counted="touch(es) the programs began"
+  planted="$counter
+    if (code == PMRNOTI_TOUCH_START && plantedCount(0) % $every == 0) {
+        plantedCount(1);
+        Sleep(300);  // planted fault: the interface thread stops as the touch begins
+    }" ;;
+end)
+  counted="drag(s) the programs saw"
+  planted="$counter
+    static int32_t plantedFromX = 0, plantedFromY = 0;
+    static bool plantedDragCounted = false;
+    if (event && code == PMRNOTI_TOUCH_START) {
+        plantedFromX = event->x;
+        plantedFromY = event->y;
+        plantedDragCounted = false;
+    } else if (event && code == PMRNOTI_TOUCH_MOVE && !plantedDragCounted &&
+               std::max(std::abs(event->x - plantedFromX), std::abs(event->y - plantedFromY)) > 64) {
+        plantedDragCounted = true;
+        if (plantedCount(0) % $every == 0) {
+            plantedCount(1);
+            TerminateProcess(GetCurrentProcess(), 0xDEAD);  // planted fault: the program ends mid-drag
+        }
+    }" ;;
+readerstall)
+  counted="touch(es) the device link's readers saw begin"
+  planted="$counter
+    static DWORD plantedLastTouchReport = 0;
+    static int plantedReportsOfTouch = 0;
+    static bool plantedStalling = false;
+    static HANDLE plantedTaken = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    struct PlantedHolder {
+        static DWORD WINAPI Hold(LPVOID side) {
+            CSingleLock hold(&static_cast<ReadSide*>(side)->callbackLock, TRUE);
+            SetEvent(plantedTaken);
+            Sleep(100);
+            return 0;
+        }
+    };
+    const std::vector<BYTE>& plantedReport = record.input.buffer;
+    const bool plantedTouchReport =
+        code == kReportRead && plantedReport.size() >= 8 && plantedReport[6] != 0 &&
+        ((plantedReport[1] == 0xF1 && plantedReport.back() == 0x32) ||
+         (plantedReport[1] == 0x01 && plantedReport.back() == 0x41));
+    if (plantedTouchReport) {
+        const DWORD now = GetTickCount();
+        if (plantedReportsOfTouch == 0 || now - plantedLastTouchReport >= 64) {
+            plantedReportsOfTouch = 0;
+            plantedStalling = plantedCount(0) % $every == 0;
+        }
+        plantedLastTouchReport = now;
+        if (++plantedReportsOfTouch == 3 && plantedStalling) {
+            // planted fault: another thread takes the callback lock and holds it
+            // while this reader waits for it below
+            const HANDLE holder = CreateThread(nullptr, 0, &PlantedHolder::Hold, this, 0, nullptr);
+            if (holder && WaitForSingleObject(plantedTaken, 5000) == WAIT_OBJECT_0) plantedCount(1);
+            if (holder) CloseHandle(holder);
+        }
+    }" ;;
+esac
+# The reader's callback is a member of a class inside the file's class: one step further in.
+[ "$fault" = readerstall ] && planted=$(sed 's/^/    /' <<<"$planted")
+# The copy is the source: the file is written from it with the planted lines after
+# the entry, and must have grown by exactly those lines.
+ENTRY="$entry" PLANTED="$planted" awk '{ print } $0 == ENVIRON["ENTRY"] { print ENVIRON["PLANTED"] }' "$kept" >"$target" ||
+  fail "the fault could not be planted in $target"
+[ $(( $(wc -l <"$target") - $(wc -l <"$kept") )) -eq "$(wc -l <<<"$planted")" ] ||
+  fail "the fault did not go into $target as planned"
+say "$fault every $every, planted:"
+diff -u --label "$file" --label "$file (planted)" "$kept" "$target"
+if $check; then
+  [ ${#check_command[@]} -eq 0 ] || "${check_command[@]}" "$target" || fail "the planted $file did not pass: ${check_command[*]}"
+  exit 0
 fi
-awk -v entry="$entry" -v planted="$planted" '{ print } index($0, entry) == 1 { print planted }' "$kept" >"$target"
-echo "plant-touch-fault: $fault every $every touch(es), planted:"
-(cd "$root" && git --no-pager diff --no-color -- "$target")
 
 cd "$root"
 tools/test.sh -R "$touch_tests" "$@" 2>&1 | tee "$log"
 status=${PIPESTATUS[0]}
 echo
-echo "plant-touch-fault: $fault every $every touch(es): test command exit $status"
+say "$fault every $every: test command exit $status"
 verdicts=$(grep -E '^ *[0-9]+/[0-9]+ Test +#[0-9]+: Tapdeck' "$log" | sed -E 's/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: //')
 echo "$verdicts"
-touches=$(od -An -tu4 "$count_file" | tr -d ' ')
-echo "plant-touch-fault: the programs began ${touches:-0} touch(es); $(( ${touches:-0} / every )) of them planted"
+read -r looked struck < <(od -An -tu4 -w8 "$count_file")
+say "$fault every $every: ${looked:-0} $counted, the fault struck ${struck:-0} time(s)"
 grep -E '^retries: ' "$log"
-grep -hE '^(harness|load): ' "$root/build/win64/Testing/Temporary/LastTest.log" 2>/dev/null
+last_test="$root/build/win64/Testing/Temporary/LastTest.log"
+grep -hE '^(harness|load): ' "$last_test" 2>/dev/null
+# What the watches saw of the program while the touches played, where a test said it.
+say "the longest hold-ups the tests told:"
+grep -ohE "main thread's longest hold-up: [0-9]+ ms|HID reader held up: [^(]*\(handled within [0-9.]+ ms\)" \
+  "$last_test" 2>/dev/null | sort | uniq -c | sort -rn | head -20
 # Red only counts when touch tests ran and one of them failed (not a failed build).
 ran=$(grep -c . <<<"$verdicts")
 passed=$(grep -c ' Passed ' <<<"$verdicts")
 if [ -z "$verdicts" ]; then
-  echo "plant-touch-fault: no touch test ran: nothing shown"
+  say "no touch test ran: nothing shown"
   exit 2
 fi
 if [ "$passed" -lt "$ran" ] && [ "$status" -ne 0 ]; then
-  echo "plant-touch-fault: red, as it must be ($((ran - passed)) of $ran touch tests failed)"
+  say "red, as it must be ($((ran - passed)) of $ran touch tests failed)"
   exit 0
 fi
-echo "plant-touch-fault: GREEN with a planted fault"
+say "GREEN with a planted fault"
 exit 1
