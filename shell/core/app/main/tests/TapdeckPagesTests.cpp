@@ -211,6 +211,8 @@ TEST_F(TapdeckTouchInterface, FloatButtonMainMenuAndTheTaskBars) {
         EXPECT_TRUE(dragging) << "no dragged entry in " << what << " (" << excuse.reason << ")" << details;
         EXPECT_TRUE(moved) << "the dragged task went to the touch monitor (" << excuse.reason << ")";
         if (excuse.programGone) return;
+    } else if (!DragKeptItsWay(drag, dragMark, stroke)) {
+        return;
     }
     Shot(L"1005_dropped", bar);
     tasks.reset();  // the monitor dark again

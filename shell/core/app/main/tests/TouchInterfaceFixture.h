@@ -116,11 +116,31 @@ protected:
     POINT Tile(const RECT& bar, int i) const { return DesignPoint(bar, 185 + 272 * i, 293); }
     // The same in the second row of a two-row bar.
     POINT LowerTile(const RECT& bar, int i) const { return DesignPoint(bar, 185 + 272 * i, 633); }
+    // A drag that reached its aim still tells what the program's touch road made of
+    // it: one touch, begun where the finger landed. A drag cut or begun far along (where
+    // a user's drag would take the wrong entry, or none) is told and counted on evidence
+    // that the machine held the road up, as an answered tap cut in two is; without it the
+    // program lost its way (its interface thread busy with its own work as the drag
+    // began), and the test fails: false.
+    bool DragKeptItsWay(const Samples& drag, size_t mark, const std::vector<POINT>& stroke) {
+        WaitTouchHandled(program, mark);
+        Cut cut = evidence.TouchRoadCutOf(program, mark);
+        if (cut.Empty()) cut = CTouchEvidence::StartLostOf(program, mark, stroke);
+        if (cut.Empty()) return true;
+        const Excuse excuse = evidence.ExcuseOf({drag}, cut, evidence.LiftMs());
+        if (excuse.cause) {
+            CountTouchRetry(excuse.cause, "drag (done, but " + cut.text + ")", excuse.reason);
+            return true;
+        }
+        ADD_FAILURE() << "the drag was done, but " << excuse.reason << ": the program lost its way"
+                      << TouchDetails(drag, program, mark);
+        return false;
+    }
     // Drags a bar's row from its fifth tile to its first until it shows its last
     // entries: until a stroke leaves it as it was (the row stops at its end). How far a
     // stroke carries the row depends on the pace of its samples, which a loaded machine
     // changes: the strokes are counted only against a row that never stops. A stroke
-    // the program traced as anything but one touch fails, unless the harness lost it or
+    // the program traced as anything but one touch begun where the finger landed fails, unless the harness lost it or
     // the machine held the touch road up (ExcuseOf): then it is played again, counted.
     // False when a stroke was taken for a tap: the test has failed and must end (its
     // caller returns), as the tap opened an entry, which no stroke can undo.
@@ -159,6 +179,9 @@ protected:
             // One touch taken for a tap lost the stroke's way: the samples that led away
             // from where it landed never reached the program while the touch lasted.
             if (tapped && cut.Empty()) cut = CTouchEvidence::TakenForTap(swipe);
+            // One touch begun far along the stroke lost where the finger landed, even
+            // when the row moved on all the same.
+            if (!tapped && cut.Empty()) cut = CTouchEvidence::StartLostOf(program, mark, swipe);
             if (tapped || !cut.Empty()) {
                 const std::string what =
                     tapped ? "a stroke along the row was taken for a tap" : "a stroke along the row";
