@@ -9,8 +9,10 @@
 // within the mean's rounding.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace touchmonitor {
