@@ -12,14 +12,22 @@
 // period apart, and the poll still took both at once (the road's loss), or they came
 // closer, because the benchmark injected them off its schedule (the harness's) or the
 // simulated controller, stalled under Wine, handed them over late (the
-// controller's). A touch whose events fit no samples is the ledger's own failure: its
-// samples not traced are counted apart.
+// controller's).
+//
+// When the link told nothing new for four polls within a touch, the touch library's
+// chain began anew (its start eater ate the next samples, the touch was perhaps cut
+// in two): the samples between the pause's two ends are judged by the pause, the
+// road's when the controller handed the samples over without one. A touch whose
+// events fit no samples even so is the ledger's own failure: its samples not traced
+// are counted apart.
 #pragma once
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
+
+#include "TouchEventTrace.h"
 
 namespace touchmonitor {
 
@@ -33,17 +41,24 @@ struct LostSample {
     LossCause cause = LossCause::Road;
     double injectedMs = 0, handedOverMs = -1;
     double nextInjectedMs = -1, nextHandedOverMs = -1;
+    bool inPause = false;  // lost in a pause after which the library's chain began anew
+    // The road's, and the library read the link's packet for it only after the next
+    // sample had replaced it: the next sample was told twice.
+    bool readLate = false;
 };
 
 class CTouchSampleLedger {
 public:
     static constexpr int kStepX = 40;
     static constexpr int kEatenSamples = 3;
-    static constexpr int kAverageWindow = 5;  // the touch library's moving average
+    static constexpr int kAverageWindow = CTouchEventTracer::kAverageWindow;
     // The controllers carry x and y in 12 bits.
     static constexpr int kLargestX = 4095;
     // The longest touch whose samples, a step apart, all fit in that range.
     static constexpr int kMostSamples = 96;
+
+    // The link polls the controller every 8 ms.
+    static constexpr double kPollPeriodMs = 8.0;
 
     explicit CTouchSampleLedger(double reportPeriodMs = 8.0) : m_reportPeriodMs(reportPeriodMs) {}
 
@@ -73,47 +88,49 @@ public:
     // waited behind it). Given before EndTouch; none leaves the losses the road's.
     void HandedOver(const std::vector<uint32_t>& lateMs) { m_lateMs = lateMs; }
     // A start or move event of the touch arrived at this time with the record's x.
-    void Event(double atMs, int x) { m_events.push_back({atMs, x}); }
+    void Event(double atMs, int x, bool start = false) { m_events.push_back({atMs, x, start}); }
+    // The x of the touch's events so far, in order.
+    std::vector<int> EventX() const {
+        std::vector<int> x;
+        for (const Seen& event : m_events) x.push_back(event.x);
+        return x;
+    }
 
     // Traces the touch's events to its samples and adds them up.
     void EndTouch() {
         const int samples = static_cast<int>(m_injected.size());
         ++touches;
         reports += samples;
+        const TouchEventTrace trace = TraceEvents();
         int first = -1;
-        bool traceable = true;
         std::vector<bool> isDelivered(static_cast<size_t>(samples), false);
+        m_toldTwice.assign(static_cast<size_t>(samples), false);
         const size_t before = latencies.size();
-        std::vector<long long> traced;  // the x of the samples traced so far
         int previous = -1;
-        for (size_t j = 0; j < m_events.size(); ++j) {
-            // An event averages the last (up to five) delivered samples, the mean rounded.
-            const size_t n = std::min<size_t>(j + 1, kAverageWindow);
-            long long others = 0;
-            for (size_t k = traced.size() - (n - 1); k < traced.size(); ++k) others += traced[k];
-            const long long x = static_cast<long long>(n) * m_events[j].x - others;
-            const int sample = static_cast<int>(std::lround(static_cast<double>(x - m_x0) / m_step));
+        for (size_t j = 0; j < trace.samples.size(); ++j) {
+            const int sample = trace.samples[j];
             if (sample == previous) {
-                // The newest sample once more (a client that reads its packets late
-                // reads the newest one for each notice): nothing new delivered.
-                traced.push_back(SampleX(sample));
+                // Told twice: nothing new delivered (the library read the link's packet
+                // for both notices after the second one came).
+                m_toldTwice[static_cast<size_t>(sample)] = true;
                 continue;
-            }
-            if (sample < previous || sample >= samples) {
-                ++untraceable;
-                traceable = false;
-                break;
             }
             const double latency = m_events[j].atMs - m_injected[static_cast<size_t>(sample)];
             latencies.push_back(latency);
             (j == 0 ? startLatencies : moveLatencies).push_back(latency);
-            traced.push_back(SampleX(sample));
             previous = sample;
             isDelivered[static_cast<size_t>(sample)] = true;
             if (first < 0) first = sample;
         }
+        if (!trace.complete) ++untraceable;
         if (first < 0) ++touchesWithoutEvent;
-        JudgeLosses(isDelivered, traceable);
+        m_pauses.clear();
+        for (size_t j : trace.restarts) {
+            m_pauses.push_back({trace.samples[j - 1], trace.samples[j]});
+            ++restarts;
+            if (m_events[j].start) ++cuts;
+        }
+        JudgeLosses(isDelivered, trace.complete);
         if (!touchLosses.empty()) {
             lost += static_cast<int>(touchLosses.size());
             // The samples before the first one delivered, beyond those eaten.
@@ -132,6 +149,10 @@ public:
     int touchesWithLoss = 0;
     int touchesWithoutEvent = 0;  // their lost samples are a lower bound
     int untraceable = 0;          // touches whose events fit no samples
+    int restarts = 0;             // pauses after which the library's chain began anew
+    int cuts = 0;                 // of them, those that cut the touch in two
+    int lostInPauses = 0;         // the samples those pauses lost, beside their cause
+    int lostReadLate = 0;         // of the road's, those the library read late
     // The lost samples by cause (they add up to `lost`), and those of the touch
     // ended last.
     int lostToRoad = 0, lostToHarness = 0, lostToController = 0, lostUntraced = 0;
@@ -155,12 +176,49 @@ private:
         return times;
     }
 
+    TouchEventTrace TraceEvents() const {
+        std::vector<bool> isStart;
+        for (const Seen& event : m_events) isStart.push_back(event.start);
+        return CTouchEventTracer(m_x0, m_step, static_cast<int>(m_injected.size()), EventX(), isStart).Trace();
+    }
+
     LossCause CauseOf(size_t i, const std::vector<double>& handedOver) const {
         if (i + 1 >= m_injected.size() || handedOver.empty()) return LossCause::Road;
         const double atPace = 0.75 * m_reportPeriodMs;
         if (m_injected[i + 1] - m_injected[i] < atPace) return LossCause::Harness;
         if (handedOver[i + 1] - handedOver[i] < atPace) return LossCause::Controller;
         return LossCause::Road;
+    }
+
+    // Four polls in a row find nothing new only after a gap of about four poll
+    // periods between two reports (less the timers' straying): the benchmark's when it
+    // injected them that far apart, the controller's when it handed them over so,
+    // else the road's (the reader or the poll held them up).
+    LossCause PauseCause(int from, int to, const std::vector<double>& handedOver) const {
+        const double paused = 4 * kPollPeriodMs - 4;
+        auto longestGap = [&](const std::vector<double>& times) {
+            double longest = 0;
+            for (int i = from; i < to; ++i)
+                longest = std::max(longest, times[static_cast<size_t>(i) + 1] - times[static_cast<size_t>(i)]);
+            return longest;
+        };
+        if (longestGap(m_injected) >= paused) return LossCause::Harness;
+        if (!handedOver.empty() && longestGap(handedOver) >= paused) return LossCause::Controller;
+        return LossCause::Road;
+    }
+
+    // Whether the first sample delivered after sample i was told twice.
+    bool NextToldTwice(size_t i, const std::vector<bool>& isDelivered) const {
+        for (size_t k = i + 1; k < isDelivered.size(); ++k)
+            if (isDelivered[k]) return m_toldTwice[k];
+        return false;
+    }
+
+    // The pause within which sample i was lost, if any.
+    const std::pair<int, int>* PauseOver(size_t i) const {
+        for (const std::pair<int, int>& pause : m_pauses)
+            if (pause.first < static_cast<int>(i) && static_cast<int>(i) < pause.second) return &pause;
+        return nullptr;
     }
 
     // The samples neither eaten nor delivered, each with its cause.
@@ -170,7 +228,17 @@ private:
             if (isDelivered[i]) continue;
             LostSample loss;
             loss.sample = static_cast<int>(i);
-            loss.cause = traceable ? CauseOf(i, handedOver) : LossCause::Untraced;
+            const std::pair<int, int>* pause = PauseOver(i);
+            if (!traceable)
+                loss.cause = LossCause::Untraced;
+            else if (pause)
+                loss.cause = PauseCause(pause->first, pause->second, handedOver);
+            else
+                loss.cause = CauseOf(i, handedOver);
+            loss.inPause = traceable && pause;
+            if (loss.inPause) ++lostInPauses;
+            loss.readLate = traceable && !pause && loss.cause == LossCause::Road && NextToldTwice(i, isDelivered);
+            if (loss.readLate) ++lostReadLate;
             loss.injectedMs = m_injected[i];
             if (!handedOver.empty()) loss.handedOverMs = handedOver[i];
             if (i + 1 < isDelivered.size()) {
@@ -188,6 +256,7 @@ private:
     struct Seen {
         double atMs;
         int x;
+        bool start;
     };
     int m_x0 = 0;
     int m_step = kStepX;
@@ -195,6 +264,8 @@ private:
     std::vector<double> m_injected;
     std::vector<uint32_t> m_lateMs;
     std::vector<Seen> m_events;
+    std::vector<bool> m_toldTwice;  // of each sample, whether the client was told it twice
+    std::vector<std::pair<int, int>> m_pauses;  // the last sample told before each, and the first after
 };
 
 }  // namespace touchmonitor

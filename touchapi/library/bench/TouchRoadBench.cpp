@@ -9,7 +9,9 @@
 // touch is --samples samples one period apart (six unless told: a tap; a drag has
 // dozens), of which the library's filter chain eats the first three; the others
 // become the start and the moves. The controller's clock is not the poll's: each
-// touch begins at a random point of the poll period. Every report counts: each event
+// touch begins at a random point of the poll period, and a thread of its own injects
+// the samples, so the touch library's handling, which runs on the main thread, never
+// delays an injection. Every report counts: each event
 // is traced to its sample (CTouchSampleLedger), its latency is the time from that
 // sample's injection into the controller to the client window's event, and a sample
 // that never became an event (a newer one took its place within one poll) is lost.
@@ -17,7 +19,8 @@
 // and the next one were injected and handed over to the HID class driver, and counted
 // as the road's (they came at pace, yet the poll took both at once) or apart: the
 // harness's (injected off schedule) or the controller's (handed over late, its driver
-// stalled under Wine).
+// stalled under Wine). A pause after which the library's chain began anew within the
+// touch (its start eater ate again) is judged alike, by what made the pause.
 //
 // --fixed-grid measures the same road with the device link library whose poll keeps
 // a fixed 8 ms grid (bench/fixedgrid/QV_RC.dll, built for this comparison only): it is
@@ -27,8 +30,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <atomic>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "SimTouchMonitor.h"
@@ -111,21 +116,66 @@ bool LoadTouchApi(bool fixedGrid, TouchApi& api) {
 
 double NowMs() { return devicesim::NowMs(); }
 
-// Hands every start and move it is sent to the ledger, and counts the ends.
+// Hands every start and move it is sent to the ledger, and notes when the last end came.
 class CBenchClient final : public CWnd {
 public:
     CTouchSampleLedger ledger;
-    int ends = 0;
+    double lastEndMs = -1;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
         if (message != kClientMessage) return CWnd::WindowProc(message, wParam, lParam);
         if (wParam == PMRNOTI_TOUCH_START || wParam == PMRNOTI_TOUCH_MOVE)
-            ledger.Event(NowMs(), reinterpret_cast<const PMR_TOUCH_EVENT*>(lParam)->x);
+            ledger.Event(NowMs(), reinterpret_cast<const PMR_TOUCH_EVENT*>(lParam)->x, wParam == PMRNOTI_TOUCH_START);
         else if (wParam == PMRNOTI_TOUCH_END)
-            ++ends;
+            lastEndMs = NowMs();
         return 0;
     }
+};
+
+// Injects a touch's samples into the controller one period apart, on a thread of its
+// own, then wakes the thread that started it.
+class CTouchInjector {
+public:
+    CTouchInjector(devicesim::SimDevice& controller, const CTouchSampleLedger& ledger, int y, const Options& options)
+        : m_controller(controller), m_wake(GetCurrentThreadId()) {
+        for (int i = 0; i < options.samples; ++i) m_reports.push_back(touchmonitor::TouchReport(ledger.SampleX(i), y));
+        m_thread = std::thread([this, period = options.reportPeriodMs] { Run(period); });
+    }
+    ~CTouchInjector() { m_thread.join(); }
+    CTouchInjector(const CTouchInjector&) = delete;
+    CTouchInjector& operator=(const CTouchInjector&) = delete;
+
+    bool Done() const { return m_done.load(std::memory_order_acquire); }
+    // When each sample went to the controller; complete once Done().
+    const std::vector<double>& InjectedMs() const { return m_injectedMs; }
+
+private:
+    // A plain sleep, then yielding for the last millisecond: a wait on an object would
+    // go through Wine's server and wake later on a busy machine.
+    static void SleepUntil(double dueMs) {
+        for (double left = dueMs - NowMs(); left > 0; left = dueMs - NowMs())
+            Sleep(left >= 1 ? static_cast<DWORD>(left) : 0);
+    }
+
+    void Run(double periodMs) {
+        SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
+        const double start = NowMs();
+        for (size_t i = 0; i < m_reports.size(); ++i) {
+            SleepUntil(start + static_cast<double>(i) * periodMs);
+            m_injectedMs.push_back(NowMs());
+            m_controller.Inject(m_reports[i]);
+        }
+        m_done.store(true, std::memory_order_release);
+        PostThreadMessageW(m_wake, WM_NULL, 0, 0);
+    }
+
+    devicesim::SimDevice& m_controller;
+    const DWORD m_wake;
+    std::vector<devicesim::Bytes> m_reports;
+    std::vector<double> m_injectedMs;
+    std::atomic<bool> m_done{false};
+    std::thread m_thread;
 };
 
 // Dispatches this thread's messages until done() or the deadline; false at the deadline.
@@ -159,33 +209,44 @@ const char* CauseName(touchmonitor::LossCause cause) {
 }
 
 // The lost samples of the touch that ended last, each with the controller's record
-// (times from the touch's first injection).
-void PrintLosses(int touch, const CTouchSampleLedger& ledger, double touchStart) {
+// (times from the touch's first injection), and the x of a touch's events that fit no
+// samples.
+void PrintLosses(int touch, const CTouchSampleLedger& ledger, double touchStart, bool untraceable) {
     auto at = [&](double ms) { return ms < 0 ? -1.0 : ms - touchStart; };
     for (const touchmonitor::LostSample& loss : ledger.touchLosses) {
-        std::printf("  lost: touch %d sample %d, %s: injected at %.2f ms, handed over at %.0f; "
+        std::printf("  lost: touch %d sample %d, %s%s: injected at %.2f ms, handed over at %.0f; "
                     "the next injected at %.2f, handed over at %.0f\n",
-                    touch, loss.sample, CauseName(loss.cause), at(loss.injectedMs), at(loss.handedOverMs),
-                    at(loss.nextInjectedMs), at(loss.nextHandedOverMs));
+                    touch, loss.sample, CauseName(loss.cause),
+                    loss.inPause    ? " (in a pause, eaten anew)"
+                    : loss.readLate ? " (read late by the library)"
+                                    : "",
+                    at(loss.injectedMs), at(loss.handedOverMs), at(loss.nextInjectedMs), at(loss.nextHandedOverMs));
     }
+    if (!untraceable) return;
+    std::printf("  untraceable: touch %d, sample 0 at x %d, the events' x:", touch, ledger.SampleX(0));
+    for (int x : ledger.EventX()) std::printf(" %d", x);
+    std::printf("\n");
 }
 
 // One touch of samples at the report rate, from the touch's place in the
 // controller's range, each sample a step further right. Returns once the touch has
-// ended (false when it did not within a second), and when it began.
+// ended after its last sample (false when it did not within a second; an end before
+// it cut the touch in two), and when it began.
 bool PlayTouch(devicesim::SimDevice& controller, CBenchClient& client, int touch, int y, const Options& options,
                double* start) {
-    const int ends = client.ends;
     CTouchSampleLedger& ledger = client.ledger;
     ledger.BeginTouch(CTouchSampleLedger::FirstX(touch, options.samples));
     const uint32_t firstReport = controller.InputQueued();
-    *start = NowMs();
-    for (int i = 0; i < options.samples; ++i) {
-        PumpUntil(*start + i * options.reportPeriodMs, [] { return false; });
-        ledger.Injected(NowMs());
-        controller.Inject(touchmonitor::TouchReport(ledger.SampleX(i), y));
+    bool ended = false;
+    {
+        CTouchInjector injector(controller, ledger, y, options);
+        PumpUntil(NowMs() + options.samples * options.reportPeriodMs + 10000, [&] { return injector.Done(); });
+        const std::vector<double>& injected = injector.InjectedMs();
+        for (double at : injected) ledger.Injected(at);
+        *start = injected.empty() ? NowMs() : injected.front();
+        const double last = injected.empty() ? NowMs() : injected.back();
+        ended = PumpUntil(NowMs() + 1000, [&] { return client.lastEndMs > last; });
     }
-    const bool ended = PumpUntil(NowMs() + 1000, [&] { return client.ends > ends; });
     ledger.HandedOver(controller.InputLateness(firstReport, firstReport + static_cast<uint32_t>(options.samples)));
     ledger.EndTouch();
     return ended;
@@ -232,8 +293,9 @@ int Run(const Options& options) {
     std::uniform_real_distribution<double> phase(0.0, kPollPeriodMs);
     for (int t = 0; t < touches; ++t) {
         PumpFor(phase(random));
+        const int untraceable = client.ledger.untraceable;
         if (!PlayTouch(monitor->Controller(), client, t, 1000 + (t % 5) * 400, options, &start)) ++endless;
-        PrintLosses(t, client.ledger, start);
+        PrintLosses(t, client.ledger, start, client.ledger.untraceable > untraceable);
     }
     api.uninit();
 
@@ -255,6 +317,12 @@ int Run(const Options& options) {
     std::printf("  touches without any event: %d (their losses counted as the least they can be); "
                 "untraceable: %d; not ended within a second: %d\n",
                 ledger.touchesWithoutEvent, ledger.untraceable, endless);
+    std::printf("  of the road's, read late by the library (its thread read the link's packet after the next "
+                "sample replaced it): %d = %.2f %%\n",
+                ledger.lostReadLate, share(ledger.lostReadLate));
+    std::printf("  pauses of four polls within a touch, after which the library's chain began anew: %d, "
+                "%d of them cutting the touch in two;\n    the samples lost in them (by cause below): %d = %.2f %%\n",
+                ledger.restarts, ledger.cuts, ledger.lostInPauses, share(ledger.lostInPauses));
     std::printf("  lost by cause, from the controller's record: the road's (came at pace) %d = %.2f %%; "
                 "the harness's (injected off schedule) %d = %.2f %%;\n    the controller's (handed over late "
                 "under Wine) %d = %.2f %%; untraced (in untraceable touches) %d = %.2f %%\n",
@@ -265,10 +333,11 @@ int Run(const Options& options) {
                 kPollPeriodMs, s.p99 <= kPollPeriodMs ? "met" : "NOT met", roadShare < 2.0 ? "met" : "NOT met");
     // One line for touchroad-compare.sh.
     std::printf("summary: poll=%s period=%.1f samples=%d touches=%d p99=%.2f median=%.2f lost=%.2f road=%.2f "
-                "harness=%.2f controller=%.2f untraced=%.2f\n",
+                "harness=%.2f controller=%.2f untraced=%.2f pauses=%d cuts=%d paused=%.2f readlate=%.2f\n",
                 options.fixedGrid ? "fixed" : "product", options.reportPeriodMs, options.samples, touches, s.p99,
                 s.median, lostShare, roadShare, share(ledger.lostToHarness), share(ledger.lostToController),
-                share(ledger.lostUntraced));
+                share(ledger.lostUntraced), ledger.restarts, ledger.cuts, share(ledger.lostInPauses),
+                share(ledger.lostReadLate));
     return 0;
 }
 

@@ -5,8 +5,9 @@
 # whatever load the machine carries falls on both alike. Prints each run's figures as
 # it ends, the machine's load average before and after, and per touch length, period
 # and poll the median over the rounds of the 99th percentile, the median latency, the
-# lost share and the part of it that is the road's (the rest the harness's, the
-# controller's under Wine, or untraced: see touchroad_bench).
+# lost share and its parts by cause (the road's, the harness's, the controller's under
+# Wine, untraced: see touchroad_bench), with the losses in pauses after which the touch
+# library's chain began anew.
 #
 #   touchapi/library/bench/touchroad-compare.sh [--samples N[,N...]] [rounds [touches [periods...]]]
 #   (defaults: touches of 6 samples, 5 rounds of 500 touches at report periods of 4, 8
@@ -61,13 +62,16 @@ runs = {}
 for line in open(sys.argv[1]):
     f = dict(re.findall(r"(\w+)=([\w.]+)", line))
     runs.setdefault((int(f["samples"]), float(f["period"]), f["poll"]), []).append(f)
-print("\nmedian over the rounds (rounds run); lost: all, the road's, the rest (harness, controller, untraced):")
-print("samples  report period  poll      p99 ms  median ms  lost %  road %  rest %  runs")
+print("\nmedian over the rounds (rounds run); lost: all, then by cause: the road's (of it read late by the library),")
+print("the harness's, the controller's, untraced; paused: of the lost, those in pauses after which the library's")
+print("chain began anew (counted by cause too), and the pauses (those that cut the touch in two)")
+print("samples  report period  poll      p99 ms  median ms  lost %  road % (late)  harness %  contr. %  untraced %  "
+      "paused %  pauses (cuts)  runs")
 for key in sorted(runs, key=lambda k: (k[0], k[1], k[2] != "product")):
     samples, period, poll = key
     rs = runs[key]
-    med = lambda field: statistics.median(float(r[field]) for r in rs)
-    rest = statistics.median(float(r["harness"]) + float(r["controller"]) + float(r["untraced"]) for r in rs)
+    med = lambda field: statistics.median(float(r.get(field, 0)) for r in rs)
     print(f"{samples:7d}  {period:8.1f} ms    {poll:8s} {med('p99'):7.2f} {med('median'):9.2f} {med('lost'):7.2f} "
-          f"{med('road'):7.2f} {rest:7.2f}  {len(rs):4d}")
+          f"{med('road'):7.2f} ({med('readlate'):4.2f}) {med('harness'):10.2f} {med('controller'):9.2f} {med('untraced'):11.2f} {med('paused'):9.2f} "
+          f"{med('pauses'):7.0f} ({med('cuts'):.0f})  {len(rs):4d}")
 PY

@@ -25,12 +25,16 @@ struct Touch {
     std::vector<double> injectedMs;
     std::vector<uint32_t> lateMs;  // the controller's record; empty: none
     std::vector<int> delivered;    // the samples the client was told, in order
+    // Where in `delivered` the library's chain began anew (its mean from one sample
+    // again), and whether that came with a start event (the touch cut in two).
+    std::set<size_t> restartAt;
+    bool cut = false;
 };
 
-Touch OnSchedule(std::vector<int> delivered) {
+Touch OnSchedule(std::vector<int> delivered, int samples = kSamples) {
     Touch touch;
-    for (int i = 0; i < kSamples; ++i) touch.injectedMs.push_back(1000 + i * kPeriodMs);
-    touch.lateMs.assign(kSamples, 0);
+    for (int i = 0; i < samples; ++i) touch.injectedMs.push_back(1000 + i * kPeriodMs);
+    touch.lateMs.assign(static_cast<size_t>(samples), 0);
     touch.delivered = std::move(delivered);
     return touch;
 }
@@ -49,13 +53,17 @@ void Play(CTouchSampleLedger& ledger, const Touch& touch, int x0, int foreignX =
     for (double at : touch.injectedMs) ledger.Injected(at);
     ledger.HandedOver(touch.lateMs);
     std::vector<long long> told;
-    for (int sample : touch.delivered) {
+    for (size_t k = 0; k < touch.delivered.size(); ++k) {
+        const int sample = touch.delivered[k];
+        const bool restart = touch.restartAt.count(k) > 0;
+        if (restart) told.clear();
         told.push_back(sample < 0 ? foreignX : ledger.SampleX(sample));
         const size_t n = std::min<size_t>(told.size(), CTouchSampleLedger::kAverageWindow);
         long long sum = 0;
         for (size_t k = told.size() - n; k < told.size(); ++k) sum += told[k];
         const double at = sample < 0 ? touch.injectedMs.back() : touch.injectedMs[static_cast<size_t>(sample)];
-        ledger.Event(at + 3, static_cast<int>(std::lround(static_cast<double>(sum) / static_cast<double>(n))));
+        ledger.Event(at + 3, static_cast<int>(std::lround(static_cast<double>(sum) / static_cast<double>(n))),
+                     k == 0 || (restart && touch.cut));
     }
     ledger.EndTouch();
 }
@@ -125,6 +133,93 @@ TEST(TouchSampleLedger, ALostSampleIsJudgedByWhenItAndTheNextCame) {
         EXPECT_EQ(controller, ledger.lostToController);
         EXPECT_EQ(0, ledger.lostUntraced);
         EXPECT_EQ(c.causes.empty() ? 0 : 1, ledger.touchesWithLoss);
+    }
+}
+
+// A pause of four polls within a touch begins the library's chain anew: its start
+// eater eats the next samples and its mean starts from one sample again, with a start
+// event when the pause also ended the touch. The events are traced through it (also
+// where reading on without the restart fits the first event after it), and what was
+// lost between the pause's two ends is judged by the pause: the harness's when it
+// injected a sample that late, the controller's when it handed one over that late,
+// else the road's.
+TEST(TouchSampleLedger, APauseThatBeginsTheChainAnewIsTracedAndJudged) {
+    const int samples = 40;
+    auto delivered = [&](std::vector<int> before, int firstAfter) {
+        for (int i = firstAfter; i < samples; ++i) before.push_back(i);
+        return before;
+    };
+    struct Case {
+        const char* name;
+        Touch touch;
+        LossCause cause;  // of the samples lost in the pause
+    };
+    std::vector<Case> cases;
+    {
+        // Read on without the restart, the first event after it (sample 17 alone)
+        // would be sample 5 * 17 - (10 + 11 + 12 + 13) = 39, a sample the touch has.
+        Touch touch = OnSchedule(delivered({3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}, 17), samples);
+        touch.restartAt = {11};
+        cases.push_back({"at pace", touch, LossCause::Road});
+    }
+    {
+        Touch touch = OnSchedule(delivered({3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}, 17), samples);
+        touch.restartAt = {11};
+        touch.cut = true;
+        cases.push_back({"cut in two", touch, LossCause::Road});
+    }
+    {
+        Touch touch = OnSchedule(delivered({3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}, 17), samples);
+        touch.restartAt = {11};
+        for (size_t i = 14; i < touch.injectedMs.size(); ++i) touch.injectedMs[i] += 30;
+        cases.push_back({"injected late", touch, LossCause::Harness});
+    }
+    {
+        Touch touch = OnSchedule(delivered({3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}, 17), samples);
+        touch.restartAt = {11};
+        touch.lateMs[14] = 30;
+        cases.push_back({"handed over late", touch, LossCause::Controller});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTouchSampleLedger ledger(kPeriodMs);
+        Play(ledger, c.touch, 1000);
+        EXPECT_EQ(0, ledger.untraceable);
+        EXPECT_EQ(1, ledger.restarts);
+        EXPECT_EQ(c.touch.cut ? 1 : 0, ledger.cuts);
+        ASSERT_EQ(3u, ledger.touchLosses.size());
+        for (size_t k = 0; k < ledger.touchLosses.size(); ++k) {
+            EXPECT_EQ(14 + static_cast<int>(k), ledger.touchLosses[k].sample);
+            EXPECT_EQ(c.cause, ledger.touchLosses[k].cause) << "loss " << k;
+            EXPECT_TRUE(ledger.touchLosses[k].inPause);
+        }
+        EXPECT_EQ(3, ledger.lostInPauses);
+        EXPECT_EQ(0, ledger.lostUntraced);
+        EXPECT_EQ(static_cast<size_t>(samples - 6), ledger.latencies.size());
+    }
+}
+
+// A sample the poll told, but whose packet the library read only after the next one
+// had replaced it: the library was told the next sample twice. Still the road's, and
+// told apart from a loss in the link.
+TEST(TouchSampleLedger, ALossTheLibraryReadLateIsToldApart) {
+    const struct {
+        const char* name;
+        std::vector<int> delivered;
+        bool readLate;
+    } cases[] = {
+        {"in the link", AllBut({6}), false},
+        {"read late", {3, 4, 5, 7, 7, 8, 9, 10, 11}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTouchSampleLedger ledger(kPeriodMs);
+        Play(ledger, OnSchedule(c.delivered), 1000);
+        ASSERT_EQ(1u, ledger.touchLosses.size());
+        EXPECT_EQ(6, ledger.touchLosses[0].sample);
+        EXPECT_EQ(LossCause::Road, ledger.touchLosses[0].cause);
+        EXPECT_EQ(c.readLate, ledger.touchLosses[0].readLate);
+        EXPECT_EQ(c.readLate ? 1 : 0, ledger.lostReadLate);
     }
 }
 
