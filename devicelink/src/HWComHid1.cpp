@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "DeviceTypes.h"
-#include "sysutil/TraceLine.h"
 
 namespace {
 
@@ -223,16 +222,8 @@ void CHWComHid1::OnHidEvent(int code, DWORD, DWORD) {
 
 void CHWComHid1::QueueReadReport(const std::vector<HidDataItem>& items) {
     const LONGLONG arrived = m_arrivalClock->Now();
-    CReadHoldUp::HoldUp held = {};
-    if (m_readHoldUp.Read(arrived, m_arrivalClock->Frequency(), &held))
-        TraceLine("qv_rc",
-                  "HID reader held up: a report of device %04X read %.1f ms after the one before (handled within "
-                  "%.1f ms), the next %.1f ms after it (counters %lld to %lld)",
-                  m_productId, held.gapMs, held.busyMs, held.nextMs, static_cast<long long>(held.before),
-                  static_cast<long long>(held.after));
     std::vector<BYTE> joined = JoinInputReport(items, m_productId, m_kind, static_cast<size_t>(ReportLength()));
     if (!joined.empty()) m_queue.Push(std::move(joined), arrived);
-    m_readHoldUp.Handled(m_arrivalClock->Now());
 }
 
 int CHWComHid1::PopInput(BYTE* buffer, int length, int* written) {

@@ -12,7 +12,6 @@
 #include "HidDeviceList.h"
 #include "HidInput.h"
 #include "PollClock.h"
-#include "ReadHoldUp.h"
 
 class CHWComHid1 : public CHWComPad {
 public:
@@ -68,8 +67,7 @@ protected:
     int OpenHid(bool read, bool write, WORD productFilter, const WCHAR* path);
     // The reader read a report (these are its input items): joined, it waits in the
     // queue with the time it arrived, on the clock of the poll's ticker, whose phase
-    // follows the arrivals. Reports that reached it all at once after a gap are traced:
-    // the reader was held up, and a touch may have looked like a lift meanwhile.
+    // follows the arrivals.
     void QueueReadReport(const std::vector<HidDataItem>& items);
     int TagPosition() const { return m_kind == kKindHid2 ? 0 : 7; }
     // The report PopInput took last is a touch report: its arrival is kept for the
@@ -87,7 +85,6 @@ protected:
     int m_listIndex = -1;
     CHidInputQueue m_queue;
     std::shared_ptr<CPollClock> m_arrivalClock = SystemPollClock();  // the ticker's (tests give their own)
-    CReadHoldUp m_readHoldUp;  // traces when the reader fell behind the device
     WORD m_productId = 0;
     std::vector<BYTE> m_packetBuffer;
     std::vector<InterfaceRecord> m_interfaces;

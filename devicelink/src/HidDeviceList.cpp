@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "HidWrite.h"
+#include "ReadHoldUp.h"
 #include "dll/Cdll.h"
+#include "sysutil/TraceLine.h"
 
 namespace {
 
@@ -40,6 +42,19 @@ bool IsRemoval(WPARAM event) {
     return event == DBT_DEVICEQUERYREMOVE || event == DBT_DEVICEREMOVEPENDING || event == DBT_DEVICEREMOVECOMPLETE;
 }
 
+// The reader's times are on the performance counter, the clock of the poll's ticker.
+LONGLONG CounterNow() {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return now.QuadPart;
+}
+
+LONGLONG CounterFrequency() {
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    return frequency.QuadPart;
+}
+
 }  // namespace
 
 // The thread holds its own share, so that a thread let go (StopReader) still has its
@@ -55,6 +70,8 @@ struct CHidDeviceList::ReadSide {
     CCriticalSection callbackLock;  // held while the thread calls back
     Callback callback = nullptr;
     void* user = nullptr;
+    CReadHoldUp holdUp;            // when the reader fell behind the device
+    CQueuedTraceLines traceLines;  // which the reader tells without waiting for the output
 
     ~ReadSide() {
         CloseHidRecord(hid, record);
@@ -71,6 +88,7 @@ struct CHidDeviceList::ReadSide {
     }
     bool StartRead(HANDLE event);
     void Loop();
+    void TraceIfHeldUp(LONGLONG readAt);
 };
 
 CHidDeviceList::CHidDeviceList() {
@@ -311,12 +329,15 @@ bool CHidDeviceList::ReadSide::StartRead(HANDLE event) {
 
 // The read that is pending when a stop comes is cancelled here, on the thread that
 // issued it, and waited for: only then may the read record's buffer and handle go.
+// The reader's own share of a report is all it does from that read's end to the next
+// read's start: unpacking, the callback and its lock, and issuing the read.
 void CHidDeviceList::ReadSide::Loop() {
     HANDLE event = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     if (event) {
         const HANDLE waits[2] = {event, stopEvent};
         do {
             if (WaitForSingleObject(stopEvent, 0) == WAIT_OBJECT_0 || !StartRead(event)) break;
+            holdUp.Handled(CounterNow());
             DWORD transferred = 0;
             if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) {
                 CancelIo(record.handle);
@@ -325,12 +346,25 @@ void CHidDeviceList::ReadSide::Loop() {
             }
             // A read that failed (the device went away) ends the reader.
             if (!GetOverlappedResult(record.handle, &overlapped, &transferred, FALSE)) break;
+            TraceIfHeldUp(CounterNow());
             if (UnpackHidItems(hid, record.input.buffer, HidP_Input, record.input.items, record.preparsed))
                 Notify(kReportRead);
         } while (!singleRead);
         CloseHandle(event);
     }
     Notify(kReaderEnded);
+}
+
+// Reports that reached the reader all at once after a gap had waited for it: a touch
+// may have looked like a lift meanwhile. Traced for whoever reads the program's output.
+void CHidDeviceList::ReadSide::TraceIfHeldUp(LONGLONG readAt) {
+    CReadHoldUp::HoldUp held = {};
+    if (!holdUp.Read(readAt, CounterFrequency(), &held)) return;
+    QueueTraceLine("qv_rc",
+                   "HID reader held up: a report of device %04X read %.1f ms after the one before (handled within "
+                   "%.1f ms), the next %.1f ms after it (counters %lld to %lld)",
+                   record.attributes.ProductID, held.gapMs, held.busyMs, held.nextMs,
+                   static_cast<long long>(held.before), static_cast<long long>(held.after));
 }
 
 void CHidDeviceList::Notify(int code, DWORD value1, DWORD value2) {

@@ -24,6 +24,7 @@ struct CPollTicker::Shared {
     std::function<void()> afterCall;  // under the gate; see StopWithin
     DWORD threadId = 0;
     HMODULE module = nullptr;  // this code's module, held while the thread runs
+    CQueuedTraceLines traceLines;  // which the ticker tells without waiting for the output
 
     // Runs one call of the owner's unless the ticker is stopping; false when it is. A
     // stop that let the thread go during the call left what is to run after it.
@@ -111,7 +112,7 @@ void SleepUntil(CPollClock& clock, LONGLONG due, LONGLONG frequency) {
 // sample moved on. Traced for whoever reads the program's output.
 void TraceLateWake(LONGLONG due, LONGLONG woke, LONGLONG period, LONGLONG frequency) {
     if (woke - due < 2 * period) return;
-    TraceLine("qv_rc", "poll held up: a tick came %.1f ms after it was due (counters %lld to %lld)",
+    QueueTraceLine("qv_rc", "poll held up: a tick came %.1f ms after it was due (counters %lld to %lld)",
               static_cast<double>(woke - due) * 1000.0 / static_cast<double>(frequency), static_cast<long long>(due),
               static_cast<long long>(woke));
 }

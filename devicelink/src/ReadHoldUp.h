@@ -4,8 +4,9 @@
 // gap waited for it in the system's queue: the reader (or the system's delivery to
 // this process) was held up for about that gap. A machine too busy to run the reader
 // does this, and a touch then looks to the touch library like a finger that left.
-// How long the reader took over the report before the gap tells whether its own work
-// held it up, or it was waiting for the system all along.
+// How long the reader took over the report before the gap, from that read's end to
+// the next read's start, tells whether its own work held it up, or it was waiting for
+// the system all along.
 #pragma once
 
 #include <windows.h>
@@ -14,7 +15,7 @@ class CReadHoldUp {
 public:
     struct HoldUp {
         double gapMs;   // between the report read before the gap and the first after it
-        double busyMs;  // how long the reader took over the report before the gap
+        double busyMs;  // the reader's own share of the report before the gap
         double nextMs;  // between the first report after the gap and the next: the burst
         LONGLONG before, after;  // when the reports either side of the gap were read
     };
@@ -22,7 +23,7 @@ public:
     // arrivals are stamped on); true (with what was held up) when it is the second of
     // reports read at once right after a gap: each hold-up is told once.
     bool Read(LONGLONG arrived, LONGLONG frequency, HoldUp* holdUp);
-    // The reader has handled the report it read last (queued it), at `at`.
+    // The reader issued its next read at `at`: it is done with the report it read last.
     void Handled(LONGLONG at) { m_handled = at; }
 
     // A gap this long or longer may have held reports back (two periods of the

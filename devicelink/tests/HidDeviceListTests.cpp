@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "HidDeviceList.h"
 #include "HidInput.h"
 #include "SimHelpers.h"
+#include "StandardOutputPipe.h"
 
 namespace {
 
@@ -210,6 +213,50 @@ TEST(HidDeviceList, AReaderThatDoesNotEndIsLetGoNotKilled) {
     EXPECT_EQ(0u, exitCode) << "the reader was killed";
     EXPECT_EQ(1, events.reports);
     CloseHandle(reader);
+}
+
+// The reader's own share of a report is all it does until it reads again, its
+// callback among it: a reader its own callback held longer than the device's period
+// is traced as held up with that share, which excuses nothing. Rounds of three
+// reports a period apart, the first held in the callback; the two others wait for
+// the reader and come at once after it, unless the machine held the reader up
+// between them too (another round then).
+TEST(HidDeviceList, AReaderHeldUpByItsOwnCallbackIsTracedWithThatShare) {
+    constexpr DWORD kStallMs = 60;
+    auto monitor = Plug(devicesim::FirstGenTouchMonitor(0x31C2));
+    ASSERT_TRUE(monitor);
+    CStandardOutputPipe output;
+    ASSERT_TRUE(output.IsOpen());
+    output.StartReading();
+    struct Stalling {
+        std::atomic<int> reports{0};
+        static void Callback(int code, DWORD, DWORD, void* user) {
+            auto* self = static_cast<Stalling*>(user);
+            if (code == CHidDeviceList::kReportRead && self->reports++ % 3 == 0) Sleep(kStallMs);
+        }
+    } stalling;
+    CHidDeviceList list;
+    ASSERT_TRUE(list.Start(&Stalling::Callback, &stalling));
+    ASSERT_TRUE(list.Select(FindEntry(list, monitor->Path())));
+    ASSERT_TRUE(list.OpenReadRecord());
+    ASSERT_TRUE(list.StartReader(false));
+
+    std::string line;
+    for (int round = 0; round < 5 && line.empty(); ++round) {
+        for (BYTE i = 0; i < 3; ++i)
+            ASSERT_TRUE(monitor->Inject(devicesim::FirstGenReport({0x86, i, 2, 3, 4, 5, 6, 7}), i == 0 ? 0 : 8));
+        ASSERT_TRUE(PumpUntil([&] { return stalling.reports == 3 * round + 3; }, 10000)) << stalling.reports;
+        line = output.WaitForLine("HID reader held up", 1000);
+    }
+    list.StopReader();
+    ASSERT_FALSE(line.empty()) << "no hold-up traced";
+    double gapMs = 0, ownMs = 0;
+    ASSERT_EQ(2, std::sscanf(line.c_str() + line.find("held up:"),
+                             "held up: a report of device 31C2 read %lf ms after the one before (handled within %lf ms)",
+                             &gapMs, &ownMs))
+        << line;
+    EXPECT_GE(ownMs, kStallMs - 1.0) << line;
+    EXPECT_GE(gapMs, ownMs) << line;
 }
 
 TEST(HidDeviceList, ArrivalAndRemovalReachTheListThroughItsWindow) {

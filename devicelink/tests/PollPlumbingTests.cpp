@@ -19,6 +19,7 @@
 #include "HWComHid1.h"
 #include "PollTicker.h"
 #include "RcDeviceManager.h"
+#include "StandardOutputPipe.h"
 
 namespace {
 
@@ -295,6 +296,44 @@ TEST(PollPlumbing, OtherReportsLeaveTheGrid) {
         ASSERT_GT(intervals.size(), 100u);
         for (size_t k = 0; k < intervals.size(); ++k) EXPECT_EQ(c.interval, intervals[k]) << "interval " << k;
     }
+}
+
+// A clock on which the ticker's fifth sleep wakes 100 ms late, as a thread the machine
+// did not run; real time passes a millisecond a sleep.
+class CLateOnceClock : public CPollClock {
+public:
+    LONGLONG Now() override { return m_now; }
+    LONGLONG Frequency() override { return 1000 * kMs; }
+    void Sleep(DWORD ms) override {
+        m_now += static_cast<LONGLONG>(ms) * kMs + (++m_sleeps == 5 ? 100 * kMs : 0);
+        ::Sleep(1);
+    }
+
+private:
+    std::atomic<LONGLONG> m_now{kStart};
+    std::atomic<int> m_sleeps{0};
+};
+
+// The ticker tells a late tick without waiting for the program's output: a pipe
+// nobody reads holds no tick up, and the line arrives once the pipe is read.
+TEST(PollPlumbing, ALateTickIsToldWithoutWaitingForTheOutput) {
+    CStandardOutputPipe output;
+    ASSERT_TRUE(output.IsOpen());
+    ASSERT_TRUE(output.Fill());
+    std::atomic<int> ticks{0};
+    const HANDLE ticked = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    PollCalls calls;
+    calls.tick = [&] {
+        if (++ticks == 20) SetEvent(ticked);
+        return std::vector<LONGLONG>();
+    };
+    {
+        CPollTicker ticker(8, 0, calls, std::make_shared<CLateOnceClock>());
+        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(ticked, 30000)) << "the ticks stopped after " << ticks;
+        output.StartReading();
+        EXPECT_NE("", output.WaitForLine("poll held up: a tick came 1", 30000));
+    }
+    CloseHandle(ticked);
 }
 
 }  // namespace

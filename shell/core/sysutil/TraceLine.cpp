@@ -1,25 +1,21 @@
 #include "TraceLine.h"
 
-#include <windows.h>
+#include "TraceOutput.h"
 
-#include <cstdio>
+namespace {
+
+bool HasOutput() {
+    const HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    return out && out != INVALID_HANDLE_VALUE;
+}
+
+}  // namespace
 
 void WriteTraceLine(const char* who, const char* format, va_list args) {
-    const HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
-    if (!out || out == INVALID_HANDLE_VALUE) return;
-    char line[1024];
-    SYSTEMTIME now;
-    ::GetLocalTime(&now);
-    int length = std::snprintf(line, sizeof(line), "%s: %02u:%02u:%02u.%03u ", who, now.wHour, now.wMinute,
-                               now.wSecond, now.wMilliseconds);
-    if (length < 0 || length >= static_cast<int>(sizeof(line)) - 1) return;
-    const int room = static_cast<int>(sizeof(line)) - length - 1;  // one byte kept for the line's end
-    const int more = std::vsnprintf(line + length, static_cast<size_t>(room) + 1, format, args);
-    if (more > 0) length += more < room ? more : room;
-    line[length++] = '\n';
-    DWORD written = 0;
-    // One write per line: lines of several threads never mix.
-    ::WriteFile(out, line, static_cast<DWORD>(length), &written, nullptr);
+    if (!HasOutput()) return;
+    char line[CTraceLineQueue::kLineBytes];
+    const size_t length = FormatTraceLine(line, who, format, args);
+    if (length > 0) CTraceOutput::Module().Write(line, length);
 }
 
 void TraceLine(const char* who, const char* format, ...) {
@@ -28,3 +24,19 @@ void TraceLine(const char* who, const char* format, ...) {
     WriteTraceLine(who, format, args);
     va_end(args);
 }
+
+void QueueTraceLine(const char* who, const char* format, ...) {
+    if (!HasOutput()) return;
+    char line[CTraceLineQueue::kLineBytes];
+    va_list args;
+    va_start(args, format);
+    const size_t length = FormatTraceLine(line, who, format, args);
+    va_end(args);
+    if (length > 0) CTraceOutput::Module().Queue(who, line, length);
+}
+
+bool FlushTraceLines(DWORD waitMs) { return CTraceOutput::Module().Flush(waitMs); }
+
+CQueuedTraceLines::CQueuedTraceLines() { CTraceOutput::Module().AddUser(); }
+
+CQueuedTraceLines::~CQueuedTraceLines() { CTraceOutput::Module().RemoveUser(); }

@@ -37,8 +37,12 @@ BOOL CALLBACK CheckIconResource(HMODULE module, LPCWSTR type, LPWSTR name, LONG_
     return *reinterpret_cast<bool*>(result) ? TRUE : FALSE;
 }
 
+// Mapped as a data file, in one piece. Laid out as an image, the program's sections
+// are copied one by one, under Wine while the process's memory lock is held, which
+// every read of the device link's HID reader takes too: for a large program that held
+// the reader up for tens of milliseconds, and a touch with it.
 bool AreProgramFileIconsWithinBounds(LPCWSTR path) {
-    HMODULE module = LoadIconModule(path);
+    HMODULE module = LoadLibraryExW(path, nullptr, LOAD_LIBRARY_AS_DATAFILE);
     if (!module) return false;
     const bool within = AreModuleIconsWithinBounds(module);
     FreeLibrary(module);
@@ -112,14 +116,6 @@ bool AreShortcutIconsWithinBounds(LPCWSTR path) {
 
 bool IsIconImageWithinBounds(const BYTE* data, DWORD size) {
     return data && IsDecodable(ReadIconImageFacts(data, size));
-}
-
-HMODULE LoadIconModule(LPCWSTR path, ModuleLoadFn load) {
-    HMODULE module = load(path, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-    // Systems before Windows Vista know no image-resource load and refuse the flag.
-    // Their icon functions read a program's resources as a data file: so is it read here.
-    if (!module && GetLastError() == ERROR_INVALID_PARAMETER) module = load(path, nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    return module;
 }
 
 bool AreModuleIconsWithinBounds(HMODULE module) {

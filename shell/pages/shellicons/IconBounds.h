@@ -9,13 +9,6 @@
 // One icon image as an icon resource or an icon file holds it.
 bool IsIconImageWithinBounds(const BYTE* data, DWORD size);
 
-// A program file loaded for reading its resources as the system's icon functions
-// read them: laid out as an image, or as a plain data file before Windows Vista, which
-// refuses the image-resource load. Null when it cannot be loaded; the caller frees it.
-// load: LoadLibraryExW, or a stand-in for tests.
-using ModuleLoadFn = HMODULE(WINAPI*)(LPCWSTR, HANDLE, DWORD);
-HMODULE LoadIconModule(LPCWSTR path, ModuleLoadFn load = LoadLibraryExW);
-
 // Every icon image among the module's resources: the system chooses among a group's
 // images by size and depth, and each group and image it may choose is checked.
 bool AreModuleIconsWithinBounds(HMODULE module);

@@ -144,6 +144,16 @@ protected:
         return path;
     }
 
+    // Marks the program as built for ARM64 processors; false when it cannot be changed.
+    static bool ForAnotherProcessor(const CString& path) {
+        std::fstream file(path.GetString(), std::ios::in | std::ios::out | std::ios::binary);
+        IMAGE_DOS_HEADER dos = {};
+        if (!file.read(reinterpret_cast<char*>(&dos), sizeof(dos)) || dos.e_magic != IMAGE_DOS_SIGNATURE) return false;
+        const WORD machine = IMAGE_FILE_MACHINE_ARM64;
+        file.seekp(dos.e_lfanew + offsetof(IMAGE_NT_HEADERS, FileHeader.Machine));
+        return static_cast<bool>(file.write(reinterpret_cast<const char*>(&machine), sizeof(machine)));
+    }
+
     CTempFolder m_temp;
 };
 
@@ -297,36 +307,30 @@ TEST_F(CraftedIcons, AnimatedCursorsAndShortcutsAreJudgedByTheImagesTheSystemWou
     SetEnvironmentVariableW(L"PALMORA_ICON_FOLDER", nullptr);
 }
 
-// Systems before Windows Vista refuse the image-resource load: there a program is read
-// as a data file, and its icons are still checked. Any other failure stays one.
-int g_loads = 0;
-HMODULE WINAPI LoadWithoutImageResources(LPCWSTR path, HANDLE file, DWORD flags) {
-    ++g_loads;
-    if (flags & LOAD_LIBRARY_AS_IMAGE_RESOURCE) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
+// A program is read as a data file, mapped whole: laid out as an image, its sections
+// would be copied one by one, which under Wine holds the process's memory lock that
+// every HID read of the device link takes too. A program for another processor, which
+// the system will not lay out as an image here, shows it: its icons are judged as any.
+TEST_F(CraftedIcons, ProgramsAreReadAsDataFiles) {
+    const struct {
+        const char* name;
+        PictureBytes image;
+        int side;
+        bool within;
+    } cases[] = {
+        {"with a png image", EncodedPicture(48, 48, L"image/png"), 48, true},
+        {"with a png image too wide", BlackPng(kTooWide, 1), 256, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CString path = Holding(program, c.image, c.side);
+        ASSERT_TRUE(ForAnotherProcessor(path));
+        if (HMODULE image = LoadLibraryExW(path, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE)) {
+            FreeLibrary(image);
+            GTEST_SKIP() << "the system lays such a program out as an image";
+        }
+        EXPECT_EQ(c.within, AreFileIconsWithinBounds(path));
     }
-    return LoadLibraryExW(path, file, flags);
-}
-HMODULE WINAPI LoadNothing(LPCWSTR, HANDLE, DWORD) {
-    ++g_loads;
-    SetLastError(ERROR_BAD_EXE_FORMAT);
-    return nullptr;
-}
-
-TEST_F(CraftedIcons, ASystemWithoutImageResourceLoadsReadsProgramsAsDataFiles) {
-    const PictureBytes png = BlackPng(48, 48), widePng = BlackPng(kTooWide, 1);
-    for (const bool within : {true, false}) {
-        SCOPED_TRACE(within ? "within the bounds" : "too wide");
-        HMODULE module = LoadIconModule(Holding(program, within ? png : widePng, within ? 48 : 256),
-                                        LoadWithoutImageResources);
-        ASSERT_NE(nullptr, module);
-        EXPECT_EQ(within, AreModuleIconsWithinBounds(module));
-        FreeLibrary(module);
-    }
-    g_loads = 0;
-    EXPECT_EQ(nullptr, LoadIconModule(Holding(program, png, 48), LoadNothing));
-    EXPECT_EQ(1, g_loads) << "loaded again after a failure other than the refused flag";
 }
 
 TEST_F(ShellIcons, ProgramPathOfOwnWindow) {
