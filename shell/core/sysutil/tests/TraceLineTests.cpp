@@ -28,8 +28,10 @@ HANDLE StartThread(LPTHREAD_START_ROUTINE start, void* parameter) {
 }
 
 // A pipe nobody reads holds no queued line up: what finds no room is counted, and
-// once the pipe is read every line that found room arrives in order, then the count
-// of those left out, then a line written directly after them.
+// once the pipe is read every line that found room arrives in order, the count of
+// those left out where they were left out (the writer may take a line from the queue
+// while the queueing goes on, so later lines may find room again), and a line written
+// directly after them all.
 TEST(TraceLine, QueuedLinesNeverWaitForTheOutput) {
     CStandardOutputPipe output;
     ASSERT_TRUE(output.IsOpen());
@@ -60,7 +62,6 @@ TEST(TraceLine, QueuedLinesNeverWaitForTheOutput) {
         int number = 0, count = 0;
         if (std::sscanf(text.c_str(), "line %d", &number) == 1) {
             EXPECT_GT(number, last) << line;
-            EXPECT_EQ(0, leftOut) << "a line queued after the count: " << line;
             last = number;
             ++arrived;
         } else if (std::sscanf(text.c_str(), "left out %d trace lines", &count) == 1) {
