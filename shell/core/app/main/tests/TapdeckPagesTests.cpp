@@ -202,6 +202,7 @@ TEST_F(TapdeckTouchInterface, FloatButtonMainMenuAndTheTaskBars) {
         const std::string what = "the drag of a task from the TV's row to the monitor's";
         Cut cut = evidence.TouchRoadCutOf(program, dragMark);
         if (cut.Empty()) cut = evidence.StartLostOf(program, dragMark, stroke);
+        if (cut.Empty()) cut = evidence.PathLostOf(program, dragMark, stroke);
         const Excuse excuse = evidence.ExcuseOf({drag}, cut, evidence.LiftMs());
         const std::string details = TouchDetails(drag, program, dragMark);
         if (excuse.cause) {

@@ -98,14 +98,18 @@ public:
             kSplit,        // several touches
             kStartLost,    // one touch of a stroke, begun far along it
             kTakenForTap,  // one touch of a stroke, ended where it landed
+            kPathLost,     // one touch of a stroke, part of its way between two points lost
             kRestarted,    // a page's round of touches begun again on its own pause
         };
         Kind kind = kNone;
         std::string text;  // what the trace shows, for messages
-        // kStartLost, kTakenForTap: how long the samples that the program cannot have
-        // got, from the touch's first on, took to play.
+        // kStartLost, kTakenForTap, kPathLost: how long the samples that the program
+        // cannot have got took to play, from the stroke's sample fromSample on (its
+        // first, but for a way lost further along).
         double lostMs = 0;
+        uint32_t fromSample = 0;
         bool Empty() const { return kind == kNone; }
+        bool LostInPart() const { return kind == kStartLost || kind == kTakenForTap || kind == kPathLost; }
     };
     // Whether the program traced one touch for a touch it was given, since the trace's
     // line mark, or none, or several (a touch cut into pieces of three samples or fewer
@@ -126,22 +130,37 @@ public:
     // sample: the touch began at the step the stroke had reached when the thread ran
     // again, and the samples before it are what it lost.
     static Cut StartLostOf(ITracedProgram& program, size_t mark, const std::vector<POINT>& stroke) {
-        if (stroke.size() < 2) return {};
-        const LONG step = std::max(std::abs(stroke[1].x - stroke[0].x), std::abs(stroke[1].y - stroke[0].y));
-        int x = 0, y = 0;
-        for (const std::string& line : LinesFrom(program, mark)) {
-            const size_t at = line.find("touch start at raw ");
-            if (at == std::string::npos || std::sscanf(line.c_str() + at, "touch start at raw %d,%d", &x, &y) != 2)
-                continue;
-            const LONG along = std::max(std::abs(x - stroke[0].x), std::abs(y - stroke[0].y));
-            if (step == 0 || along <= 8 * step) return {};
-            const LONG steps = along / step;
-            return {Cut::kStartLost,
-                    "the program began its one touch only at raw " + std::to_string(x) + "," + std::to_string(y) + ", " +
-                        std::to_string(steps) + " steps along the stroke",
-                    static_cast<double>(steps * kReportMs)};
+        const LONG step = StepOf(stroke);
+        const std::vector<POINT> way = TracedWay(program, mark);
+        if (step == 0 || way.empty()) return {};
+        const LONG steps = Apart(way.front(), stroke.front()) / step;
+        if (steps <= kLostSteps) return {};
+        return {Cut::kStartLost,
+                "the program began its one touch only at raw " + RawText(way.front()) + ", " + std::to_string(steps) +
+                    " steps along the stroke",
+                static_cast<double>(steps * kReportMs)};
+    }
+    // Whether the one touch the program traced for a stroke (its raw samples, 8 ms
+    // apart), since the trace's line mark, lost part of its way: two of its points one
+    // after the other further apart than eight steps (the widest such jump). A main
+    // thread held up takes, for each sample's notification, the newest sample once it
+    // runs again: the touch went on from where the stroke had got to by then, the
+    // samples between lost. The touch library's points are the mean of its last five
+    // samples, the nearest of the stroke's samples to the point before the jump two
+    // behind the newest the program had taken; the lost part begins after it.
+    static Cut PathLostOf(ITracedProgram& program, size_t mark, const std::vector<POINT>& stroke) {
+        const LONG step = StepOf(stroke);
+        const std::vector<POINT> way = TracedWay(program, mark);
+        Cut widest;
+        for (size_t i = 1; step > 0 && i < way.size(); ++i) {
+            const LONG steps = Apart(way[i], way[i - 1]) / step;
+            if (steps <= kLostSteps || steps * kReportMs <= widest.lostMs) continue;
+            widest = {Cut::kPathLost,
+                      "the program's one touch went from raw " + RawText(way[i - 1]) + " to " + RawText(way[i]) +
+                          " at once, " + std::to_string(steps) + " steps along the stroke",
+                      static_cast<double>(steps * kReportMs), NearestSample(stroke, way[i - 1]) + 1};
         }
-        return {};
+        return widest;
     }
     // A stroke (its raw samples, 8 ms apart, along a line) that the program took for a
     // tap, its one touch ended where it landed. The touch library takes a touch for a
@@ -206,23 +225,60 @@ private:
         lines.erase(lines.begin(), lines.begin() + static_cast<long>(std::min(mark, lines.size())));
         return lines;
     }
+    // The raw points at which the program traced a touch's start and its moves, in
+    // their order, since the trace's line mark.
+    static std::vector<POINT> TracedWay(ITracedProgram& program, size_t mark) {
+        std::vector<POINT> way;
+        for (const std::string& line : LinesFrom(program, mark)) {
+            int x = 0, y = 0;
+            const size_t start = line.find("touch start at raw "), move = line.find("touch move at raw ");
+            if ((start != std::string::npos && std::sscanf(line.c_str() + start, "touch start at raw %d,%d", &x, &y) == 2) ||
+                (move != std::string::npos && std::sscanf(line.c_str() + move, "touch move at raw %d,%d", &x, &y) == 2))
+                way.push_back({x, y});
+        }
+        return way;
+    }
+    // How far apart two raw points are along the axis they differ most in.
+    static LONG Apart(POINT a, POINT b) { return std::max(std::abs(a.x - b.x), std::abs(a.y - b.y)); }
+    // A stroke's step from one sample to the next (0: no stroke).
+    static LONG StepOf(const std::vector<POINT>& stroke) { return stroke.size() < 2 ? 0 : Apart(stroke[1], stroke[0]); }
+    // The stroke's sample nearest to a point.
+    static uint32_t NearestSample(const std::vector<POINT>& stroke, POINT point) {
+        uint32_t nearest = 0;
+        for (uint32_t i = 1; i < stroke.size(); ++i)
+            if (Apart(stroke[i], point) < Apart(stroke[nearest], point)) nearest = i;
+        return nearest;
+    }
+    static std::string RawText(POINT p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
+    // More steps than this between where a stroke's touch was and where the program
+    // traced it next lose its way: room for the touch library's three landing samples
+    // and its mean of five.
+    static constexpr LONG kLostSteps = 8;
+    // How many samples the touch library's mean of five lags behind the newest.
+    static constexpr uint32_t kMeanLag = 2;
 
     // How long a sample must be held back to make a pause of pauseMs in what the program
     // polls: it comes a period after the one before, and the polls' phase adds up to
     // one more.
     static uint32_t HeldBackMs(uint32_t pauseMs) { return pauseMs - 2 * kReportMs; }
 
-    // When the controller had handed over a touch's last sample (first: its first one),
-    // at the latest: each sample comes a period after the one before, plus its lateness
-    // (which the controller keeps in whole milliseconds, rounded down).
-    LONGLONG HandedOverBy(const Samples& touch, bool first = false) {
+    // When the controller had handed over a touch's last sample, at the latest: each
+    // sample comes a period after the one before, plus its lateness (which the
+    // controller keeps in whole milliseconds, rounded down).
+    LONGLONG HandedOverBy(const Samples& touch) { return HandedOverBy(touch, touch.end - touch.first); }
+    // ... its first `samples` samples.
+    LONGLONG HandedOverBy(const Samples& touch, uint32_t samples) {
         uint32_t ms = 0;
-        for (const uint32_t late : m_controller.InputLateness(touch.first, first ? touch.first + 1 : touch.end))
-            ms += kReportMs + late + 1;
+        const uint32_t end = std::min(touch.end, touch.first + samples);
+        for (const uint32_t late : m_controller.InputLateness(touch.first, end)) ms += kReportMs + late + 1;
         return touch.queued + counters::FromMs(std::max(ms, kReportMs));
     }
     // When a touch's first sample was due.
     static LONGLONG FirstDue(const Samples& touch) { return touch.queued + counters::FromMs(kReportMs); }
+    // When its sample `sample` (0: the first) was due at the earliest.
+    static LONGLONG Due(const Samples& touch, uint32_t sample) {
+        return touch.queued + counters::FromMs(static_cast<double>((sample + 1) * kReportMs));
+    }
     // The longest time the program's main thread was held up from a moment between the
     // touches' first sample and their last on, in ms, and when it began, in ms after the
     // touch was queued.
@@ -289,7 +345,7 @@ private:
         std::string reader = ReaderHeldUp(touches, pauseMs);
         if (!reader.empty()) return reader;
         const bool timed = cut.kind == Cut::kRestarted;
-        const bool lostInPart = cut.kind == Cut::kStartLost || cut.kind == Cut::kTakenForTap;
+        const bool lostInPart = cut.LostInPart();
         const double poll = LongestHoldUpTraced(touches, kPollHeldUp).ms;
         if (timed && poll + kReportMs >= pauseMs)
             return "the program's poll of the controller took no sample for " + Ms(poll) +
@@ -327,24 +383,31 @@ private:
                std::to_string(pauseMs - kReportMs) + ")";
     }
 
-    // The program's main thread held up when a touch's first sample came, from that
-    // sample on (the watch notices a hold-up within its asking, and the link's poll
-    // hands the sample on within a period: one that began a period after the sample is
-    // still in time to lose it).
-    struct HoldUpAtFirstSample {
+    // The program's main thread held up when the first sample of the part of a touch
+    // that the program lost came (cut.fromSample: the touch's first but for a way lost
+    // further along), from that sample on (the watch notices a hold-up within its
+    // asking, and the link's poll hands the sample on within a period: one that began a
+    // period after the sample is still in time to lose it; further along, the touch
+    // library's mean lags the newest sample too).
+    struct HoldUpAtSample {
         CHoldUpLog::HoldUp whole;
-        LONGLONG from = 0;  // the part from the first sample on
+        LONGLONG from = 0;  // the part from the sample on
         double ms = 0;
     };
-    HoldUpAtFirstSample MainThreadAtFirstSample(const Samples& touch) {
-        const LONGLONG due = FirstDue(touch);
+    HoldUpAtSample MainThreadAtLostSample(const Samples& touch, const Cut& cut) {
+        const LONGLONG due = Due(touch, cut.fromSample);
+        const uint32_t lag = cut.kind == Cut::kPathLost ? kMeanLag : 0;
         const CHoldUpLog::HoldUp h =
-            m_mainThread.GoingOnAt(due, HandedOverBy(touch, true) + counters::FromMs(kReportMs));
+            m_mainThread.GoingOnAt(due, HandedOverBy(touch, cut.fromSample + lag + 1) + counters::FromMs(kReportMs));
         if (!h.Found()) return {};
         const LONGLONG from = std::max(h.from, due);
         return {h, from, counters::ToMs(h.to - from)};
     }
-    // The program's main thread held up from a touch's first sample on for as long as
+    // Where the part lost began, for messages.
+    static std::string LostSampleText(const Cut& cut) {
+        return cut.fromSample == 0 ? "the touch's first sample" : "the stroke's sample " + std::to_string(cut.fromSample);
+    }
+    // The program's main thread held up from the part's first sample on for as long as
     // the part of the stroke the program lost (cut.lostMs), when a witness the program
     // cannot make says the machine held it up: the program traced none of its own work
     // (a message or touch handled slowly) over the hold-up, or a thread of the test's own
@@ -354,11 +417,12 @@ private:
     // without such a hold-up and witness.
     std::string MainThreadHeldUp(const std::vector<Samples>& touches, const Cut& cut) {
         for (const Samples& touch : touches) {
-            const HoldUpAtFirstSample h = MainThreadAtFirstSample(touch);
+            const HoldUpAtSample h = MainThreadAtLostSample(touch, cut);
             if (!h.whole.Found() || h.ms < cut.lostMs) continue;
             const std::string heldUp = "the program's main thread, where its touch library takes each sample, was held up " +
-                                       Ms(h.ms) + " ms from the touch's first sample on (losing the first " +
-                                       Ms(cut.lostMs) + " ms of the stroke needs as much)";
+                                       Ms(h.ms) + " ms from " + LostSampleText(cut) + " on (losing " +
+                                       (cut.fromSample == 0 ? "the first " : "") + Ms(cut.lostMs) +
+                                       " ms of the stroke needs as much)";
             const OwnWork own = SlowHandlingOver(h.whole);
             if (own.what.empty()) return heldUp + ", and the program traced none of its own work over that time";
             const double starved = m_probe.CoveredMs(h.from, h.whole.to);
@@ -372,11 +436,11 @@ private:
     // What the main thread did while held up, for failure messages: empty for a cut
     // that no main thread's hold-up excuses.
     std::string MainThreadText(const std::vector<Samples>& touches, const Cut& cut) {
-        if (cut.kind != Cut::kStartLost && cut.kind != Cut::kTakenForTap) return "";
-        const HoldUpAtFirstSample h = MainThreadAtFirstSample(touches.front());
-        if (!h.whole.Found()) return "; the program's main thread was not held up at the touch's first sample";
+        if (!cut.LostInPart()) return "";
+        const HoldUpAtSample h = MainThreadAtLostSample(touches.front(), cut);
+        if (!h.whole.Found()) return "; the program's main thread was not held up at " + LostSampleText(cut);
         const OwnWork own = SlowHandlingOver(h.whole);
-        return "; the program's main thread was held up " + Ms(h.ms) + " ms from the touch's first sample on (" +
+        return "; the program's main thread was held up " + Ms(h.ms) + " ms from " + LostSampleText(cut) + " on (" +
                Ms(cut.lostMs) + " ms lost), its own work over that time: " + (own.what.empty() ? "none" : own.Text()) +
                ", the test's own thread of that priority held up " + Ms(m_probe.CoveredMs(h.from, h.whole.to)) +
                " ms of it";

@@ -137,6 +137,21 @@ Excuse JudgeStartLost(CRecordedRoad& r) {
     r.Traced("tapdeck: 12:00:00.000 touch start at raw 1200,1000 -> 150,300");
     return r.JudgeLift(CTouchEvidence::StartLostOf(r.program, 0, stroke));
 }
+// The same drag, whose one touch the program traced from where it landed, one step at
+// a time to the stroke's sample 5, then `steps` steps further at once: past eight, it
+// lost that many steps' time of the stroke from sample 6 on (due 56 ms after t0).
+Excuse JudgePathLost(CRecordedRoad& r, LONG steps) {
+    std::vector<POINT> stroke;
+    for (LONG i = 0; i < 40; ++i) stroke.push_back({1000 + 20 * i, 1000});
+    for (LONG i = 0; i <= 5; ++i)
+        r.Traced("tapdeck: 12:00:00.000 touch " + std::string(i == 0 ? "start" : "move") + " at raw " +
+                 std::to_string(1000 + 20 * i) + ",1000 -> 150,300");
+    for (LONG i = 5 + steps; i < 40; ++i)
+        r.Traced("tapdeck: 12:00:00.000 touch move at raw " + std::to_string(1000 + 20 * i) + ",1000 -> 150,300");
+    Cut cut = CTouchEvidence::StartLostOf(r.program, 0, stroke);
+    if (cut.Empty()) cut = CTouchEvidence::PathLostOf(r.program, 0, stroke);
+    return r.JudgeLift(cut);
+}
 // The same with the main thread held up from before the first sample to 300 ms in a
 // handler of the program's own, while the machine held up the test's own thread of
 // the main thread's priority from the first sample on for starvedMs.
@@ -226,6 +241,27 @@ const Row kRows[] = {
     {"the main thread held up 300 ms from a sample well after the first, a start lost", 40,
      [](CRecordedRoad& r) { r.MainThreadHeldUp(60, 360); return JudgeStartLost(r); }, nullptr,
      "not held up at the touch's first sample"},
+    // A way lost further along: the main thread held up from the first sample lost on,
+    // for as long as the part lost, and no work of the program's own over it.
+    {"a way 10 steps lost, the main thread held up 80 ms from its first sample", 40,
+     [](CRecordedRoad& r) { r.MainThreadHeldUp(54, 136); return JudgePathLost(r, 10); }, "load",
+     "held up 80 ms from the stroke's sample 6 on (losing 80 ms of the stroke needs as much), and the program "
+     "traced none of its own work"},
+    {"a way 10 steps lost, the main thread held up 79 ms from its first sample", 40,
+     [](CRecordedRoad& r) { r.MainThreadHeldUp(54, 135); return JudgePathLost(r, 10); }, nullptr,
+     "the program's one touch went from raw 1100,1000 to 1300,1000 at once, 10 steps along the stroke although"},
+    {"a way 10 steps lost, the main thread held up 300 ms from well after it", 40,
+     [](CRecordedRoad& r) { r.MainThreadHeldUp(150, 450); return JudgePathLost(r, 10); }, nullptr,
+     "not held up at the stroke's sample 6"},
+    {"a way 34 steps lost in a handler of the program's own", 40,
+     [](CRecordedRoad& r) {
+         r.MainThreadHeldUp(50, 350);
+         r.SlowHandling("touch start", 48, 350);
+         return JudgePathLost(r, 34);
+     },
+     nullptr, "its own work over that time: touch start took 302 ms"},
+    {"a way 8 steps along at once: none lost", 40, [](CRecordedRoad& r) { return JudgePathLost(r, 8); }, nullptr,
+     "the program traced the one touch it was given"},
     // ... the program's own slow handler over the hold-up: none, unless the machine
     // held up the test's own thread of that priority for most of it too.
     {"the main thread held up by the program's own handler", 40,

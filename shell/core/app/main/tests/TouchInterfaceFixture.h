@@ -117,15 +117,17 @@ protected:
     // The same in the second row of a two-row bar.
     POINT LowerTile(const RECT& bar, int i) const { return DesignPoint(bar, 185 + 272 * i, 633); }
     // A drag that reached its aim still tells what the program's touch road made of
-    // it: one touch, begun where the finger landed. A drag cut or begun far along (where
-    // a user's drag would take the wrong entry, or none) is told and counted on evidence
-    // that the machine held the road up, as an answered tap cut in two is; without it the
-    // program lost its way (its interface thread busy with its own work as the drag
-    // began), and the test fails: false.
+    // it: one touch, begun where the finger landed and following it all the way. A drag
+    // cut, begun far along (where a user's drag would take the wrong entry, or none) or
+    // jumping along its way (where it would drop what it carried elsewhere) is told and
+    // counted on evidence that the machine held the road up, as an answered tap cut in
+    // two is; without it the program lost its way (its interface thread busy with its
+    // own work as the drag went), and the test fails: false.
     bool DragKeptItsWay(const Samples& drag, size_t mark, const std::vector<POINT>& stroke) {
         WaitTouchHandled(program, mark);
         Cut cut = evidence.TouchRoadCutOf(program, mark);
         if (cut.Empty()) cut = CTouchEvidence::StartLostOf(program, mark, stroke);
+        if (cut.Empty()) cut = CTouchEvidence::PathLostOf(program, mark, stroke);
         if (cut.Empty()) return true;
         const Excuse excuse = evidence.ExcuseOf({drag}, cut, evidence.LiftMs());
         if (excuse.cause) {
@@ -180,8 +182,9 @@ protected:
             // from where it landed never reached the program while the touch lasted.
             if (tapped && cut.Empty()) cut = CTouchEvidence::TakenForTap(swipe);
             // One touch begun far along the stroke lost where the finger landed, even
-            // when the row moved on all the same.
+            // when the row moved on all the same; so did one that jumped along it.
             if (!tapped && cut.Empty()) cut = CTouchEvidence::StartLostOf(program, mark, swipe);
+            if (!tapped && cut.Empty()) cut = CTouchEvidence::PathLostOf(program, mark, swipe);
             if (tapped || !cut.Empty()) {
                 const std::string what =
                     tapped ? "a stroke along the row was taken for a tap" : "a stroke along the row";
