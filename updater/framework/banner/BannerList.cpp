@@ -1,5 +1,8 @@
 #include "framework/banner/BannerList.h"
 
+#include <cctype>
+#include <cstring>
+
 namespace wizet {
 
 namespace {
@@ -9,24 +12,39 @@ CStringA Trimmed(CStringA text) {
     return text;
 }
 
-// The text between the first open tag at or after start and its close tag, within
-// [start, end); false when either tag is missing there.
-bool ElementText(const CStringA& text, int start, int end, const char* open, const char* close, CStringA& out) {
-    const int from = text.Find(open, start);
-    if (from < 0 || from >= end) return false;
+// The text between the first open tag at or after start and its close tag, in one
+// banner's text; false when either tag is missing.
+bool ElementText(const CStringA& element, int start, const char* open, const char* close, CStringA& out) {
+    const int from = element.Find(open, start);
+    if (from < 0) return false;
     const int contentStart = from + static_cast<int>(strlen(open));
-    const int to = text.Find(close, contentStart);
-    if (to < 0 || to > end) return false;
-    out = text.Mid(contentStart, to - contentStart);
+    const int to = element.Find(close, contentStart);
+    if (to < 0) return false;
+    out = element.Mid(contentStart, to - contentStart);
     return true;
 }
 
-bool HasLanguage(const CStringA& text, int start, int end, const char* code) {
+bool IsSpace(char c) { return isspace(static_cast<unsigned char>(c)) != 0; }
+
+// Whether a language element of a banner names the code, its value trimmed: the text
+// from each open tag to the first close tag after it, so an open tag inside another's
+// value starts a value of its own. The open tags before one close tag share it and its
+// trimmed end, found once: a banner full of open tags costs no more than its length.
+bool HasLanguage(const CStringA& banner, const char* code) {
     const int openLength = static_cast<int>(strlen("<lang>"));
-    for (int at = text.Find("<lang>", start); at >= 0 && at < end; at = text.Find("<lang>", at + openLength)) {
-        CStringA value;
-        if (!ElementText(text, at, end, "<lang>", "</lang>", value)) return false;
-        if (Trimmed(value).CompareNoCase(code) == 0) return true;
+    const int codeLength = static_cast<int>(strlen(code));
+    const char* chars = banner.GetString();
+    int close = -1, valueEnd = -1;
+    for (int at = banner.Find("<lang>"); at >= 0; at = banner.Find("<lang>", at + openLength)) {
+        int from = at + openLength;
+        if (close < from) {
+            close = banner.Find("</lang>", from);
+            if (close < 0) return false;
+            for (valueEnd = close; valueEnd > from && IsSpace(chars[valueEnd - 1]);) --valueEnd;
+        }
+        while (from < valueEnd && IsSpace(chars[from])) ++from;
+        if (valueEnd - from == codeLength && _strnicmp(chars + from, code, static_cast<size_t>(codeLength)) == 0)
+            return true;
     }
     return false;
 }
@@ -55,13 +73,16 @@ std::vector<BannerEntry> ParseBannerList(const CStringA& text, const char* langu
     for (int at = text.Find("<banner>", listStart); at >= 0; at = text.Find("<banner>", at)) {
         const int end = text.Find("</banner>", at);
         if (end < 0) break;
+        // Each banner's elements are looked for in its own text only: a search through
+        // the rest of a list (from the update server) for every banner would take a
+        // list of many banners a time that grows with its square.
+        const CStringA banner = text.Mid(at, end - at);
         BannerEntry entry;
-        const bool complete = ElementText(text, at, end, "<img>", "</img>", entry.imageUrl) &&
-                              ElementText(text, at, end, "<link>", "</link>", entry.link);
+        const bool complete = ElementText(banner, 0, "<img>", "</img>", entry.imageUrl) &&
+                              ElementText(banner, 0, "<link>", "</link>", entry.link);
         entry.imageUrl = Trimmed(entry.imageUrl);
         entry.link = Trimmed(entry.link);
-        if (complete && !entry.imageUrl.IsEmpty() && HasLanguage(text, at, end, languageCode))
-            banners.push_back(entry);
+        if (complete && !entry.imageUrl.IsEmpty() && HasLanguage(banner, languageCode)) banners.push_back(entry);
         at = end + closeLength;
     }
     return banners;

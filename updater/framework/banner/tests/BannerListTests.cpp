@@ -32,6 +32,24 @@ TEST(BannerListParse, BannersOfTheLanguageWithPictureAndLinkElementAreKept) {
     EXPECT_EQ("", Urls(ParseBannerList("<banner><lang>en</lang><img>a</img><link/></banner>", "en")));
 }
 
+// A list from the server is read in a time that grows with its length alone: 200,000
+// banners without a picture, and a banner of 100,000 language tags before their one
+// close tag, each of which a search through the rest of the list would take hours to
+// read; the banners of the language are still found, and a language tag inside
+// another's value still names one.
+TEST(BannerListParse, AListOfManyBannersOrTagsIsReadInOnePass) {
+    std::string list = "<BannerInfo>";
+    for (int i = 0; i < 200000; ++i) list += "<banner><lang>en</lang></banner>";
+    list += "<banner><lang>en</lang><img>http://s/last.png</img><link>http://l</link></banner><banner><lang>";
+    for (int i = 0; i < 100000; ++i) list += "<lang> ";
+    list += "fr </lang><img>http://s/fr.png</img><link></link></banner><banner><lang><lang>de</lang><img>d</img><link>"
+            "</link></banner></BannerInfo>";
+    const CStringA text(list.c_str());
+    EXPECT_EQ("http://s/last.png|http://l;", Urls(ParseBannerList(text, "en")));
+    EXPECT_EQ("http://s/fr.png|;", Urls(ParseBannerList(text, "fr")));
+    EXPECT_EQ("d|;", Urls(ParseBannerList(text, "de")));
+}
+
 TEST(BannerListRules, LanguageCodesAddressesAndCacheNames) {
     struct Case {
         DWORD lang;
