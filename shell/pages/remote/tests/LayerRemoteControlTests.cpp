@@ -195,15 +195,27 @@ TEST(LayerRemoteControlWait, APageClosedDuringItsForegroundCheckIsLeftAloneAndAQ
     kept->DestroyWindow();
     delete kept;
 
+    // A page closed while its check's search runs (the closer's message is taken by the
+    // check's dispatching wait) is left alone. A search that ended before the wait took
+    // the message, or a moment without a foreground window (other programs share the
+    // display), leaves the page open through the check: that round's page is closed
+    // after it, and another round is tried.
     std::vector<unsigned char> memory(sizeof(CLayerRemoteControl));
-    auto* page = new (memory.data()) CLayerRemoteControl(nullptr, {0, 0, 1024, 768}, &server, 0.5);
-    ASSERT_TRUE(page->Create(IDD_LAYER_SETTING, nullptr));
     PageCloser closer;
-    closer.page = page;
-    PostMessageW(closer.m_hWnd, WM_APP, 0, 0);
-    page->CheckForeground();
-    EXPECT_EQ(nullptr, closer.page);  // closed during the check
-    EXPECT_EQ(std::vector<unsigned char>(memory.size(), 0xDD), memory) << "the closed page was written to";
+    bool closedDuringTheCheck = false;
+    for (int round = 0; round < 20 && !closedDuringTheCheck; ++round) {
+        auto* page = new (memory.data()) CLayerRemoteControl(nullptr, {0, 0, 1024, 768}, &server, 0.5);
+        ASSERT_TRUE(page->Create(IDD_LAYER_SETTING, nullptr));
+        closer.page = page;
+        PostMessageW(closer.m_hWnd, WM_APP, 0, 0);
+        page->CheckForeground();
+        closedDuringTheCheck = closer.page == nullptr;
+        if (closedDuringTheCheck)
+            EXPECT_EQ(std::vector<unsigned char>(memory.size(), 0xDD), memory) << "the closed page was written to";
+        else
+            ASSERT_TRUE(PumpUntil([&] { return closer.page == nullptr; }));
+    }
+    EXPECT_TRUE(closedDuringTheCheck) << "no round's page was closed during its check";
     DestroyWindow(front);
 }
 
