@@ -4,11 +4,15 @@
 
 #include <windows.h>
 
+#include <cwchar>
 #include <functional>
+#include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "AddOnApiStandinClient.h"
+#include "ChildProcess.h"
 #include "VaruTestSupport.h"
 #include "displayctl/AddOnApi.h"
 #include "displayctl/PalmoraVaru.h"
@@ -289,5 +293,54 @@ TEST_F(PalmoraVaruDll, AnUnloadRequestWaitsForTheCallInProgress) {
     // The library goes once the call has returned.
     EXPECT_TRUE(WaitUntil([] { return !AddOnLibraryLoaded(); }));
     standin.SetDelays(0, 0);
+    varu.Uninit();
+}
+
+namespace {
+
+// The adapter software's configuration shared with the programs this test starts, for
+// as long as it lives.
+class SharedWithStartedPrograms {
+public:
+    SharedWithStartedPrograms() {
+        const std::wstring name = L"Local\\PalmoraVaruTestShared." + std::to_wstring(GetCurrentProcessId());
+        SetEnvironmentVariableW(L"PALMORA_ADDONAPI_STANDIN", name.c_str());
+    }
+    ~SharedWithStartedPrograms() { SetEnvironmentVariableW(L"PALMORA_ADDONAPI_STANDIN", nullptr); }
+};
+
+// Runs the peer probe beside this program for the product id; its exit code, or -1.
+int RunPeerBinding(DWORD productId) {
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    wcscpy(wcsrchr(path, L'\\') + 1, L"varu_peer_probe.exe");
+    wchar_t productIdText[16];
+    swprintf(productIdText, 16, L"%lx", static_cast<unsigned long>(productId));
+    CChildProcess peer;
+    if (!peer.StartProgram(path, productIdText) || !peer.WaitForEnd(30000)) return -1;
+    return static_cast<int>(peer.ExitCode());
+}
+
+}  // namespace
+
+// Every program of the product binds the display library anew at each device change
+// (the manager and each main program at once, when a monitor is plugged): another
+// program's binding that begins and ends meanwhile leaves this one's subscription to
+// the adapter software alone, so a display plugged later still reaches it.
+TEST(PalmoraVaruDllBesideAnotherProgram, AnotherProgramsBindingEndingLeavesThisOneHearingOfNewDisplays) {
+    SharedWithStartedPrograms shared;
+    ASSERT_TRUE(AddOnApiStandin::Install());
+    AddOnApiStandin standin;
+    PostBox posts;
+    VaruLibrary varu;
+    standin.AddAdapter(Display(7, "\\\\.\\DISPLAY2"));
+    const DWORD pids[] = {kMonitorPid};
+    varu.Init(posts.Window(), PostBox::kMessage, pids, 1);
+    ASSERT_TRUE(posts.WaitFor(kListChanged));
+
+    ASSERT_EQ(RunPeerBinding(kMonitorPid), 0);
+    standin.AddAdapter(Display(8, "\\\\.\\DISPLAY3"));
+    EXPECT_TRUE(posts.WaitFor(kListChanged));
+    EXPECT_EQ(ListedIds(varu), (std::vector<int>{7, 8}));
     varu.Uninit();
 }

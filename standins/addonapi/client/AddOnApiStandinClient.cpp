@@ -151,8 +151,10 @@ void AddOnApiStandin::ClearCalls() {
 
 std::vector<uint32_t> AddOnApiStandin::SubscribedPids() {
     return Locked([](Block& block) {
-        return std::vector<uint32_t>(block.subscribedPids,
-                                     block.subscribedPids + std::min<uint32_t>(block.subscribedCount, kMaxPids));
+        std::vector<uint32_t> productIds;
+        for (uint32_t i = 0; i < std::min<uint32_t>(block.subscriptionCount, kMaxSubscriptions); ++i)
+            productIds.push_back(block.subscriptions[i].productId);
+        return productIds;
     });
 }
 

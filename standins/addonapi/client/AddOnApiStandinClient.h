@@ -56,6 +56,7 @@ public:
     std::vector<CallRecord> Calls();
     std::vector<CallRecord> CallsOf(Call call);
     void ClearCalls();
+    // The product ids subscribed to, by every process that shares the block.
     std::vector<uint32_t> SubscribedPids();
     uint32_t Registrations();
     uint32_t LoadCount();

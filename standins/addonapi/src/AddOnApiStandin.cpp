@@ -54,11 +54,26 @@ Adapter* FindAdapter(const DL_VARU_ID* id) {
     return nullptr;
 }
 
+// Whether this process subscribed to the product id.
 bool IsSubscribed(uint32_t productId) {
     const Block& block = Data();
-    for (uint32_t i = 0; i < block.subscribedCount && i < kMaxPids; ++i)
-        if (block.subscribedPids[i] == productId) return true;
+    const uint32_t self = GetCurrentProcessId();
+    for (uint32_t i = 0; i < block.subscriptionCount && i < kMaxSubscriptions; ++i)
+        if (block.subscriptions[i].processId == self && block.subscriptions[i].productId == productId) return true;
     return false;
+}
+
+// Drops the subscriptions of processes that ended without unsubscribing, and those of
+// the process given (none: 0).
+void DropSubscriptions(uint32_t processId = 0) {
+    Block& block = Data();
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < block.subscriptionCount && i < kMaxSubscriptions; ++i) {
+        const Subscription& subscription = block.subscriptions[i];
+        if (subscription.processId != processId && ProcessRunning(subscription.processId))
+            block.subscriptions[kept++] = subscription;
+    }
+    block.subscriptionCount = kept;
 }
 
 void Enqueue(const Notification& notification) {
@@ -153,15 +168,17 @@ DL_EXPORT int __cdecl dlSubscribePids(const uint32_t* productIds, int count, int
     Record(Call::SubscribePids, 0, 0, count);
     Block& block = Data();
     if (block.subscribeResult < 0) return block.subscribeResult;
-    for (int i = 0; productIds && i < count && block.subscribedCount < kMaxPids; ++i)
-        block.subscribedPids[block.subscribedCount++] = productIds[i];
+    const uint32_t self = GetCurrentProcessId();
+    DropSubscriptions();
+    for (int i = 0; productIds && i < count && block.subscriptionCount < kMaxSubscriptions; ++i)
+        block.subscriptions[block.subscriptionCount++] = {self, productIds[i]};
     return 0;
 }
 
 DL_EXPORT int __cdecl dlUnSubscribePids(const uint32_t*, int count, int) {
     SharedBlock::Lock lock(*g_block);
     Record(Call::UnSubscribePids, 0, 0, count);
-    if (count == -1) Data().subscribedCount = 0;
+    if (count == -1) DropSubscriptions(GetCurrentProcessId());
     return 0;
 }
 

@@ -16,7 +16,7 @@ namespace addonapi_standin {
 constexpr int kMaxAdapters = 8;
 constexpr int kMaxQueued = 64;
 constexpr int kMaxCalls = 1024;
-constexpr int kMaxPids = 32;
+constexpr int kMaxSubscriptions = 32;
 constexpr int kMaxListeners = 8;
 
 struct Adapter {
@@ -30,6 +30,13 @@ struct Adapter {
     char name[64];           // copied as they stand: a full field has no terminator
     char adapterText[36];
     char deviceString[260];
+};
+
+// A product id one process subscribed to: the adapter software keeps each client's
+// subscriptions apart, so one program's unsubscribing leaves the others' alone.
+struct Subscription {
+    uint32_t processId;
+    uint32_t productId;
 };
 
 enum NotificationOptions : uint32_t {
@@ -80,8 +87,8 @@ struct Block {
     int32_t setActivityResult;
     uint32_t loadCount;  // successful loads of the library into the process
     uint32_t registrations;
-    uint32_t subscribedCount;
-    uint32_t subscribedPids[kMaxPids];
+    uint32_t subscriptionCount;
+    Subscription subscriptions[kMaxSubscriptions];
     Adapter adapters[kMaxAdapters];
     // Processes with a registered notification callback: each hears every
     // notification, as every client of the real library does.
@@ -97,17 +104,20 @@ struct Block {
     uint32_t rotationDelayMs;
 };
 
+inline bool ProcessRunning(uint32_t processId) {
+    const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, processId);
+    const bool running = process && WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    if (process) CloseHandle(process);
+    return running;
+}
+
 // Queues a notification (with the block locked): one copy for each listening process,
 // or one for whichever process pumps first while none listens. Processes that ended
 // without unregistering listen no more.
 inline void EnqueueNotification(Block& block, Notification notification) {
     uint32_t kept = 0;
-    for (uint32_t i = 0; i < block.listenerCount; ++i) {
-        const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, block.listenerPids[i]);
-        const bool running = process && WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
-        if (process) CloseHandle(process);
-        if (running) block.listenerPids[kept++] = block.listenerPids[i];
-    }
+    for (uint32_t i = 0; i < block.listenerCount; ++i)
+        if (ProcessRunning(block.listenerPids[i])) block.listenerPids[kept++] = block.listenerPids[i];
     block.listenerCount = kept;
     if (notification.processId != 0 || block.listenerCount == 0) {
         if (block.queuedCount < kMaxQueued) block.queue[block.queuedCount++] = notification;
