@@ -4,7 +4,6 @@
 #include <windows.h>
 
 #include <gtest/gtest.h>
-#include <tlhelp32.h>
 
 #include <algorithm>
 #include <atomic>
@@ -17,6 +16,7 @@
 #include "HWComHid2.h"
 #include "HidDeviceList.h"
 #include "HidInput.h"
+#include "ProcessThreads.h"
 #include "SimHelpers.h"
 #include "StandardOutputPipe.h"
 
@@ -135,19 +135,6 @@ TEST(HidDeviceList, ReaderJoinsReportsAndTheQueueKeepsTheNewest101) {
     EXPECT_FALSE(list.IsReaderRunning());
 }
 
-// The ids of this process's threads.
-std::vector<DWORD> ThreadIds() {
-    std::vector<DWORD> ids;
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    THREADENTRY32 entry = {};
-    entry.dwSize = sizeof(entry);
-    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
-        if (entry.th32OwnerProcessID == GetCurrentProcessId()) ids.push_back(entry.th32ThreadID);
-    CloseHandle(snapshot);
-    std::sort(ids.begin(), ids.end());
-    return ids;
-}
-
 // Whether the suspended thread is inside the system's wait for several objects: a
 // HID reader waits so for its read or its stop, and nowhere else.
 bool InWaitForSeveralObjects(HANDLE thread) {
@@ -180,9 +167,7 @@ TEST(HidDeviceList, AReaderThatDoesNotEndIsLetGoNotKilled) {
     ASSERT_TRUE(list->StartReader(false));
     ASSERT_TRUE(monitor->Inject(devicesim::FirstGenReport({0x86, 1, 2, 3, 4, 5, 6, 7})));
     ASSERT_TRUE(PumpUntil([&] { return events.reports == 1; }));
-    std::vector<DWORD> started;
-    const std::vector<DWORD> after = ThreadIds();
-    std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(started));
+    const std::vector<DWORD> started = ThreadsStarted(before, ThreadIds());
     ASSERT_EQ(1u, started.size());
     HANDLE reader = OpenThread(THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT | SYNCHRONIZE | THREAD_QUERY_INFORMATION,
                                FALSE, started[0]);

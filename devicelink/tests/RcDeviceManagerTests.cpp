@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "FakeDevices.h"
+#include "ProcessThreads.h"
 
 namespace {
 
@@ -633,8 +634,12 @@ TEST(RcDeviceManagerEnd, ACallbackWaitingForTheEndDoesNotHoldItUp) {
     script.onReadStatus = [] { ++g_reads; };
     FakeState a = source.Add(RcFamily::Hid2, script);
     auto* manager = new CRcDeviceManager(source, *time, state);
+    const std::vector<DWORD> before = ThreadIds();
     ASSERT_EQ(KELVORC_INIT_OK, manager->InitPlugin(&WaitForTheEnd, KELVORC_TOUCH_CLIENT_KEY));
     ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(g_inCallback, 10000));
+    std::vector<HANDLE> started;
+    for (const DWORD id : ThreadsStarted(before, ThreadIds()))
+        if (HANDLE thread = OpenThread(SYNCHRONIZE, FALSE, id)) started.push_back(thread);
 
     // As KelvoRC_Uninit does it, on a thread of the client's.
     std::atomic<bool> handedOver{false};
@@ -654,6 +659,13 @@ TEST(RcDeviceManagerEnd, ACallbackWaitingForTheEndDoesNotHoldItUp) {
     EXPECT_TRUE(handedOver);
     EXPECT_TRUE(a->deleted);
     EXPECT_EQ(g_readsAtCallback.load(), g_reads.load());  // no cycle after the one that was ending
+    // The poll's thread ends once it has deleted the manager; a process that ended
+    // while it was still on its way out could crash in the system's own end.
+    ASSERT_FALSE(started.empty());
+    for (HANDLE thread : started) {
+        EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, 30000)) << "a thread of the link ran on";
+        CloseHandle(thread);
+    }
     CloseHandle(retired);
     CloseHandle(g_endReturned);
     CloseHandle(g_inCallback);

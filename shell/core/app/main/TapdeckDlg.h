@@ -149,6 +149,8 @@ public:
     // Read by tests and the trace.
     int MenuState() const { return m_nMenuState; }
     WORD SelectedId() const { return m_selection.m_device.deviceId; }
+    // Why a touch event is not the interface's to handle; null when it is.
+    const char* TouchNotTakenBecause(const PMR_TOUCH_EVENT* event) const;
 
 protected:
     void OnTimer(UINT_PTR id) override;

@@ -319,14 +319,19 @@ void CTapdeckDlg::ClearProfileFlagAndSave() {
 void CTapdeckDlg::OnTouchEvent(WPARAM code, const PMR_TOUCH_EVENT* event) {
     LARGE_INTEGER arrived;
     QueryPerformanceCounter(&arrived);
-    if (!m_selection.m_bBacklightOn || !event || !m_pTouchApi) return;
-    if (!m_selection.m_bInitDone) {
+    const char* notTaken = TouchNotTakenBecause(event);
+    if (notTaken) {
+        // Said once a touch, as it begins: a touch the monitor's user made and the
+        // program left alone tells why.
+        if (code == PMRNOTI_TOUCH_START && event)
+            TdTrace("left a touch beginning on device %u alone: %s", static_cast<unsigned>(event->deviceId), notTaken);
         // Once the monitor is chosen but no device was found for it, the touch of a
         // device tells which one is ours; before the choice nothing is decided.
-        if (code == PMRNOTI_TOUCH_END && m_bMonitorChosen) SelectTouchDevice(event->deviceId);
+        if (event && m_pTouchApi && m_selection.m_bBacklightOn && !m_selection.m_bInitDone && code == PMRNOTI_TOUCH_END &&
+            m_bMonitorChosen)
+            SelectTouchDevice(event->deviceId);
         return;
     }
-    if ((m_companion && m_companion->ClaimsDisplay()) || event->deviceId != SelectedId()) return;
     if (event->motion) m_motion = *event->motion;
     else m_motion = {};
 
@@ -353,6 +358,16 @@ void CTapdeckDlg::OnTouchEvent(WPARAM code, const PMR_TOUCH_EVENT* event) {
     TdTrace("touch %s at raw %d,%d -> %ld,%ld on the monitor (counter %lld)", kPhases[phase], static_cast<int>(raw.x),
             static_cast<int>(raw.y), screen.x, screen.y, static_cast<long long>(arrived.QuadPart));
     DispatchTouch(phase);
+}
+
+const char* CTapdeckDlg::TouchNotTakenBecause(const PMR_TOUCH_EVENT* event) const {
+    if (!event) return "no event";
+    if (!m_pTouchApi) return "no touch library";
+    if (!m_selection.m_bBacklightOn) return "the monitor's backlight is off";
+    if (!m_selection.m_bInitDone) return "no touch device is chosen yet";
+    if (m_companion && m_companion->ClaimsDisplay()) return "the companion program has the monitor";
+    if (event->deviceId != SelectedId()) return "another device than the monitor's";
+    return nullptr;
 }
 
 int CTapdeckDlg::HitTest(POINT pt) {

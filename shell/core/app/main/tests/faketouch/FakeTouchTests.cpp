@@ -212,6 +212,7 @@ TEST_F(TapdeckOnFakeTouchLibrary, MonitorKeysSetBrightnessAndTheBacklight) {
     PostCode(PMRNOTI_BATTERY_CHARGE_STATUS, 1);
     ASSERT_TRUE(WaitForCall("RequestBatteryChargeLevel", kProgramStepMs)) << Trace();
     EXPECT_FALSE(program.HasLine("touch start at raw 1000,3096"));
+    EXPECT_TRUE(program.HasLine("alone: the monitor's backlight is off")) << Trace();
     Close();
     EXPECT_NE(program.WaitForExit(kProgramStepMs), -1);
 }
