@@ -5,6 +5,8 @@
 #  - Debian's zlib source package, whose contrib/minizip the build compiles;
 #  - nginx, an FTP server (python3-pyftpdlib) and openssl for the update tests, which
 #    start their own servers (tools/update-servers.py) and sign with keys of their own;
+#  - Wine's 32-bit support (wine32:i386), where the kernel runs 32-bit programs: the
+#    shipped product is 32-bit (tools/runs-32bit.sh tells);
 #  - the Wine prefix of this checkout, with the fonts GDI+ needs (tools/wine-prefix.sh).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
@@ -63,6 +65,28 @@ install_packages() {
   apt_get install -y -q --no-install-recommends "${missing[@]}"
 }
 
+# The shipped product is 32-bit. Where the kernel runs 32-bit programs, Wine's 32-bit
+# support (Debian's wine32, of the i386 architecture, the same version as wine64) comes
+# too, and Wine prefixes made after it are WOW64 ones, as 64-bit Windows is. Some
+# machines of ours run 64-bit code only: there the run goes on without it, said once.
+install_wine32() {
+  local tools
+  tools="$(dirname "${BASH_SOURCE[0]}")"
+  if ! "$tools/runs-32bit.sh" kernel; then
+    echo "setup: this machine's kernel does not run 32-bit programs, so Wine's 32-bit support is not installed:" \
+      "the shipped 32-bit build is compiled and checked, and everything runs on the 64-bit build"
+    return 0
+  fi
+  "$tools/runs-32bit.sh" wine && return 0
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    echo "setup: adding the i386 architecture for Wine's 32-bit support"
+    as_root dpkg --add-architecture i386
+  fi
+  echo "setup: installing Wine's 32-bit support (wine32:i386)"
+  apt_get update -q
+  apt_get install -y -q --no-install-recommends wine32:i386
+}
+
 # apt-get source needs a deb-src entry; add one mirroring the Debian entry.
 ensure_deb_src() {
   if grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ || grep -qs '^deb-src' /etc/apt/sources.list; then
@@ -90,5 +114,6 @@ fetch_zlib_source() {
 }
 
 install_packages
+install_wine32
 fetch_zlib_source
 "$(dirname "${BASH_SOURCE[0]}")/wine-prefix.sh"

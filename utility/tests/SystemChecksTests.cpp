@@ -63,9 +63,11 @@ TEST(SystemChecks, MediaCenterEdition) {
     }
 }
 
-// Wine's 64-bit prefix: Windows 7, no Media Center, a 64-bit process.
+// Wine's prefix: a 64-bit Windows 7 without Media Center. A 32-bit process (the shipped
+// build) runs there under WOW64, a 64-bit one does not.
 TEST(SystemChecks, ExportsOnThisSystem) {
-    EXPECT_EQ(0, IsWow64());
+    const int expectedWow64 = sizeof(void*) == 4 ? 1 : 0;
+    EXPECT_EQ(expectedWow64, IsWow64());
     EXPECT_EQ(0, IsMCEVersion());
     EXPECT_EQ(1, IsDefaultLang(9));
     EXPECT_EQ(1, IsDefaultLang(LANGIDFROMLCID(GetSystemDefaultLCID())));
