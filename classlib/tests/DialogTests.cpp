@@ -11,7 +11,7 @@ namespace {
 // The 800x480 monitor of the test display.
 bool FindSmallMonitor(RECT& out) {
     struct Search { RECT rect; bool found; } search = {{}, false};
-    EnumDisplayMonitors(nullptr, nullptr, [](HMONITOR monitor, HDC, LPRECT, LPARAM param) -> BOOL {
+    EnumDisplayMonitors(nullptr, nullptr, [](HMONITOR monitor, HDC, LPRECT, LPARAM param) WINAPI -> BOOL {
         MONITORINFO info = {sizeof(info)};
         GetMonitorInfoW(monitor, &info);
         auto* s = reinterpret_cast<Search*>(param);

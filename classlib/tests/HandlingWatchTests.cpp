@@ -131,7 +131,7 @@ TEST(HandlingWatch, TellsWhatThePieceWas) {
 // the loop's; no other thread is watched.
 TEST(HandlingWatch, TellsLoopsAndOnlyTheWatchedThread) {
     WNDCLASSW wc = {};
-    wc.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+    wc.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) WINAPI -> LRESULT {
         if (m == SlowProbe::kWork) g_now += 25;
         return DefWindowProcW(w, m, wp, lp);
     };

@@ -158,7 +158,7 @@ TEST_F(PalmoraVaruDll, WithoutTheAddOnLibraryThePumpRestsAndNothingIsListed) {
     // the two are compared once the spinning one has had a second of it.
     volatile LONG stop = 0;
     const HANDLE spinner = CreateThread(
-        nullptr, 0, [](LPVOID flag) -> DWORD {
+        nullptr, 0, [](LPVOID flag) WINAPI -> DWORD {
             while (!*static_cast<volatile LONG*>(flag)) {
             }
             return 0;

@@ -360,7 +360,7 @@ RECT TouchMonitorRect() {
     RECT found = {};
     EnumDisplayMonitors(
         nullptr, nullptr,
-        [](HMONITOR monitor, HDC, LPRECT, LPARAM out) -> BOOL {
+        [](HMONITOR monitor, HDC, LPRECT, LPARAM out) WINAPI -> BOOL {
             MONITORINFOEXW info = {};
             info.cbSize = sizeof(info);
             if (GetMonitorInfoW(monitor, &info) && _wcsicmp(info.szDevice, L"\\\\.\\DISPLAY2") == 0)
@@ -604,7 +604,7 @@ private:
         std::vector<RECT> monitors;
         EnumDisplayMonitors(
             nullptr, nullptr,
-            [](HMONITOR, HDC, LPRECT r, LPARAM out) -> BOOL {
+            [](HMONITOR, HDC, LPRECT r, LPARAM out) WINAPI -> BOOL {
                 reinterpret_cast<std::vector<RECT>*>(out)->push_back(*r);
                 return TRUE;
             },

@@ -289,7 +289,7 @@ HWND UpdaterWindow(const char* program) {
         HWND found;
     } search = {program, nullptr};
     EnumWindows(
-        [](HWND window, LPARAM param) -> BOOL {
+        [](HWND window, LPARAM param) WINAPI -> BOOL {
             auto* s = reinterpret_cast<Search*>(param);
             char title[64] = {};
             GetWindowTextA(window, title, sizeof title);

@@ -75,7 +75,7 @@ void RunWithStackLeft(size_t bytes, const std::function<void()>& work) {
     } job{bytes, work};
     const HANDLE thread = CreateThread(
         nullptr, 0,
-        [](void* parameter) -> DWORD {
+        [](void* parameter) WINAPI -> DWORD {
             const Job& job = *static_cast<const Job*>(parameter);
             // The bounds of the thread's own stack (Windows 8 and later; Wine has it).
             using StackLimitsFn = void(WINAPI*)(PULONG_PTR, PULONG_PTR);

@@ -92,7 +92,7 @@ bool g_exitChosen = false;
 TEST(WindowWait, MessagesAreServedMeanwhileAndTheWaitEndsWhenTheWindowGoes) {
     CStayingWindow window;
     g_windowToClose = window.Get();
-    SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR id, DWORD) {
+    SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR id, DWORD) WINAPI {
         KillTimer(nullptr, id);
         DestroyWindow(g_windowToClose);
     });
@@ -102,7 +102,7 @@ TEST(WindowWait, MessagesAreServedMeanwhileAndTheWaitEndsWhenTheWindowGoes) {
 TEST(WindowWait, AnExitChosenMeanwhileEndsTheWait) {
     CStayingWindow window;
     g_exitChosen = false;
-    SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR id, DWORD) {
+    SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR id, DWORD) WINAPI {
         KillTimer(nullptr, id);
         g_exitChosen = true;
     });
@@ -133,7 +133,7 @@ TEST(WindowWait, RequestsDuringAWaitAreWaitedForInTheSameWait) {
     g_gone[1] = second.Get();
     // Every 20 ms a request arrives while the wait runs; the first windows go soon.
     g_ticks = 0;
-    const UINT_PTR timer = SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR, DWORD) {
+    const UINT_PTR timer = SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR, DWORD) WINAPI {
         ++g_ticks;
         if (g_ticks == 5) DestroyWindow(g_gone[0]);
         if (g_ticks == 30) DestroyWindow(g_gone[1]);

@@ -40,7 +40,7 @@ TEST(TraceLine, QueuedLinesNeverWaitForTheOutput) {
     {
         CQueuedTraceLines writer;
         const HANDLE queueing = StartThread(
-            [](LPVOID) -> DWORD {
+            [](LPVOID) WINAPI -> DWORD {
                 for (int i = 0; i < kLines; ++i) QueueTraceLine("queue", "line %d", i);
                 return 0;
             },
@@ -94,7 +94,7 @@ TEST(TraceLine, LinesOfSeveralThreadsArriveWholeInTheirOrder) {
         for (int t = 0; t < kThreads; ++t) {
             threads[t] = {t, &padding};
             handles.push_back(StartThread(
-                [](LPVOID parameter) -> DWORD {
+                [](LPVOID parameter) WINAPI -> DWORD {
                     const auto* thread = static_cast<const Thread*>(parameter);
                     for (int i = 0; i < kLinesEach; ++i) {
                         if (thread->index < kQueuing)

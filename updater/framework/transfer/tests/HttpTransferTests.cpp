@@ -15,7 +15,7 @@ HWND FindOwnDialog() {
         HWND found = nullptr;
     } search;
     EnumWindows(
-        [](HWND window, LPARAM param) -> BOOL {
+        [](HWND window, LPARAM param) WINAPI -> BOOL {
             DWORD process = 0;
             GetWindowThreadProcessId(window, &process);
             wchar_t className[16] = {};

@@ -623,7 +623,7 @@ HWND EndTaskQuestionOf(DWORD processId) {
     } search = {processId, nullptr};
     for (const DWORD start = GetTickCount(); !search.found && GetTickCount() - start < kProgramStepMs; Sleep(20)) {
         EnumWindows(
-            [](HWND w, LPARAM p) -> BOOL {
+            [](HWND w, LPARAM p) WINAPI -> BOOL {
                 auto* s = reinterpret_cast<Search*>(p);
                 DWORD process = 0;
                 GetWindowThreadProcessId(w, &process);

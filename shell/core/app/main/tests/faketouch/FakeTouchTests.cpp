@@ -618,7 +618,7 @@ std::vector<HWND> LayerWindows(DWORD processId, HWND dialog) {
         std::vector<HWND>* found;
     } search = {processId, dialog, &layers};
     EnumWindows(
-        [](HWND w, LPARAM p) -> BOOL {
+        [](HWND w, LPARAM p) WINAPI -> BOOL {
             auto* s = reinterpret_cast<Search*>(p);
             DWORD process = 0;
             GetWindowThreadProcessId(w, &process);
