@@ -45,5 +45,13 @@ constexpr long long kMaxDecodedSide = 32767;
 // than the largest picture at four bytes a pixel.
 constexpr long long kMaxHeldPixels = 4 * kMaxDecodedPixels;
 
+// The most frames an animated cursor may have. Each frame becomes a cursor of the
+// system's own, a colour and a mask bitmap, however few its pixels; a process has
+// 10,000 such objects at most. A cursor shows at most 60 frames a second, so this
+// many would run 17 seconds without showing one frame twice, where a real cursor's
+// loop is tens of frames: no real one comes near it, and it keeps a crafted file to a
+// fifth of what the process may hold.
+constexpr size_t kMaxAnimatedCursorFrames = 1024;
+
 // Whether a picture with these facts may be handed to a decoder.
 bool IsDecodable(const PictureFacts& facts);

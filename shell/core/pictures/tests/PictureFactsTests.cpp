@@ -318,6 +318,15 @@ TEST(PictureFacts, IconImagesAndFilesAreSizedByTheirOwnHeaders) {
     const Bytes frame = Icon({IconBitmapHeader(32, 64)}), oddFrame = Icon({Png(48, 48)});
     const Bytes largeFrame = Icon({IconBitmapHeader(8000, 8000)});
     auto sequence = [](uint32_t steps) { return RiffChunk("seq ", Bytes(4 * steps, 0)); };
+    auto list = [](const char* type, std::initializer_list<Bytes> chunks) {
+        return RiffChunk("LIST", Cat({Bytes(type, type + 4), Cat(chunks)}));
+    };
+    // Of even length, so that it may stand anywhere in a list.
+    const Bytes hugeIcon = Icon({IconBitmapHeader(20000, 40000)});
+    const Bytes information = list("INFO", {RiffChunk("INAM", Bytes{'B', 'u', 's', 'y', 0}),
+                                            RiffChunk("IART", Bytes{'P', 'a', 'l', 'm', 'o', 'r', 'a', 0})});
+    const Bytes header = AnimatedCursorHeader(1, 1), frames = AnimatedCursorFrames({frame});
+    auto framesOf = [&](size_t count) { return std::vector<Bytes>(count, frame); };
     const struct {
         const char* name;
         PictureFacts (*read)(const uint8_t*, size_t);
@@ -377,6 +386,35 @@ TEST(PictureFacts, IconImagesAndFilesAreSizedByTheirOwnHeaders) {
          AnimatedCursorFile({AnimatedCursorHeader(1, 1), AnimatedCursorFrames({frame}),
                              AnimatedCursorFrames({Icon({hugePng})})}),
          false, 32, 64},
+        // Decoders that find frames by their chunk's name wherever it lies, or that take
+        // the first list for the frame list, read no image outside it.
+        {"animated cursor with an information list", ReadAnimatedCursorFacts,
+         AnimatedCursorFile({information, header, frames}), true, 32, 64},
+        {"animated cursor whose information list hides an icon chunk from walks that skip a pad byte",
+         ReadAnimatedCursorFacts,
+         AnimatedCursorFile({header, frames,
+                             list("INFO", {Cat({{'I', 'N', 'A', 'M'}, Le32(5), {'B', 'u', 's', 'y', 0}}),
+                                           RiffChunk("icon", hugeIcon)})}),
+         false, 32, 64},
+        {"animated cursor with an icon chunk before its frame list", ReadAnimatedCursorFacts,
+         AnimatedCursorFile({header, RiffChunk("icon", hugeIcon), frames}), false, 0, 0},
+        {"animated cursor with an icon chunk after its frame list, small as it is", ReadAnimatedCursorFacts,
+         AnimatedCursorFile({header, frames, RiffChunk("icon", frame)}), false, 32, 64},
+        {"animated cursor whose information list holds an icon chunk", ReadAnimatedCursorFacts,
+         AnimatedCursorFile({header, frames, list("INFO", {RiffChunk("icon", hugeIcon)})}), false, 32, 64},
+        {"animated cursor whose first list holds an icon file under another name", ReadAnimatedCursorFacts,
+         AnimatedCursorFile({list("INFO", {RiffChunk("INAM", hugeIcon)}), header, frames}), false, 0, 0},
+        {"animated cursor whose first list holds a cursor file under another name", ReadAnimatedCursorFacts,
+         AnimatedCursorFile({list("junk", {RiffChunk("junk", hugeCursor)}), header, frames}), false, 0, 0},
+        {"animated cursor whose information list holds a frame list", ReadAnimatedCursorFacts,
+         AnimatedCursorFile({header, frames, list("INFO", {AnimatedCursorFrames({hugeIcon})})}), false, 32, 64},
+        // Each frame becomes images of the system's own, whatever its pixels.
+        {"animated cursor of as many frames as any may have", ReadAnimatedCursorFacts,
+         AnimatedCursorOf(framesOf(kMaxAnimatedCursorFrames)), true, 32, 64},
+        {"animated cursor of one frame more", ReadAnimatedCursorFacts,
+         AnimatedCursorOf(framesOf(kMaxAnimatedCursorFrames + 1)), false, 32, 64},
+        {"animated cursor counting one frame but holding one more than any may have", ReadAnimatedCursorFacts,
+         AnimatedCursorFile({header, AnimatedCursorFrames(framesOf(kMaxAnimatedCursorFrames + 1))}), false, 32, 64},
         {"animated cursor with a second header counting more frames", ReadAnimatedCursorFacts,
          AnimatedCursorFile({AnimatedCursorHeader(1, 1), AnimatedCursorFrames({frame}), AnimatedCursorHeader(5, 5)}),
          false, 32, 64},

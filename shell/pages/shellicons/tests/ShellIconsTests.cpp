@@ -6,6 +6,7 @@
 #include <string>
 
 #include "imghelper/GdipImgHelper.h"
+#include "pictures/PictureFacts.h"
 #include "PictureSamples.h"
 #include "TempFolder.h"
 #include "ToolkitTestSupport.h"
@@ -271,6 +272,13 @@ TEST_F(CraftedIcons, AnimatedCursorsAndShortcutsAreJudgedByTheImagesTheSystemWou
     const CString cursor = written(L"within.ani", AnimatedCursorOf({IconHolding({{png, 48, 48}})}));
     const CString wideCursor =
         written(L"wide.ani", AnimatedCursorOf({IconHolding({{png, 48, 48}}), IconHolding({{widePng, 256, 256}})}));
+    // An image outside the frame list, and more frames than any cursor has, each tiny.
+    const PictureBytes frame = IconHolding({{png, 48, 48}});
+    const CString hiddenWideCursor =
+        written(L"hidden.ani", AnimatedCursorFile({AnimatedCursorHeader(1, 1), AnimatedCursorFrames({frame}),
+                                                   RiffChunk("icon", IconHolding({{widePng, 256, 256}}))}));
+    const CString longCursor =
+        written(L"long.ani", AnimatedCursorOf(std::vector<PictureBytes>(kMaxAnimatedCursorFrames + 1, frame)));
     const CString wideProgram = Holding(program, widePng, 256);
     const CString text = written(L"note.txt", {'t', 'e', 'x', 't'});
     SetEnvironmentVariableW(L"PALMORA_ICON_FOLDER", m_temp.Path());
@@ -281,12 +289,16 @@ TEST_F(CraftedIcons, AnimatedCursorsAndShortcutsAreJudgedByTheImagesTheSystemWou
     } cases[] = {
         {"animated cursor", cursor, true},
         {"animated cursor with a frame too wide", wideCursor, false},
+        {"animated cursor with an image too wide outside its frame list", hiddenWideCursor, false},
+        {"animated cursor of more frames than any may have", longCursor, false},
         {"shortcut without an icon file of its own", shortcut(L""), true},
         {"shortcut naming an icon file", shortcut(icon), true},
         {"shortcut naming an icon file by an environment variable", shortcut(L"%PALMORA_ICON_FOLDER%\\within.ico"),
          true},
         {"shortcut naming an icon file too wide", shortcut(wideIcon), false},
         {"shortcut naming an animated cursor with a frame too wide", shortcut(wideCursor), false},
+        {"shortcut naming an animated cursor with an image too wide outside its frame list", shortcut(hiddenWideCursor),
+         false},
         {"shortcut naming a program with an image too wide", shortcut(wideProgram), false},
         {"shortcut naming a text file", shortcut(text), false},
         {"shortcut naming another shortcut", shortcut(shortcut(icon)), false},
