@@ -204,7 +204,7 @@ TEST(KelvoRcHid, AClientCallbackMayEndTheLibrary) {
     static std::atomic<int> s_keys;
     s_keys = 0;
     ASSERT_EQ(KELVORC_INIT_OK, KelvoRC_InitPlugin(
-                                   [](WPARAM code, LPARAM, LPARAM) {
+                                   [](WPARAM code, LPARAM, LPARAM) WINAPI {
                                        if (code == 0x82 && ++s_keys == 1) KelvoRC_Uninit();
                                    },
                                    KELVORC_TOUCH_CLIENT_KEY));
@@ -232,7 +232,7 @@ TEST(KelvoRcHid, ACallbackWaitingForTheThreadThatEndsTheLibraryDoesNotHoldItUp) 
     s_ended = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     s_keys = 0;
     ASSERT_EQ(KELVORC_INIT_OK, KelvoRC_InitPlugin(
-                                   [](WPARAM code, LPARAM, LPARAM) {
+                                   [](WPARAM code, LPARAM, LPARAM) WINAPI {
                                        if (code == 0x82 && ++s_keys == 1) WaitForSingleObject(s_ended, 30000);
                                    },
                                    KELVORC_TOUCH_CLIENT_KEY));
@@ -413,7 +413,7 @@ TEST(KelvoRcHid, AnIrCallbackMayEndTheLibrary) {
     s_calls = 0;
     ClientWindow client;
     ASSERT_EQ(KELVORC_INIT_OK, KelvoRC_Init(client.Hwnd(), ClientWindow::kLinkMessage, KELVORC_STANDARD_CLIENT_KEY, 2,
-                                            [](int, int) {
+                                            [](int, int) WINAPI {
                                                 if (++s_calls == 1) KelvoRC_Uninit();
                                             },
                                             1));
@@ -455,7 +455,7 @@ TEST(KelvoRcHid, CallsOfAnotherThreadSurviveTheEndInACallback) {
         static int s_endOn;
         s_endOn = 2 + round % 5;
         ASSERT_EQ(KELVORC_INIT_OK, KelvoRC_InitPlugin(
-                                       [](WPARAM, LPARAM, LPARAM) {
+                                       [](WPARAM, LPARAM, LPARAM) WINAPI {
                                            if (++s_ticks == s_endOn) KelvoRC_Uninit();
                                        },
                                        KELVORC_TOUCH_CLIENT_KEY))

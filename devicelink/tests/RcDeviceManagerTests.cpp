@@ -136,7 +136,7 @@ TEST_F(RcDeviceManagerTest, InitAppliesTheIrModeToTheActiveDeviceButInitPluginDo
     EXPECT_EQ(1, a->irRuntimeCalls);
 
     FakeState b = AddHid(L"b", Hid(0x3CC0));
-    ASSERT_EQ(KELVORC_INIT_OK, manager.InitPlugin([](WPARAM, LPARAM, LPARAM) {}, KELVORC_STANDARD_CLIENT_KEY));
+    ASSERT_EQ(KELVORC_INIT_OK, manager.InitPlugin([](WPARAM, LPARAM, LPARAM) WINAPI {}, KELVORC_STANDARD_CLIENT_KEY));
     EXPECT_EQ(-1, b->irMode);
     EXPECT_EQ(0, b->irRuntimeCalls);
 }
@@ -590,7 +590,7 @@ TEST(RcDeviceManagerEnd, DestructionLetsTheCycleInProgressFinishWithItsDevices) 
         WaitForSingleObject(ticks.stopAsked, 5000);
         activeToTheEnd = polled->Active() != nullptr;
     };
-    ASSERT_EQ(KELVORC_INIT_OK, manager->InitPlugin([](WPARAM, LPARAM, LPARAM) {}, KELVORC_TOUCH_CLIENT_KEY));
+    ASSERT_EQ(KELVORC_INIT_OK, manager->InitPlugin([](WPARAM, LPARAM, LPARAM) WINAPI {}, KELVORC_TOUCH_CLIENT_KEY));
     ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(inCycle, 5000));
     manager.reset();
     EXPECT_TRUE(activeToTheEnd);

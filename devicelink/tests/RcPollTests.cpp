@@ -193,7 +193,7 @@ TEST_F(RcPollTest, TheClientCallbackRunsOutsideThePollsLock) {
     s_manager = &manager;
     s_readInTime = false;
     ASSERT_EQ(KELVORC_INIT_OK, manager.InitPlugin(
-                                   [](WPARAM code, LPARAM, LPARAM) {
+                                   [](WPARAM code, LPARAM, LPARAM) WINAPI {
                                        if (code != 0x86) return;
                                        auto read = std::async(std::launch::async, [] {
                                            BYTE packet[KELVORC_PACKET_SIZE];
