@@ -261,6 +261,7 @@ FolderVerdict MoveAsideEarlierInstallation(const InstallFolderRequest& request, 
         OpenAsItself(request.folder, DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE);
     std::wstring aside;
     if (!earlier || !MoveAside(earlier.Get(), request.folder, &aside)) return FolderVerdict::Refused;
+    if (request.pathFreed) request.pathFreed();
     size_t made = 0;
     FolderVerdict verdict = MakeFolders(folders, above.size(), &made);
     if (verdict == FolderVerdict::Ready) verdict = ProtectFolder(request, false);

@@ -48,6 +48,11 @@ struct InstallFolderRequest {
     // folder is checked and has its access list, before what it holds is listed: a
     // test changes the folder there.
     std::function<void(const std::wstring& folder)> folderChecked;
+    // Called each time MoveAsideEarlierInstallation has moved what lay at the folder's
+    // path aside (the earlier installation, then anything that took its place), before
+    // it makes the folder anew: a test puts something at the path there, as another
+    // program may.
+    std::function<void()> pathFreed;
     // Accounts (SID text) whose files and folders count as the administrators' when
     // an earlier installation is weighed; the setup names none. Wine makes the running
     // user the owner of every file: tests name that user where Windows would name the

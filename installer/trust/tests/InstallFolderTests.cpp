@@ -360,6 +360,33 @@ TEST_F(InstallFolderTest, AnEarlierInstallationIsMovedBesideThoseMovedBeforeOrLe
     EXPECT_EQ(std::vector<std::wstring>(), OpenToUsers(folder));
 }
 
+// Between the earlier installation's move and the new folder's making, another
+// program may make a folder (or a file) at the path: a user may make folders in a
+// drive's root. What took the path is moved aside as well, as itself, and the folder
+// is made anew: the setup never ends with what it registers naming a folder it did
+// not make.
+TEST_F(InstallFolderTest, WhatTakesThePathAfterTheMoveIsMovedAsideToo) {
+    const std::wstring folder = Base() + L"\\Tapdeck";
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    WriteText(folder + L"\\QvAUCpyMng.exe", "earlier");
+    ASSERT_TRUE(MakeOpenToEveryone(folder));
+    InstallFolderRequest request = Request(folder, true);
+    bool planted = false;
+    request.pathFreed = [&] {
+        if (planted) return;
+        planted = true;
+        ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+        WriteText(folder + L"\\QvAUCpyMng.exe", "someone else's");
+    };
+    std::wstring movedTo;
+    EXPECT_EQ(FolderVerdict::Ready, PrepareAsSetupDoes(request, &movedTo));
+    EXPECT_TRUE(planted);
+    EXPECT_EQ("earlier", ReadText(folder + L" (earlier installation 1)\\QvAUCpyMng.exe"));
+    EXPECT_EQ("someone else's", ReadText(folder + L" (found in its place 1)\\QvAUCpyMng.exe"));
+    EXPECT_FALSE(Exists(folder + L"\\QvAUCpyMng.exe"));
+    EXPECT_EQ(std::vector<std::wstring>(), OpenToUsers(folder));
+}
+
 // A user who could write into an earlier installation may nest folders in it far
 // deeper than any path can name. The walk over what it holds keeps no stack for each
 // level and goes no deeper than any installation's folders lie: such an installation
