@@ -470,7 +470,9 @@ TEST_F(InstallFolderTest, WhatTakesThePathAfterTheMoveIsMovedAsideTooOrTheSetupS
             EXPECT_FALSE(Exists(folder + L"\\QvAUCpyMng.exe"));
             EXPECT_EQ(std::vector<std::wstring>(), OpenToUsers(folder));
             const std::wstring taken = moved.takenAside[0] + (c.taker == kFolder ? L"\\QvAUCpyMng.exe" : L"");
-            if (c.taker != kLink) EXPECT_EQ("someone else's", ReadText(taken));
+            if (c.taker != kLink) {
+                EXPECT_EQ("someone else's", ReadText(taken));
+            }
         } else {
             EXPECT_EQ(MoveAsideCause::PathTaken, moved.cause);
             const std::wstring taken = c.taker == kLink ? folder + L"\\Victim.txt" : folder + L"\\QvAUCpyMng.exe";
@@ -482,7 +484,9 @@ TEST_F(InstallFolderTest, WhatTakesThePathAfterTheMoveIsMovedAsideTooOrTheSetupS
             if (c.taker == kFile) DeleteFileW(aside.c_str());
             else CTempFolder::RemoveTree(aside.c_str());
         }
-        if (c.taker == kLink) EXPECT_TRUE(RemoveHostEntry(Narrow(folder)));
+        if (c.taker == kLink) {
+            EXPECT_TRUE(RemoveHostEntry(Narrow(folder)));
+        }
         CTempFolder::RemoveTree(earlier.c_str());
         CTempFolder::RemoveTree(folder.c_str());
         ASSERT_FALSE(Exists(folder));
