@@ -282,21 +282,44 @@ Function ProtectInstallFolder
 FunctionEnd
 
 ; What the setup tells of the earlier installation it moved aside, or of why it could
-; not move it: in interactive use in a message, always in the details list and in the
-; file "%TEMP%\${SETUP_NOTE_FILE}" of the account the setup runs as, which is what a
+; not move it: in interactive use in messages, always in the details list and in the
+; note "%TEMP%\${SETUP_NOTE_FILE}" of the account the setup runs as, which is what a
 ; silent setup's caller can read (written anew by each setup that reaches this step,
-; and removed by every other).
-Var SetupNote
-
-Function WriteSetupNote
-  DetailPrint "$SetupNote"
+; and removed by every other). The note is written piece by piece: an NSIS string holds
+; at most 1024 characters, and the note names up to five folders.
+Function StartSetupNote
   ClearErrors
-  FileOpen $9 "$TEMP\${SETUP_NOTE_FILE}" w
+  FileOpen $R8 "$TEMP\${SETUP_NOTE_FILE}" w
   ${IfNot} ${Errors}
-    FileWriteUTF16LE /BOM $9 "$SetupNote"
-    FileClose $9
+    FileWriteUTF16LE /BOM $R8 ""
+    FileClose $R8
   ${EndIf}
 FunctionEnd
+
+; Pops the piece.
+Function AddToSetupNote
+  Exch $R9
+  DetailPrint "$R9"
+  ClearErrors
+  FileOpen $R8 "$TEMP\${SETUP_NOTE_FILE}" a
+  ${IfNot} ${Errors}
+    FileSeek $R8 0 END
+    FileWriteUTF16LE $R8 "$R9$\r$\n"
+    FileClose $R8
+  ${EndIf}
+  Pop $R9
+FunctionEnd
+
+!macro AddToSetupNote text
+  Push "${text}"
+  Call AddToSetupNote
+!macroend
+
+!macro TellAdministrator text
+  ${IfNot} ${Silent}
+    MessageBox MB_OK|MB_ICONINFORMATION "${text}"
+  ${EndIf}
+!macroend
 
 ; The earlier installation users could change goes aside whole, to "<folder> (earlier
 ; installation N)" beside it, and the folder is made afresh: what the setup installs
@@ -319,39 +342,47 @@ Function MoveEarlierInstallationAside
   Pop $2  ; where the earlier installation lies now
   Pop $3  ; what took the folder's path meanwhile, moved aside too
   Pop $4  ; the outside components left in the moved folder
-  StrCpy $SetupNote ""
+  Call StartSetupNote
   ${If} $2 != ""
-    StrCpy $SetupNote "$(EarlierMovedText)$\r$\n  $2$\r$\n"
+    !insertmacro AddToSetupNote "$(EarlierMovedText)"
+    !insertmacro AddToSetupNote "  $2"
   ${EndIf}
   ${If} $3 != ""
-    StrCpy $SetupNote "$SetupNote$(TakenAsideText)$\r$\n  $3$\r$\n"
+    !insertmacro AddToSetupNote "$(TakenAsideText)"
+    !insertmacro AddToSetupNote "  $3"
   ${EndIf}
   ${If} $0 == 0
-    ${If} $4 != ""
-      StrCpy $SetupNote "$SetupNote$(OutsideLeftText)$\r$\n  $4$\r$\n$(OutsideRestoreText)$\r$\n  $INSTDIR$\r$\n"
+    ${If} $3 != ""
+      !insertmacro TellAdministrator "$(TakenAsideText)$\r$\n$\r$\n$3"
     ${EndIf}
-    Call WriteSetupNote
-    ${If} "$3$4" != ""
-    ${AndIfNot} ${Silent}
-      MessageBox MB_OK|MB_ICONINFORMATION "$SetupNote"
+    ${If} $4 != ""
+      !insertmacro AddToSetupNote "$(OutsideLeftText)"
+      !insertmacro AddToSetupNote "  $4"
+      !insertmacro AddToSetupNote "$(OutsideRestoreText)"
+      !insertmacro AddToSetupNote "  $INSTDIR"
+      !insertmacro TellAdministrator "$(OutsideLeftText)$\r$\n$4$\r$\n$\r$\n$(OutsideRestoreText)$\r$\n$INSTDIR"
     ${EndIf}
     Return
   ${EndIf}
   ${Select} $1
     ${Case} "taken"
       !insertmacro RemoveFolderRegistrations
-      StrCpy $SetupNote "$SetupNote$(EarlierTakenText)$\r$\n  $INSTDIR$\r$\n"
+      StrCpy $5 "$(EarlierMovedText)$\r$\n$2$\r$\n$\r$\n$(EarlierTakenText)$\r$\n$INSTDIR"
+      !insertmacro AddToSetupNote "$(EarlierTakenText)"
+      !insertmacro AddToSetupNote "  $INSTDIR"
     ${Case} "noname"
-      StrCpy $SetupNote "$SetupNote$(EarlierNoNameText)$\r$\n"
+      StrCpy $5 "$(EarlierNoNameText)"
     ${Case} "above"
-      StrCpy $SetupNote "$SetupNote$(EarlierAboveText)$\r$\n"
+      StrCpy $5 "$(EarlierAboveText)"
     ${Case} "unprotected"
-      StrCpy $SetupNote "$SetupNote$(FolderNotProtectedText)$\r$\n"
+      StrCpy $5 "$(FolderNotProtectedText)"
     ${CaseElse}
-      StrCpy $SetupNote "$SetupNote$(EarlierInUseText)$\r$\n"
+      StrCpy $5 "$(EarlierInUseText)"
   ${EndSelect}
-  Call WriteSetupNote
-  !insertmacro RefuseSetup "$SetupNote" $0
+  ${If} $1 != "taken"
+    !insertmacro AddToSetupNote "$5"
+  ${EndIf}
+  !insertmacro RefuseSetup "$5" $0
 FunctionEnd
 
 ; Running updaters hold their program files. Each is asked to close as its close
