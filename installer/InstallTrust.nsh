@@ -89,6 +89,78 @@ LangString FolderRefusedText ${LANG_TRADCHINESE} "無法將 Tapdeck 安裝到所
 LangString FolderRefusedText ${LANG_ITALIAN} "Impossibile installare Tapdeck nella cartella scelta: esiste già senza un'installazione precedente di Tapdeck, è raggiunta tramite un collegamento oppure altri utenti potrebbero spostarla. Scegliere una nuova cartella, ad esempio in Program Files."
 LangString FolderRefusedText ${LANG_SPANISH} "No se puede instalar Tapdeck en la carpeta elegida: ya existe sin una instalación anterior de Tapdeck, se llega a ella a través de un vínculo u otros usuarios podrían moverla. Elija una carpeta nueva, por ejemplo en Program Files."
 
+; What the setup did with an earlier installation it moved aside, or why it could not
+; (see MoveEarlierInstallationAside).
+LangString EarlierMovedText ${LANG_ENGLISH} "Other users could change the installed Tapdeck's folder, so Setup moved it aside, to:"
+LangString EarlierMovedText ${LANG_KOREAN} "다른 사용자가 설치된 Tapdeck 폴더를 변경할 수 있어 설치 프로그램이 이 폴더를 다음 위치로 옮겼습니다:"
+LangString EarlierMovedText ${LANG_FRENCH} "D'autres utilisateurs pouvaient modifier le dossier de Tapdeck installé : l'installation l'a mis de côté, dans :"
+LangString EarlierMovedText ${LANG_JAPANESE} "インストール済みの Tapdeck のフォルダーは他のユーザーが変更できるため、セットアップはこれを次の場所に移しました:"
+LangString EarlierMovedText ${LANG_SIMPCHINESE} "其他用户可以更改已安装的 Tapdeck 的文件夹，因此安装程序已将其移至："
+LangString EarlierMovedText ${LANG_GERMAN} "Andere Benutzer konnten den Ordner des installierten Tapdeck ändern. Das Setup hat ihn deshalb verschoben, nach:"
+LangString EarlierMovedText ${LANG_TRADCHINESE} "其他使用者可以變更已安裝的 Tapdeck 的資料夾，因此安裝程式已將其移至："
+LangString EarlierMovedText ${LANG_ITALIAN} "Altri utenti potevano modificare la cartella di Tapdeck installato: l'installazione l'ha spostata da parte, in:"
+LangString EarlierMovedText ${LANG_SPANISH} "Otros usuarios podían cambiar la carpeta de Tapdeck instalado: la instalación la ha apartado, a:"
+
+LangString TakenAsideText ${LANG_ENGLISH} "While Setup worked, another program put something at the folder's path. Setup moved that aside as well; it is not Tapdeck's (look through it, and delete it):"
+LangString TakenAsideText ${LANG_KOREAN} "설치하는 동안 다른 프로그램이 폴더 경로에 무언가를 만들었습니다. 설치 프로그램이 이것도 옆으로 옮겼습니다. Tapdeck의 것이 아니므로 내용을 확인한 후 삭제하십시오:"
+LangString TakenAsideText ${LANG_FRENCH} "Pendant l'installation, un autre programme a placé quelque chose à l'emplacement du dossier. L'installation l'a aussi mis de côté ; cela n'appartient pas à Tapdeck (examinez-le, puis supprimez-le) :"
+LangString TakenAsideText ${LANG_JAPANESE} "セットアップ中に別のプログラムがフォルダーのパスに何かを置きました。セットアップはこれも別の場所に移しました。Tapdeck のものではありません (内容を確認してから削除してください):"
+LangString TakenAsideText ${LANG_SIMPCHINESE} "安装期间，另一个程序在该文件夹的路径上放置了内容。安装程序也已将其移开；它不属于 Tapdeck（请检查后删除）："
+LangString TakenAsideText ${LANG_GERMAN} "Während das Setup arbeitete, hat ein anderes Programm etwas unter dem Pfad des Ordners abgelegt. Das Setup hat auch dies verschoben; es gehört nicht zu Tapdeck (sehen Sie es durch und löschen Sie es):"
+LangString TakenAsideText ${LANG_TRADCHINESE} "安裝期間，另一個程式在該資料夾的路徑上放置了內容。安裝程式也已將其移開；它不屬於 Tapdeck（請檢查後刪除）："
+LangString TakenAsideText ${LANG_ITALIAN} "Durante l'installazione un altro programma ha messo qualcosa nel percorso della cartella. L'installazione ha spostato da parte anche questo; non appartiene a Tapdeck (controllarlo ed eliminarlo):"
+LangString TakenAsideText ${LANG_SPANISH} "Mientras trabajaba la instalación, otro programa puso algo en la ruta de la carpeta. La instalación también lo ha apartado; no es de Tapdeck (revíselo y elimínelo):"
+
+LangString OutsideLeftText ${LANG_ENGLISH} "Components of other products that Tapdeck uses from its folder, and that Setup does not install, were left in the moved folder, and Setup does not bring them over (other users could have changed them):"
+LangString OutsideLeftText ${LANG_KOREAN} "Tapdeck이 자신의 폴더에서 사용하지만 설치 프로그램이 설치하지 않는 다른 제품의 구성 요소가 옮긴 폴더에 남아 있으며, 설치 프로그램은 이를 가져오지 않습니다(다른 사용자가 변경했을 수 있음):"
+LangString OutsideLeftText ${LANG_FRENCH} "Des composants d'autres produits que Tapdeck utilise depuis son dossier, et que l'installation n'installe pas, sont restés dans le dossier mis de côté ; l'installation ne les reprend pas (d'autres utilisateurs ont pu les modifier) :"
+LangString OutsideLeftText ${LANG_JAPANESE} "Tapdeck が自分のフォルダーから使用し、セットアップがインストールしない他の製品のコンポーネントが移したフォルダーに残っています。他のユーザーが変更した可能性があるため、セットアップはこれらを引き継ぎません:"
+LangString OutsideLeftText ${LANG_SIMPCHINESE} "Tapdeck 从其文件夹中使用、但安装程序不安装的其他产品的组件留在了移开的文件夹中，安装程序不会将其带回（其他用户可能已更改它们）："
+LangString OutsideLeftText ${LANG_GERMAN} "Komponenten anderer Produkte, die Tapdeck aus seinem Ordner verwendet und die das Setup nicht installiert, sind im verschobenen Ordner geblieben; das Setup übernimmt sie nicht (andere Benutzer könnten sie geändert haben):"
+LangString OutsideLeftText ${LANG_TRADCHINESE} "Tapdeck 從其資料夾中使用、但安裝程式不安裝的其他產品的元件留在了移開的資料夾中，安裝程式不會將其帶回（其他使用者可能已變更它們）："
+LangString OutsideLeftText ${LANG_ITALIAN} "Componenti di altri prodotti che Tapdeck usa dalla propria cartella, e che l'installazione non installa, sono rimasti nella cartella spostata; l'installazione non li riprende (altri utenti potrebbero averli modificati):"
+LangString OutsideLeftText ${LANG_SPANISH} "Componentes de otros productos que Tapdeck usa desde su carpeta, y que la instalación no instala, se han quedado en la carpeta apartada; la instalación no los recupera (otros usuarios podrían haberlos cambiado):"
+
+LangString OutsideRestoreText ${LANG_ENGLISH} "Until they are back, the features that use them do not work (the on-screen keyboard, the volume, the pairing of touch monitors, display control on Windows 7 to 8.1). To restore them, reinstall the products they come with (the touch monitor's and the display adapter's software), or check each one (its digital signature) and copy it into:"
+LangString OutsideRestoreText ${LANG_KOREAN} "이 구성 요소가 돌아올 때까지 이를 사용하는 기능(화상 키보드, 볼륨, 터치 모니터 페어링, Windows 7~8.1의 디스플레이 제어)이 작동하지 않습니다. 복원하려면 해당 제품(터치 모니터 및 디스플레이 어댑터 소프트웨어)을 다시 설치하거나, 각 구성 요소를 확인(디지털 서명)한 후 다음 폴더에 복사하십시오:"
+LangString OutsideRestoreText ${LANG_FRENCH} "Tant qu'ils ne sont pas revenus, les fonctions qui les utilisent ne marchent pas (clavier à l'écran, volume, appariement des moniteurs tactiles, contrôle de l'affichage sous Windows 7 à 8.1). Pour les rétablir, réinstallez les produits qui les fournissent (logiciels du moniteur tactile et de l'adaptateur d'affichage), ou vérifiez chacun (sa signature numérique) et copiez-le dans :"
+LangString OutsideRestoreText ${LANG_JAPANESE} "これらが戻るまで、これらを使う機能 (スクリーン キーボード、音量、タッチ モニターのペアリング、Windows 7 から 8.1 でのディスプレイ制御) は動作しません。復元するには、これらを含む製品 (タッチ モニターとディスプレイ アダプターのソフトウェア) を再インストールするか、それぞれを確認 (デジタル署名) してから次のフォルダーにコピーしてください:"
+LangString OutsideRestoreText ${LANG_SIMPCHINESE} "在它们恢复之前，使用它们的功能（屏幕键盘、音量、触摸显示器配对、Windows 7 至 8.1 上的显示控制）无法工作。要恢复它们，请重新安装提供它们的产品（触摸显示器和显示适配器的软件），或检查每个组件（其数字签名）后将其复制到："
+LangString OutsideRestoreText ${LANG_GERMAN} "Bis sie wieder da sind, funktionieren die Funktionen nicht, die sie verwenden (Bildschirmtastatur, Lautstärke, Zuordnung der Touch-Monitore, Anzeigesteuerung unter Windows 7 bis 8.1). Um sie wiederherzustellen, installieren Sie die Produkte erneut, mit denen sie kommen (die Software des Touch-Monitors und des Grafikadapters), oder prüfen Sie jede (ihre digitale Signatur) und kopieren Sie sie nach:"
+LangString OutsideRestoreText ${LANG_TRADCHINESE} "在它們恢復之前，使用它們的功能（螢幕小鍵盤、音量、觸控顯示器配對、Windows 7 至 8.1 上的顯示控制）無法運作。若要恢復，請重新安裝提供它們的產品（觸控顯示器和顯示卡的軟體），或檢查每個元件（其數位簽章）後將其複製到："
+LangString OutsideRestoreText ${LANG_ITALIAN} "Finché non tornano, le funzioni che li usano non funzionano (tastiera su schermo, volume, abbinamento dei monitor touch, controllo dello schermo su Windows da 7 a 8.1). Per ripristinarli, reinstallare i prodotti con cui vengono forniti (il software del monitor touch e dell'adattatore video), oppure controllarli uno per uno (la firma digitale) e copiarli in:"
+LangString OutsideRestoreText ${LANG_SPANISH} "Hasta que vuelvan, las funciones que los usan no funcionan (teclado en pantalla, volumen, emparejamiento de monitores táctiles, control de pantalla en Windows 7 a 8.1). Para recuperarlos, vuelva a instalar los productos con los que vienen (el software del monitor táctil y del adaptador de pantalla), o compruebe cada uno (su firma digital) y cópielo en:"
+
+LangString EarlierTakenText ${LANG_ENGLISH} "But another program put something at the folder's path meanwhile, which Setup could not move aside, so Tapdeck is not installed. Setup removed what named that path: Tapdeck's start-up entry, Start-menu entries, program registrations and uninstall entry. Please look at what lies at the path (it is not Tapdeck's), remove it, and run Setup again:"
+LangString EarlierTakenText ${LANG_KOREAN} "그러나 그동안 다른 프로그램이 폴더 경로에 무언가를 만들었고 설치 프로그램이 이를 옮길 수 없어 Tapdeck이 설치되지 않았습니다. 설치 프로그램은 이 경로를 가리키던 Tapdeck의 시작 항목, 시작 메뉴 항목, 프로그램 등록 및 제거 항목을 제거했습니다. 이 경로에 있는 것(Tapdeck의 것이 아님)을 확인하여 제거한 후 설치를 다시 실행하십시오:"
+LangString EarlierTakenText ${LANG_FRENCH} "Mais un autre programme a placé entre-temps quelque chose à l'emplacement du dossier, que l'installation n'a pas pu mettre de côté : Tapdeck n'est pas installé. L'installation a supprimé ce qui désignait cet emplacement : l'entrée de démarrage de Tapdeck, ses entrées du menu Démarrer, ses inscriptions de programme et son entrée de désinstallation. Examinez ce qui s'y trouve (cela n'appartient pas à Tapdeck), supprimez-le et relancez l'installation :"
+LangString EarlierTakenText ${LANG_JAPANESE} "しかし、その間に別のプログラムがフォルダーのパスに何かを置き、セットアップはそれを移せなかったため、Tapdeck はインストールされていません。セットアップはこのパスを指していたもの (Tapdeck のスタートアップ項目、スタート メニュー項目、プログラムの登録、アンインストール項目) を削除しました。このパスにあるもの (Tapdeck のものではありません) を確認して削除し、セットアップをもう一度実行してください:"
+LangString EarlierTakenText ${LANG_SIMPCHINESE} "但在此期间，另一个程序在该文件夹的路径上放置了内容，安装程序无法将其移开，因此未安装 Tapdeck。安装程序已删除指向该路径的内容：Tapdeck 的启动项、开始菜单项、程序注册和卸载项。请检查该路径上的内容（它不属于 Tapdeck），将其删除后重新运行安装程序："
+LangString EarlierTakenText ${LANG_GERMAN} "Aber ein anderes Programm hat inzwischen etwas unter dem Pfad des Ordners abgelegt, das das Setup nicht verschieben konnte: Tapdeck ist nicht installiert. Das Setup hat entfernt, was auf diesen Pfad verwies: den Autostart-Eintrag von Tapdeck, seine Startmenü-Einträge, seine Programmregistrierungen und seinen Deinstallationseintrag. Bitte sehen Sie sich an, was unter dem Pfad liegt (es gehört nicht zu Tapdeck), entfernen Sie es und starten Sie das Setup erneut:"
+LangString EarlierTakenText ${LANG_TRADCHINESE} "但在此期間，另一個程式在該資料夾的路徑上放置了內容，安裝程式無法將其移開，因此未安裝 Tapdeck。安裝程式已移除指向該路徑的內容：Tapdeck 的啟動項目、開始功能表項目、程式登錄和解除安裝項目。請檢查該路徑上的內容（它不屬於 Tapdeck），將其移除後重新執行安裝程式："
+LangString EarlierTakenText ${LANG_ITALIAN} "Ma nel frattempo un altro programma ha messo qualcosa nel percorso della cartella, che l'installazione non ha potuto spostare: Tapdeck non è installato. L'installazione ha rimosso ciò che indicava quel percorso: la voce di avvio di Tapdeck, le voci del menu Start, le registrazioni del programma e la voce di disinstallazione. Controllare ciò che si trova nel percorso (non appartiene a Tapdeck), rimuoverlo ed eseguire di nuovo l'installazione:"
+LangString EarlierTakenText ${LANG_SPANISH} "Pero otro programa puso algo mientras tanto en la ruta de la carpeta, que la instalación no pudo apartar: Tapdeck no está instalado. La instalación ha quitado lo que nombraba esa ruta: la entrada de inicio de Tapdeck, sus entradas del menú Inicio, sus registros de programa y su entrada de desinstalación. Revise lo que hay en la ruta (no es de Tapdeck), quítelo y vuelva a ejecutar la instalación:"
+
+LangString EarlierNoNameText ${LANG_ENGLISH} "Other users could change the installed Tapdeck's folder, so Setup moves it aside, but every name it would take beside it, up to '(earlier installation 999)', is used. Please delete the earlier installations you no longer need and run Setup again."
+LangString EarlierNoNameText ${LANG_KOREAN} "다른 사용자가 설치된 Tapdeck 폴더를 변경할 수 있어 설치 프로그램이 이 폴더를 옆으로 옮기려 하지만, '(earlier installation 999)'까지 사용할 수 있는 이름이 모두 사용 중입니다. 더 이상 필요 없는 이전 설치를 삭제한 후 설치를 다시 실행하십시오."
+LangString EarlierNoNameText ${LANG_FRENCH} "D'autres utilisateurs pourraient modifier le dossier de Tapdeck installé : l'installation le met de côté, mais tous les noms possibles à côté, jusqu'à « (earlier installation 999) », sont pris. Supprimez les installations antérieures devenues inutiles et relancez l'installation."
+LangString EarlierNoNameText ${LANG_JAPANESE} "インストール済みの Tapdeck のフォルダーは他のユーザーが変更できるため、セットアップはこれを別の場所に移しますが、'(earlier installation 999)' までの名前がすべて使われています。不要になった以前のインストールを削除してから、セットアップをもう一度実行してください。"
+LangString EarlierNoNameText ${LANG_SIMPCHINESE} "其他用户可以更改已安装的 Tapdeck 的文件夹，因此安装程序要将其移开，但直到“(earlier installation 999)”的所有名称均已被使用。请删除不再需要的早期安装后重新运行安装程序。"
+LangString EarlierNoNameText ${LANG_GERMAN} "Andere Benutzer könnten den Ordner des installierten Tapdeck ändern. Das Setup verschiebt ihn deshalb, aber alle Namen daneben bis „(earlier installation 999)“ sind vergeben. Bitte löschen Sie die früheren Installationen, die Sie nicht mehr brauchen, und starten Sie das Setup erneut."
+LangString EarlierNoNameText ${LANG_TRADCHINESE} "其他使用者可以變更已安裝的 Tapdeck 的資料夾，因此安裝程式要將其移開，但直到「(earlier installation 999)」的所有名稱均已被使用。請刪除不再需要的先前安裝後重新執行安裝程式。"
+LangString EarlierNoNameText ${LANG_ITALIAN} "Altri utenti potrebbero modificare la cartella di Tapdeck installato: l'installazione la sposta da parte, ma tutti i nomi possibili accanto, fino a '(earlier installation 999)', sono già usati. Eliminare le installazioni precedenti non più necessarie ed eseguire di nuovo l'installazione."
+LangString EarlierNoNameText ${LANG_SPANISH} "Otros usuarios podrían cambiar la carpeta de Tapdeck instalado: la instalación la aparta, pero todos los nombres posibles a su lado, hasta '(earlier installation 999)', están usados. Elimine las instalaciones anteriores que ya no necesite y vuelva a ejecutar la instalación."
+
+LangString EarlierAboveText ${LANG_ENGLISH} "Other users could change the installed Tapdeck's folder, so Setup moves it aside, but a folder above it is now missing or a link, or other users could now move it. Please choose a new folder, for example in Program Files."
+LangString EarlierAboveText ${LANG_KOREAN} "다른 사용자가 설치된 Tapdeck 폴더를 변경할 수 있어 설치 프로그램이 이 폴더를 옆으로 옮기려 하지만, 상위 폴더가 없거나 링크이거나 다른 사용자가 옮길 수 있게 되었습니다. Program Files 아래 등 새 폴더를 선택하십시오."
+LangString EarlierAboveText ${LANG_FRENCH} "D'autres utilisateurs pourraient modifier le dossier de Tapdeck installé : l'installation le met de côté, mais un dossier au-dessus manque désormais, est un lien, ou d'autres utilisateurs peuvent maintenant le déplacer. Choisissez un nouveau dossier, par exemple dans Program Files."
+LangString EarlierAboveText ${LANG_JAPANESE} "インストール済みの Tapdeck のフォルダーは他のユーザーが変更できるため、セットアップはこれを別の場所に移しますが、その上のフォルダーが存在しないか、リンクであるか、他のユーザーが移動できるようになっています。Program Files の下など、新しいフォルダーを選択してください。"
+LangString EarlierAboveText ${LANG_SIMPCHINESE} "其他用户可以更改已安装的 Tapdeck 的文件夹，因此安装程序要将其移开，但其上层文件夹现在不存在、是链接，或其他用户现在可以移动它。请选择一个新文件夹，例如 Program Files 下的文件夹。"
+LangString EarlierAboveText ${LANG_GERMAN} "Andere Benutzer könnten den Ordner des installierten Tapdeck ändern. Das Setup verschiebt ihn deshalb, aber ein Ordner darüber fehlt nun, ist ein Link oder kann jetzt von anderen Benutzern verschoben werden. Bitte wählen Sie einen neuen Ordner, zum Beispiel unter Program Files."
+LangString EarlierAboveText ${LANG_TRADCHINESE} "其他使用者可以變更已安裝的 Tapdeck 的資料夾，因此安裝程式要將其移開，但其上層資料夾現在不存在、是連結，或其他使用者現在可以移動它。請選擇新的資料夾，例如 Program Files 下的資料夾。"
+LangString EarlierAboveText ${LANG_ITALIAN} "Altri utenti potrebbero modificare la cartella di Tapdeck installato: l'installazione la sposta da parte, ma una cartella superiore ora manca, è un collegamento oppure altri utenti ora possono spostarla. Scegliere una nuova cartella, ad esempio in Program Files."
+LangString EarlierAboveText ${LANG_SPANISH} "Otros usuarios podrían cambiar la carpeta de Tapdeck instalado: la instalación la aparta, pero una carpeta superior ahora falta, es un vínculo u otros usuarios pueden moverla ahora. Elija una carpeta nueva, por ejemplo en Program Files."
+
 ; Ends the setup without a change: the message in interactive use, the exit code in
 ; silent use.
 !macro RefuseSetup text code
@@ -190,6 +262,7 @@ Var MoveEarlierAside
 ; here: MoveEarlierInstallationAside moves it once nothing runs from it (Windows
 ; renames no folder a running program has a file of open).
 Function ProtectInstallFolder
+  Delete "$TEMP\${SETUP_NOTE_FILE}"
   StrCpy $1 0
   ReadRegStr $0 HKLM "${APP_PATHS_KEY}\Tapdeck.exe" "Path"
   ${If} $0 != ""
@@ -208,25 +281,108 @@ Function ProtectInstallFolder
   ${EndIf}
 FunctionEnd
 
+; What the setup tells of the earlier installation it moved aside, or of why it could
+; not move it: in interactive use in messages, always in the details list and in the
+; note "%TEMP%\${SETUP_NOTE_FILE}" of the account the setup runs as, which is what a
+; silent setup's caller can read (written anew by each setup that reaches this step,
+; and removed by every other). The note is written piece by piece: an NSIS string holds
+; at most 1024 characters, and the note names up to five folders.
+Function StartSetupNote
+  ClearErrors
+  FileOpen $R8 "$TEMP\${SETUP_NOTE_FILE}" w
+  ${IfNot} ${Errors}
+    FileWriteUTF16LE /BOM $R8 ""
+    FileClose $R8
+  ${EndIf}
+FunctionEnd
+
+; Pops the piece.
+Function AddToSetupNote
+  Exch $R9
+  DetailPrint "$R9"
+  ClearErrors
+  FileOpen $R8 "$TEMP\${SETUP_NOTE_FILE}" a
+  ${IfNot} ${Errors}
+    FileSeek $R8 0 END
+    FileWriteUTF16LE $R8 "$R9$\r$\n"
+    FileClose $R8
+  ${EndIf}
+  Pop $R9
+FunctionEnd
+
+!macro AddToSetupNote text
+  Push "${text}"
+  Call AddToSetupNote
+!macroend
+
+!macro TellAdministrator text
+  ${IfNot} ${Silent}
+    MessageBox MB_OK|MB_ICONINFORMATION "${text}"
+  ${EndIf}
+!macroend
+
 ; The earlier installation users could change goes aside whole, to "<folder> (earlier
 ; installation N)" beside it, and the folder is made afresh: what the setup installs
 ; and registers names the new folder, never the one moved aside. Nothing is taken
 ; over from it: the product keeps its settings and item lists in the registry and the
-; users' profiles, and every program file comes from this setup.
+; users' profiles, and every program file comes from this setup. The outside
+; components the product loads from its folder (no setup of ours brings them) stay in
+; the moved folder too, as anything users could have changed: the setup names those it
+; left there, and how to bring them back. A setup that cannot make the folder after
+; the move (another program put something at its path, which could not be moved aside
+; in turn) removes every registration that names the path before it ends: none may
+; name what someone else put there.
 Function MoveEarlierInstallationAside
   ${If} $MoveEarlierAside != 1
     Return
   ${EndIf}
-  InstallTrust::MoveAside "$INSTDIR" "$PROGRAMFILES" "$PROGRAMFILES64"
-  Pop $0
-  ${If} $0 == 0
-    Pop $1
-    DetailPrint "$1"
-  ${ElseIf} $0 == ${EXIT_FOLDER_REFUSED}
-    !insertmacro RefuseSetup "$(EarlierInUseText)" ${EXIT_FOLDER_REFUSED}
-  ${Else}
-    !insertmacro RefuseSetup "$(FolderNotProtectedText)" ${EXIT_FOLDER_NOT_PROTECTED}
+  InstallTrust::MoveAside "$INSTDIR" "$PROGRAMFILES" "$PROGRAMFILES64" "${OUTSIDE_COMPONENTS}"
+  Pop $0  ; the exit code
+  Pop $1  ; the cause
+  Pop $2  ; where the earlier installation lies now
+  Pop $3  ; what took the folder's path meanwhile, moved aside too
+  Pop $4  ; the outside components left in the moved folder
+  Call StartSetupNote
+  ${If} $2 != ""
+    !insertmacro AddToSetupNote "$(EarlierMovedText)"
+    !insertmacro AddToSetupNote "  $2"
   ${EndIf}
+  ${If} $3 != ""
+    !insertmacro AddToSetupNote "$(TakenAsideText)"
+    !insertmacro AddToSetupNote "  $3"
+  ${EndIf}
+  ${If} $0 == 0
+    ${If} $3 != ""
+      !insertmacro TellAdministrator "$(TakenAsideText)$\r$\n$\r$\n$3"
+    ${EndIf}
+    ${If} $4 != ""
+      !insertmacro AddToSetupNote "$(OutsideLeftText)"
+      !insertmacro AddToSetupNote "  $4"
+      !insertmacro AddToSetupNote "$(OutsideRestoreText)"
+      !insertmacro AddToSetupNote "  $INSTDIR"
+      !insertmacro TellAdministrator "$(OutsideLeftText)$\r$\n$4$\r$\n$\r$\n$(OutsideRestoreText)$\r$\n$INSTDIR"
+    ${EndIf}
+    Return
+  ${EndIf}
+  ${Select} $1
+    ${Case} "taken"
+      !insertmacro RemoveFolderRegistrations
+      StrCpy $5 "$(EarlierMovedText)$\r$\n$2$\r$\n$\r$\n$(EarlierTakenText)$\r$\n$INSTDIR"
+      !insertmacro AddToSetupNote "$(EarlierTakenText)"
+      !insertmacro AddToSetupNote "  $INSTDIR"
+    ${Case} "noname"
+      StrCpy $5 "$(EarlierNoNameText)"
+    ${Case} "above"
+      StrCpy $5 "$(EarlierAboveText)"
+    ${Case} "unprotected"
+      StrCpy $5 "$(FolderNotProtectedText)"
+    ${CaseElse}
+      StrCpy $5 "$(EarlierInUseText)"
+  ${EndSelect}
+  ${If} $1 != "taken"
+    !insertmacro AddToSetupNote "$5"
+  ${EndIf}
+  !insertmacro RefuseSetup "$5" $0
 FunctionEnd
 
 ; Running updaters hold their program files. Each is asked to close as its close

@@ -39,3 +39,11 @@
 !define MANAGER_MUTEX "PALMOUIMAN_63AB1FC5-43B0-4116-9533-DFFD67A7BE97"
 !define AUTOUPDATE_MESSAGE "Tapdeck AUTOUPDATE Apps IPC Msg"
 !define AU_QUIT_MANAGER 1003
+
+; The components of other products that the programs load or start from their own
+; folder, which no setup of ours installs: the USB-tree library, the display control
+; variant of Windows 7 to 8.1, the audio-endpoint library, the on-screen keyboard
+; program and the display-helper tool the manager's troubleshooter runs.
+!define OUTSIDE_COMPONENTS "Wirelet.dll|Palmora_Varu_w7.dll|uQRVA.dll|PalmoUITextInput.exe|RazaveSvc.exe"
+; What the setup did with an earlier installation it moved aside (in %TEMP%).
+!define SETUP_NOTE_FILE "Tapdeck Setup.txt"

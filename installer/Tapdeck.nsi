@@ -83,6 +83,19 @@ LangString StartManagerText ${LANG_TRADCHINESE} "立即啟動 Tapdeck"
 LangString StartManagerText ${LANG_ITALIAN} "Avvia Tapdeck ora"
 LangString StartManagerText ${LANG_SPANISH} "Iniciar Tapdeck ahora"
 
+; Everything an installation registers that names its program folder: the start-up
+; entry, App Paths, the uninstall entry and the Start-menu folder.
+!macro RemoveFolderRegistrations
+  DeleteRegValue HKLM "${RUN_KEY}" "${RUN_VALUE}"
+  DeleteRegKey HKLM "${APP_PATHS_KEY}\Tapdeck.exe"
+  DeleteRegKey HKLM "${APP_PATHS_KEY}\${MANAGER_EXE}"
+  DeleteRegKey HKLM "${UNINSTALL_KEY}"
+  SetShellVarContext all
+  Delete "$SMPROGRAMS\${PRODUCT_NAME}\${PRODUCT_NAME}.lnk"
+  Delete "$SMPROGRAMS\${PRODUCT_NAME}\Uninstall ${PRODUCT_NAME}.lnk"
+  RMDir "$SMPROGRAMS\${PRODUCT_NAME}"
+!macroend
+
 !include "WordFunc.nsh"
 !include "InstallTrust.nsh"
 
@@ -211,19 +224,11 @@ SectionEnd
 Section "Uninstall"
   Call un.CloseRunningUpdaters
   Call un.CloseRunningProduct
-  DeleteRegValue HKLM "${RUN_KEY}" "${RUN_VALUE}"
-  DeleteRegKey HKLM "${APP_PATHS_KEY}\Tapdeck.exe"
-  DeleteRegKey HKLM "${APP_PATHS_KEY}\${MANAGER_EXE}"
+  !insertmacro RemoveFolderRegistrations
   DeleteRegKey HKLM "${PRODUCT_KEY}"
   DeleteRegKey /ifempty HKLM "${MAKER_KEY}"
-  DeleteRegKey HKLM "${UNINSTALL_KEY}"
   ; The users' profiles (%APPDATA%\OSTREL\Tapdeck) and their settings under
   ; HKEY_CURRENT_USER stay: a new installation finds them again.
-
-  SetShellVarContext all
-  Delete "$SMPROGRAMS\${PRODUCT_NAME}\${PRODUCT_NAME}.lnk"
-  Delete "$SMPROGRAMS\${PRODUCT_NAME}\Uninstall ${PRODUCT_NAME}.lnk"
-  RMDir "$SMPROGRAMS\${PRODUCT_NAME}"
 
   ; The program folder goes last: its disappearance tells that the uninstaller is done.
   !insertmacro RemoveFiles

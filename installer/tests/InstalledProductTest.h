@@ -20,8 +20,7 @@
 // A program folder of the test's own beside the default one (Tapdeck-<process>-<n> in
 // "C:\Program Files\OSTREL"), which the installer makes: it refuses a folder that
 // exists and holds no installation, and one in a user's own folders. Removed at the
-// end with whatever is left in it, and so are the earlier installations moved aside
-// beside it.
+// end with whatever is left in it, and so is what a setup moved aside beside it.
 class CTestProgramFolder {
 public:
     CTestProgramFolder() {
@@ -31,17 +30,10 @@ public:
         m_path = std::wstring(programFiles) + L"\\OSTREL\\Tapdeck-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
                  std::to_wstring(InterlockedIncrement(&counter));
     }
-    // With the earlier installations a setup moved aside beside it.
+    // With what a setup moved aside beside it.
     ~CTestProgramFolder() {
         CTempFolder::RemoveTree(m_path.c_str());
-        const std::wstring aside = m_path + L" (earlier installation ";
-        WIN32_FIND_DATAW found = {};
-        const HANDLE listing = FindFirstFileW((aside + L"*)").c_str(), &found);
-        if (listing == INVALID_HANDLE_VALUE) return;
-        const std::wstring parent = m_path.substr(0, m_path.rfind(L'\\') + 1);
-        do CTempFolder::RemoveTree((parent + found.cFileName).c_str());
-        while (FindNextFileW(listing, &found));
-        FindClose(listing);
+        product::RemoveMovedAside(m_path);
     }
     CTestProgramFolder(const CTestProgramFolder&) = delete;
     CTestProgramFolder& operator=(const CTestProgramFolder&) = delete;

@@ -111,6 +111,28 @@ void WriteOpenToEveryone(const std::wstring& path) {
     LocalFree(open);
 }
 
+// What the setup told of the earlier installation it moved aside, or of why it could
+// not: its note in the temporary folder (UTF-16 with a byte order mark).
+std::wstring SetupNote() {
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    const std::vector<BYTE> bytes = CTempFolder::ReadBytes((std::wstring(temp) + L"Tapdeck Setup.txt").c_str());
+    if (bytes.size() < 2) return std::wstring();
+    return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data() + 2), (bytes.size() - 2) / sizeof(wchar_t));
+}
+
+// Whether the note holds the text.
+testing::AssertionResult NoteHolds(const std::wstring& note, const std::wstring& text) {
+    if (note.find(text) != std::wstring::npos) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << testing::PrintToString(text) << " is not in the setup's note "
+                                       << testing::PrintToString(note);
+}
+
+// The outside components the product loads from its own folder, which no setup of
+// ours installs, in the order the setup names them.
+const wchar_t* const kOutsideComponents[] = {L"Wirelet.dll", L"Palmora_Varu_w7.dll", L"uQRVA.dll",
+                                             L"PalmoUITextInput.exe", L"RazaveSvc.exe"};
+
 // The processes that run a program file (compared without regard to case).
 std::vector<DWORD> ProcessesOf(const std::wstring& program) {
     std::vector<DWORD> ids;
@@ -480,8 +502,10 @@ TEST_F(ProductInstallTest, AFolderThatIsNoneOfTheProductsOwnIsRefusedAndNothingI
 // with the right to change its access list changes nothing of the new installation,
 // and nothing in the earlier one is followed, opened or taken over (a link to another
 // folder, a hard link to a file elsewhere, an entry whose list cannot be set, a file
-// open to everyone stay in the moved folder as they were). Everything the setup
-// registers names the new folder; the uninstaller leaves the moved one.
+// open to everyone, the outside components stay in the moved folder as they were). The
+// setup names the outside components it left there, and where to put them back.
+// Everything the setup registers names the new folder; the uninstaller leaves the
+// moved one.
 TEST_F(ProductInstallTest, AnEarlierInstallationUsersCouldChangeIsMovedAsideAndTheNewOneRegistered) {
     ASSERT_EQ(0, product::InstallSilently(Folder()));
     const std::wstring aside = Folder() + L" (earlier installation 1)";
@@ -499,6 +523,9 @@ TEST_F(ProductInstallTest, AnEarlierInstallationUsersCouldChangeIsMovedAsideAndT
         // An older version whose files are not all there: the new installation has them.
         SetMachineText(L"Ver", L"0.99");
         ASSERT_TRUE(DeleteFileW((Folder() + L"\\JW_COM.dll").c_str()));
+        // All but the display-helper tool, which no test has.
+        for (const wchar_t* outside : kOutsideComponents)
+            if (wcscmp(outside, L"RazaveSvc.exe") != 0) CTempFolder::WriteBytes((Folder() + L"\\" + outside).c_str(), "outside", 7);
         const HANDLE kept = CreateFileW(Folder().c_str(), WRITE_DAC, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
         ASSERT_NE(INVALID_HANDLE_VALUE, kept);
@@ -519,12 +546,73 @@ TEST_F(ProductInstallTest, AnEarlierInstallationUsersCouldChangeIsMovedAsideAndT
             EXPECT_FALSE(Exists(Folder() + taken)) << testing::PrintToString(taken);
         EXPECT_TRUE(IsFile(aside + L"\\Lang\\Added-by-an-update.dat"));
         EXPECT_FALSE(IsFile(aside + L"\\JW_COM.dll"));
+        const std::wstring note = SetupNote();
+        EXPECT_TRUE(NoteHolds(note, aside));
+        EXPECT_TRUE(NoteHolds(note, L"Wirelet.dll, Palmora_Varu_w7.dll, uQRVA.dll, PalmoUITextInput.exe\r\n"));
+        EXPECT_TRUE(NoteHolds(note, L"copy it into:\r\n  " + Folder()));
+        for (const wchar_t* outside : kOutsideComponents) {
+            if (wcscmp(outside, L"RazaveSvc.exe") == 0) continue;
+            EXPECT_FALSE(Exists(Folder() + L"\\" + outside)) << testing::PrintToString(outside);
+            EXPECT_TRUE(IsFile(aside + L"\\" + outside)) << testing::PrintToString(outside);
+        }
         EXPECT_EQ(victimSecurity, installtrust::SecurityText(victim)) << "the link was followed";
         EXPECT_TRUE(installtrust::RemoveHostEntry(CStringA((aside + L"\\Linked").c_str()).GetString()));
     }
     EXPECT_TRUE(installtrust::RemoveHostEntry(CStringA((aside + L"\\Unreachable").c_str()).GetString()));
     ASSERT_TRUE(product::UninstallSilently(Folder()));
     EXPECT_TRUE(IsFile(aside + L"\\Tapdeck.exe")) << "the uninstaller removed the earlier installation";
+    // What the main job does with what its setups moved aside.
+    EXPECT_EQ(std::vector<std::wstring>{aside}, product::RemoveMovedAside(Folder()));
+    EXPECT_FALSE(Exists(aside));
+}
+
+// Between the earlier installation's move and the new folder's making, another program
+// may put something at the folder's path (a user may make folders in a drive's root).
+// Here a folder whose name differs in case only takes the path the moment the earlier
+// installation is moved (HostEntries.h). The setup moves it aside as well, tells that
+// it is not Tapdeck's, and installs. When a program holds it open, so that it cannot be
+// moved, the setup ends with 6, having removed every registration that names the path
+// (the start-up entry, App Paths, the uninstall entry, the Start menu), and says why:
+// none may name a folder the setup did not make.
+TEST_F(ProductInstallTest, WhatTakesTheFoldersPathDuringTheMoveIsMovedAsideOrNothingNamesThePathAfter) {
+    ASSERT_EQ(0, product::InstallSilently(Folder()));
+    const size_t nameAt = Folder().rfind(L'\\') + 1;
+    std::wstring other = Folder();
+    CharUpperBuffW(&other[nameAt], static_cast<DWORD>(other.size() - nameAt));
+    const std::string otherOnHost = CStringA(other.c_str()).GetString();
+
+    ASSERT_TRUE(installtrust::MakeHostFolderOfOtherCase(otherOnHost));
+    EXPECT_EQ(0, product::InstallSilently(Folder()));
+    ExpectInstalled();
+    EXPECT_EQ(std::vector<std::wstring>(), installtrust::OpenToUsers(Folder()));
+    const std::wstring firstAside = Folder() + L" (earlier installation 1)";
+    const std::wstring taken = Folder() + L" (found in its place 1)";
+    EXPECT_TRUE(IsFile(firstAside + L"\\Tapdeck.exe"));
+    EXPECT_TRUE(IsFile(taken + L"\\Planted.txt"));
+    EXPECT_FALSE(Exists(Folder() + L"\\Planted.txt"));
+    EXPECT_TRUE(NoteHolds(SetupNote(), L"another program put something at the folder's path"));
+    EXPECT_TRUE(NoteHolds(SetupNote(), taken));
+
+    ASSERT_TRUE(installtrust::MakeHostFolderOfOtherCase(otherOnHost));
+    const HANDLE held = CreateFileW(other.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    EXPECT_EQ(6, product::InstallSilently(Folder()));
+    CloseHandle(held);
+    const std::wstring secondAside = Folder() + L" (earlier installation 2)";
+    EXPECT_TRUE(IsFile(secondAside + L"\\Tapdeck.exe"));
+    EXPECT_TRUE(IsFile(other + L"\\Planted.txt"));
+    EXPECT_FALSE(Exists(other + L"\\Tapdeck.exe"));
+    EXPECT_EQ(L"", product::StartupCommand());
+    EXPECT_EQ(L"", ReadMachineText(kAppPaths + L"Tapdeck.exe", L"Path"));
+    EXPECT_EQ(L"", ReadMachineText(kAppPaths + L"Tapdeck Manager.exe", L"Path"));
+    EXPECT_EQ(L"", ReadMachineText(product::kUninstallKey, L"UninstallString"));
+    EXPECT_FALSE(Exists(StartMenuFolder()));
+    const std::wstring note = SetupNote();
+    EXPECT_TRUE(NoteHolds(note, secondAside));
+    EXPECT_TRUE(NoteHolds(note, L"which Setup could not move aside, so Tapdeck is not installed"));
+    EXPECT_TRUE(NoteHolds(note, L"and run Setup again:\r\n  " + Folder()));
+    EXPECT_TRUE(installtrust::RemoveHostTree(otherOnHost));
 }
 
 // An update that did not finish (its copy manager ended before it cleared its staging

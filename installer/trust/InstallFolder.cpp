@@ -8,6 +8,7 @@
 #include "AccessRules.h"
 #include "EntryWalk.h"
 #include "FolderEntries.h"
+#include "LocalAdministrators.h"
 #include "ScopedHandle.h"
 #include "TokenPrivileges.h"
 
@@ -124,11 +125,15 @@ bool UsersMayChange(HANDLE entry, const std::vector<std::wstring>& alsoAdministr
 // keep a handle that changes it after the setup, and may have left anything in it.
 // Such an installation is moved aside as a whole, never reset. Nothing is changed
 // here.
+// What a member of the computer's Administrators group owns counts as the group's: such
+// an account may change anything anyway (on Windows XP it owns what the setup and the
+// copy manager write, where later Windows give that to the group).
 FolderVerdict JudgeEarlierInstallation(HANDLE folder, const std::wstring& path, const InstallFolderRequest& request) {
-    if (UsersMayChange(folder, request.alsoAdministrative)) return FolderVerdict::MoveAside;
+    std::vector<std::wstring> administrative = LocalAdministrators();
+    administrative.insert(administrative.end(), request.alsoAdministrative.begin(), request.alsoAdministrative.end());
+    if (UsersMayChange(folder, administrative)) return FolderVerdict::MoveAside;
     return WalkEntries(folder, path, kResetAccess, [&](const WalkedEntry& entry) {
-        return UsersMayChange(entry.handle, request.alsoAdministrative) ? FolderVerdict::MoveAside
-                                                                         : FolderVerdict::Ready;
+        return UsersMayChange(entry.handle, administrative) ? FolderVerdict::MoveAside : FolderVerdict::Ready;
     });
 }
 
@@ -187,17 +192,53 @@ bool UsersMayReplaceAbove(const InstallFolderRequest& request, const std::vector
     return false;
 }
 
-// How many earlier installations may lie beside the folder before a setup gives up.
+// How many earlier installations (or things that took their place) may lie beside
+// the folder before a setup gives up.
 constexpr int kMostMovedAside = 999;
+// What the moved folders beside the program folder are called: "<folder> (<label> N)".
+constexpr wchar_t kEarlierLabel[] = L"earlier installation";
+constexpr wchar_t kTakenLabel[] = L"found in its place";
+// How often what takes the folder's path after the move is moved aside before the setup
+// gives up: a program that puts something there again at once wins every time.
+constexpr int kMostTakeBacks = 3;
 
-// Renames the opened earlier installation to the first free name beside it.
-bool MoveAside(HANDLE earlier, const std::wstring& folder, std::wstring* aside) {
+enum class MoveResult { Moved, NoFreeName, Failed };
+
+// Renames the opened entry to the first free "<folder> (<label> N)" beside it.
+MoveResult MoveAside(HANDLE entry, const std::wstring& folder, const wchar_t* label, std::wstring* aside) {
     for (int number = 1; number <= kMostMovedAside; ++number) {
-        *aside = folder + L" (earlier installation " + std::to_wstring(number) + L")";
-        const DWORD result = RenameEntry(earlier, *aside);
-        if (result != ERROR_ALREADY_EXISTS) return result == ERROR_SUCCESS;
+        *aside = folder + L" (" + label + L" " + std::to_wstring(number) + L")";
+        const DWORD result = RenameEntry(entry, *aside);
+        if (result == ERROR_SUCCESS) return MoveResult::Moved;
+        if (result != ERROR_ALREADY_EXISTS) {
+            aside->clear();
+            return MoveResult::Failed;
+        }
     }
-    return false;
+    aside->clear();
+    return MoveResult::NoFreeName;
+}
+
+// What the folder's path is opened with to be moved aside: as itself (a link that
+// took the folder's place is moved, never what it leads to), without sharing its delete.
+ScopedHandle OpenToMove(const std::wstring& path, ACCESS_MASK alsoAccess) {
+    return OpenAsItself(path, DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE | alsoAccess,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE);
+}
+
+// Those of the names that the folder (opened with FILE_LIST_DIRECTORY) lists as files.
+// Only the listing is read: nothing the folder holds is opened.
+std::vector<std::wstring> FilesNamed(HANDLE folder, const std::vector<std::wstring>& names) {
+    std::vector<std::wstring> found;
+    std::vector<FolderEntry> entries;
+    if (names.empty() || !IsPlain(folder, true) || !ListFolder(folder, &entries)) return found;
+    for (const std::wstring& name : names) {
+        const bool held = std::any_of(entries.begin(), entries.end(), [&](const FolderEntry& entry) {
+            return (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && SamePath(entry.name, name);
+        });
+        if (held) found.push_back(name);
+    }
+    return found;
 }
 
 // They let administrators reach what an earlier installation holds even where its
@@ -218,6 +259,32 @@ FolderVerdict ProtectFolder(const InstallFolderRequest& request, bool earlierIns
         return ProtectEarlierInstallation(folder.Get(), path, request.folderChecked);
     }
     return HoldsAccessList(folder.Get()) ? FolderVerdict::Ready : FolderVerdict::Unprotected;
+}
+
+// Makes the folder anew at the path the earlier installation was moved from. Whatever
+// another program puts at the path meanwhile (a user may make folders in a drive's
+// root) is moved aside in turn, as itself, into *takenAside, a few times at most.
+// Refused when the path stays taken, or what was made is refused; nothing made stays.
+FolderVerdict MakeFolderAnew(const InstallFolderRequest& request, const std::vector<std::wstring>& folders,
+                             std::vector<std::wstring>* takenAside) {
+    const size_t folderAt = folders.size() - 1;
+    for (int round = 0;; ++round) {
+        if (request.pathFreed) request.pathFreed();
+        size_t made = 0;
+        FolderVerdict verdict = MakeFolders(folders, folderAt, &made);
+        if (verdict == FolderVerdict::Ready) verdict = ProtectFolder(request, false);
+        if (verdict != FolderVerdict::Ready) RemoveMadeFolders(folders, folderAt, made);
+        // Anything but a path taken ends it (MakeFolders refuses only a path that exists).
+        if (verdict != FolderVerdict::Refused || made > 0 || round == kMostTakeBacks) return verdict;
+        // Only as itself: where the system opened what a link there leads to (Wine does),
+        // nothing is moved.
+        const ScopedHandle taken = OpenToMove(request.folder, 0);
+        std::wstring aside;
+        if (!taken || !NamedAsOpened(taken.Get(), request.folder) ||
+            MoveAside(taken.Get(), request.folder, kTakenLabel, &aside) != MoveResult::Moved)
+            return FolderVerdict::Refused;
+        takenAside->push_back(aside);
+    }
 }
 
 }  // namespace
@@ -245,32 +312,42 @@ FolderVerdict PrepareInstallFolder(const InstallFolderRequest& request) {
     return verdict;
 }
 
-FolderVerdict MoveAsideEarlierInstallation(const InstallFolderRequest& request, std::wstring* movedTo) {
+FolderVerdict MoveAsideEarlierInstallation(const InstallFolderRequest& request, MoveAsideOutcome* outcome) {
+    *outcome = MoveAsideOutcome();
     const ScopedPrivileges privileges = HeldPrivileges();
     const std::vector<std::wstring> folders = FoldersDownTo(request.folder);
-    if (folders.empty()) return FolderVerdict::Refused;
+    const auto refuse = [&](MoveAsideCause cause) {
+        outcome->cause = cause;
+        return cause == MoveAsideCause::Unprotected ? FolderVerdict::Unprotected : FolderVerdict::Refused;
+    };
+    if (folders.empty()) return refuse(MoveAsideCause::ReplaceableAbove);
     const std::vector<std::wstring> above(folders.begin(), folders.end() - 1);
     size_t existing = 0;
     if (!CountExisting(above, &existing) || existing != above.size() ||
         UsersMayReplaceAbove(request, folders, existing))
-        return FolderVerdict::Refused;
+        return refuse(MoveAsideCause::ReplaceableAbove);
 
-    // Opened as itself: a link that took the folder's place is moved aside, never
-    // what it leads to.
-    const ScopedHandle earlier =
-        OpenAsItself(request.folder, DELETE | FILE_READ_ATTRIBUTES | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE);
-    std::wstring aside;
-    if (!earlier || !MoveAside(earlier.Get(), request.folder, &aside)) return FolderVerdict::Refused;
-    size_t made = 0;
-    FolderVerdict verdict = MakeFolders(folders, above.size(), &made);
-    if (verdict == FolderVerdict::Ready) verdict = ProtectFolder(request, false);
-    if (verdict != FolderVerdict::Ready) {
-        RemoveMadeFolders(folders, above.size(), made);
-        RenameEntry(earlier.Get(), request.folder);
-        return verdict;
+    // Listed once moved, for the outside components it holds.
+    const ScopedHandle earlier = OpenToMove(request.folder, FILE_LIST_DIRECTORY);
+    if (!earlier) return refuse(MoveAsideCause::InUse);
+    switch (MoveAside(earlier.Get(), request.folder, kEarlierLabel, &outcome->movedTo)) {
+        case MoveResult::Moved: break;
+        case MoveResult::NoFreeName: return refuse(MoveAsideCause::NoFreeName);
+        case MoveResult::Failed: return refuse(MoveAsideCause::InUse);
     }
-    *movedTo = aside;
-    return FolderVerdict::Ready;
+    const FolderVerdict made = MakeFolderAnew(request, folders, &outcome->takenAside);
+    if (made == FolderVerdict::Ready) {
+        outcome->outsideLeft = FilesNamed(earlier.Get(), request.outsideComponents);
+        return made;
+    }
+    // The path could not be made ours: the earlier installation goes back only where
+    // the path is free, so a setup that refuses leaves either the installation as it
+    // was or nothing of the product's at the path.
+    if (made == FolderVerdict::Unprotected && RenameEntry(earlier.Get(), request.folder) == ERROR_SUCCESS) {
+        outcome->movedTo.clear();
+        return refuse(MoveAsideCause::Unprotected);
+    }
+    return refuse(MoveAsideCause::PathTaken);
 }
 
 }  // namespace installtrust

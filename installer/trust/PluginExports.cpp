@@ -5,8 +5,13 @@
 //     6 when it is refused (the setup's exit codes), "aside" when it is an earlier
 //     installation that users could change, which nothing has changed yet;
 //   InstallTrust::MoveAside <folder> <program files folder> <the other program files folder>
-//     moves that earlier installation aside and makes the folder anew: pushes the
-//     folder it was moved to, then 0 (or only 5 or 6, as above);
+//                           <outside component>|<outside component>|...
+//     moves that earlier installation aside and makes the folder anew. Pushes, the last
+//     on top: the outside components the moved folder holds and what took the folder's
+//     path meanwhile and was moved aside too (each a list joined by ", "; empty when
+//     none), where the earlier installation lies now (empty when where it was), the
+//     cause (moved, above, inuse, noname, taken, unprotected; see MoveAsideCause) and
+//     the exit code 0, 5 or 6 as above;
 //   InstallTrust::AnyRuns <program file>|<program file>|...
 //     pushes 1 when a process runs one of them, else 0.
 #include <windows.h>
@@ -47,6 +52,25 @@ std::wstring Answer(FolderVerdict verdict) {
     return std::to_wstring(kFolderRefused);
 }
 
+// Shown to the administrator, one after the other.
+std::wstring Joined(const std::vector<std::wstring>& parts) {
+    std::wstring text;
+    for (const std::wstring& part : parts) text += (text.empty() ? L"" : L", ") + part;
+    return text;
+}
+
+const wchar_t* CauseWord(MoveAsideCause cause) {
+    switch (cause) {
+        case MoveAsideCause::None: return L"moved";
+        case MoveAsideCause::ReplaceableAbove: return L"above";
+        case MoveAsideCause::InUse: return L"inuse";
+        case MoveAsideCause::NoFreeName: return L"noname";
+        case MoveAsideCause::PathTaken: return L"taken";
+        case MoveAsideCause::Unprotected: return L"unprotected";
+    }
+    return L"inuse";
+}
+
 void PopSystemFolders(NsisStack& stack, InstallFolderRequest* request) {
     request->systemFolders.push_back(stack.Pop());
     request->systemFolders.push_back(stack.Pop());
@@ -71,9 +95,13 @@ NSIS_PLUGIN_FUNCTION(MoveAside) {
     request.folder = stack.Pop();
     request.earlierInstallation = true;
     PopSystemFolders(stack, &request);
-    std::wstring movedTo;
-    const FolderVerdict verdict = MoveAsideEarlierInstallation(request, &movedTo);
-    if (verdict == FolderVerdict::Ready) stack.Push(movedTo);
+    request.outsideComponents = SplitAtBars(stack.Pop());
+    MoveAsideOutcome outcome;
+    const FolderVerdict verdict = MoveAsideEarlierInstallation(request, &outcome);
+    stack.Push(Joined(outcome.outsideLeft));
+    stack.Push(Joined(outcome.takenAside));
+    stack.Push(outcome.movedTo);
+    stack.Push(CauseWord(outcome.cause));
     stack.Push(Answer(verdict));
 }
 

@@ -153,6 +153,11 @@ private:
             product::ReadMachineText(product::kProductKey, L"Ver").c_str(),
             product::ReadMachineText(product::kProductKey, L"Bld").c_str());
         Say("  start-up entry: %ls", product::StartupCommand().c_str());
+        // Every setup in the job's prefix is the job's own: what one moved aside (under
+        // Wine, where every file belongs to the running user, each reinstall moves the
+        // earlier installation aside) goes, or the prefix would fill up with them.
+        for (const std::wstring& moved : product::RemoveMovedAside(m_programFolder))
+            Say("  removed what the setup moved aside: %ls", moved.c_str());
         return true;
     }
 

@@ -6,6 +6,7 @@
 #include "MessagePump.h"
 #include "ProcessInspection.h"
 #include "ProcessWindows.h"
+#include "TempFolder.h"
 
 #include "ManagerResources.h"
 #include "WireletStandin.h"
@@ -98,6 +99,23 @@ bool UninstallSilently(const std::wstring& programFolder, bool folderStays) {
     PumpUntil([&] { return GetFileAttributesW(programFolder.c_str()) == INVALID_FILE_ATTRIBUTES; },
               kInstallerTimeoutMs);
     return !FileExists(uninstaller);
+}
+
+std::vector<std::wstring> RemoveMovedAside(const std::wstring& programFolder) {
+    std::vector<std::wstring> removed;
+    const std::wstring parent = programFolder.substr(0, programFolder.rfind(L'\\') + 1);
+    for (const wchar_t* label : {L" (earlier installation *)", L" (found in its place *)"}) {
+        WIN32_FIND_DATAW found = {};
+        const HANDLE listing = FindFirstFileW((programFolder + label).c_str(), &found);
+        if (listing == INVALID_HANDLE_VALUE) continue;
+        do removed.push_back(parent + found.cFileName);
+        while (FindNextFileW(listing, &found));
+        FindClose(listing);
+    }
+    // What took the program folder's path may be a file.
+    for (const std::wstring& path : removed)
+        if (!DeleteFileW(path.c_str())) CTempFolder::RemoveTree(path.c_str());
+    return removed;
 }
 
 std::wstring ReadMachineText(const std::wstring& key, const wchar_t* value) {

@@ -36,6 +36,13 @@ int InstallSilently(const std::wstring& folder = std::wstring());
 // uninstaller has deleted itself, the last it removes before the folder.
 bool UninstallSilently(const std::wstring& programFolder, bool folderStays = false);
 
+// Removes, with all they hold, the folders a setup moved aside beside the program
+// folder: "<folder> (earlier installation N)" and "<folder> (found in its place N)".
+// Only for a program folder whose every setup was the caller's own (a test's, the main
+// job's): on a user's machine they are for the administrator to look through. Their
+// paths.
+std::vector<std::wstring> RemoveMovedAside(const std::wstring& programFolder);
+
 // HKEY_LOCAL_MACHINE text and number values; empty / the default when missing.
 std::wstring ReadMachineText(const std::wstring& key, const wchar_t* value);
 DWORD ReadMachineNumber(const std::wstring& key, const wchar_t* value, DWORD defaultValue);

@@ -6,6 +6,9 @@
 #include <windows.h>
 #include <sddl.h>
 
+#include <string>
+#include <vector>
+
 #include "AccessRules.h"
 
 using namespace installtrust;
@@ -74,6 +77,38 @@ TEST(AccessRules, AnAccountNamedWithTheAdministratorsCountsAsOne) {
     EXPECT_TRUE(LetsUsersChange(descriptor.get(), {}));
     EXPECT_FALSE(LetsUsersChange(descriptor.get(), {A_USER}));
     EXPECT_TRUE(LetsUsersChange(descriptor.get(), {L"S-1-5-21-1004336348-1177238915-682003330-1002"}));
+}
+
+// What a member of the computer's Administrators group owns is the administrators':
+// such an account may take over anything anyway. On Windows XP, by default, what an
+// administrator writes (the setup, the copy manager) belongs to the administrator's own
+// account, not to the group. An account that is no member is a user, and so is every
+// account when the group's members cannot be read.
+TEST(AccessRules, WhatAMemberOfTheAdministratorsOwnsIsTheAdministrators) {
+    const std::vector<std::wstring> members = {L"S-1-5-21-1004336348-1177238915-682003330-500", A_USER};
+    const std::vector<std::wstring> others = {L"S-1-5-21-1004336348-1177238915-682003330-500"};
+    const struct {
+        const char* what;
+        const wchar_t* descriptor;
+        std::vector<std::wstring> administrators;
+        bool usersMayChange;
+    } entries[] = {
+        {"a program an administrator's own account wrote (Windows XP)",
+         L"O:" A_USER L"D:AI(A;ID;FA;;;SY)(A;ID;FA;;;BA)(A;ID;0x1200a9;;;BU)", members, false},
+        {"the same, its owner no member", L"O:" A_USER L"D:AI(A;ID;FA;;;SY)(A;ID;FA;;;BA)(A;ID;0x1200a9;;;BU)",
+         others, true},
+        {"the same, the members unknown", L"O:" A_USER L"D:AI(A;ID;FA;;;SY)(A;ID;FA;;;BA)(A;ID;0x1200a9;;;BU)", {},
+         true},
+        {"a member's own folder, users may write into it",
+         L"O:" A_USER L"D:AI(A;OICIID;FA;;;SY)(A;OICIID;FA;;;BA)(A;OICIID;0x1201bf;;;BU)", members, true},
+        {"a member granted everything", L"O:BAD:(A;;FA;;;BA)(A;;FA;;;" A_USER L")", members, false},
+    };
+    for (const auto& entry : entries) {
+        SCOPED_TRACE(entry.what);
+        const OwnedDescriptor descriptor = Described(entry.descriptor);
+        ASSERT_TRUE(descriptor);
+        EXPECT_EQ(entry.usersMayChange, LetsUsersChange(descriptor.get(), entry.administrators));
+    }
 }
 
 // A folder without an access list (a file system without them shows folders so): everyone

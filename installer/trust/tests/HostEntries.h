@@ -6,6 +6,8 @@
 //   - a folder moved by the host's own tool, which Wine's sharing rules do not stop:
 //     it stands in for a change Windows lets a user make to a folder the installer
 //     holds open (a folder emptied and turned into a junction in place);
+//   - a folder whose name differs from another's in case only, which Wine's own calls
+//     cannot make: it takes a program folder's path the moment that folder is moved;
 //   - folders nested one in the other, made each relative to the one before as a user
 //     can make them on Windows: deeper than any path Windows or the host can name;
 //   - the removal of a socket or of a folder link (FolderLink.h), which Wine's own
@@ -77,6 +79,19 @@ inline bool MakeHostNest(const std::string& folder, int depth, const std::string
                                       "'); [(os.mkdir('d'), os.chdir('d')) for _ in range(" + std::to_string(depth) +
                                       ")]; open('" + doneFile + "', 'w').close()\"",
                                   done, true);
+}
+
+// Makes the folder at path (whose parent exists) with the file "Planted.txt" in it, by
+// the host's own tools, with the very name given: beside a folder whose name differs in
+// case only, which Wine's own calls take for that one. Wine looks a name up as it is
+// first, and without regard to case only when no entry has it: once the folder of the
+// other case is moved away, the path names this one. True once it is made.
+inline bool MakeHostFolderOfOtherCase(const std::string& path) {
+    const std::string hostParent = linktest::HostPathOf(path.substr(0, path.rfind('\\')));
+    if (hostParent.empty()) return false;
+    const std::string host = hostParent + "/" + path.substr(path.rfind('\\') + 1);
+    return hostentries::RunOnHost("Z:\\bin\\sh -c \"mkdir '" + host + "' && echo planted > '" + host + "/Planted.txt'\"",
+                                  path + "\\Planted.txt", true);
 }
 
 // Removes the folder at path with all it holds, however deep; true once it is gone.

@@ -60,9 +60,10 @@ bool MakeOpenToEveryone(const std::wstring& path) {
 
 // What the setup does with the folder before it installs: prepares it and, when it is
 // an earlier installation users could change, moves that aside.
-FolderVerdict PrepareAsSetupDoes(const InstallFolderRequest& request, std::wstring* movedTo) {
+FolderVerdict PrepareAsSetupDoes(const InstallFolderRequest& request, MoveAsideOutcome* outcome) {
+    *outcome = MoveAsideOutcome();
     const FolderVerdict verdict = PrepareInstallFolder(request);
-    return verdict == FolderVerdict::MoveAside ? MoveAsideEarlierInstallation(request, movedTo) : verdict;
+    return verdict == FolderVerdict::MoveAside ? MoveAsideEarlierInstallation(request, outcome) : verdict;
 }
 
 // Runs work on a thread of its own with only about bytes of the thread's stack left
@@ -319,14 +320,14 @@ TEST_F(InstallFolderTest, AnEarlierInstallationUsersCouldChangeIsMovedAsideAndAH
         const HANDLE kept = OpenWithBackupSemantics(c.kept, WRITE_DAC);
         ASSERT_NE(INVALID_HANDLE_VALUE, kept);
 
-        std::wstring movedTo;
-        EXPECT_EQ(FolderVerdict::Ready, PrepareAsSetupDoes(Request(folder, true), &movedTo));
+        MoveAsideOutcome moved;
+        EXPECT_EQ(FolderVerdict::Ready, PrepareAsSetupDoes(Request(folder, true), &moved));
         EXPECT_TRUE(OpenToEveryone(kept));
         CloseHandle(kept);
         EXPECT_EQ(std::vector<std::wstring>(), OpenToUsers(folder)) << "the kept handle changed the new folder";
         EXPECT_FALSE(Exists(folder + L"\\QvAUCpyMng.exe")) << "the new folder took over what users could change";
         EXPECT_FALSE(Exists(lang));
-        EXPECT_EQ(aside, movedTo);
+        EXPECT_EQ(aside, moved.movedTo);
         EXPECT_EQ("earlier", ReadText(aside + L"\\QvAUCpyMng.exe"));
         EXPECT_EQ("earlier", ReadText(aside + L"\\Lang\\TD_ENG.dat"));
         CTempFolder::RemoveTree(aside.c_str());
@@ -336,28 +337,160 @@ TEST_F(InstallFolderTest, AnEarlierInstallationUsersCouldChangeIsMovedAsideAndAH
 
 // Earlier installations moved aside before stay where they are: the next one goes
 // beside them. A handle kept without delete sharing keeps the installation from
-// being moved: the setup refuses it, and the installation stays as it was.
-TEST_F(InstallFolderTest, AnEarlierInstallationIsMovedBesideThoseMovedBeforeOrLeftWhereItIsWhenItCannotBeMoved) {
+// being moved: the setup refuses it, says so, and the installation stays as it was.
+// So it does when every name beside it is taken, or when a folder above it is one
+// users may replace.
+TEST_F(InstallFolderTest, AnEarlierInstallationIsMovedBesideThoseMovedBeforeOrLeftWhereItIsWithTheCause) {
     const std::wstring folder = Base() + L"\\Tapdeck";
     for (const std::wstring& earlier : {folder + L" (earlier installation 1)", folder + L" (earlier installation 2)",
                                         folder})
         ASSERT_TRUE(CreateDirectoryW(earlier.c_str(), nullptr));
     WriteText(folder + L"\\QvAUCpyMng.exe", "earlier");
     ASSERT_TRUE(MakeOpenToEveryone(folder));
-    std::wstring movedTo;
+    MoveAsideOutcome moved;
 
     const HANDLE held = CreateFileW(folder.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, held);
-    EXPECT_EQ(FolderVerdict::Refused, PrepareAsSetupDoes(Request(folder, true), &movedTo));
+    EXPECT_EQ(FolderVerdict::Refused, PrepareAsSetupDoes(Request(folder, true), &moved));
+    EXPECT_EQ(MoveAsideCause::InUse, moved.cause);
     CloseHandle(held);
     EXPECT_EQ("earlier", ReadText(folder + L"\\QvAUCpyMng.exe"));
     EXPECT_FALSE(Exists(folder + L" (earlier installation 3)"));
 
-    EXPECT_EQ(FolderVerdict::Ready, PrepareAsSetupDoes(Request(folder, true), &movedTo));
-    EXPECT_EQ(folder + L" (earlier installation 3)", movedTo);
-    EXPECT_EQ("earlier", ReadText(movedTo + L"\\QvAUCpyMng.exe"));
+    // Outside the folders Windows keeps for administrators, below the user's own.
+    InstallFolderRequest usersOwn = Request(folder, true);
+    usersOwn.systemFolders.clear();
+    EXPECT_EQ(FolderVerdict::Refused, MoveAsideEarlierInstallation(usersOwn, &moved));
+    EXPECT_EQ(MoveAsideCause::ReplaceableAbove, moved.cause);
+    EXPECT_EQ("earlier", ReadText(folder + L"\\QvAUCpyMng.exe"));
+
+    EXPECT_EQ(FolderVerdict::Ready, PrepareAsSetupDoes(Request(folder, true), &moved));
+    EXPECT_EQ(MoveAsideCause::None, moved.cause);
+    EXPECT_EQ(folder + L" (earlier installation 3)", moved.movedTo);
+    EXPECT_EQ("earlier", ReadText(moved.movedTo + L"\\QvAUCpyMng.exe"));
     EXPECT_EQ(std::vector<std::wstring>(), OpenToUsers(folder));
+
+    // Every name beside it taken.
+    for (int number = 4; number <= 999; ++number) {
+        const std::wstring name = folder + L" (earlier installation " + std::to_wstring(number) + L")";
+        ASSERT_TRUE(CreateDirectoryW(name.c_str(), nullptr));
+    }
+    ASSERT_TRUE(MakeOpenToEveryone(folder));
+    WriteText(folder + L"\\QvAUCpyMng.exe", "second");
+    EXPECT_EQ(FolderVerdict::Refused, PrepareAsSetupDoes(Request(folder, true), &moved));
+    EXPECT_EQ(MoveAsideCause::NoFreeName, moved.cause);
+    EXPECT_EQ(L"", moved.movedTo);
+    EXPECT_EQ("second", ReadText(folder + L"\\QvAUCpyMng.exe"));
+}
+
+// The product loads components of other products from its own folder, which no setup
+// of ours brings. Moved aside with the earlier installation, they are never carried
+// over (users could have changed them): the setup tells which ones the moved folder
+// holds, from its listing alone.
+TEST_F(InstallFolderTest, TheOutsideComponentsAMovedInstallationHoldsAreTold) {
+    const std::wstring folder = Base() + L"\\Tapdeck";
+    for (const std::wstring& made : {folder, folder + L"\\PalmoUITextInput.exe"})
+        ASSERT_TRUE(CreateDirectoryW(made.c_str(), nullptr));
+    for (const wchar_t* file : {L"\\uQRVA.dll", L"\\WIRELET.DLL", L"\\Tapdeck.exe"}) WriteText(folder + file, "earlier");
+    ASSERT_TRUE(MakeOpenToEveryone(folder));
+    InstallFolderRequest request = Request(folder, true);
+    request.outsideComponents = {L"Wirelet.dll", L"Palmora_Varu_w7.dll", L"uQRVA.dll", L"PalmoUITextInput.exe"};
+    MoveAsideOutcome moved;
+    ASSERT_EQ(FolderVerdict::Ready, PrepareAsSetupDoes(request, &moved));
+    EXPECT_EQ((std::vector<std::wstring>{L"Wirelet.dll", L"uQRVA.dll"}), moved.outsideLeft);
+    EXPECT_FALSE(Exists(folder + L"\\uQRVA.dll"));
+    EXPECT_EQ("earlier", ReadText(moved.movedTo + L"\\uQRVA.dll"));
+}
+
+// Between the earlier installation's move and the new folder's making, another
+// program may put a folder, a file or a link at the path: a user may make folders in
+// a drive's root. What took the path is moved aside as well, as itself, and the folder
+// is made anew; when it cannot be moved (a program holds it without sharing its
+// delete) or comes back every time, the setup refuses with the path taken and the
+// earlier installation moved: what the setup registers must never name a folder it did
+// not make.
+TEST_F(InstallFolderTest, WhatTakesThePathAfterTheMoveIsMovedAsideTooOrTheSetupSaysThePathIsTaken) {
+    const std::wstring folder = Base() + L"\\Tapdeck", target = Elsewhere() + L"\\Target";
+    ASSERT_TRUE(CreateDirectoryW(target.c_str(), nullptr));
+    WriteText(target + L"\\Victim.txt", "someone else's");
+    const std::wstring targetSecurity = SecurityText(target);
+    enum Taker { kFolder, kFile, kLink };
+    const struct {
+        const char* what;
+        Taker taker;
+        int rounds;  // how often the path is taken
+        bool held;   // kept open without delete sharing
+        FolderVerdict verdict;
+        size_t takenAside;
+    } cases[] = {
+        {"a folder", kFolder, 1, false, FolderVerdict::Ready, 1},
+        {"a file", kFile, 1, false, FolderVerdict::Ready, 1},
+        // Wine opens what the link leads to, never the link: the setup leaves it (Windows
+        // opens the link itself, and moves it aside as the folder above).
+        {"a link to a folder elsewhere", kLink, 1, false, FolderVerdict::Refused, 0},
+        {"a folder, three times", kFolder, 3, false, FolderVerdict::Ready, 3},
+        {"a folder held open", kFolder, 1, true, FolderVerdict::Refused, 0},
+        {"a folder every time", kFolder, 100, false, FolderVerdict::Refused, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+        WriteText(folder + L"\\QvAUCpyMng.exe", "earlier");
+        ASSERT_TRUE(MakeOpenToEveryone(folder));
+        InstallFolderRequest request = Request(folder, true);
+        int planted = 0;
+        HANDLE held = INVALID_HANDLE_VALUE;
+        request.pathFreed = [&] {
+            if (planted == c.rounds) return;
+            ++planted;
+            if (c.taker == kFile) {
+                WriteText(folder, "someone else's");
+            } else if (c.taker == kLink) {
+                ASSERT_NO_FATAL_FAILURE(Link(folder, target));
+            } else {
+                ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+                WriteText(folder + L"\\QvAUCpyMng.exe", "someone else's");
+            }
+            if (c.held)
+                held = CreateFileW(folder.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        };
+        MoveAsideOutcome moved;
+        EXPECT_EQ(c.verdict, PrepareAsSetupDoes(request, &moved));
+        if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+        const std::wstring earlier = folder + L" (earlier installation 1)";
+        EXPECT_EQ(earlier, moved.movedTo) << "the earlier installation went back onto what took its path";
+        EXPECT_EQ("earlier", ReadText(earlier + L"\\QvAUCpyMng.exe"));
+        EXPECT_EQ(c.takenAside, moved.takenAside.size());
+        for (size_t i = 0; i < moved.takenAside.size(); ++i)
+            EXPECT_EQ(folder + L" (found in its place " + std::to_wstring(i + 1) + L")", moved.takenAside[i]);
+        if (c.verdict == FolderVerdict::Ready) {
+            EXPECT_EQ(MoveAsideCause::None, moved.cause);
+            EXPECT_FALSE(Exists(folder + L"\\QvAUCpyMng.exe"));
+            EXPECT_EQ(std::vector<std::wstring>(), OpenToUsers(folder));
+            const std::wstring taken = moved.takenAside[0] + (c.taker == kFolder ? L"\\QvAUCpyMng.exe" : L"");
+            if (c.taker != kLink) {
+                EXPECT_EQ("someone else's", ReadText(taken));
+            }
+        } else {
+            EXPECT_EQ(MoveAsideCause::PathTaken, moved.cause);
+            const std::wstring taken = c.taker == kLink ? folder + L"\\Victim.txt" : folder + L"\\QvAUCpyMng.exe";
+            EXPECT_EQ("someone else's", ReadText(taken)) << "what took the path was changed";
+        }
+        EXPECT_EQ(targetSecurity, SecurityText(target)) << "the link was followed";
+        EXPECT_EQ("someone else's", ReadText(target + L"\\Victim.txt"));
+        for (const std::wstring& aside : moved.takenAside) {
+            if (c.taker == kFile) DeleteFileW(aside.c_str());
+            else CTempFolder::RemoveTree(aside.c_str());
+        }
+        if (c.taker == kLink) {
+            EXPECT_TRUE(RemoveHostEntry(Narrow(folder)));
+        }
+        CTempFolder::RemoveTree(earlier.c_str());
+        CTempFolder::RemoveTree(folder.c_str());
+        ASSERT_FALSE(Exists(folder));
+    }
 }
 
 // A user who could write into an earlier installation may nest folders in it far
