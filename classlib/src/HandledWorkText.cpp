@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "classlib/Window.h"
 
@@ -78,9 +79,18 @@ std::string Hex(ULONG_PTR value) {
     return text;
 }
 
+// Whether a character would end or upset a trace line (a line break, another control
+// character, a line or paragraph separator).
+bool BreaksALine(wchar_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029; }
+
+// A window's class or title, as one piece of one trace line: readers of the trace
+// take a line by its line break, so a title cannot carry one into it.
 std::string Narrow(const wchar_t* text) {
+    std::wstring line(text);
+    for (wchar_t& c : line)
+        if (BreaksALine(c)) c = L' ';
     char narrow[256] = {};
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, narrow, sizeof(narrow) - 1, nullptr, nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, line.c_str(), -1, narrow, sizeof(narrow) - 1, nullptr, nullptr);
     return narrow;
 }
 

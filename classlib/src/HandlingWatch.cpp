@@ -90,8 +90,16 @@ CHandlingScope::~CHandlingScope() {
     g_watch.innermost = m_outer;
     if (m_outer) m_outer->m_nested += whole;
     const LONGLONG own = whole - m_nested;
-    if (own <= g_watch.slowCounts) return;
+    // A thread held up by many nested pieces, each quick, was held up all the same: the
+    // outermost piece is told then, as none inside it was.
+    const bool heldWhole = !m_outer && !m_nestedTold && whole > g_watch.slowCounts;
+    if (own <= g_watch.slowCounts && !heldWhole) {
+        if (m_outer && m_nestedTold) m_outer->m_nestedTold = true;
+        return;
+    }
     g_watch.report->OnSlowHandling(m_work, own / g_watch.countsPerMs, m_nested / g_watch.countsPerMs, m_start, end);
+    if (!m_outer) return;
+    m_outer->m_nestedTold = true;
     // Telling is the watch's work, not the outer piece's.
-    if (m_outer) m_outer->m_nested += g_watch.clock() - end;
+    m_outer->m_nested += g_watch.clock() - end;
 }

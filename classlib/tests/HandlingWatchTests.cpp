@@ -81,6 +81,9 @@ TEST(HandlingWatch, TellsEachSlowPieceOnceWithItsOwnTime) {
         {"a fast handler around a slow one", 2, 3, 50, true, {50}, {0}},
         {"a slow handler around a slow one", 20, 10, 50, true, {50, 30}, {0, 50}},
         {"a slow handler around a fast one", 30, 0, 5, true, {30}, {5}},
+        // The outermost piece by its whole time when nothing inside it was told.
+        {"a fast handler around a fast one, slow together", 6, 5, 10, true, {11}, {10}},
+        {"a fast handler around a fast one, together at the limit", 3, 3, 10, true, {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -125,6 +128,12 @@ TEST(HandlingWatch, TellsWhatThePieceWas) {
     EXPECT_NE(what.find("WM_APP+7 (0x8007) (wParam 0x5, lParam 0x6)"), std::string::npos) << what;
     EXPECT_NE(what.find("SlowProbe"), std::string::npos) << what;
     EXPECT_NE(what.find("window class \"ClasslibWindow\" \"outer\""), std::string::npos) << what;
+
+    // A title's line breaks and other control characters stay out of the line.
+    SetWindowTextW(probes.outer.m_hWnd, L"two\nlines\r\tand\x2028more");
+    probes.outer.SendMessage(SlowProbe::kWork);
+    ASSERT_EQ(recorder.told.size(), 3u);
+    EXPECT_NE(recorder.told[2].what.find("\"two lines  and more\""), std::string::npos) << recorder.told[2].what;
 }
 
 // A loop's own part of a message (a window procedure outside the library) is told as

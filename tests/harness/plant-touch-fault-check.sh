@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # tests/harness/plant-touch-fault.sh plants each of its faults into the sources as they
 # stand (its entry line found once, the planted lines in after it) and puts every file
-# back byte for byte; a copy it cannot make stops it before anything changes. Given a
+# back byte for byte; a copy it cannot make stops it before anything changes. It writes
+# a file beside the source and moves it into place (never in place), refuses a tree
+# another run holds or whose file holds a planted fault still, and leaves a file
+# changed while the fault was planted as it is, beside the file as it was. Given a
 # Ninja build of the checkout, each planted file also compiles (syntax only) as the
 # build compiles the file it stands for. Planted into copies of this checkout's files,
 # never into the checkout.
@@ -70,4 +73,56 @@ echo "without a copy: exit $rc"
 
 bash "$plant" --check crumble 3 "$tree" >/dev/null 2>&1
 [ $? -eq 2 ] || { echo "FAIL: an unknown fault was not refused"; failed=1; }
+
+touch_file=shell/core/app/main/TapdeckDlgTouch.cpp
+put_tree_back() { cp "$source/$touch_file" "$tree/$touch_file"; }
+
+# The planted file is a new file moved into the source's place, not the source
+# written over.
+before=$(stat -c %i "$tree/$touch_file")
+during=$(bash "$plant" --check stall 3 "$tree" stat -c %i 2>/dev/null | grep -xE "[0-9]+" | tail -1)
+if [ -z "$during" ] || [ "$during" = "$before" ]; then
+  echo "FAIL: the planted file was written in place (inode $before, planted $during)"
+  failed=1
+fi
+same_as_source || { echo "FAIL: planting through a new file left the files changed"; failed=1; }
+echo "written beside and moved into place: inode $before, planted $during"
+
+# A second run while one holds the tree changes nothing.
+out=$(bash "$plant" --check stall 3 "$tree" bash "$plant" --check drop 3 "$tree" 2>&1)
+rc=$?
+if [ $rc -eq 0 ] || ! grep -q 'another plant-touch-fault run holds' <<<"$out"; then
+  echo "FAIL: a second run in a tree another holds was not refused: exit $rc: $out"
+  failed=1
+fi
+same_as_source || { echo "FAIL: two runs in one tree left the files changed"; failed=1; }
+echo "a second run in the tree: exit $rc"
+
+# A tree whose file still holds a planted fault (a run killed before it put it back).
+printf '// planted fault: left by a run cut short\n' >>"$tree/$touch_file"
+cp "$tree/$touch_file" "$tree/left-planted"
+out=$(bash "$plant" --check drop 3 "$tree" 2>&1)
+rc=$?
+if [ $rc -ne 4 ] || ! cmp -s "$tree/$touch_file" "$tree/left-planted"; then
+  echo "FAIL: a file still planted was not refused or changed: exit $rc: $out"
+  failed=1
+fi
+rm -f "$tree/left-planted"
+put_tree_back
+echo "a file still planted: exit $rc"
+
+# A file edited while the fault was planted stays as it is, and so does the copy of
+# the file as it was.
+out=$(bash "$plant" --check drop 3 "$tree" sh -c 'echo "// an edit made meanwhile" >>"$1"' _ 2>&1)
+rc=$?
+kept=$(sed -n 's/.*the file as it was before is \(.*\): put it back by hand.*/\1/p' <<<"$out")
+if [ $rc -ne 3 ] || ! grep -q 'an edit made meanwhile' "$tree/$touch_file" ||
+  ! grep -q 'planted fault' "$tree/$touch_file" || [ -z "$kept" ] || ! cmp -s "$kept" "$source/$touch_file"; then
+  echo "FAIL: a file edited meanwhile was not left beside the file as it was: exit $rc: $out"
+  failed=1
+fi
+[ -n "$kept" ] && rm -f "$kept"
+put_tree_back
+echo "a file edited meanwhile: exit $rc, both kept"
+same_as_source || { echo "FAIL: the files were not put back after the checks"; failed=1; }
 exit $failed

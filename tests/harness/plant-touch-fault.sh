@@ -27,11 +27,16 @@
 # (devicelink/src/HidDeviceList.cpp), of the working tree; the touch tests run through
 # tools/test.sh (both builds, then the tests), and the file is put back as it was, from
 # a copy checked against it before anything changed, also when the run is cut short;
-# the build is made again without it.
+# the build is made again without it. One run at a time in a tree (it holds a lock on
+# the tree's folder), and none in a tree whose file still holds a planted fault. The
+# planted file and the file put back are each written beside it and moved into its
+# place, never written in place; a file that changed while the fault was planted is
+# left as it is, beside the copy of the file as it was.
 # Prints, last, the verdict of each touch test, what the fault counted and how often it
 # struck, and the run's retries; exits 0 when a touch test failed, 1 when the run was
 # green with the fault planted, 2 when no touch test ran (a failed build shows nothing),
-# 3 when the file could not be put back (the planted file stays, the copy is named).
+# 3 when the file could not be put back (the planted file stays, the copy is named),
+# 4 when another run holds the tree or the file already holds a planted fault.
 # --check plants the fault into the file under another source root (a copy of this
 # checkout's file), shows the change, runs the command on the planted file (its path
 # last; the check fails with it) and puts the file back, without a build or a run.
@@ -76,6 +81,18 @@ touch_tests='^Tapdeck(OnSimulatedMonitor|TouchInterface|AtDesignSize|WirelessMod
 
 [ "$(grep -cxF -- "$entry" "$target" 2>/dev/null)" = 1 ] ||
   fail "$target has not one line \"$entry\" to plant the fault after"
+# Another run in the tree would take this run's planted file for the original, and
+# put it back last. The lock goes with this shell: the programs it starts are not given
+# it (9<&-), as some outlive the run (Wine's server).
+exec 9<"$tree" && flock -n 9 || {
+  echo "plant-touch-fault: another plant-touch-fault run holds $tree: nothing changed" >&2
+  exit 4
+}
+if grep -q 'planted fault' -- "$target"; then
+  echo "plant-touch-fault: $target still holds a planted fault (a run cut short before it put the file" \
+    "back?): nothing changed; put the file back by hand (git checkout) first" >&2
+  exit 4
+fi
 
 # The copy the file is put back from: taken and checked before anything changes, and
 # checked again (its checksum) before it goes back.
@@ -85,31 +102,51 @@ if ! cp -p -- "$target" "$kept" || ! cmp -s -- "$target" "$kept"; then
   fail "the copy of $target failed or differs from it: nothing changed"
 fi
 original_sum=$(sha256sum <"$kept" | cut -d' ' -f1)
+planted_sum=''
+writing=''  # a file being written beside the target, until it is moved into place
 count_file=$(mktemp) || { rm -f -- "$kept"; fail "no count file could be made: nothing changed"; }
 log=$(mktemp) || { rm -f -- "$kept" "$count_file"; fail "no log file could be made: nothing changed"; }
+# Writes a file's new content (from stdin) beside it and moves it into its place, with
+# the mode of the file as it was: the file is whole, old or new, whenever the run ends.
+replace() {  # <target>
+  writing=$(mktemp -- "$1.plant-XXXXXX") || return 1
+  cat >"$writing" && chmod --reference="$kept" -- "$writing" && mv -f -- "$writing" "$1" || return 1
+  writing=''
+}
 put_back() {
   local status=$?
   trap '' INT TERM  # the file goes back whatever comes meanwhile
+  [ -n "$writing" ] && rm -f -- "$writing"
   if [ "$(sha256sum <"$kept" | cut -d' ' -f1)" != "$original_sum" ]; then
     echo "plant-touch-fault: the copy $kept no longer matches $target as it was:" \
       "the planted file stays, put it back by hand" >&2
     exit 3
   fi
-  if ! cp -p -- "$kept" "$target" || ! cmp -s -- "$kept" "$target"; then
-    echo "plant-touch-fault: $target could not be put back: it may still hold the fault;" \
-      "the file as it was is $kept" >&2
-    exit 3
+  local now
+  now=$(sha256sum <"$target" | cut -d' ' -f1)
+  if [ "$now" != "$original_sum" ]; then
+    # Changed since it was planted (edited meanwhile): both are kept, nothing is lost.
+    if [ "$now" != "$planted_sum" ]; then
+      echo "plant-touch-fault: $target changed while the fault was planted: it stays as it is, with the" \
+        "fault; the file as it was before is $kept: put it back by hand" >&2
+      exit 3
+    fi
+    if ! replace "$target" <"$kept" || ! cmp -s -- "$kept" "$target"; then
+      echo "plant-touch-fault: $target could not be put back: it may still hold the fault;" \
+        "the file as it was is $kept" >&2
+      exit 3
+    fi
+    touch -- "$target"  # newer than the planted objects, so the next build drops the fault
+    say "$target put back"
   fi
-  touch -- "$target"  # newer than the planted objects, so the next build drops the fault
   rm -f -- "$kept" "$count_file" "$log"
-  say "$target put back"
   $check && exit "$status"
   local cut="plant-touch-fault: the build without the fault was cut short or failed: binaries with the fault
 may remain in build/ (win64, win32); build both again before anything else uses them:
   cmake --build --preset win64 && cmake --build --preset win32"
   trap 'echo "$cut" >&2; exit 130' INT TERM
   say "building without the fault"
-  { cd "$root" && cmake --build --preset win64 >/dev/null && cmake --build --preset win32 >/dev/null; } ||
+  { cd "$root" && cmake --build --preset win64 >/dev/null 9<&- && cmake --build --preset win32 >/dev/null 9<&-; } ||
     echo "$cut" >&2
   exit "$status"
 }
@@ -230,19 +267,21 @@ esac
 [ "$fault" = readerstall ] && planted=$(sed 's/^/    /' <<<"$planted")
 # The copy is the source: the file is written from it with the planted lines after
 # the entry, and must have grown by exactly those lines.
-ENTRY="$entry" PLANTED="$planted" awk '{ print } $0 == ENVIRON["ENTRY"] { print ENVIRON["PLANTED"] }' "$kept" >"$target" ||
+planted_file=$(ENTRY="$entry" PLANTED="$planted" awk '{ print } $0 == ENVIRON["ENTRY"] { print ENVIRON["PLANTED"] }' "$kept") ||
   fail "the fault could not be planted in $target"
-[ $(( $(wc -l <"$target") - $(wc -l <"$kept") )) -eq "$(wc -l <<<"$planted")" ] ||
+[ $(( $(wc -l <<<"$planted_file") - $(wc -l <"$kept") )) -eq "$(wc -l <<<"$planted")" ] ||
   fail "the fault did not go into $target as planned"
+planted_sum=$(sha256sum <<<"$planted_file" | cut -d' ' -f1)
+replace "$target" <<<"$planted_file" || fail "the fault could not be planted in $target"
 say "$fault every $every, planted:"
 diff -u --label "$file" --label "$file (planted)" "$kept" "$target"
 if $check; then
-  [ ${#check_command[@]} -eq 0 ] || "${check_command[@]}" "$target" || fail "the planted $file did not pass: ${check_command[*]}"
+  [ ${#check_command[@]} -eq 0 ] || "${check_command[@]}" "$target" 9<&- || fail "the planted $file did not pass: ${check_command[*]}"
   exit 0
 fi
 
 cd "$root"
-tools/test.sh -R "$touch_tests" "$@" 2>&1 | tee "$log"
+tools/test.sh -R "$touch_tests" "$@" 2>&1 9<&- | tee "$log"
 status=${PIPESTATUS[0]}
 echo
 say "$fault every $every: test command exit $status"

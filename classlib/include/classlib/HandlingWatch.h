@@ -10,7 +10,9 @@
 // own as well; the idle time of a wait or a modal loop is the own time of the
 // innermost piece that holds it (a named wait, else its caller). A wait's name says
 // whether the thread answered every message meanwhile (a dispatching wait: its own
-// time held only its caller) or held the posted ones.
+// time held only its caller) or held the posted ones. An outermost piece that took
+// longer than allowed as a whole, none of the pieces inside it told, is told too (with
+// its own and nested time): quick pieces that add up hold the thread up as well.
 #pragma once
 
 #include <windows.h>
@@ -53,8 +55,9 @@ public:
     using Clock = LONGLONG (*)();
 
     // Watches the calling thread from now on: every piece whose own time exceeds
-    // slowMs goes to report. The clock is the performance counter unless given (with
-    // its counts a second).
+    // slowMs goes to report, and every outermost one whose whole time does while none
+    // inside it went. The clock is the performance counter unless given (with its
+    // counts a second).
     static void Start(ISlowHandlingReport* report, double slowMs, Clock clock = nullptr,
                       LONGLONG countsPerSecond = 0);
     // No thread is watched any more (pieces still open are told nothing).
@@ -83,5 +86,6 @@ private:
     HandledWork m_work;
     CHandlingScope* m_outer = nullptr;
     LONGLONG m_start = 0;
-    LONGLONG m_nested = 0;  // counts spent in the watched pieces inside this one
+    LONGLONG m_nested = 0;     // counts spent in the watched pieces inside this one
+    bool m_nestedTold = false;  // a piece inside this one, at any depth, was told
 };

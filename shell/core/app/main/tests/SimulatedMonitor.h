@@ -104,6 +104,7 @@ public:
         return Controller().InputReports(first, end);
     }
     bool ReleasesInBursts() override { return m_kind.model == 108 || m_kind.model == 109; }
+    uint16_t ProductId() override { return m_kind.touchProductId; }
     // The raw controller point of a monitor pixel, through the inverse of the kind's
     // calibration.
     POINT RawOf(int x, int y) const { return RawOf(m_kind, x, y); }

@@ -88,9 +88,6 @@ protected:
                     reason.c_str());
         std::fflush(stdout);
     }
-    static void CountHarnessRetry(const std::string& what, const std::string& reason) {
-        CountTouchRetry("harness", what, reason);
-    }
     // The same for a touch played again because the float button had folded away
     // before it came ("load"), once the program is still there to take it: a program
     // that ended or hangs fails the test here, with why, and the answer is false.

@@ -153,9 +153,12 @@ protected:
             // machine's starvation of the touch road (its poll among it), as long as
             // that pause, excuses the round; never the program's main thread held up,
             // which takes every sample's notification in its turn, later, and the
-            // page's pause starts again with each.
+            // page's pause starts again with each. Only a pause within the touch of the
+            // target where it started again can have done so: the touches before it
+            // were answered.
             const Excuse excuse = evidence.ExcuseOf(
-                touches, CTouchEvidence::Restarted("the page started again at target " + std::to_string(restartedAt)),
+                {touches[static_cast<size_t>(restartedAt)]},
+                CTouchEvidence::Restarted("the page started again at target " + std::to_string(restartedAt)),
                 kFingerLeftMs);
             if (!excuse.cause || round >= kMostTouchRetries) {
                 ADD_FAILURE() << "a calibration round broke "
@@ -168,8 +171,9 @@ protected:
         }
     }
     // Where the dialog put a touch at the pixel: the position of its next touch start.
-    // A touch the harness lost is played again and counted. The finger has lifted when
-    // this returns: the program has handled the touch to its end.
+    // A touch lost while the program still answers, on evidence of the harness or the
+    // machine before its fourth sample, is played again and counted. The finger has
+    // lifted when this returns: the program has handled the touch to its end.
     POINT Landing(POINT pixel) {
         for (int attempt = 0;; ++attempt) {
             const size_t before = program->LineCount();
@@ -187,15 +191,17 @@ protected:
                         return {x, y};
                 }
             }
-            const std::string loss = evidence.HarnessLossOf({touch}, evidence.LiftMs());
-            if (loss.empty() || attempt >= kMostTouchRetries) {
+            const Excuse excuse =
+                evidence.ExcuseOf({touch}, CTouchEvidence::TouchRoadCutOf(*program, before), evidence.LiftMs());
+            if (!excuse.cause || attempt >= kMostTouchRetries) {
                 ADD_FAILURE() << "no touch start for a touch at " << pixel.x << "," << pixel.y << ": "
-                              << (loss.empty() ? "its samples came at the controller's pace, the program lost it"
-                                               : "the harness lost it every time (" + loss + ")")
+                              << (excuse.cause ? "lost every time (" + excuse.reason + ")"
+                                               : excuse.reason + ": the program lost it")
                               << "\nlateness of its samples (ms):" << evidence.LatenessText(touch);
                 return {-1000, -1000};
             }
-            CountHarnessRetry("touch at " + std::to_string(pixel.x) + "," + std::to_string(pixel.y), loss);
+            CountTouchRetry(excuse.cause, "touch at " + std::to_string(pixel.x) + "," + std::to_string(pixel.y),
+                            excuse.reason);
         }
     }
 

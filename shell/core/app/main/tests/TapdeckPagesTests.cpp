@@ -197,13 +197,12 @@ TEST_F(TapdeckTouchInterface, FloatButtonMainMenuAndTheTaskBars) {
     for (const DWORD start = GetTickCount(); !moved && GetTickCount() - start < 8000; Sleep(50)) moved = onTheMonitor();
     if (!dragging || !moved) {
         // A drag the program's touch road cut or lost while the machine starved it (or
-        // that the harness lost) ran the test again; anything else is the program's.
+        // that the harness lost) ran the test again, when that explains every loss; a
+        // drag it traced whole, or lost for want of such a cause, is the program's.
         WaitTouchHandled(program, dragMark);
         const std::string what = "the drag of a task from the TV's row to the monitor's";
-        Cut cut = evidence.TouchRoadCutOf(program, dragMark);
-        if (cut.Empty()) cut = evidence.StartLostOf(program, dragMark, stroke);
-        if (cut.Empty()) cut = evidence.PathLostOf(program, dragMark, stroke);
-        const Excuse excuse = evidence.ExcuseOf({drag}, cut, evidence.LiftMs());
+        const Excuse excuse =
+            evidence.ExcuseOf({drag}, CTouchEvidence::StrokeLossesOf(program, dragMark, stroke), evidence.LiftMs());
         const std::string details = TouchDetails(drag, program, dragMark);
         if (excuse.cause) {
             FailAndRunAgain(what, excuse, details);

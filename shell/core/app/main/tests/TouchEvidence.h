@@ -34,11 +34,13 @@ public:
     CTouchEvidence(const CTouchEvidence&) = delete;
     CTouchEvidence& operator=(const CTouchEvidence&) = delete;
 
-    // The controller's reports first..end-1: the samples of one touch, and when the
-    // first was queued (performance counter).
+    // The controller's reports first..end-1: the samples of one touch, when the first
+    // was queued (performance counter), and how many lines the program had traced by
+    // then (its trace's mark for the touch).
     struct Samples {
         uint32_t first, end;
         LONGLONG queued;
+        size_t traced = 0;
     };
     // The program whose trace tells what it made of the touches and when its own
     // threads fell behind, and which is asked whether it still answers; set when it
@@ -48,7 +50,7 @@ public:
     // The samples of the next touch start with the controller's next report.
     Samples NextTouch() {
         const uint32_t next = m_controller.InputQueued();
-        return {next, next, counters::Now()};
+        return {next, next, counters::Now(), m_program ? m_program->Lines().size() : 0};
     }
     // ... and end with the last report queued so far.
     void Ended(Samples& touch) { touch.end = m_controller.InputQueued(); }
@@ -71,24 +73,6 @@ public:
         const uint32_t endFactor = m_controller.ReleasesInBursts() ? 20 : 1;
         return (3 + 5 * endFactor) * kReportMs;
     }
-    // Touches the program did not answer, judged by the pace the simulated controller
-    // kept while it played their samples. A real controller reports every 8 ms; on a
-    // loaded machine the simulation's driver may hand a sample over so late that the
-    // program takes the pause for a finger that left (pauseMs: a lift, or the longer
-    // pause a page allows). Then the harness lost the touch, and the answer says why;
-    // empty when every sample came within that pause: the controller kept its pace.
-    std::string HarnessLossOf(const std::vector<Samples>& touches, uint32_t pauseMs) {
-        for (const Samples& touch : touches) {
-            const std::vector<uint32_t> late = m_controller.InputLateness(touch.first, touch.end);
-            if (late.size() != touch.end - touch.first) return "the controller did not deliver all its samples";
-            // The first sample's delay is no pause within the touch.
-            for (size_t i = 1; i < late.size(); ++i)
-                if (late[i] >= HeldBackMs(pauseMs))
-                    return "a sample came " + std::to_string(late[i]) + " ms late, a pause of " +
-                           std::to_string(pauseMs) + " ms the program takes for a finger that left";
-        }
-        return "";
-    }
 
     // What the program made of a touch it was given, as its trace shows.
     struct Cut {
@@ -108,6 +92,9 @@ public:
         // first, but for a way lost further along).
         double lostMs = 0;
         uint32_t fromSample = 0;
+        // kSplit: when the program's main thread took the start of its last touch
+        // (performance counter; 0: not traced): the pause that cut the touch came before.
+        LONGLONG lastStartAt = 0;
         bool Empty() const { return kind == kNone; }
         bool LostInPart() const { return kind == kStartLost || kind == kTakenForTap || kind == kPathLost; }
     };
@@ -118,10 +105,20 @@ public:
     static constexpr const char* kCutInto = "the program cut it into ";
     static Cut TouchRoadCutOf(ITracedProgram& program, size_t mark) {
         int starts = 0;
-        for (const std::string& line : LinesFrom(program, mark)) starts += line.find("touch start") != std::string::npos;
+        long long lastStartAt = 0;
+        for (const std::string& line : LinesFrom(program, mark)) {
+            const size_t start = line.find("touch start");
+            if (start == std::string::npos) continue;
+            ++starts;
+            const size_t counter = line.find("(counter ", start);
+            if (counter == std::string::npos || std::sscanf(line.c_str() + counter, "(counter %lld)", &lastStartAt) != 1)
+                lastStartAt = 0;
+        }
         if (starts == 1) return {};
         if (starts == 0) return {Cut::kNoTouch, "the program traced no touch for it"};
-        return {Cut::kSplit, kCutInto + std::to_string(starts) + " touches"};
+        Cut split = {Cut::kSplit, kCutInto + std::to_string(starts) + " touches"};
+        split.lastStartAt = lastStartAt;
+        return split;
     }
     // Whether the one touch the program traced for a stroke (its raw samples, 8 ms
     // apart), since the trace's line mark, began far along it, its start lost (the
@@ -140,27 +137,46 @@ public:
                     " steps along the stroke",
                 static_cast<double>(steps * kReportMs)};
     }
-    // Whether the one touch the program traced for a stroke (its raw samples, 8 ms
-    // apart), since the trace's line mark, lost part of its way: two of its points one
-    // after the other further apart than eight steps (the widest such jump). A main
-    // thread held up takes, for each sample's notification, the newest sample once it
-    // runs again: the touch went on from where the stroke had got to by then, the
-    // samples between lost. The touch library's points are the mean of its last five
-    // samples, the nearest of the stroke's samples to the point before the jump two
-    // behind the newest the program had taken; the lost part begins after it.
-    static Cut PathLostOf(ITracedProgram& program, size_t mark, const std::vector<POINT>& stroke) {
+    // Where the one touch the program traced for a stroke (its raw samples, 8 ms
+    // apart), since the trace's line mark, lost part of its way: each pair of its points
+    // one after the other further apart than eight steps. A main thread held up takes,
+    // for each sample's notification, the newest sample once it runs again: the touch
+    // went on from where the stroke had got to by then, the samples between lost. The
+    // touch library's points are the mean of its last five samples, the nearest of the
+    // stroke's samples to the point before the jump two behind the newest the program
+    // had taken; the lost part begins after it. Each jump is a loss of its own: one that
+    // a hold-up explains hides no other.
+    static std::vector<Cut> PathLossesOf(ITracedProgram& program, size_t mark, const std::vector<POINT>& stroke) {
         const LONG step = StepOf(stroke);
         const std::vector<POINT> way = TracedWay(program, mark);
-        Cut widest;
+        std::vector<Cut> jumps;
         for (size_t i = 1; step > 0 && i < way.size(); ++i) {
             const LONG steps = Apart(way[i], way[i - 1]) / step;
-            if (steps <= kLostSteps || steps * kReportMs <= widest.lostMs) continue;
-            widest = {Cut::kPathLost,
-                      "the program's one touch went from raw " + RawText(way[i - 1]) + " to " + RawText(way[i]) +
-                          " at once, " + std::to_string(steps) + " steps along the stroke",
-                      static_cast<double>(steps * kReportMs), NearestSample(stroke, way[i - 1]) + 1};
+            if (steps <= kLostSteps) continue;
+            jumps.push_back({Cut::kPathLost,
+                             "the program's one touch went from raw " + RawText(way[i - 1]) + " to " + RawText(way[i]) +
+                                 " at once, " + std::to_string(steps) + " steps along the stroke",
+                             static_cast<double>(steps * kReportMs), NearestSample(stroke, way[i - 1]) + 1});
         }
-        return widest;
+        return jumps;
+    }
+    // Everything the program lost of a stroke it was given, since the trace's line mark:
+    // the touch cut or lost whole; else its one touch's start lost and every jump along
+    // its way. Empty when it traced the one touch, whole.
+    static std::vector<Cut> StrokeLossesOf(ITracedProgram& program, size_t mark, const std::vector<POINT>& stroke) {
+        const Cut road = TouchRoadCutOf(program, mark);
+        if (!road.Empty()) return {road};
+        std::vector<Cut> losses;
+        const Cut start = StartLostOf(program, mark, stroke);
+        if (!start.Empty()) losses.push_back(start);
+        for (const Cut& jump : PathLossesOf(program, mark, stroke)) losses.push_back(jump);
+        return losses;
+    }
+    // What several losses were, for messages.
+    static std::string TextOf(const std::vector<Cut>& cuts) {
+        std::string text;
+        for (const Cut& cut : cuts) text += (text.empty() ? "" : "; ") + cut.text;
+        return text;
     }
     // A stroke (its raw samples, 8 ms apart, along a line) that the program took for a
     // tap, its one touch ended where it landed. The touch library takes a touch for a
@@ -193,21 +209,42 @@ public:
         bool programGone = false;  // it ended or does not answer: nothing more to ask of it
     };
     // pauseMs: the pause without samples that cost the touch (a lift's, or a page's own).
+    // Each witness excuses only the loss it can cause, and only where it lies in the
+    // touches: see HarnessLossOf and StarvationOf. A touch the program traced whole has
+    // nothing to excuse, and a touch it said it left alone was its own decision.
     Excuse ExcuseOf(const std::vector<Samples>& touches, const Cut& cut, uint32_t pauseMs) {
         const std::string gone = m_program ? m_program->WhyNotAnswering() : "";
         if (!gone.empty())
             return {nullptr, (cut.Empty() ? "" : cut.text + ", and ") + "the program can be given no touch again: " + gone,
                     true};
-        const std::string loss = HarnessLossOf(touches, pauseMs);
-        if (!loss.empty()) return {"harness", loss};
-        const std::string kept = "the controller kept its pace";
-        if (cut.Empty()) return {nullptr, kept + " and the program traced the one touch it was given"};
+        if (cut.Empty()) return {nullptr, "the program traced the one touch it was given"};
+        const std::string leftAlone = LeftAlone(touches);
+        if (!leftAlone.empty())
+            return {nullptr, cut.text + ", and the program said it " + leftAlone +
+                                 ": its own decision, which no load of the machine excuses"};
+        const std::string loss = HarnessLossOf(touches, cut, pauseMs);
+        if (!loss.empty()) return {"harness", cut.text + " after " + loss};
+        const std::string kept = "the controller kept its pace where that could lose it";
         const std::string starved = StarvationOf(touches, cut, pauseMs);
         if (!starved.empty())
             return {"load", cut.text + " while " + kept + " and the machine starved its touch road: " + starved + " (" +
                                 RoadText(touches, cut) + ")"};
         return {nullptr, cut.text + " although " + kept + " and the machine did not hold its touch road up for a pause of " +
-                             std::to_string(pauseMs) + " ms (" + RoadText(touches, cut) + ")"};
+                             std::to_string(pauseMs) + " ms there (" + RoadText(touches, cut) + ")"};
+    }
+    // The same for every loss of one stroke (StrokeLossesOf): excused only when each
+    // is; the answer is then the causes of all, else why the first not excused was not.
+    Excuse ExcuseOf(const std::vector<Samples>& touches, const std::vector<Cut>& cuts, uint32_t pauseMs) {
+        if (cuts.empty()) return ExcuseOf(touches, Cut{}, pauseMs);
+        Excuse all;
+        for (const Cut& cut : cuts) {
+            const Excuse one = ExcuseOf(touches, cut, pauseMs);
+            if (!one.cause) return one;
+            // The machine's load is the graver cause: a test run again says it.
+            if (!all.cause || std::string(one.cause) == "load") all.cause = one.cause;
+            all.reason += (all.reason.empty() ? "" : "; and ") + one.reason;
+        }
+        return all;
     }
     // How late each sample of a touch came, for failure messages.
     std::string LatenessText(const Samples& touch) {
@@ -220,6 +257,18 @@ public:
     static constexpr double kTapReachX = 40, kTapReachY = 60;
 
 private:
+    // A stretch of performance-counter time.
+    struct Span {
+        LONGLONG from = 0, to = 0;
+        bool Found() const { return to > from; }
+        bool Meets(const Span& other) const { return from < other.to && to > other.from; }
+        double OverlapMs(const Span& other) const {
+            return counters::ToMs(std::max<LONGLONG>(0, std::min(to, other.to) - std::max(from, other.from)));
+        }
+    };
+    // The touch library takes a touch's first three samples for its landing.
+    static constexpr uint32_t kLandingSamples = 3;
+
     static std::vector<std::string> LinesFrom(ITracedProgram& program, size_t mark) {
         std::vector<std::string> lines = program.Lines();
         lines.erase(lines.begin(), lines.begin() + static_cast<long>(std::min(mark, lines.size())));
@@ -294,64 +343,154 @@ private:
         }
         return longest;
     }
-    // The longest pause between two samples of a touch as the test's own reader of the
+    // The pauses between two samples of a touch as the test's own reader of the
     // controller (road) got them, and how many of them reached it.
     struct RoadPause {
         double ms = 0;
         size_t before = 0;  // the sample that came after it
         size_t reached = 0, samples = 0;
+        Span span;          // from the sample before to this one
     };
-    RoadPause LongestRoadPause(const Samples& touch) {
+    std::vector<RoadPause> RoadPauses(const Samples& touch, size_t* reachedCount = nullptr) {
         const std::vector<std::vector<uint8_t>> samples = m_controller.InputReports(touch.first, touch.end);
-        RoadPause pause;
-        pause.samples = samples.size();
+        std::vector<RoadPause> pauses;
+        size_t reached = 0;
         LONGLONG previous = 0;
         for (const CReportArrivals::Arrival& arrival : m_road.Since(touch.queued)) {
-            if (pause.reached == samples.size()) break;
-            if (arrival.bytes != samples[pause.reached]) continue;  // not the touch's (an answer)
-            const double ms = counters::ToMs(arrival.at - previous);
-            if (pause.reached > 0 && ms > pause.ms) {
-                pause.ms = ms;
-                pause.before = pause.reached;
-            }
+            if (reached == samples.size()) break;
+            if (arrival.bytes != samples[reached]) continue;  // not the touch's (an answer)
+            if (reached > 0) pauses.push_back({counters::ToMs(arrival.at - previous), reached, 0, 0, {previous, arrival.at}});
             previous = arrival.at;
-            ++pause.reached;
+            ++reached;
         }
-        return pause;
+        for (RoadPause& pause : pauses) pause.samples = samples.size();
+        if (reachedCount) *reachedCount = reached;
+        return pauses;
     }
-    // Evidence, measured while the touches played, that the machine held up the
-    // program's touch road for as long as makes a pause of pauseMs: the test's own reader
-    // of the controller got no sample for that long less a period (the polls' phase); or
-    // the program's own reader got none for that long, and then several at once (they
-    // had waited for it: its device link traces that); for a page's own pause, the
-    // program's poll took no sample for that long (its thread woke late, traced too).
-    // What holds up the road after the reader loses samples but ends no touch, so it
-    // excuses neither a split nor a page's round begun again: the program's poll coming
-    // so late that its device link took it for a late poll, which reads on past the
-    // reports that queued meanwhile and tells the client none of them (a touch lost
-    // whole or in part); and the program's main thread, where the touch library takes
-    // the newest sample for each notification, held up from the touch's first sample on
-    // for as long as the part of the stroke the program lost (MainThreadHeldUp). Its
-    // notifications wait for it in their order, the lift's among them, so it loses the
-    // samples' places but never a touch whole. Empty without evidence.
-    std::string StarvationOf(const std::vector<Samples>& touches, const Cut& cut, uint32_t pauseMs) {
+    // The longest of them.
+    RoadPause LongestRoadPause(const Samples& touch) { return LongestRoadPause(touch, Span{}); }
+    // ... with where (Found()), the longest of those that lie there.
+    RoadPause LongestRoadPause(const Samples& touch, const Span& where) {
+        RoadPause longest;
+        const std::vector<RoadPause> pauses = RoadPauses(touch, &longest.reached);
+        const size_t reached = longest.reached;
+        const size_t samples = m_controller.InputReports(touch.first, touch.end).size();
+        for (const RoadPause& pause : pauses)
+            if (pause.ms > longest.ms && (!where.Found() || pause.span.Meets(where))) longest = pause;
+        longest.reached = reached;
+        longest.samples = samples;
+        return longest;
+    }
+    // How much of from..to the test's own reader got no sample of the touch for longer
+    // than two periods, in ms.
+    double RoadPausedMs(const Samples& touch, const Span& span) {
+        double paused = 0;
+        for (const RoadPause& pause : RoadPauses(touch))
+            if (pause.ms > 2 * kReportMs) paused += span.OverlapMs(pause.span);
+        return paused;
+    }
+    // The samples of the part a cut lost (from its first sample on, as long as it lost).
+    static uint32_t LostSamples(const Cut& cut) { return static_cast<uint32_t>((cut.lostMs + kReportMs - 1) / kReportMs); }
+    // Where in a touch a pause must lie to cause a cut, in performance-counter time: a
+    // touch lost whole, before its fourth sample (a piece of three samples or fewer is
+    // no touch); a touch cut into several, after its fourth and before the program
+    // began its last piece; a start lost, before the sample where the touch began; a
+    // page's round begun again, anywhere in its touches; a part lost along a stroke
+    // (for a late poll: the only source that loses samples without a cut), within the
+    // part lost.
+    Span WhereLost(const Samples& touch, const Cut& cut) {
+        const LONGLONG all = HandedOverBy(touch);
+        switch (cut.kind) {
+        case Cut::kNoTouch: return {touch.queued, HandedOverBy(touch, kLandingSamples + 1)};
+        case Cut::kSplit:
+            return {HandedOverBy(touch, kLandingSamples + 1), cut.lastStartAt ? std::min(cut.lastStartAt, all) : all};
+        case Cut::kStartLost: return {touch.queued, HandedOverBy(touch, LostSamples(cut))};
+        case Cut::kRestarted: return {touch.queued, all};
+        case Cut::kTakenForTap:
+        case Cut::kPathLost:
+            return {Due(touch, cut.fromSample) - counters::FromMs(kReportMs),
+                    HandedOverBy(touch, cut.fromSample + LostSamples(cut) + 1)};
+        case Cut::kNone:
+        default: return {};
+        }
+    }
+    // Whether a pause of the controller or of a reader can cause a cut at all: it ends a
+    // touch once it is long enough, after which the samples begin another. It cuts a
+    // touch, loses one whole or loses its start (the pieces before it of three samples
+    // or fewer), and begins a page's round again; it never loses part of one touch's way.
+    static bool APauseCanCause(const Cut& cut) {
+        return cut.kind == Cut::kNoTouch || cut.kind == Cut::kSplit || cut.kind == Cut::kStartLost ||
+               cut.kind == Cut::kRestarted;
+    }
+    // Touches the program did not answer, judged by the pace the simulated controller
+    // kept while it played their samples. A real controller reports every 8 ms; on a
+    // loaded machine the simulation's driver may hand a sample over so late that the
+    // program takes the pause for a finger that left (pauseMs: a lift, or the longer
+    // pause a page allows). Then the harness lost the touch, where that pause lay in it
+    // (WhereLost), and the answer says why; empty when the controller kept its pace there.
+    std::string HarnessLossOf(const std::vector<Samples>& touches, const Cut& cut, uint32_t pauseMs) {
+        if (!APauseCanCause(cut)) return "";
         for (const Samples& touch : touches) {
-            const RoadPause pause = LongestRoadPause(touch);
-            if (pause.ms + kReportMs >= pauseMs)
+            const std::vector<uint32_t> late = m_controller.InputLateness(touch.first, touch.end);
+            if (late.size() != touch.end - touch.first) return "the controller did not deliver all its samples";
+            const Span where = WhereLost(touch, cut);
+            // The first sample's delay is no pause within the touch.
+            for (uint32_t i = 1; i < late.size(); ++i)
+                if (late[i] >= HeldBackMs(pauseMs) && Span{HandedOverBy(touch, i), HandedOverBy(touch, i + 1)}.Meets(where))
+                    return "a sample came " + std::to_string(late[i]) + " ms late, a pause of " +
+                           std::to_string(pauseMs) + " ms the program takes for a finger that left";
+        }
+        return "";
+    }
+    // What the program said, since the first touch's mark, of a touch it left alone
+    // ("left a touch beginning on device N alone: why"); empty when it said nothing.
+    std::string LeftAlone(const std::vector<Samples>& touches) {
+        if (!m_program || touches.empty()) return "";
+        size_t mark = touches.front().traced;
+        for (const Samples& touch : touches) mark = std::min(mark, touch.traced);
+        for (const std::string& line : LinesFrom(*m_program, mark)) {
+            const size_t at = line.find(kLeftAlone);
+            if (at != std::string::npos) return line.substr(at);
+        }
+        return "";
+    }
+    static constexpr const char* kLeftAlone = "left a touch beginning on device ";
+    // Evidence, measured while the touches played, that the machine held up the
+    // program's touch road for as long as makes a pause of pauseMs, where that pause
+    // causes the cut (WhereLost): the test's own reader of the controller got no sample
+    // for that long less a period (the polls' phase); or the program's own reader of the
+    // controller got none for that long, and then several at once (they had waited for
+    // it: its device link traces that), corroborated from outside the program
+    // (ReaderHeldUp); for a page's own pause, the program's poll took no sample for that
+    // long (its thread woke late, traced too). None of these loses part of one touch's
+    // way (APauseCanCause). What holds up the road after the reader loses samples but
+    // ends no touch, so it excuses neither a split nor a page's round begun again: the
+    // program's poll coming so late that its device link took it for a late poll, which
+    // reads on past the reports that queued meanwhile and tells the client none of them
+    // (a touch lost whole or in part); and the program's main thread, where the touch
+    // library takes the newest sample for each notification, held up from the touch's
+    // first sample on for as long as the part of the stroke the program lost
+    // (MainThreadHeldUp). Its notifications wait for it in their order, the lift's among
+    // them, so it loses the samples' places but never a touch whole. Empty without
+    // evidence.
+    std::string StarvationOf(const std::vector<Samples>& touches, const Cut& cut, uint32_t pauseMs) {
+        const bool byPause = APauseCanCause(cut);
+        for (const Samples& touch : touches) {
+            const RoadPause pause = LongestRoadPause(touch, WhereLost(touch, cut));
+            if (byPause && pause.ms + kReportMs >= pauseMs)
                 return "the test's own reader of the controller got sample " + std::to_string(pause.before) + " of " +
                        std::to_string(pause.samples) + " " + Ms(pause.ms) + " ms after the one before (a pause of " +
                        std::to_string(pauseMs) + " ms needs " + std::to_string(pauseMs - kReportMs) + ")";
         }
-        std::string reader = ReaderHeldUp(touches, pauseMs);
+        std::string reader = byPause ? ReaderHeldUp(touches, cut, pauseMs) : "";
         if (!reader.empty()) return reader;
-        const bool timed = cut.kind == Cut::kRestarted;
         const bool lostInPart = cut.LostInPart();
-        const double poll = LongestHoldUpTraced(touches, kPollHeldUp).ms;
-        if (timed && poll + kReportMs >= pauseMs)
+        const double poll = LongestHoldUpTraced(touches, cut, kPollHeldUp).ms;
+        if (cut.kind == Cut::kRestarted && poll + kReportMs >= pauseMs)
             return "the program's poll of the controller took no sample for " + Ms(poll) +
                    " ms: its thread woke that late (a pause of " + std::to_string(pauseMs) + " ms needs " +
                    std::to_string(pauseMs - kReportMs) + ")";
-        const double latePoll = LongestHoldUpTraced(touches, kPollHeldUp, true).ms;
+        const double latePoll = LongestHoldUpTraced(touches, cut, kPollHeldUp, true).ms;
         if ((cut.kind == Cut::kNoTouch || lostInPart) && latePoll + kReportMs > kLatePollMs)
             return "the program's poll of the controller came " + Ms(latePoll) +
                    " ms after it was due, more than " + std::to_string(kLatePollMs) +
@@ -362,25 +501,59 @@ private:
         }
         // A reader still held up has not traced it yet: it does once it reads again.
         const DWORD start = GetTickCount();
-        for (size_t seen = m_program ? m_program->Lines().size() : 0; reader.empty() && m_program;) {
+        for (size_t seen = m_program ? m_program->Lines().size() : 0; byPause && reader.empty() && m_program;) {
             const DWORD waited = GetTickCount() - start;
             if (waited >= kReaderCatchUpMs ||
                 !m_program->WaitForLineAfter(seen, kReaderHeldUp.text, kReaderCatchUpMs - waited))
                 break;
             seen = m_program->Lines().size();
-            reader = ReaderHeldUp(touches, pauseMs);
+            reader = ReaderHeldUp(touches, cut, pauseMs);
         }
         return reader;
     }
-    // The program's own reader's hold-up while the touches played, when it was long
-    // enough to make a pause of pauseMs; empty otherwise.
-    std::string ReaderHeldUp(const std::vector<Samples>& touches, uint32_t pauseMs) {
-        const HoldUpTraced reader = LongestHoldUpTraced(touches, kReaderHeldUp);
-        if (reader.ms + kReportMs < pauseMs) return "";
-        return "the program's own reader of the controller got a sample " + Ms(reader.ms) +
-               " ms after the one before and the next " + Ms1(reader.nextMs) +
-               " ms after it, both waiting for it by then (a pause of " + std::to_string(pauseMs) + " ms needs " +
-               std::to_string(pauseMs - kReportMs) + ")";
+    // The program's own reader of the controller held up, where it could cause the cut,
+    // long enough to make a pause of pauseMs; empty otherwise. The program traces that
+    // itself, and under Wine a read's completion waits on a lock any thread of the
+    // program takes when it maps or allocates much: so it excuses only corroborated from
+    // outside the program over the same time (the test's own reader of the controller,
+    // or its thread of the main thread's priority, held up for a share of it), and never
+    // over work the program traced of its own (ProgramWorkOver).
+    std::string ReaderHeldUp(const std::vector<Samples>& touches, const Cut& cut, uint32_t pauseMs) {
+        for (const Samples& touch : touches) {
+            const Span where = WhereLost(touch, cut);
+            for (const TracedLine& line : TracedHoldUps(kReaderHeldUp)) {
+                if (line.device != m_controller.ProductId() || line.busyMs >= kReportMs ||
+                    line.ms + kReportMs < pauseMs || !line.span.Meets(where) || line.span.from < touch.queued)
+                    continue;
+                if (!ProgramWorkOver(line.span).empty()) continue;
+                const double road = RoadPausedMs(touch, line.span);
+                const double probe = m_probe.CoveredMs(line.span.from, line.span.to);
+                if (kCorroboratedShare * std::max(road, probe) < line.ms) continue;
+                return "the program's own reader of the controller got a sample " + Ms(line.ms) +
+                       " ms after the one before and the next " + Ms1(line.nextMs) +
+                       " ms after it, both waiting for it by then (a pause of " + std::to_string(pauseMs) +
+                       " ms needs " + std::to_string(pauseMs - kReportMs) + "), and " +
+                       (road >= probe ? "the test's own reader of the controller got no sample for " + Ms(road)
+                                      : "the test's own thread of the program's main thread's priority was held up " +
+                                            Ms(probe)) +
+                       " ms of it";
+            }
+        }
+        return "";
+    }
+    // The share of a reader's hold-up that a witness outside the program must have been
+    // held up too: half.
+    static constexpr double kCorroboratedShare = 2;
+    // Work the program traced of its own over a span: a slow handling of its main
+    // thread, a line of that kind it traced unreadably (its time unknown, so any), or a
+    // reader of its own busy with a report; empty when none.
+    std::string ProgramWorkOver(const Span& span) {
+        const OwnWork own = SlowHandlingOver({span.from, span.to});
+        if (!own.what.empty()) return "its main thread's " + own.Text();
+        for (const TracedLine& line : TracedHoldUps(kReaderHeldUp))
+            if (line.busyMs >= kReportMs && line.span.Meets(span))
+                return "its reader of device " + Hex(line.device) + " busy " + Ms(line.busyMs) + " ms with a report";
+        return "";
     }
 
     // The program's main thread held up when the first sample of the part of a touch
@@ -411,10 +584,10 @@ private:
     // the part of the stroke the program lost (cut.lostMs), when a witness the program
     // cannot make says the machine held it up: the program traced none of its own work
     // (a message or touch handled slowly) over the hold-up, or a thread of the test's own
-    // of the same priority was held up for most of it too. A handler the machine starved
-    // is traced as slow as well, which the test's thread, starved alike, tells from a
-    // handler busy with its own work, which holds up no other process's thread. Empty
-    // without such a hold-up and witness.
+    // of the same priority was held up for so much of it that what is left is shorter
+    // than the part lost. A handler the machine starved is traced as slow as well, which
+    // the test's thread, starved alike, tells from a handler busy with its own work,
+    // which holds up no other process's thread. Empty without such a hold-up and witness.
     std::string MainThreadHeldUp(const std::vector<Samples>& touches, const Cut& cut) {
         for (const Samples& touch : touches) {
             const HoldUpAtSample h = MainThreadAtLostSample(touch, cut);
@@ -425,11 +598,12 @@ private:
                                        " ms of the stroke needs as much)";
             const OwnWork own = SlowHandlingOver(h.whole);
             if (own.what.empty()) return heldUp + ", and the program traced none of its own work over that time";
+            // The part the machine does not explain could not have lost the part alone.
             const double starved = m_probe.CoveredMs(h.from, h.whole.to);
-            if (2 * starved > h.ms)
+            if (h.ms - starved < cut.lostMs)
                 return heldUp + "; the program traced its own work over that time (" + own.Text() +
                        "), but the machine held up the test's own thread of that priority for " + Ms(starved) +
-                       " ms of it as well";
+                       " ms of it as well, which leaves less than the part lost to the program's own work";
         }
         return "";
     }
@@ -454,20 +628,24 @@ private:
         std::string Text() const { return what + " took " + Ms(ms) + " ms"; }
     };
     // The longest such work that overlapped a hold-up; what is empty when there was none.
+    // A line of that kind the test cannot read may have been any time: it counts as
+    // work over every hold-up (a format the test no longer reads excuses nothing).
     OwnWork SlowHandlingOver(const CHoldUpLog::HoldUp& holdUp) {
         OwnWork longest;
         if (!m_program) return longest;
         static constexpr const char* kSlow = "slow handling: ";
         for (const std::string& line : m_program->Lines()) {
             const size_t at = line.find(kSlow);
+            if (at == std::string::npos) continue;
             const size_t counters = line.rfind("(counters ");
             const size_t took = counters == std::string::npos ? counters : line.rfind(" took ", counters);
             double ms = 0;
             long long began = 0, ended = 0;
-            if (at == std::string::npos || took == std::string::npos || took < at ||
-                std::sscanf(line.c_str() + took, " took %lf ms", &ms) != 1 ||
-                std::sscanf(line.c_str() + counters, "(counters %lld to %lld)", &began, &ended) != 2)
+            if (took == std::string::npos || took < at || std::sscanf(line.c_str() + took, " took %lf ms", &ms) != 1 ||
+                std::sscanf(line.c_str() + counters, "(counters %lld to %lld)", &began, &ended) != 2) {
+                if (longest.what.empty()) longest = {"a line the test cannot read (" + line.substr(at) + ")", 0};
                 continue;
+            }
             if (began < holdUp.to && ended > holdUp.from && (longest.what.empty() || ms > longest.ms))
                 longest = {line.substr(at + std::strlen(kSlow), took - at - std::strlen(kSlow)), ms};
         }
@@ -488,59 +666,82 @@ private:
                     std::to_string(pause.samples) + " samples reached the test's reader, the longest pause " +
                     Ms(pause.ms) + " ms";
         }
-        const double reader = LongestHoldUpTraced(touches, kReaderHeldUp).ms;
-        const double poll = LongestHoldUpTraced(touches, kPollHeldUp).ms;
+        const double reader = LongestHoldUpTraced(touches, Cut{}, kReaderHeldUp).ms;
+        const double poll = LongestHoldUpTraced(touches, Cut{}, kPollHeldUp).ms;
         const double longest = LongestHoldUp(touches).ms;
         return text + "; the program's own reader " +
                (reader > 0 ? "held up " + Ms(reader) + " ms" : "never behind the controller") + ", its poll " +
                (poll > 0 ? "held up " + Ms(poll) + " ms" : "on time") + "; the program's main thread's longest hold-up: " +
                (longest > 0 ? Ms(longest) + " ms" : "none of 16 ms or more") + MainThreadText(touches, cut);
     }
-    // What the program's device link traces when it was held up: its reader got reports
-    // all at once after a gap (the first counter is the report before the gap), or its
-    // poll's thread woke late (the first counter is when the tick was due).
+    // What the program's device link traces when it was held up: its reader of a device
+    // got reports all at once after a gap (the first counter is the report before the
+    // gap), or its poll's thread woke late (the first counter is when the tick was due).
     struct TracedHoldUp {
         const char* text;    // where the line's numbers start
-        const char* format;  // the hold-up (ms), the reader's own share (ms), the burst (ms)
-        int fields;
+        const char* format;  // [the device,] the hold-up (ms)[, the reader's own share (ms), the burst (ms)]
+        bool ofADevice;
     };
     static constexpr TracedHoldUp kReaderHeldUp = {
-        "HID reader held up:", " a report of device %*x read %lf ms after the one before (handled within %lf ms), the next %lf",
-        3};
-    static constexpr TracedHoldUp kPollHeldUp = {"poll held up:", " a tick came %lf ms after it was due", 1};
+        "HID reader held up:",
+        " a report of device %x read %lf ms after the one before (handled within %lf ms), the next %lf", true};
+    static constexpr TracedHoldUp kPollHeldUp = {"poll held up:", " a tick came %lf ms after it was due", false};
+    struct TracedLine {
+        unsigned device = 0;
+        double ms = 0, busyMs = 0, nextMs = 0;
+        Span span;
+    };
+    // Every line of that kind the program traced.
+    std::vector<TracedLine> TracedHoldUps(const TracedHoldUp& kind) {
+        std::vector<TracedLine> found;
+        if (!m_program) return found;
+        for (const std::string& line : m_program->Lines()) {
+            const size_t at = line.find(kind.text);
+            const size_t counters = line.find("(counters ");
+            TracedLine traced;
+            long long began = 0, ended = 0;
+            if (at == std::string::npos || counters == std::string::npos ||
+                std::sscanf(line.c_str() + counters, "(counters %lld to %lld)", &began, &ended) != 2)
+                continue;
+            const char* numbers = line.c_str() + at + std::strlen(kind.text);
+            if (kind.ofADevice ? std::sscanf(numbers, kind.format, &traced.device, &traced.ms, &traced.busyMs,
+                                             &traced.nextMs) != 4
+                               : std::sscanf(numbers, kind.format, &traced.ms) != 1)
+                continue;
+            traced.span = {began, ended};
+            found.push_back(traced);
+        }
+        return found;
+    }
     struct HoldUpTraced {
         double ms = 0, nextMs = 0;
     };
-    // The longest such hold-up that began from a sample of the touches on, while the
-    // controller handed them over (what was held back reaches the road, and the link
-    // traces it, once the thread runs again); overlapping: any that ended after the
-    // first sample came and began before the last (a late poll loses what queued
-    // during it, whenever it began).
-    HoldUpTraced LongestHoldUpTraced(const std::vector<Samples>& touches, const TracedHoldUp& kind,
+    // The longest such hold-up, of the controller's reader when a reader's, not held up
+    // by its own work, that began from a sample of the touches on and lay where it could
+    // cause the cut (WhereLost; with no cut, while the controller handed the touches
+    // over: what was held back reaches the road, and the link traces it, once the thread
+    // runs again); overlapping: any that lay there, whenever it began (a late poll loses
+    // what queued during it).
+    HoldUpTraced LongestHoldUpTraced(const std::vector<Samples>& touches, const Cut& cut, const TracedHoldUp& kind,
                                      bool overlapping = false) {
         HoldUpTraced longest;
-        if (!m_program) return longest;
-        const std::vector<std::string> lines = m_program->Lines();
+        const std::vector<TracedLine> lines = TracedHoldUps(kind);
         for (const Samples& touch : touches) {
-            const LONGLONG handedOver = HandedOverBy(touch);
-            for (const std::string& line : lines) {
-                const size_t at = line.find(kind.text);
-                const size_t counters = line.find("(counters ");
-                double ms = 0, busy = 0, next = 0;
-                long long began = 0, ended = 0;
-                if (at == std::string::npos || counters == std::string::npos ||
-                    std::sscanf(line.c_str() + counters, "(counters %lld to %lld)", &began, &ended) != 2 ||
-                    std::sscanf(line.c_str() + at + std::strlen(kind.text), kind.format, &ms, &busy, &next) != kind.fields)
-                    continue;
+            const Span where = cut.Empty() ? Span{touch.queued, HandedOverBy(touch)} : WhereLost(touch, cut);
+            for (const TracedLine& line : lines) {
                 // A reader that was busy with the report before is held up by its own work.
-                if (busy >= kReportMs) continue;
+                if (kind.ofADevice && (line.device != m_controller.ProductId() || line.busyMs >= kReportMs)) continue;
                 // A touch that only began late is not cut by it.
-                const bool during = overlapping ? ended > touch.queued && began <= handedOver
-                                                : began >= touch.queued && began <= handedOver;
-                if (during && ms > longest.ms) longest = {ms, next};
+                const bool lies = line.span.Meets(where) && (overlapping || line.span.from >= touch.queued);
+                if (lies && line.ms > longest.ms) longest = {line.ms, line.nextMs};
             }
         }
         return longest;
+    }
+    static std::string Hex(unsigned value) {
+        char text[16];
+        std::snprintf(text, sizeof(text), "%04X", value);
+        return text;
     }
     static std::string Ms1(double ms) {
         char text[32];

@@ -23,6 +23,9 @@ public:
     // Whether the controller's model reports releases in bursts, for which the touch
     // library waits twenty times as long before it ends a touch.
     virtual bool ReleasesInBursts() = 0;
+    // The controller's USB product id, by which the program's device link names it in
+    // its trace.
+    virtual uint16_t ProductId() = 0;
 
 protected:
     ~ITouchControllerRecord() = default;

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "MainThreadWatch.h"
+#include "ProgramStandin.h"
 #include "SchedulingProbe.h"
+#include "SlowHandlingTrace.h"
 #include "TapdeckProcess.h"
 #include "TouchEvidence.h"
 
@@ -36,6 +38,8 @@ public:
         return reports;
     }
     bool ReleasesInBursts() override { return false; }
+    uint16_t ProductId() override { return kProductId; }
+    static constexpr uint16_t kProductId = 0x30C0;
     // A sample's bytes: each its own.
     static std::vector<uint8_t> Report(uint32_t i) { return {1, static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8)}; }
 };
@@ -74,14 +78,15 @@ public:
     void MainThreadHeldUp(double fromMs, double toMs) { mainThread.Add(At(fromMs), At(toMs)); }
     void ProbeHeldUp(double fromMs, double toMs) { probe.Add(At(fromMs), At(toMs)); }
     void Traced(const std::string& line) { program.lines.push_back(line); }
-    // The device link's line for its reader, which got a report gapMs after the one
-    // before (at atMs), having handled that one within ownMs.
-    void ReaderTraced(double gapMs, double ownMs, double atMs) {
+    // The device link's line for its reader of a device (the controller unless given),
+    // which got a report gapMs after the one before (at atMs), having handled that one
+    // within ownMs.
+    void ReaderTraced(double gapMs, double ownMs, double atMs, unsigned device = CRecordedController::kProductId) {
         char line[320];
         std::snprintf(line, sizeof(line),
-                      "qv_rc: 12:00:00.000 HID reader held up: a report of device 30C0 read %.1f ms after the one "
+                      "qv_rc: 12:00:00.000 HID reader held up: a report of device %04X read %.1f ms after the one "
                       "before (handled within %.1f ms), the next 0.1 ms after it (counters %lld to %lld)",
-                      gapMs, ownMs, static_cast<long long>(At(atMs)), static_cast<long long>(At(atMs + gapMs)));
+                      device, gapMs, ownMs, static_cast<long long>(At(atMs)), static_cast<long long>(At(atMs + gapMs)));
         Traced(line);
     }
     // The device link's line for its poll, whose tick due at atMs came lateMs late.
@@ -92,26 +97,34 @@ public:
                       lateMs, static_cast<long long>(At(atMs)), static_cast<long long>(At(atMs + lateMs)));
         Traced(line);
     }
-    // The program's line for a handler on its main thread that ran fromMs to toMs.
+    // The program's line for a handler on its main thread that ran fromMs to toMs, as
+    // the program writes it.
     void SlowHandling(const char* what, double fromMs, double toMs) {
-        char line[256];
-        std::snprintf(line, sizeof(line), "tapdeck: 12:00:00.000 slow handling: %s took %.0f ms (counters %lld to %lld)",
-                      what, toMs - fromMs, static_cast<long long>(At(fromMs)), static_cast<long long>(At(toMs)));
-        Traced(line);
+        HandledWork work;
+        work.label = what;
+        Traced("tapdeck: 12:00:00.000 " + CSlowHandlingTrace::LineOf(work, toMs - fromMs, 0, At(fromMs), At(toMs)));
     }
-    void TouchesTraced(int starts) {
-        for (int i = 0; i < starts; ++i) Traced("tapdeck: 12:00:00.000 touch start at raw 2000,2000 -> 400,240");
+    // Touches the program began, the last at lastAtMs (by default after the touch).
+    void TouchesTraced(int starts, double lastAtMs = -1) {
+        if (lastAtMs < 0) lastAtMs = 8.0 * (m_arrivalMs.size() + 2);
+        for (int i = 0; i < starts; ++i)
+            Traced("tapdeck: 12:00:00.000 touch start at raw 2000,2000 -> 400,240 on the monitor (counter " +
+                   std::to_string(At(lastAtMs - 40.0 * (starts - 1 - i))) + ")");
     }
 
     Excuse Judge(const Cut& cut, uint32_t pauseMs) {
-        for (size_t i = 0; i < m_arrivalMs.size(); ++i)
-            road.Record(At(m_arrivalMs[i]), CRecordedController::Report(static_cast<uint32_t>(i)));
-        const CTouchEvidence::Samples touch = {0, controller.InputQueued(), m_t0};
-        return evidence.ExcuseOf({touch}, cut, pauseMs);
+        RecordRoad();
+        return evidence.ExcuseOf({Touch()}, cut, pauseMs);
     }
     Excuse JudgeLift(const Cut& cut) { return Judge(cut, evidence.LiftMs()); }
-    Excuse JudgeSplit() {
-        TouchesTraced(2);
+    // Every loss of a stroke at once.
+    Excuse JudgeLift(const std::vector<Cut>& losses) {
+        RecordRoad();
+        return evidence.ExcuseOf({Touch()}, losses, evidence.LiftMs());
+    }
+    // A touch cut in two, its second piece begun at lastAtMs (by default after the touch).
+    Excuse JudgeSplit(double lastAtMs = -1) {
+        TouchesTraced(2, lastAtMs);
         return JudgeLift(CTouchEvidence::TouchRoadCutOf(program, 0));
     }
     Excuse JudgeNoTouch() { return JudgeLift(CTouchEvidence::TouchRoadCutOf(program, 0)); }
@@ -124,33 +137,55 @@ public:
     CTouchEvidence evidence{controller, road, mainThread, probe};
 
 private:
+    void RecordRoad() {
+        for (size_t i = 0; i < m_arrivalMs.size(); ++i)
+            road.Record(At(m_arrivalMs[i]), CRecordedController::Report(static_cast<uint32_t>(i)));
+    }
+    CTouchEvidence::Samples Touch() { return {0, controller.InputQueued(), m_t0}; }
 
     const LONGLONG m_t0 = counters::Now();
     std::vector<double> m_arrivalMs;
 };
 
-// A drag of 40 samples 20 raw units apart along x, whose one touch the program began
-// ten steps along: it lost the stroke's first 80 ms.
-Excuse JudgeStartLost(CRecordedRoad& r) {
+// A drag of 40 samples 20 raw units apart along x.
+std::vector<POINT> Drag() {
     std::vector<POINT> stroke;
     for (LONG i = 0; i < 40; ++i) stroke.push_back({1000 + 20 * i, 1000});
-    r.Traced("tapdeck: 12:00:00.000 touch start at raw 1200,1000 -> 150,300");
-    return r.JudgeLift(CTouchEvidence::StartLostOf(r.program, 0, stroke));
+    return stroke;
+}
+// Its one touch as the program traced it: at the stroke's samples `at`, in their order.
+void DragTraced(CRecordedRoad& r, const std::vector<LONG>& at) {
+    for (size_t i = 0; i < at.size(); ++i)
+        r.Traced("tapdeck: 12:00:00.000 touch " + std::string(i == 0 ? "start" : "move") + " at raw " +
+                 std::to_string(1000 + 20 * at[i]) + ",1000 -> 150,300");
+}
+// Samples from..to-1.
+std::vector<LONG> Steps(LONG from, LONG to) {
+    std::vector<LONG> at;
+    for (LONG i = from; i < to; ++i) at.push_back(i);
+    return at;
+}
+std::vector<LONG> operator+(std::vector<LONG> a, const std::vector<LONG>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+// The drag, whose one touch the program began ten steps along: it lost the stroke's
+// first 80 ms.
+Excuse JudgeStartLost(CRecordedRoad& r) {
+    DragTraced(r, {10});
+    return r.JudgeLift(CTouchEvidence::StrokeLossesOf(r.program, 0, Drag()));
 }
 // The same drag, whose one touch the program traced from where it landed, one step at
 // a time to the stroke's sample 5, then `steps` steps further at once: past eight, it
 // lost that many steps' time of the stroke from sample 6 on (due 56 ms after t0).
 Excuse JudgePathLost(CRecordedRoad& r, LONG steps) {
-    std::vector<POINT> stroke;
-    for (LONG i = 0; i < 40; ++i) stroke.push_back({1000 + 20 * i, 1000});
-    for (LONG i = 0; i <= 5; ++i)
-        r.Traced("tapdeck: 12:00:00.000 touch " + std::string(i == 0 ? "start" : "move") + " at raw " +
-                 std::to_string(1000 + 20 * i) + ",1000 -> 150,300");
-    for (LONG i = 5 + steps; i < 40; ++i)
-        r.Traced("tapdeck: 12:00:00.000 touch move at raw " + std::to_string(1000 + 20 * i) + ",1000 -> 150,300");
-    Cut cut = CTouchEvidence::StartLostOf(r.program, 0, stroke);
-    if (cut.Empty()) cut = CTouchEvidence::PathLostOf(r.program, 0, stroke);
-    return r.JudgeLift(cut);
+    DragTraced(r, Steps(0, 6) + Steps(5 + steps, 40));
+    return r.JudgeLift(CTouchEvidence::StrokeLossesOf(r.program, 0, Drag()));
+}
+// The same drag traced at `at`: every loss judged.
+Excuse JudgeDrag(CRecordedRoad& r, const std::vector<LONG>& at) {
+    DragTraced(r, at);
+    return r.JudgeLift(CTouchEvidence::StrokeLossesOf(r.program, 0, Drag()));
 }
 // The same with the main thread held up from before the first sample to 300 ms in a
 // handler of the program's own, while the machine held up the test's own thread of
@@ -193,27 +228,129 @@ const Row kRows[] = {
      "harness", "a sample came 48 ms late"},
     {"a sample 47 ms late", 12, [](CRecordedRoad& r) { r.controller.lateness[5] = 47; return r.JudgeSplit(); },
      nullptr, "the program cut it into 2 touches although the controller kept its pace"},
+    // ... only where such a pause makes the loss: before a touch lost whole had its
+    // fourth sample, between the fourth and the program's last piece of one cut, within
+    // a start lost; and never for a way lost, a stroke taken for a tap or a touch
+    // traced whole.
+    {"a sample 48 ms late before the fourth, the touch lost whole", 12,
+     [](CRecordedRoad& r) { r.controller.lateness[3] = 48; return r.JudgeNoTouch(); }, "harness",
+     "a sample came 48 ms late"},
+    {"a sample 48 ms late after the fourth, the touch lost whole", 12,
+     [](CRecordedRoad& r) { r.controller.lateness[4] = 48; return r.JudgeNoTouch(); }, nullptr,
+     "the program traced no touch for it although"},
+    {"a sample 48 ms late before the fourth, the touch cut in two", 12,
+     [](CRecordedRoad& r) { r.controller.lateness[2] = 48; return r.JudgeSplit(); }, nullptr,
+     "the program cut it into 2 touches although"},
+    {"a sample 48 ms late after the program began its last piece, the touch cut in two", 12,
+     [](CRecordedRoad& r) { r.controller.lateness[10] = 48; return r.JudgeSplit(60); }, nullptr,
+     "the program cut it into 2 touches although"},
+    {"a sample 48 ms late within a start lost", 40,
+     [](CRecordedRoad& r) { r.controller.lateness[5] = 48; return JudgeStartLost(r); }, "harness",
+     "a sample came 48 ms late"},
+    {"a sample 48 ms late after a start lost", 40,
+     [](CRecordedRoad& r) { r.controller.lateness[20] = 48; return JudgeStartLost(r); }, nullptr,
+     "10 steps along the stroke although"},
+    {"a sample 48 ms late, a stroke taken for a tap", 16,
+     [](CRecordedRoad& r) { r.controller.lateness[3] = 48; return JudgeTakenForTap(r); }, nullptr,
+     "the program ended its one touch where it landed although"},
+    {"a sample 48 ms late, the one touch traced whole", 12,
+     [](CRecordedRoad& r) {
+         r.controller.lateness[5] = 48;
+         r.TouchesTraced(1);
+         return r.JudgeLift(CTouchEvidence::TouchRoadCutOf(r.program, 0));
+     },
+     nullptr, "the program traced the one touch it was given"},
+    // A touch the program said it left alone was its own decision.
+    {"a sample 48 ms late before the fourth, the touch left alone", 12,
+     [](CRecordedRoad& r) {
+         r.controller.lateness[3] = 48;
+         r.Traced("tapdeck: 12:00:00.000 left a touch beginning on device 1 alone: no touch device is chosen yet");
+         return r.JudgeNoTouch();
+     },
+     nullptr, "left a touch beginning on device 1 alone: no touch device is chosen yet: its own decision"},
     // The test's own reader: no sample for the lift's pause less a period.
     {"the test's reader paused 56 ms", 12, [](CRecordedRoad& r) { r.ReaderPause(5, 56); return r.JudgeSplit(); },
      "load", "the test's own reader of the controller got sample 5 of 12 56 ms after the one before"},
     {"the test's reader paused 55 ms", 12, [](CRecordedRoad& r) { r.ReaderPause(5, 55); return r.JudgeSplit(); },
      nullptr, "the longest pause 55 ms"},
-    // The program's own reader, traced by its device link, with a small own share.
-    {"the program's reader held up 56 ms", 12,
-     [](CRecordedRoad& r) { r.ReaderTraced(56, 0.5, 40); return r.JudgeSplit(); }, "load",
-     "the program's own reader of the controller got a sample 56 ms after the one before"},
+    {"the test's reader paused 56 ms, a way lost", 40,
+     [](CRecordedRoad& r) { r.ReaderPause(6, 56); return JudgePathLost(r, 10); }, nullptr,
+     "10 steps along the stroke although"},
+    // The program's own reader of the controller, traced by its device link with a small
+    // own share, and held up outside the program for half of it: the test's own reader
+    // got no sample, or its thread of the program's main thread's priority did not run.
+    {"the program's reader held up 56 ms alone", 12,
+     [](CRecordedRoad& r) { r.ReaderTraced(56, 0.5, 40); return r.JudgeSplit(); }, nullptr,
+     "the program's own reader held up 56 ms"},
+    {"the program's reader held up 56 ms, the test's reader paused for half of it", 12,
+     [](CRecordedRoad& r) {
+         r.ReaderTraced(56, 0.5, 40);
+         r.ReaderPause(5, 28.5);
+         return r.JudgeSplit();
+     },
+     "load", "the program's own reader of the controller got a sample 56 ms after the one before"},
+    {"the program's reader held up 56 ms, the test's reader paused for less than half of it", 12,
+     [](CRecordedRoad& r) {
+         r.ReaderTraced(56, 0.5, 40);
+         r.ReaderPause(5, 27.5);
+         return r.JudgeSplit();
+     },
+     nullptr, "the program's own reader held up 56 ms"},
+    {"the program's reader held up 56 ms, the test's thread held up for half of it", 12,
+     [](CRecordedRoad& r) {
+         r.ReaderTraced(56, 0.5, 40);
+         r.ProbeHeldUp(40, 69);
+         return r.JudgeSplit();
+     },
+     "load", "the test's own thread of the program's main thread's priority was held up 29 ms of it"},
     {"the program's reader held up 55 ms", 12,
-     [](CRecordedRoad& r) { r.ReaderTraced(55, 0.5, 40); return r.JudgeSplit(); }, nullptr,
-     "the program's own reader held up 55 ms"},
+     [](CRecordedRoad& r) {
+         r.ReaderTraced(55, 0.5, 40);
+         r.ProbeHeldUp(40, 95);
+         return r.JudgeSplit();
+     },
+     nullptr, "the program's own reader held up 55 ms"},
+    // ... never over work the program traced of its own, nor for another device.
+    {"the program's reader held up 56 ms over a slow handler of its own", 12,
+     [](CRecordedRoad& r) {
+         r.ReaderTraced(56, 0.5, 40);
+         r.ReaderPause(5, 28.5);
+         r.SlowHandling("message 0x000F (WM_PAINT)", 50, 70);
+         return r.JudgeSplit();
+     },
+     nullptr, "the program cut it into 2 touches although"},
+    {"the program's reader held up 56 ms over another reader of its own busy with a report", 12,
+     [](CRecordedRoad& r) {
+         r.ReaderTraced(56, 0.5, 40);
+         r.ReaderPause(5, 28.5);
+         r.ReaderTraced(30, 9.0, 45, 0x1080);
+         return r.JudgeSplit();
+     },
+     nullptr, "the program cut it into 2 touches although"},
+    {"the program's reader of another device held up 56 ms", 12,
+     [](CRecordedRoad& r) {
+         r.ReaderTraced(56, 0.5, 40, 0x1080);
+         r.ReaderPause(5, 28.5);
+         return r.JudgeSplit();
+     },
+     nullptr, "the program's own reader never behind the controller"},
     // ... and busy with the report before for a period: its own work held it up.
     {"the program's reader held up by its own 8 ms", 12,
-     [](CRecordedRoad& r) { r.ReaderTraced(200, 8.0, 40); return r.JudgeSplit(); }, nullptr,
-     "the program's own reader never behind the controller"},
+     [](CRecordedRoad& r) {
+         r.ReaderTraced(200, 8.0, 40);
+         r.ProbeHeldUp(40, 141);
+         return r.JudgeSplit();
+     },
+     nullptr, "the program's own reader never behind the controller"},
     {"the program's reader held up with its own 7.9 ms", 12,
-     [](CRecordedRoad& r) { r.ReaderTraced(200, 7.9, 40); return r.JudgeSplit(); }, "load",
-     "got a sample 200 ms after the one before"},
+     [](CRecordedRoad& r) {
+         r.ReaderTraced(200, 7.9, 40);
+         r.ProbeHeldUp(40, 141);
+         return r.JudgeSplit();
+     },
+     "load", "got a sample 200 ms after the one before"},
     // A late poll, which reads past what queued meanwhile: a touch lost whole, never a
-    // split.
+    // split; a part of a stroke, where it lay.
     {"a poll 93 ms late, the touch lost whole", 12,
      [](CRecordedRoad& r) { r.PollTraced(93, 20); return r.JudgeNoTouch(); }, "load",
      "the program's poll of the controller came 93 ms after it was due"},
@@ -222,6 +359,11 @@ const Row kRows[] = {
      "the program traced no touch for it although"},
     {"a poll 300 ms late, the touch cut in two", 12,
      [](CRecordedRoad& r) { r.PollTraced(300, 20); return r.JudgeSplit(); }, nullptr, "its poll held up 300 ms"},
+    {"a poll 93 ms late over a way lost", 40, [](CRecordedRoad& r) { r.PollTraced(93, 50); return JudgePathLost(r, 10); },
+     "load", "the program's poll of the controller came 93 ms after it was due"},
+    {"a poll 93 ms late after a way lost", 40,
+     [](CRecordedRoad& r) { r.PollTraced(93, 200); return JudgePathLost(r, 10); }, nullptr,
+     "10 steps along the stroke although"},
     // The calibration page's own pause, which a poll held up makes too.
     {"a poll 292 ms late, the calibration round begun again", 60,
      [](CRecordedRoad& r) { r.PollTraced(292, 100); return JudgeRestarted(r); }, "load",
@@ -256,23 +398,55 @@ const Row kRows[] = {
     {"a way 34 steps lost in a handler of the program's own", 40,
      [](CRecordedRoad& r) {
          r.MainThreadHeldUp(50, 350);
-         r.SlowHandling("touch start", 48, 350);
+         r.SlowHandling("the touch library's callback for a touch's move", 48, 350);
          return JudgePathLost(r, 34);
      },
-     nullptr, "its own work over that time: touch start took 302 ms"},
+     nullptr, "its own work over that time: the touch library's callback for a touch's move took 302 ms"},
     {"a way 8 steps along at once: none lost", 40, [](CRecordedRoad& r) { return JudgePathLost(r, 8); }, nullptr,
      "the program traced the one touch it was given"},
+    // Every loss of a stroke is judged: a start lost and each jump, all excused.
+    {"a start lost while the main thread was held up, then a jump of the program's own", 40,
+     [](CRecordedRoad& r) {
+         r.MainThreadHeldUp(6, 88);
+         return JudgeDrag(r, Steps(10, 21) + Steps(30, 40));
+     },
+     nullptr, "from raw 1400,1000 to 1600,1000 at once, 10 steps along the stroke although"},
+    {"two jumps, only the wider while the main thread was held up", 40,
+     [](CRecordedRoad& r) {
+         r.MainThreadHeldUp(54, 136);
+         return JudgeDrag(r, Steps(0, 6) + Steps(15, 26) + Steps(34, 40));
+     },
+     nullptr, "from raw 1500,1000 to 1680,1000 at once, 9 steps along the stroke although"},
+    {"two jumps, each while the main thread was held up", 40,
+     [](CRecordedRoad& r) {
+         r.MainThreadHeldUp(54, 136);
+         r.MainThreadHeldUp(214, 290);
+         return JudgeDrag(r, Steps(0, 6) + Steps(15, 26) + Steps(34, 40));
+     },
+     "load", "; and the program's one touch went from raw 1500,1000 to 1680,1000 at once"},
     // ... the program's own slow handler over the hold-up: none, unless the machine
-    // held up the test's own thread of that priority for most of it too.
+    // held up the test's own thread of that priority for so much of it that the rest is
+    // shorter than the part lost (80 ms of the 292 ms from the first sample on).
     {"the main thread held up by the program's own handler", 40,
      [](CRecordedRoad& r) { return JudgeStartLostInAHandler(r, 0); }, nullptr,
      "its own work over that time: message 0x0113 (WM_TIMER) took 300 ms"},
-    {"the main thread in a slow handler while the machine starved the test's thread for most of it", 40,
-     [](CRecordedRoad& r) { return JudgeStartLostInAHandler(r, 147); }, "load",
-     "but the machine held up the test's own thread of that priority for 147 ms of it as well"},
-    {"the main thread in a slow handler while the machine starved the test's thread for half of it", 40,
-     [](CRecordedRoad& r) { return JudgeStartLostInAHandler(r, 146); }, nullptr,
-     "the test's own thread of that priority held up 146 ms of it"},
+    {"the main thread in a slow handler while the machine starved the test's thread for all but 79 ms", 40,
+     [](CRecordedRoad& r) { return JudgeStartLostInAHandler(r, 213); }, "load",
+     "but the machine held up the test's own thread of that priority for 213 ms of it as well"},
+    {"the main thread in a slow handler while the machine starved the test's thread for all but 81 ms", 40,
+     [](CRecordedRoad& r) { return JudgeStartLostInAHandler(r, 211); }, nullptr,
+     "the test's own thread of that priority held up 211 ms of it"},
+    // A slow-handling line the test cannot read (a window title cut it in two) is work
+    // of the program's own, whenever it was.
+    {"the main thread held up 80 ms, a slow-handling line the test cannot read", 40,
+     [](CRecordedRoad& r) {
+         r.MainThreadHeldUp(6, 88);
+         r.Traced("tapdeck: 12:00:00.000 slow handling: WM_PAINT (wParam 0x0, lParam 0x0) in the window procedure of "
+                  "window class \"Static\" \"two");
+         r.Traced("lines\" took 80.0 ms (counters 1 to 2)");
+         return JudgeStartLost(r);
+     },
+     nullptr, "its own work over that time: a line the test cannot read (slow handling: WM_PAINT"},
     // A stroke taken for a tap: the hold-up as long as the stroke less a tap's reach.
     {"the main thread held up 120 ms from the first sample, a stroke taken for a tap", 16,
      [](CRecordedRoad& r) { r.MainThreadHeldUp(6, 128); return JudgeTakenForTap(r); }, "load",
@@ -384,6 +558,81 @@ TEST(MainThreadWatch, KeepsNoHoldUpForAMessageItGaveUpOn) {
     const CHoldUpLog::HoldUp longest = watch.HoldUps().LongestFrom(watched, released);
     EXPECT_GE(longest.to, released) << "a hold-up of " << counters::ToMs(longest.to - longest.from)
                                     << " ms ended while the thread took no message";
+}
+
+// The main program's stand-in, started as the touch tests start the program, once its
+// window is there.
+class CStandin {
+public:
+    CStandin() {
+        static int standins = 0;
+        const std::wstring event =
+            L"TapdeckStandin" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++standins);
+        HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, event.c_str());
+        hanging = CreateEventW(nullptr, TRUE, FALSE, (event + programstandin::kHangingSuffix).c_str());
+        started = process.Start(L"tapdeck_program_standin.exe", event + L" " + std::to_wstring(GetCurrentProcessId()),
+                                false) &&
+                  WaitForSingleObject(ready, kProgramStepMs) == WAIT_OBJECT_0;
+        CloseHandle(ready);
+        window = process.MainWindow();
+    }
+    ~CStandin() { CloseHandle(hanging); }
+    CStandin(const CStandin&) = delete;
+    CStandin& operator=(const CStandin&) = delete;
+    // Tells it to hang, and waits until it does.
+    bool Hang() {
+        return PostMessageW(window, programstandin::kHang, 0, 0) &&
+               WaitForSingleObject(hanging, kProgramStepMs) == WAIT_OBJECT_0;
+    }
+    CTapdeckProcess process;
+    bool started = false;
+    HWND window = nullptr;
+
+private:
+    HANDLE hanging = nullptr;
+};
+
+// The touch tests ask the program itself whether it still answers before any touch is
+// played again: a real program that ended is told by its exit code, one that hangs as
+// hanging, and neither is excused, whatever starved the touch; the watch of its main
+// thread keeps no hold-up for a thread that stopped answering.
+TEST(TapdeckProcess, AProgramThatEndedOrHangsIsToldAsSuchAndNeverExcused) {
+    {
+        CStandin standin;
+        ASSERT_TRUE(standin.started && standin.window);
+        EXPECT_EQ(standin.process.WhyNotAnswering(), "");
+        PostMessageW(standin.window, programstandin::kEnd, 0xC0000005, 0);
+        ASSERT_NE(standin.process.WaitForExit(kProgramStepMs), -1);
+        const std::string ended = "it ended, exit code 3221225477 (0xC0000005, an exception)";
+        EXPECT_EQ(standin.process.WhyNotAnswering(), ended);
+        CRecordedRoad road(12);
+        road.evidence.ReadTraceOf(standin.process);
+        road.ReaderPause(5, 100);
+        const Excuse excuse = road.JudgeSplit();
+        EXPECT_EQ(excuse.cause, nullptr) << excuse.reason;
+        EXPECT_TRUE(excuse.programGone);
+        EXPECT_NE(excuse.reason.find("the program can be given no touch again: " + ended), std::string::npos)
+            << excuse.reason;
+    }
+    {
+        CStandin standin;
+        ASSERT_TRUE(standin.started && standin.window);
+        CMainThreadWatch watch;
+        watch.Watch(standin.window);
+        ASSERT_TRUE(standin.Hang());
+        const std::string hangs = "its main thread did not answer a message within 5 s: it hangs";
+        EXPECT_EQ(standin.process.WhyNotAnswering(), hangs);
+        const LONGLONG asked = counters::Now();
+        EXPECT_FALSE(watch.HoldUps().GoingOnAt(asked, asked).Found()) << "a thread that hangs was taken for one held up";
+        watch.Stop();
+        CRecordedRoad road(40);
+        road.evidence.ReadTraceOf(standin.process);
+        road.MainThreadHeldUp(6, 300);
+        const Excuse excuse = JudgeStartLost(road);
+        EXPECT_EQ(excuse.cause, nullptr) << excuse.reason;
+        EXPECT_TRUE(excuse.programGone);
+        EXPECT_NE(excuse.reason.find(hangs), std::string::npos) << excuse.reason;
+    }
 }
 
 }  // namespace

@@ -120,18 +120,16 @@ protected:
     // it: one touch, begun where the finger landed and following it all the way. A drag
     // cut, begun far along (where a user's drag would take the wrong entry, or none) or
     // jumping along its way (where it would drop what it carried elsewhere) is told and
-    // counted on evidence that the machine held the road up, as an answered tap cut in
-    // two is; without it the program lost its way (its interface thread busy with its
-    // own work as the drag went), and the test fails: false.
+    // counted on evidence that the machine held the road up for every one of those
+    // losses, as an answered tap cut in two is; without it the program lost its way (its
+    // interface thread busy with its own work as the drag went), and the test fails: false.
     bool DragKeptItsWay(const Samples& drag, size_t mark, const std::vector<POINT>& stroke) {
         WaitTouchHandled(program, mark);
-        Cut cut = evidence.TouchRoadCutOf(program, mark);
-        if (cut.Empty()) cut = CTouchEvidence::StartLostOf(program, mark, stroke);
-        if (cut.Empty()) cut = CTouchEvidence::PathLostOf(program, mark, stroke);
-        if (cut.Empty()) return true;
-        const Excuse excuse = evidence.ExcuseOf({drag}, cut, evidence.LiftMs());
+        const std::vector<Cut> losses = CTouchEvidence::StrokeLossesOf(program, mark, stroke);
+        if (losses.empty()) return true;
+        const Excuse excuse = evidence.ExcuseOf({drag}, losses, evidence.LiftMs());
         if (excuse.cause) {
-            CountTouchRetry(excuse.cause, "drag (done, but " + cut.text + ")", excuse.reason);
+            CountTouchRetry(excuse.cause, "drag (done, but " + CTouchEvidence::TextOf(losses) + ")", excuse.reason);
             return true;
         }
         ADD_FAILURE() << "the drag was done, but " << excuse.reason << ": the program lost its way"
@@ -177,18 +175,16 @@ protected:
             EXPECT_TRUE(program.WaitForLineAfter(lastEnd, " at rest", kAnimationDrawnMs))
                 << "the row never came to rest\n" << TraceSince(program, mark);
             const bool tapped = program.WaitForLineAfter(mark, "gesture 10 ", 0);
-            Cut cut = evidence.TouchRoadCutOf(program, mark);
-            // One touch taken for a tap lost the stroke's way: the samples that led away
-            // from where it landed never reached the program while the touch lasted.
-            if (tapped && cut.Empty()) cut = CTouchEvidence::TakenForTap(swipe);
             // One touch begun far along the stroke lost where the finger landed, even
             // when the row moved on all the same; so did one that jumped along it.
-            if (!tapped && cut.Empty()) cut = CTouchEvidence::StartLostOf(program, mark, swipe);
-            if (!tapped && cut.Empty()) cut = CTouchEvidence::PathLostOf(program, mark, swipe);
-            if (tapped || !cut.Empty()) {
+            std::vector<Cut> losses = CTouchEvidence::StrokeLossesOf(program, mark, swipe);
+            // One touch taken for a tap lost the stroke's way: the samples that led away
+            // from where it landed never reached the program while the touch lasted.
+            if (tapped && evidence.TouchRoadCutOf(program, mark).Empty()) losses = {CTouchEvidence::TakenForTap(swipe)};
+            if (tapped || !losses.empty()) {
                 const std::string what =
                     tapped ? "a stroke along the row was taken for a tap" : "a stroke along the row";
-                const Excuse excuse = evidence.ExcuseOf({samples}, cut, evidence.LiftMs());
+                const Excuse excuse = evidence.ExcuseOf({samples}, losses, evidence.LiftMs());
                 const std::string details = TouchDetails(samples, program, mark);
                 // Cut or lost without opening an entry: the row is where the touches
                 // that came left it, and the stroke is played again from there.
