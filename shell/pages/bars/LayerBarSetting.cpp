@@ -86,7 +86,7 @@ BOOL CLayerBarSetting::OnInitDialog() {
         else row->ShowWindow(SW_HIDE);
         row->EnableWindow(FALSE);
         row->SetZOrderMode(kTopMost);
-        row->Redraw(FALSE, FALSE, 0);
+        // Drawn once SetBarMode below has given it its own size.
     }
     SetBarMode(m_nBarMode);
     m_bBuilt = true;
