@@ -94,6 +94,14 @@ void CQVWizetDlg::DrawWhenFirstShown() {
     m_bDrawWhenShown = true;
 }
 
+BOOL CQVWizetDlg::RedrawUnlessFirstShowDraws() {
+    {
+        CSingleLock lock(&m_redrawLock, TRUE);
+        if (m_bDrawWhenShown && !m_pGuiHost && !IsWindowVisible()) return TRUE;
+    }
+    return Redraw(FALSE, FALSE, 0);
+}
+
 void CQVWizetDlg::MakeLayered() {
     if (m_bLayeredStyle) return;
     SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, static_cast<LONG_PTR>(GetExStyle() | WS_EX_LAYERED));

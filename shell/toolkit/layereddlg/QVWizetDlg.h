@@ -56,6 +56,9 @@ public:
     // is drawn as it first shows unless drawn before. A layer whose size is still to
     // be set is thus never drawn at a size it will not keep.
     void DrawWhenFirstShown();
+    // Redraw, except for a window that waits for its first show to be drawn: drawing
+    // it now would be done again then.
+    BOOL RedrawUnlessFirstShowDraws();
     virtual BOOL SetZoom(int nPercent, BOOL bNoRedraw);
     // Size = base size x zoom, halves up; the window keeps its top-left.
     virtual void ApplyZoom();
