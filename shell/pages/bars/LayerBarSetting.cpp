@@ -86,7 +86,7 @@ BOOL CLayerBarSetting::OnInitDialog() {
         else row->ShowWindow(SW_HIDE);
         row->EnableWindow(FALSE);
         row->SetZOrderMode(kTopMost);
-        row->Redraw(FALSE, FALSE, 0);
+        // Drawn once SetBarMode below has given it its own size.
     }
     SetBarMode(m_nBarMode);
     m_bBuilt = true;
@@ -162,7 +162,7 @@ void CLayerBarSetting::SetBarMode(int mode) {
     m_rcClip = m_rcLayer;
     if (IsWindow()) {
         PlaceInParent(&m_rcBar, TRUE);
-        if (!m_pGuiHost) Redraw(FALSE, FALSE, 0);
+        if (!m_pGuiHost) RedrawUnlessFirstShowDraws();
     }
     RECT absolute = m_rcBar;
     OffsetRect(&absolute, m_rcLayer.left, m_rcLayer.top);
@@ -174,7 +174,7 @@ void CLayerBarSetting::SetBarMode(int mode) {
         row->m_rcClip = absolute;
         row->SetRowSize(r.right - r.left, r.bottom - r.top);
         row->PlaceInParent(&r, TRUE);
-        if (!m_pGuiHost) row->Redraw(FALSE, FALSE, 0);
+        if (!m_pGuiHost) row->RedrawUnlessFirstShowDraws();
     }
     ShowSubBars(IsWindow() && IsBarShown());
 }
@@ -201,9 +201,13 @@ void CLayerBarSetting::ShowSubBars(bool barShown) {
         CLayerBarSettingIV* row = m_pRows[i];
         if (!row) continue;
         const bool show = barShown && m_nBarMode != kBarModeFolded && (m_nBarMode == kBarModeTwoRows || i == 0);
-        if (m_pGuiHost) m_pGuiHost->ShowObject(row, show);
-        else row->ShowWindow(show ? SW_SHOWNA : SW_HIDE);
-        if (show && !m_pGuiHost) row->Redraw(FALSE, FALSE, 0);
+        if (m_pGuiHost) {
+            m_pGuiHost->ShowObject(row, show);
+            continue;
+        }
+        // Drawn before it shows; one never drawn is drawn by the show, once.
+        if (show) row->RedrawUnlessFirstShowDraws();
+        row->ShowWindow(show ? SW_SHOWNA : SW_HIDE);
     }
 }
 

@@ -23,7 +23,10 @@ BOOL CLayerBaseSetting::OnInitDialog() {
     SetWindowLongPtrW(m_hWnd, GWL_STYLE, static_cast<LONG_PTR>(GetStyle() & ~WS_CAPTION));
     SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE,
                       static_cast<LONG_PTR>((GetExStyle() & ~WS_EX_DLGMODALFRAME) | WS_EX_TRANSPARENT));
-    Redraw(FALSE, FALSE, 0);
+    // Drawn as it shows, not now: most layers get their own size and content before
+    // that, and a surface of the whole layer drawn and presented here cost a bar's
+    // opening tens of milliseconds for each of its windows.
+    DrawWhenFirstShown();
 
     m_rcContent.left = (layerWidth - m_nWidth) / 2;
     m_rcContent.top = (layerHeight - m_nHeight) / 2;

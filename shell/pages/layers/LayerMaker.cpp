@@ -12,10 +12,11 @@ bool OpenLayer(CLayerBaseSetting* layer, CWnd* dialog, const RECT& layerRect, bo
 }
 
 void PresentLayer(CQVWizetDlg* layer, bool shown) {
+    // Drawn before it shows: a layer never drawn is drawn by its show, once.
+    layer->RedrawUnlessFirstShowDraws();
     layer->ShowWindow(shown ? SW_SHOWNA : SW_HIDE);
     layer->EnableWindow(FALSE);
     layer->SetZOrderMode(1);
-    layer->Redraw(FALSE, FALSE, 0);
 }
 
 void HideLayer(CWnd* layer) {

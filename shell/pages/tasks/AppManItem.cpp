@@ -151,9 +151,11 @@ int STDMETHODCALLTYPE CPalmoItemAppMan::PopulateChildren(int rebuild) {
     case kAppManLauncherOnTv: PopulateLauncher(); break;
     case kAppManQuickLaunch:
         if (ReadQuickLaunch()) {
-            // Another program: its icon is another one.
+            // Another program: its icon is another one, and a load asked for or under
+            // way is the old program's.
             m_pIcon.reset();
             m_iconLoad = IconLoad::notAsked;
+            ++m_iconRequest;
             return 1;
         }
         return 0;
@@ -296,7 +298,7 @@ bool STDMETHODCALLTYPE CPalmoItemAppMan::AttachView(IPalmoItemInfoHandler* contr
     m_pControl = control;
     if (!HasIcon()) {
         // A load asked for already tells the control attached last when it ends.
-        if (m_iconLoad == IconLoad::notAsked && m_window.PostMessage(WM_INT_APPMAN_ICON, kIconLoad, 0))
+        if (m_iconLoad == IconLoad::notAsked && m_window.PostMessage(WM_INT_APPMAN_ICON, kIconLoad, m_iconRequest))
             m_iconLoad = IconLoad::asked;
         return false;
     }
@@ -313,27 +315,25 @@ bool STDMETHODCALLTYPE CPalmoItemAppMan::DrawItemImage(HDC dc, int width, int he
     return true;
 }
 
-void CPalmoItemAppMan::LoadIcon() {
+void CPalmoItemAppMan::LoadIcon(unsigned request) {
+    // Asked for the program the entry had before: the change asks for its own.
+    if (request != m_iconRequest) return;
     CHoldEntry hold(this);
-    m_pIcon = std::make_unique<CGdipImgHelper>();
-    bool loaded = false;
-    if (!m_task.path.IsEmpty() && GetPathKind(m_task.path) == kPathFile) {
-        loaded = LoadProgramIcon(m_task.path, m_pIcon.get());
-    } else if (m_task.window && IsWindow(m_task.window)) {
-        CString path;
-        const HWND window = m_task.window;
-        RunOnWorker(kFindingTheProgram, [&] { path = GetWindowProgramPath(window); });
-        loaded = !path.IsEmpty() && LoadProgramIcon(path, m_pIcon.get());
-    }
-    if (!loaded) m_pIcon.reset();
+    // The load's wait dispatches messages: a touch may give the entry another program
+    // meanwhile. What the load gives is then the old program's and is dropped.
+    std::unique_ptr<CGdipImgHelper> picture = LoadTaskIcon(m_task.path, m_task.window);
+    if (request != m_iconRequest) return;
+    m_pIcon = std::move(picture);
     m_iconLoad = IconLoad::done;
-    m_window.PostMessage(WM_INT_APPMAN_ICON, kIconReady, loaded ? 1 : 0);
+    if (m_pIcon) m_window.PostMessage(WM_INT_APPMAN_ICON, kIconReady, request);
 }
 
 LRESULT CPalmoItemAppMan::CMessageWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INT_APPMAN_ICON) {
-        if (wParam == kIconLoad) m_pOwner->LoadIcon();
-        else if (wParam == kIconReady && lParam) m_pOwner->NotifyControl(FALSE, TRUE);
+        const auto request = static_cast<unsigned>(lParam);
+        if (wParam == kIconLoad) m_pOwner->LoadIcon(request);
+        else if (wParam == kIconReady && request == m_pOwner->m_iconRequest && m_pOwner->HasIcon())
+            m_pOwner->NotifyControl(FALSE, TRUE);
         return 0;
     }
     return CWnd::WindowProc(message, wParam, lParam);

@@ -27,8 +27,9 @@ enum AppManMode : int {
     kAppManTaskBar = 8,        // every task; a tap brings it to the front
 };
 
-// The entry's own message: wParam 100 loads its icon; 101 (lParam non-zero) tells
-// the showing control that the icon is there.
+// The entry's own message: wParam 100 loads its icon; 101 tells the showing control
+// that the icon is there. lParam: the load's request (a load asked for the entry's
+// earlier program is dropped).
 constexpr UINT WM_INT_APPMAN_ICON = WM_APP + 7457;
 
 // Sets a task's program path and where its file name starts.
@@ -83,7 +84,7 @@ private:
     bool Launch(bool onTvScreen);
     bool StartCompanion();
     void Adopt(IPalmoItemClient* child);
-    void LoadIcon();
+    void LoadIcon(unsigned request);
     void PostLaunchMenu(int menuId);
 
     int m_nMode;
@@ -95,6 +96,9 @@ private:
     // among them) starts the load's workers again while a touch goes on.
     enum class IconLoad { notAsked, asked, done };
     IconLoad m_iconLoad = IconLoad::notAsked;
+    // Counts the entry's changes of program: a load keeps what it gave only when no
+    // change came while it ran.
+    unsigned m_iconRequest = 0;
     CString m_strCompanionCaption;
     CMessageWindow m_window;
 };

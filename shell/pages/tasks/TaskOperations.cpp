@@ -6,8 +6,10 @@
 #include <memory>
 
 #include "classlib/HandlingWatch.h"
+#include "imghelper/GdipImgHelper.h"
 #include "shellicons/ShellIcons.h"
 #include "sysutil/DispatchingWait.h"
+#include "sysutil/Folders.h"
 #include "sysutil/WindowFront.h"
 #include "textinput/ProcessWindow.h"
 
@@ -292,9 +294,33 @@ void MoveTaskToArea(const APPWINDOWENTRY& task, const RECT& area, TaskMoveFlags 
     });
 }
 
-bool LoadProgramIcon(const CString& path, CGdipImgHelper* picture) {
+namespace {
+
+ProgramIconLoader& IconLoader() {
+    static ProgramIconLoader loader;
+    return loader;
+}
+
+bool LoadProgramFileIcon(const CString& path, CGdipImgHelper* picture) {
+    const ProgramIconLoader& loader = IconLoader();
+    return loader ? loader(path, picture) : LoadFileIconImage(path, picture);
+}
+
+}  // namespace
+
+void SetProgramIconLoader(ProgramIconLoader loader) { IconLoader() = std::move(loader); }
+
+std::unique_ptr<CGdipImgHelper> LoadTaskIcon(CString programPath, HWND window) {
+    auto picture = std::make_unique<CGdipImgHelper>();
     bool loaded = false;
-    RunOnWorker("a dispatching wait for the worker that loads a program's icon",
-                [&] { loaded = LoadFileIconImage(path, picture); });
-    return loaded;
+    // One worker finds the window's program and loads its picture: a thread less.
+    // The wait has no limit, so the work may use this frame's copies.
+    RunOnWorker("a dispatching wait for the worker that loads a program's icon", [&] {
+        CString path = programPath;
+        if (path.IsEmpty() || GetPathKind(path) != kPathFile)
+            path = window && IsWindow(window) ? GetWindowProgramPath(window) : CString();
+        loaded = !path.IsEmpty() && LoadProgramFileIcon(path, picture.get());
+    });
+    if (!loaded || !picture->GetImage()) picture.reset();
+    return picture;
 }

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "classlib/String.h"
@@ -84,5 +85,14 @@ constexpr DWORD kTaskMoveWaitMs = 5000;
 // The new normal-position rectangle of a window of the task.
 RECT MovedRect(const RECT& window, POINT reference, const RECT& area, bool keepSize);
 
-// The picture of a program file (on a worker); false when there is none.
-bool LoadProgramIcon(const CString& path, CGdipImgHelper* picture);
+// The picture of a task's program, loaded on one worker: the program file when it is
+// one, else the program of the task's window. The worker works on copies and a
+// picture of its own, so what the dispatching wait lets happen meanwhile (the entry
+// that asked changing its program, or going) touches nothing it uses. Null when there
+// is no picture.
+std::unique_ptr<CGdipImgHelper> LoadTaskIcon(CString programPath, HWND window);
+
+// What the worker loads a program file's picture with: the shell's icons, unless a
+// test puts its own (null puts the shell's back).
+using ProgramIconLoader = std::function<bool(const CString& path, CGdipImgHelper* picture)>;
+void SetProgramIconLoader(ProgramIconLoader loader);

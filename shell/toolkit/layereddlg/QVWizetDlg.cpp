@@ -23,9 +23,12 @@ LRESULT CQVWizetDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_WINDOWPOSCHANGING:
         OnWindowPosChanging(reinterpret_cast<WINDOWPOS*>(lParam));
         return 0;
-    case WM_WINDOWPOSCHANGED:
-        OnWindowPosChanged(reinterpret_cast<WINDOWPOS*>(lParam));
+    case WM_WINDOWPOSCHANGED: {
+        auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
+        OnWindowPosChanged(pos);
+        if ((pos->flags & SWP_SHOWWINDOW) && m_bDrawWhenShown) Redraw(FALSE, FALSE, 0);
         return 0;
+    }
     case WM_WIZET_REDRAW:
         return OnRedrawRequest();
     case WM_CLOSE:
@@ -65,6 +68,7 @@ BOOL CQVWizetDlg::Redraw(BOOL bFadeIn, BOOL bNoTimer, int) {
         m_pGuiHost->InvalidateObject(this);
         return TRUE;
     }
+    m_bDrawWhenShown = false;
     if (!EnsureSurface()) return FALSE;
     PaintLayers(m_pSurface->GetDC());
     BITMAP bitmap = {};
@@ -80,12 +84,33 @@ BOOL CQVWizetDlg::Redraw(BOOL bFadeIn, BOOL bNoTimer, int) {
     return TRUE;
 }
 
+void CQVWizetDlg::DrawWhenFirstShown() {
+    CSingleLock lock(&m_redrawLock, TRUE);
+    if (m_pGuiHost) {
+        m_pGuiHost->InvalidateObject(this);
+        return;
+    }
+    MakeLayered();
+    m_bDrawWhenShown = true;
+}
+
+BOOL CQVWizetDlg::RedrawUnlessFirstShowDraws() {
+    {
+        CSingleLock lock(&m_redrawLock, TRUE);
+        if (m_bDrawWhenShown && !m_pGuiHost && !IsWindowVisible()) return TRUE;
+    }
+    return Redraw(FALSE, FALSE, 0);
+}
+
+void CQVWizetDlg::MakeLayered() {
+    if (m_bLayeredStyle) return;
+    SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, static_cast<LONG_PTR>(GetExStyle() | WS_EX_LAYERED));
+    m_bLayeredStyle = TRUE;
+}
+
 BOOL CQVWizetDlg::UpdateLayered(HDC surfaceDC, const BITMAP* bitmap, BYTE alpha) {
     if (!surfaceDC || !bitmap) return FALSE;
-    if (!m_bLayeredStyle) {
-        SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, static_cast<LONG_PTR>(GetExStyle() | WS_EX_LAYERED));
-        m_bLayeredStyle = TRUE;
-    }
+    MakeLayered();
     RECT window = {};
     GetWindowRect(&window);
     POINT destination = {window.left, window.top};

@@ -52,6 +52,13 @@ public:
     // refused to present it. bFadeIn presents
     // invisibly first and fades in over 8 ticks unless bNoTimer. Any thread may call it.
     virtual BOOL Redraw(BOOL bFadeIn, BOOL bNoTimer, int reserved);
+    // Makes the window layered without drawing it: it shows nothing until drawn, and
+    // is drawn as it first shows unless drawn before. A layer whose size is still to
+    // be set is thus never drawn at a size it will not keep.
+    void DrawWhenFirstShown();
+    // Redraw, except for a window that waits for its first show to be drawn: drawing
+    // it now would be done again then.
+    BOOL RedrawUnlessFirstShowDraws();
     virtual BOOL SetZoom(int nPercent, BOOL bNoRedraw);
     // Size = base size x zoom, halves up; the window keeps its top-left.
     virtual void ApplyZoom();
@@ -95,6 +102,7 @@ protected:
     void PaintLayers(CDC* pDC) { DrawContent(pDC); }
     // Makes the surface or resets it, then sizes it; FALSE when it cannot be made.
     BOOL EnsureSurface();
+    void MakeLayered();
     // The result of UpdateLayeredWindow; FALSE without a surface.
     BOOL UpdateLayered(HDC surfaceDC, const BITMAP* bitmap, BYTE alpha);
     // The window's top-left relative to its parent window's.
@@ -102,6 +110,7 @@ protected:
 
     CLayeredWindowHelperST m_layeredHelper;
     BOOL m_bLayeredStyle = FALSE;
+    bool m_bDrawWhenShown = false;
     std::unique_ptr<CMemBitmapDC> m_pSurface;
     BYTE m_nAlpha = 255;
     UINT_PTR m_nFadeTimer = 0;

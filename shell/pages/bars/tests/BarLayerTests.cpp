@@ -3,6 +3,7 @@
 #include "bars/FoldedButtonFrames.h"
 #include "controls/WndlessBtnCtrl.h"
 #include "controls/WndlessSmallIndicator.h"
+#include "layers/LayerMaker.h"
 
 namespace bartest {
 namespace {
@@ -95,6 +96,33 @@ TEST_F(BarLayer, OpenBarShowsTheStripTheRowAndTheFocusedFirstEntry) {
     EXPECT_NE(0xFF00FFu, TilePixel(0, 0, kTileMark));
     EXPECT_EQ(Rgb(IconColour(1)), TilePixel(0, 1, {30, 20}));  // the entry's icon
     SaveLayers(L"bar_mode1.png", kMonitor, {bar, row});
+}
+
+// A bar that counts the drawings of its own picture.
+class CountedBar : public CLayerBarSetting {
+public:
+    using CLayerBarSetting::CLayerBarSetting;
+    void DrawContent(CDC* dc) override {
+        ++drawings;
+        CLayerBarSetting::DrawContent(dc);
+    }
+    int drawings = 0;
+};
+
+// The touch that opens a bar waits for every drawing of it: opened as the main dialog
+// opens its layers, the bar is drawn once, as it shows, with its rows' tiles in place.
+TEST_F(BarLayer, OpeningABarDrawsItOnceAsItShows) {
+    tree.Fill(tree.root, 3);
+    CStringArray choices;
+    choices.Add(L"Menu");
+    const BAR_DESCRIPTOR descriptor = Items(tree.root, kBarKindReport, 0, 1);
+    auto* counted = new CountedBar(kMonitor, &sink, IDD_LAYER_SETTING, &descriptor, 1, &choices, &owner, 1002,
+                                   kBarModeOneRow, L"C:\\Bars\\", &server, kScale);
+    ASSERT_TRUE(OpenLayer(counted, nullptr, kMonitor, true));
+    EXPECT_EQ(1, counted->drawings);
+    EXPECT_TRUE(counted->GetRow(0)->IsWindowVisible());
+    EXPECT_EQ(3, counted->GetRow(0)->GetIconCount());
+    counted->DestroyWhenIdle();
 }
 
 TEST_F(BarLayer, OneChoiceSitsInTheRightmostSlotWithTheSchemesFourthStrip) {

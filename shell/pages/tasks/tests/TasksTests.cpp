@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 
 #include "HungProgramProcess.h"
+#include "LauncherFiles.h"
 #include "PageFakes.h"
+#include "TempFolder.h"
 #include "WindowThatHangsWhenMoved.h"
 #include "ToolkitTestSupport.h"
 #include "itemserver/ItemCommands.h"
@@ -388,6 +391,99 @@ TEST_F(AppMan, AnIconIsLoadedOnceWhatTheLoadGave) {
     EXPECT_TRUE(row.infos.empty());
     EXPECT_TRUE(dragged.infos.empty());
     entry->Release();
+}
+
+// Runs work on the thread that made it when a worker asks: the interface thread
+// handling a touch while a load's worker runs.
+class CInterfaceThreadCall : public CWnd {
+public:
+    explicit CInterfaceThreadCall(std::function<void()> work) : m_work(std::move(work)) {
+        CreateMessageOnly(L"InterfaceThreadCall");
+    }
+    ~CInterfaceThreadCall() override { DestroyWindow(); }
+    void CallFromWorker() { ::SendMessageW(m_hWnd, kCall, 0, 0); }
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message != kCall) return CWnd::WindowProc(message, wParam, lParam);
+        m_work();
+        return 0;
+    }
+
+private:
+    static constexpr UINT kCall = WM_APP + 1;
+    std::function<void()> m_work;
+};
+
+// A picture of one colour, as a program's icon.
+bool PaintPicture(CGdipImgHelper* picture, const Gdiplus::Color& colour) {
+    auto* bitmap = new Gdiplus::Bitmap(8, 8, PixelFormat32bppARGB);
+    Gdiplus::Graphics(bitmap).Clear(colour);
+    picture->SetImage(bitmap);
+    return true;
+}
+
+// The colour the entry's icon shows, 0 for none.
+DWORD IconColour(CPalmoItemAppMan* entry) {
+    SurfaceDC surface(8, 8);
+    if (!entry->DrawItemImage(surface.dc()->GetSafeHdc(), 8, 8)) return 0;
+    return surface.At(4, 4);
+}
+
+// A touch that opens the main menu while the quick-launch entry's icon loads finds
+// another program chosen meanwhile. The load under way is the old program's: it
+// works on its own path and picture whatever the entry does meanwhile, what it gives
+// is dropped, and the next view of the entry loads the new program's icon.
+TEST_F(AppMan, AProgramChosenWhileItsIconLoadsGetsItsOwnIcon) {
+    CTempFolder folder;
+    const CString before = folder / L"Before.exe", after = folder / L"After.exe";
+    for (const CString& program : {before, after})
+        CloseHandle(CreateFileW(program, GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+    const std::vector<std::pair<std::wstring, std::wstring>> noLauncherList;
+    auto files = std::make_unique<CLauncherFiles>(before.GetString(), noLauncherList);
+    CPalmoItemAppMan* quick = Make(kAppManQuickLaunch, 0, 1003);
+    ASSERT_EQ(0, quick->GetTask().path.CompareNoCase(before));
+
+    CInterfaceThreadCall touch([&] {
+        files.reset();
+        files = std::make_unique<CLauncherFiles>(after.GetString(), noLauncherList);
+        EXPECT_EQ(1, quick->PopulateChildren(1));  // the menu opens: the entry is reset
+    });
+    std::vector<CString> asked;
+    CString pathAtTheEnd;
+    SetProgramIconLoader([&](const CString& path, CGdipImgHelper* picture) {
+        asked.push_back(path);
+        if (asked.size() > 1) return PaintPicture(picture, Gdiplus::Color(255, 0, 255, 0));
+        touch.CallFromWorker();
+        pathAtTheEnd = path;
+        return PaintPicture(picture, Gdiplus::Color(255, 255, 0, 0));
+    });
+    struct ShellIconsBack {
+        ~ShellIconsBack() { SetProgramIconLoader(nullptr); }
+    } shellIconsBack;
+
+    FakeInfoHandler row;
+    EXPECT_FALSE(quick->AttachView(&row));
+    for (int i = 0; i < 500 && asked.empty(); ++i) {
+        DispatchAll();
+        Sleep(10);
+    }
+    DispatchAll();
+    ASSERT_EQ(1u, asked.size());
+    EXPECT_EQ(0, pathAtTheEnd.CompareNoCase(before)) << "the load's path changed under it";
+    EXPECT_FALSE(quick->HasIcon()) << "the old program's icon was kept";
+
+    FakeInfoHandler reopened;
+    EXPECT_FALSE(quick->AttachView(&reopened));
+    for (int i = 0; i < 500 && reopened.infos.empty(); ++i) {
+        DispatchAll();
+        Sleep(10);
+    }
+    ASSERT_EQ(2u, asked.size()) << "the new program's icon was never asked for";
+    EXPECT_EQ(0, asked[1].CompareNoCase(after));
+    EXPECT_EQ(0xFF00FF00u, IconColour(quick));
+    EXPECT_FALSE(reopened.infos.empty());
+    quick->Release();
 }
 
 }  // namespace
