@@ -337,6 +337,21 @@ TEST_F(AppMan, WindowListEndsAHungTaskAfterTheUserAgrees) {
     entry->Release();
 }
 
+void DispatchAll() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+}
+
+// Dispatches this thread's messages until the entry has told what the test waits for
+// (its workers post their results here), for five seconds at most.
+template <typename Told>
+void DispatchUntil(Told told) {
+    for (int i = 0; i < 500 && !told(); ++i) {
+        DispatchAll();
+        Sleep(10);
+    }
+}
+
 TEST_F(AppMan, IconIsLoadedOnRequestAndTheControlTold) {
     WCHAR exe[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, exe, MAX_PATH);
@@ -345,11 +360,7 @@ TEST_F(AppMan, IconIsLoadedOnRequestAndTheControlTold) {
     CPalmoItemAppMan* entry = Make(kAppManLauncher, 1, 1004, &task);
     FakeInfoHandler control;
     EXPECT_FALSE(entry->AttachView(&control));  // no icon yet: it is loaded
-    for (int i = 0; i < 500 && control.infos.empty(); ++i) {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-        Sleep(10);
-    }
+    DispatchUntil([&] { return !control.infos.empty(); });
     if (entry->HasIcon()) {
         ASSERT_EQ(1u, control.infos.size());
         EXPECT_FALSE(control.infos[0].hasImageFile);
@@ -364,11 +375,6 @@ TEST_F(AppMan, IconIsLoadedOnRequestAndTheControlTold) {
 bool IconLoadQueued(CPalmoItemAppMan* entry) {
     MSG msg;
     return PeekMessageW(&msg, entry->GetMessageWindow(), WM_INT_APPMAN_ICON, WM_INT_APPMAN_ICON, PM_NOREMOVE) != 0;
-}
-
-void DispatchAll() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
 }
 
 // An icon that cannot be had is asked for once: every further view of the entry (the
@@ -464,10 +470,7 @@ TEST_F(AppMan, AProgramChosenWhileItsIconLoadsGetsItsOwnIcon) {
 
     FakeInfoHandler row;
     EXPECT_FALSE(quick->AttachView(&row));
-    for (int i = 0; i < 500 && asked.empty(); ++i) {
-        DispatchAll();
-        Sleep(10);
-    }
+    DispatchUntil([&] { return !asked.empty(); });
     DispatchAll();
     ASSERT_EQ(1u, asked.size());
     EXPECT_EQ(0, pathAtTheEnd.CompareNoCase(before)) << "the load's path changed under it";
@@ -475,10 +478,7 @@ TEST_F(AppMan, AProgramChosenWhileItsIconLoadsGetsItsOwnIcon) {
 
     FakeInfoHandler reopened;
     EXPECT_FALSE(quick->AttachView(&reopened));
-    for (int i = 0; i < 500 && reopened.infos.empty(); ++i) {
-        DispatchAll();
-        Sleep(10);
-    }
+    DispatchUntil([&] { return !reopened.infos.empty(); });
     ASSERT_EQ(2u, asked.size()) << "the new program's icon was never asked for";
     EXPECT_EQ(0, asked[1].CompareNoCase(after));
     EXPECT_EQ(0xFF00FF00u, IconColour(quick));
