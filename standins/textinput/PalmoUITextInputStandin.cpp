@@ -6,8 +6,8 @@
 //
 // Tests may ask, through the program's own generic request (WM_USER+10 with
 // wParam = a message number), how often a message came (lParam 0) or the wParam it
-// last came with (lParam 1), make it hang for a while and make it send to a window of
-// theirs inside a command (TextInputStandin.h).
+// last came with (lParam 1), make it hang for a while, make it send to a window of
+// theirs inside a command and hold its start (TextInputStandin.h).
 #include <windows.h>
 
 #include <cstdlib>
@@ -130,6 +130,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int show)
     if (g.mapping)
         g.block = static_cast<stSharedTextInput*>(
             MapViewOfFile(g.mapping, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, sizeof(stSharedTextInput)));
+
+    if (HANDLE hold = OpenEventW(SYNCHRONIZE, FALSE, kTextInputStandinHoldEvent)) {
+        WaitForSingleObject(hold, kTextInputStandinMostHoldMs);
+        CloseHandle(hold);
+    }
 
     WNDCLASSW wc = {};
     wc.lpfnWndProc = WindowProc;

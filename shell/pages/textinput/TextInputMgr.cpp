@@ -14,6 +14,8 @@ CString ProgramFolder() {
     return path;
 }
 
+CString ProgramPath() { return ProgramFolder() + L"\\" + kTextInputProgram; }
+
 RECT ToRect(const int32_t r[4]) { return {r[0], r[1], r[2], r[3]}; }
 
 // How long the keyboard program may take to answer a command, and the question of
@@ -54,6 +56,7 @@ HRESULT STDMETHODCALLTYPE CTextInputMgr::QueryInterface(REFIID iid, void** out) 
 
 ULONG STDMETHODCALLTYPE CTextInputMgr::Release() {
     if (--m_cRef > 0) return static_cast<ULONG>(m_cRef);
+    if (m_pStart) m_pStart->Abandon();  // a program still starting is closed once it shows
     PostIfWindow(m_hProgram, WM_TI_CLOSE, 0, 0);
     m_hProgram = nullptr;
     m_keys.clear();
@@ -65,25 +68,53 @@ ULONG STDMETHODCALLTYPE CTextInputMgr::Release() {
 HRESULT STDMETHODCALLTYPE CTextInputMgr::Open(UINT_PTR id, int left, int top, int right, int bottom,
                                               LPCWSTR initialText, int, int mode) {
     if (m_hProgram && IsWindow(m_hProgram)) return S_OK;
+    PrepareOpen(id, {left, top, right, bottom}, initialText, mode);
+    return TakeProgramWindow(StartProcessAndFindWindow(ProgramPath(), ProgramParameters(id)));
+}
+
+bool CTextInputMgr::BeginOpen(UINT_PTR id, const RECT& input, LPCWSTR initialText, int mode, HWND notify,
+                              UINT message) {
+    if (m_pStart || (m_hProgram && IsWindow(m_hProgram))) return false;
+    PrepareOpen(id, input, initialText, mode);
+    // A program found after the proxy gave its start up is closed as the proxy would.
+    m_pStart = CProgramStart::Begin(ProgramPath(), ProgramParameters(id), notify, message,
+                                    [](HWND window) { PostIfWindow(window, WM_TI_CLOSE, 0, 0); });
+    return true;
+}
+
+HRESULT CTextInputMgr::FinishOpen() {
+    if (!m_pStart) return S_FALSE;
+    if (!m_pStart->Done()) return E_PENDING;
+    const HWND window = m_pStart->TakeWindow();
+    m_pStart.reset();
+    return TakeProgramWindow(window);
+}
+
+void CTextInputMgr::PrepareOpen(UINT_PTR id, const RECT& input, LPCWSTR initialText, int mode) {
     m_hProgram = nullptr;
-    m_rcInput = {left, top, right, bottom};
+    m_rcInput = input;
     if (!m_pBlock) {
         auto block = std::make_shared<CNamedSharedBlock>();
         // Without a block the program still starts; what would go through it is lost.
         if (block->Open(BlockName(id), sizeof(stSharedTextInput))) m_pBlock = block;
     }
     if (stSharedTextInput* b = Block()) {
-        b->rect[0] = left;
-        b->rect[1] = top;
-        b->rect[2] = right;
-        b->rect[3] = bottom;
+        b->rect[0] = input.left;
+        b->rect[1] = input.top;
+        b->rect[2] = input.right;
+        b->rect[3] = input.bottom;
         b->mode = mode;
     }
     WriteText(initialText);
+}
 
+CString CTextInputMgr::ProgramParameters(UINT_PTR id) {
     CString parameters;
     parameters.Format(L"%I64x", static_cast<unsigned long long>(id));
-    HWND window = StartProcessAndFindWindow(ProgramFolder() + L"\\" + kTextInputProgram, parameters);
+    return parameters;
+}
+
+HRESULT CTextInputMgr::TakeProgramWindow(HWND window) {
     if (!window) return E_FAIL;
     m_hProgram = window;
     m_unansweredAt.reset();

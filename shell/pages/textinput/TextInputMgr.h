@@ -15,6 +15,7 @@
 
 #include "classlib/String.h"
 #include "ipc/SharedBlock.h"
+#include "textinput/ProgramStart.h"
 #include "textinput/SharedTextInput.h"
 
 // {E222B573-C4E9-4482-868C-368F13AA07E1}
@@ -97,6 +98,17 @@ public:
     void STDMETHODCALLTYPE SetOffset(int offset) override;
     void STDMETHODCALLTYPE ReplaceText(LPCWSTR text) override;
 
+    // Open in two halves, so that the caller's thread goes on answering while the
+    // program gets ready: the program starts on a worker, which posts message to notify
+    // when it is done; FinishOpen then takes its window. False when a start is under
+    // way already or the window exists (nothing started).
+    bool BeginOpen(UINT_PTR id, const RECT& input, LPCWSTR initialText, int mode, HWND notify, UINT message);
+    // Whether a start begun is still under way (its worker not done).
+    bool IsOpening() const { return m_pStart && !m_pStart->Done(); }
+    // Takes the window of a start whose worker is done: S_OK with a window, E_FAIL
+    // without; E_PENDING while the worker still works, S_FALSE without a start.
+    HRESULT FinishOpen();
+
     HWND GetProgramWindow() const { return m_hProgram; }
     // The block's name for an id.
     static CString BlockName(UINT_PTR id);
@@ -115,6 +127,10 @@ private:
     // answered (0): a program that hangs must not hold the interface. After a send it
     // left unanswered, sends for a while get no answer without waiting.
     LRESULT Send(UINT message, WPARAM wParam, LPARAM lParam, DWORD timeoutMs, bool* answered = nullptr);
+    // What both halves of an opening share: the block, the input rectangle, the text.
+    void PrepareOpen(UINT_PTR id, const RECT& input, LPCWSTR initialText, int mode);
+    static CString ProgramParameters(UINT_PTR id);
+    HRESULT TakeProgramWindow(HWND window);
     void WriteText(LPCWSTR text);
     RECT ReadResultRect() const;
     RECT ToInputRelative(const RECT& screen) const;
@@ -123,6 +139,7 @@ private:
     HWND m_hProgram = nullptr;
     RECT m_rcInput = {0, 0, 0, 0};
     std::shared_ptr<CNamedSharedBlock> m_pBlock;
+    std::shared_ptr<CProgramStart> m_pStart;
     std::vector<KeyRecord> m_keys;
     BYTE m_bVisible = 0;
     RECT m_rcResult = {0, 0, 0, 0};

@@ -537,6 +537,8 @@ LRESULT CTapdeckDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         break;
     }
     case WM_INT_CREATE_APPMAN_BAR: OnCreateAppManBar(); break;
+    case WM_INT_TEXT_INPUT_STARTED: OnTextInputProgramStarted(); break;
+    case WM_INT_HANDLE_HELD_TOUCHES: HandleHeldTouches(); break;
     case WM_INT_LAYER_SWITCH:
         if (wParam <= 2) PostMessage(WM_INT_LAUNCH_MENU, 1007 + wParam, 0);
         break;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "HeldItems.h"
+#include "HeldTouches.h"
 #include "MouseEmulation.h"
 #include "PostedMessageGuard.h"
 #include "bars/ClosedBars.h"
@@ -48,12 +49,17 @@ class CLayerTouchPad;
 class CLayerWheelSetting2;
 class ITextInputCtrl;
 class ITextInputMgr;
+class CTextInputMgr;
 
 // Private messages of the main dialog; the commands of items and pages are in
 // itemserver/ItemCommands.h.
 constexpr UINT WM_INT_PMRSEL_RESULT = WM_APP + 1000;
 constexpr UINT WM_INT_TOUCH_API_NOTIFY = WM_APP + 1001;
 constexpr UINT WM_INT_CREATE_APPMAN_BAR = WM_APP + 1037;
+// The keyboard program's start (on a worker) is done.
+constexpr UINT WM_INT_TEXT_INPUT_STARTED = WM_APP + 1038;
+// The touches held while the keyboard program started are handled now.
+constexpr UINT WM_INT_HANDLE_HELD_TOUCHES = WM_APP + 1039;
 
 // Timers of the dialog window.
 enum : UINT_PTR {
@@ -145,6 +151,15 @@ public:
     BOOL ShowRemoteControlLayer();
     BOOL ShowTouchPad();
     BOOL ShowTextInputLayer();
+    // The rest of the text-input page's opening, once the keyboard program's start is done.
+    void OnTextInputProgramStarted();
+    void ShowTextInputPage();
+    // Touches wait while the keyboard program starts, as they did while the interface
+    // waited for it: true when this one is held.
+    bool HoldTouchWhileKeyboardStarts(WPARAM code, const PMR_TOUCH_EVENT* event);
+    void EndKeyboardStart();
+    void HandleHeldTouches();
+    CTextInputMgr* TextInputProxy() const;
 
     // Read by tests and the trace.
     int MenuState() const { return m_nMenuState; }
@@ -331,6 +346,10 @@ private:
     ITextInputMgr* m_pTextInputMgr = nullptr;
     ITextInputCtrl* m_pTextInputCtrl = nullptr;
     HWND m_hTextInputProgram = nullptr;
+    // While the keyboard program starts: the page's monitor, and the touches held.
+    bool m_bKeyboardStarting = false;
+    RECT m_rcTextInputMonitor = {0, 0, 0, 0};
+    CHeldTouches m_heldTouches;
     CLayerTextInputSetting* m_pTextInputLayer = nullptr;
     int m_nPendingPasteCode = 0;
 

@@ -113,6 +113,7 @@ void CTapdeckDlg::StoreTvScreenRect(const RECT& r) {
 }
 
 void CTapdeckDlg::CloseTextInputLayer() {
+    EndKeyboardStart();  // a program still starting is closed as soon as it shows
     if (m_pTextInputCtrl) m_pTextInputCtrl->Release();
     m_pTextInputCtrl = nullptr;
     if (m_pTextInputMgr) m_pTextInputMgr->Release();
@@ -358,22 +359,69 @@ BOOL CTapdeckDlg::ShowTextInputLayer() {
     manager->AddRef();
     m_pTextInputMgr = manager;
     manager->QueryInterface(IID_ITextInputCtrl, reinterpret_cast<void**>(&m_pTextInputCtrl));
-    const RECT monitor = m_selection.GetSelectedMonitorRect();
+    m_rcTextInputMonitor = m_selection.GetSelectedMonitorRect();
     const CString suggestions = CTapdeckApp::ProfileFolder() + L"VirtualKeyboard\\suggest_text.dat";
-    if (m_pTextInputCtrl) {
-        m_pTextInputCtrl->Open(reinterpret_cast<UINT_PTR>(m_hWnd), monitor.left, monitor.top, monitor.right,
-                               monitor.bottom, suggestions, 0, 1);
+    // The keyboard program may take seconds to get ready: it starts on a worker while
+    // the interface goes on answering, and the page follows once it is there.
+    if (manager->BeginOpen(reinterpret_cast<UINT_PTR>(m_hWnd), m_rcTextInputMonitor, suggestions, 1, m_hWnd,
+                           WM_INT_TEXT_INPUT_STARTED)) {
+        m_bKeyboardStarting = true;
+        TdTrace("keyboard program starting");
     }
-    m_hTextInputProgram = manager->GetProgramWindow();
+    return TRUE;
+}
+
+void CTapdeckDlg::OnTextInputProgramStarted() {
+    // Posted by the start's worker, or by anyone: only a start whose worker is done goes on.
+    CTextInputMgr* proxy = TextInputProxy();
+    if (!m_bKeyboardStarting || !proxy || proxy->FinishOpen() == E_PENDING) return;
+    EndKeyboardStart();
+    ShowTextInputPage();
+}
+
+void CTapdeckDlg::ShowTextInputPage() {
+    CTextInputMgr* proxy = TextInputProxy();
+    m_hTextInputProgram = proxy->GetProgramWindow();
     if (m_hTextInputProgram) TdTrace("keyboard program started (window %p)", static_cast<void*>(m_hTextInputProgram));
     else TdTrace("keyboard program missing");
-    manager->SetText(CGdipTextHelper2::GetDefaultFaceName());
+    proxy->SetText(CGdipTextHelper2::GetDefaultFaceName());
+    const RECT monitor = m_rcTextInputMonitor;
     auto* page = new CLayerTextInputSetting(monitor, m_pTextInputListener, this);
-    if (!OpenLayerInto(m_pTextInputLayer, page, this, monitor)) return TRUE;  // the keyboard program serves alone
+    if (!OpenLayerInto(m_pTextInputLayer, page, this, monitor)) return;  // the keyboard program serves alone
     page->SetTextInputMgr(m_pTextInputMgr);
     page->Initialize();
     TdTrace("text-input page %p", static_cast<void*>(page->m_hWnd));
-    return TRUE;
+}
+
+CTextInputMgr* CTapdeckDlg::TextInputProxy() const {
+    // The dialog makes no other proxy than its own.
+    return static_cast<CTextInputMgr*>(m_pTextInputMgr);
+}
+
+bool CTapdeckDlg::HoldTouchWhileKeyboardStarts(WPARAM code, const PMR_TOUCH_EVENT* event) {
+    // Those held before still wait: a later one must not overtake them.
+    if (!event || (!m_bKeyboardStarting && m_heldTouches.Empty())) return false;
+    // Worded apart from the touch road's own lines, which readers of the trace count.
+    if (code != PMRNOTI_TOUCH_MOVE)
+        TdTrace("a touch's %s held while the keyboard program starts", code == PMRNOTI_TOUCH_START ? "start" : "end");
+    m_heldTouches.Hold(code, *event);
+    return true;
+}
+
+void CTapdeckDlg::EndKeyboardStart() {
+    if (!m_bKeyboardStarting) return;
+    m_bKeyboardStarting = false;
+    // Handled after what ends the start (the page's showing) is done, from the main loop.
+    if (!m_heldTouches.Empty()) PostMessage(WM_INT_HANDLE_HELD_TOUCHES);
+}
+
+void CTapdeckDlg::HandleHeldTouches() {
+    // A touch handled here may start the keyboard program again: the rest wait for that.
+    while (!m_heldTouches.Empty() && !m_bKeyboardStarting && !m_bQuitting) {
+        CHeldTouches::Held held = m_heldTouches.TakeOldest();
+        if (held.hasMotion) held.event.motion = &held.motion;
+        OnTouchEvent(held.code, &held.event);
+    }
 }
 
 int CTapdeckDlg::OnSettingCenterClicked(int index, int secondaryIndex, void** outDescription, int barOffset) {

@@ -114,6 +114,7 @@ void CTapdeckDlg::OnTouchApiNotify(WPARAM code, LPARAM lParam) {
         // The event block is the touch library's, sent from this thread; the same code
         // sent from elsewhere points at nothing of ours (posted ones never get here).
         if (SentFromAnotherThread()) break;
+        if (HoldTouchWhileKeyboardStarts(code, reinterpret_cast<const PMR_TOUCH_EVENT*>(lParam))) break;
         OnLibraryTouch(code, reinterpret_cast<const PMR_TOUCH_EVENT*>(lParam));
         break;
     case PMRNOTI_SAFE_TO_UNLOAD_API: OnSafeToUnload(); break;

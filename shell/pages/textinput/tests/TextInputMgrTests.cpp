@@ -223,6 +223,64 @@ TEST_F(TextInputProgram, WithoutTheProgramNothingHappens) {
     EXPECT_FALSE(PeekMessageW(&msg, reinterpret_cast<HWND>(-1), 0, 0, PM_REMOVE)) << std::hex << msg.message;
 }
 
+// A keyboard program slow to get ready, started on a worker: the caller is free at
+// once, and the window is the caller's once the worker has told it; a start given up
+// before that closes the program it finds, so none is left behind.
+class TextInputProgramStart : public TextInputProgram {
+protected:
+    void SetUp() override {
+        TextInputProgram::SetUp();
+        hold = CreateEventW(nullptr, TRUE, FALSE, kTextInputStandinHoldEvent);
+        ASSERT_NE(nullptr, hold);
+        notify = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+        ASSERT_NE(nullptr, notify);
+    }
+    void TearDown() override {
+        SetEvent(hold);
+        TextInputProgram::TearDown();
+        DestroyWindow(notify);
+        CloseHandle(hold);
+    }
+    bool BeginOpen() { return mgr->BeginOpen(id, {400, 200, 900, 500}, L"", 1, notify, kStarted); }
+    // Waits, taking this thread's messages, for the worker's word (at most 30 s).
+    bool StartReported() {
+        for (const DWORD start = GetTickCount(); GetTickCount() - start < 30000;) {
+            MSG msg;
+            if (PeekMessageW(&msg, notify, kStarted, kStarted, PM_REMOVE)) return true;
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_POSTMESSAGE);
+        }
+        return false;
+    }
+
+    static constexpr UINT kStarted = WM_APP + 5;
+    HANDLE hold = nullptr;
+    HWND notify = nullptr;
+};
+
+TEST_F(TextInputProgramStart, TheCallerIsFreeWhileTheProgramGetsReadyAndTakesItsWindowWhenTold) {
+    ASSERT_TRUE(BeginOpen());
+    EXPECT_FALSE(BeginOpen()) << "a second start while one is under way";
+    EXPECT_TRUE(mgr->IsOpening());
+    EXPECT_EQ(E_PENDING, mgr->FinishOpen());
+    EXPECT_EQ(nullptr, mgr->GetProgramWindow());
+    SetEvent(hold);
+    ASSERT_TRUE(StartReported());
+    ASSERT_EQ(S_OK, mgr->FinishOpen());
+    EXPECT_NE(nullptr, mgr->GetProgramWindow());
+    EXPECT_EQ(1, Asked(WM_TI_INIT, 0));
+    EXPECT_EQ(S_FALSE, mgr->FinishOpen()) << "the start is over";
+}
+
+TEST_F(TextInputProgramStart, AStartGivenUpClosesTheProgramItFinds) {
+    ASSERT_TRUE(BeginOpen());
+    mgr->Release();  // the last reference, while the program is not ready
+    mgr = nullptr;
+    SetEvent(hold);
+    ASSERT_TRUE(StartReported());
+    EXPECT_TRUE(WaitFor([] { return !FindWindowW(L"PalmoUITextInputStandin", nullptr); }))
+        << "the keyboard program stayed";
+}
+
 TEST(TextInputProxy, FacesAndBlockName) {
     CTextInputMgr* mgr = new CTextInputMgr();
     ITextInputCtrl* ctrl = nullptr;

@@ -13,6 +13,7 @@
 #include "ScreenRecorder.h"
 #include "SimulatedMonitorFixture.h"
 #include "TaskWindows.h"
+#include "TextInputStandin.h"
 #include "TouchInterfaceFixture.h"
 #include "TouchInterfaceLooks.h"
 #include "WindowThatHangsWhenMoved.h"
@@ -580,6 +581,61 @@ TEST_F(TapdeckTouchInterface, ConfirmedTextIsPastedOnlyWhenItIsOnTheClipboard) {
     int pasted = 0;
     for (const std::string& line : program.LinesFrom(first)) pasted += line.find("text pasted") != std::string::npos;
     EXPECT_EQ(1, pasted) << "no keys without the text\n" << Trace(program);
+}
+
+// Holds the keyboard program's stand-in before it gets ready, until released.
+class KeyboardStartHold {
+public:
+    KeyboardStartHold() : m_event(CreateEventW(nullptr, TRUE, FALSE, kTextInputStandinHoldEvent)) {}
+    ~KeyboardStartHold() {
+        Release();
+        CloseHandle(m_event);
+    }
+    KeyboardStartHold(const KeyboardStartHold&) = delete;
+    KeyboardStartHold& operator=(const KeyboardStartHold&) = delete;
+    bool Made() const { return m_event != nullptr; }
+    void Release() {
+        if (m_event) SetEvent(m_event);
+    }
+
+private:
+    HANDLE m_event;
+};
+
+// The index of the first line from mark that holds text (lines.size(): none).
+size_t FirstLineWith(const std::vector<std::string>& lines, size_t mark, const std::string& text) {
+    for (size_t i = mark; i < lines.size(); ++i)
+        if (lines[i].find(text) != std::string::npos) return i;
+    return lines.size();
+}
+
+// A keyboard program slow to get ready holds neither the interface nor the touch: the
+// program answers meanwhile, and a tap made then waits for the page, as it did when
+// the interface itself waited.
+TEST_F(TapdeckTouchInterface, TheInterfaceAnswersWhileTheKeyboardProgramStartsAndATapMeanwhileWaitsForThePage) {
+    KeyboardStartHold hold;
+    ASSERT_TRUE(hold.Made());
+    StartProgram();
+    OpenMainMenu();
+    const size_t mark = program.LineCount();
+    ASSERT_TRUE(TapForState(Tile(OpenBar(), 4), 1007)) << Trace(program);
+    DWORD_PTR answer = 0;
+    EXPECT_NE(0, SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, kProgramStepMs, &answer))
+        << "no answer while the keyboard program starts";
+    EXPECT_EQ(program.LineCount(), FirstLineWith(program.Lines(), mark, "text-input page"))
+        << "the page showed before the keyboard program was ready\n" << Trace(program);
+
+    const size_t held = program.LineCount();
+    const POINT below = RawOf(width / 2, height - Design(100));
+    Tap(below.x, below.y);
+    ASSERT_TRUE(program.WaitForLineAfter(held, "a touch's end held", kTouchAnsweredMs)) << Trace(program);
+    hold.Release();
+    ASSERT_TRUE(program.WaitForLineAfter(held, "text-input page", kProgramStepMs)) << Trace(program);
+    ASSERT_TRUE(program.WaitForLineAfter(held, "gesture", kTouchAnsweredMs)) << Trace(program);
+    const std::vector<std::string> lines = program.Lines();
+    EXPECT_LT(FirstLineWith(lines, held, "text-input page"), FirstLineWith(lines, held, "touch start"))
+        << "the tap was taken before the page was there\n" << Trace(program);
+    Quit();
 }
 
 TEST_F(TapdeckTouchInterface, TheCalibrationEntryOpensTheCalibrationPageOverTheSettings) {
