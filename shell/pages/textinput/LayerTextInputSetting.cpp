@@ -37,7 +37,7 @@ CLayerTextInputSetting::~CLayerTextInputSetting() {
 
 BOOL CLayerTextInputSetting::OnInitDialog() {
     CLayerBaseSetting::OnInitDialog();
-    LoadPictures();
+    if (!m_bPicturesGiven) m_pictures = LoadPictureSet();
     ComputeParts();
     return TRUE;
 }
@@ -54,14 +54,21 @@ CString CLayerTextInputSetting::PictureFolder() {
     return Cdll::ModuleFolder() + kPictureFolder;
 }
 
-void CLayerTextInputSetting::LoadPictures() {
+CLayerTextInputSetting::PictureSet CLayerTextInputSetting::LoadPictureSet() {
+    PictureSet pictures;
     const CString folder = PictureFolder();
     for (int i = 0; i < kPictureCount; ++i) {
         const CString path = folder + L"\\" + kPictureFiles[i];
         std::shared_ptr<Gdiplus::Image> picture(LoadBoundedPicture(path).release());
         // A picture that does not load, or is too large to decode, is simply not drawn.
-        if (picture && picture->GetWidth() > 0) m_pictures[i] = picture;
+        if (picture && picture->GetWidth() > 0) pictures[static_cast<size_t>(i)] = picture;
     }
+    return pictures;
+}
+
+void CLayerTextInputSetting::SetPictures(const PictureSet& pictures) {
+    m_pictures = pictures;
+    m_bPicturesGiven = true;
 }
 
 void CLayerTextInputSetting::ComputeParts() {

@@ -7,6 +7,7 @@
 #include <windows.h>
 #include <gdiplus.h>
 
+#include <array>
 #include <memory>
 
 #include "comobj/SettingEvents.h"
@@ -28,11 +29,18 @@ public:
     struct Part {
         float x, y, width, height;
     };
+    using PictureSet = std::array<std::shared_ptr<Gdiplus::Image>, kPictureCount>;
 
     CLayerTextInputSetting(const RECT& layerRect, ITextInputEvent* sink, CWnd* parent);
     ~CLayerTextInputSetting() override;
 
     BOOL OnInitDialog() override;
+    // The page's pictures, decoded from PictureFolder (on any thread: they take most of
+    // the page's making); one that does not load is null and not drawn.
+    static PictureSet LoadPictureSet();
+    // Pictures decoded already, for the page to use; before Create. Without them the
+    // page decodes its own as it is made.
+    void SetPictures(const PictureSet& pictures);
     // The proxy the owner opened (reference added).
     void SetTextInputMgr(ITextInputMgr* proxy);
     // Hooks the page to the keyboard program; after Create and SetTextInputMgr.
@@ -58,7 +66,6 @@ protected:
 
 private:
     enum CommitSource { kFromProgram = 100, kFromPlusButton = 1 };
-    void LoadPictures();
     void ComputeParts();
     void Commit(CommitSource source);
     void DrawPicture(Gdiplus::Graphics& g, Picture picture, const Part& part) const;
@@ -66,7 +73,8 @@ private:
 
     CString m_strText[2];
     ITextInputMgr* m_pProxy = nullptr;
-    std::shared_ptr<Gdiplus::Image> m_pictures[kPictureCount];
+    PictureSet m_pictures;
+    bool m_bPicturesGiven = false;
     Part m_parts[10] = {};
     int m_nFieldCount = 1;
     int m_nInputKind = 2;

@@ -4,43 +4,45 @@
 
 namespace {
 
-struct StartJob {
-    std::shared_ptr<CProgramStart> start;
-    CString path;
-    CString parameters;
+struct WorkerJob {
+    std::function<void()> work;
     HWND notify;
     UINT message;
 };
 
-void RunJob(StartJob& job) {
-    job.start->Finish(StartProcessAndFindWindow(job.path, job.parameters));
-    // A window gone meanwhile gets nothing, and nothing is owed to it: an abandoned
-    // start has closed what it found already.
+void RunJob(WorkerJob& job) {
+    job.work();
+    // A window gone meanwhile gets nothing: whoever gave up on the work has dealt with
+    // what it leaves.
     if (job.notify) PostMessageW(job.notify, job.message, 0, 0);
 }
 
-DWORD WINAPI StartMain(LPVOID parameter) {
-    std::unique_ptr<StartJob> job(static_cast<StartJob*>(parameter));
+DWORD WINAPI WorkerMain(LPVOID parameter) {
+    std::unique_ptr<WorkerJob> job(static_cast<WorkerJob*>(parameter));
     RunJob(*job);
     return 0;
 }
 
 }  // namespace
 
+void RunOnWorkerThenPost(std::function<void()> work, HWND notify, UINT message) {
+    auto* job = new WorkerJob{std::move(work), notify, message};
+    HANDLE thread = CreateThread(nullptr, 0, WorkerMain, job, 0, nullptr);
+    if (!thread) {
+        std::unique_ptr<WorkerJob> here(job);
+        RunJob(*here);
+        return;
+    }
+    CloseHandle(thread);
+}
+
 std::shared_ptr<CProgramStart> CProgramStart::Begin(const CString& programPath, const CString& parameters, HWND notify,
                                                     UINT message, AbandonAction abandoned) {
     std::shared_ptr<CProgramStart> start(new CProgramStart(std::move(abandoned)));
-    // The job holds the start: it outlives a caller that gave it up. Everything it
+    // The work holds the start: it outlives a caller that gave it up. Everything it
     // reads is its own copy.
-    auto* job = new StartJob{start, programPath, parameters, notify, message};
-    HANDLE thread = CreateThread(nullptr, 0, StartMain, job, 0, nullptr);
-    if (!thread) {
-        // No thread to be had: started here rather than not at all.
-        std::unique_ptr<StartJob> here(job);
-        RunJob(*here);
-        return start;
-    }
-    CloseHandle(thread);
+    RunOnWorkerThenPost([start, programPath, parameters] { start->Finish(StartProcessAndFindWindow(programPath, parameters)); },
+                        notify, message);
     return start;
 }
 

@@ -14,6 +14,11 @@
 #include "classlib/String.h"
 #include "classlib/Sync.h"
 
+// Runs work on a worker of its own, then posts message to notify; the work must own
+// everything it uses. Without a thread to be had the work is done here, and the
+// message posted all the same.
+void RunOnWorkerThenPost(std::function<void()> work, HWND notify, UINT message);
+
 class CProgramStart {
 public:
     using AbandonAction = std::function<void(HWND)>;

@@ -50,13 +50,15 @@ class CLayerWheelSetting2;
 class ITextInputCtrl;
 class ITextInputMgr;
 class CTextInputMgr;
+class CTextInputPictureLoad;
 
 // Private messages of the main dialog; the commands of items and pages are in
 // itemserver/ItemCommands.h.
 constexpr UINT WM_INT_PMRSEL_RESULT = WM_APP + 1000;
 constexpr UINT WM_INT_TOUCH_API_NOTIFY = WM_APP + 1001;
 constexpr UINT WM_INT_CREATE_APPMAN_BAR = WM_APP + 1037;
-// The keyboard program's start (on a worker) is done.
+// The keyboard program's start, or the text-input page's pictures' decoding, on a
+// worker, is done.
 constexpr UINT WM_INT_TEXT_INPUT_STARTED = WM_APP + 1038;
 // The touches held while the keyboard program started are handled now.
 constexpr UINT WM_INT_HANDLE_HELD_TOUCHES = WM_APP + 1039;
@@ -350,6 +352,8 @@ private:
     bool m_bKeyboardStarting = false;
     RECT m_rcTextInputMonitor = {0, 0, 0, 0};
     CHeldTouches m_heldTouches;
+    // The text-input page's pictures, decoded once on a worker as it first opens.
+    std::shared_ptr<CTextInputPictureLoad> m_pTextInputPictures;
     CLayerTextInputSetting* m_pTextInputLayer = nullptr;
     int m_nPendingPasteCode = 0;
 

@@ -22,6 +22,7 @@
 #include "textinput/LayerTextInputSetting.h"
 #include "textinput/SharedTextInput.h"
 #include "textinput/TextInputMgr.h"
+#include "textinput/TextInputPictureLoad.h"
 #include "touchpad/LayerTouchPad.h"
 #include "wheelsetting/LayerWheelSetting2.h"
 
@@ -362,7 +363,9 @@ BOOL CTapdeckDlg::ShowTextInputLayer() {
     m_rcTextInputMonitor = m_selection.GetSelectedMonitorRect();
     const CString suggestions = CTapdeckApp::ProfileFolder() + L"VirtualKeyboard\\suggest_text.dat";
     // The keyboard program may take seconds to get ready: it starts on a worker while
-    // the interface goes on answering, and the page follows once it is there.
+    // the interface goes on answering, and the page follows once it is there, with its
+    // pictures decoded meanwhile on another.
+    if (!m_pTextInputPictures) m_pTextInputPictures = CTextInputPictureLoad::Begin(m_hWnd, WM_INT_TEXT_INPUT_STARTED);
     if (manager->BeginOpen(reinterpret_cast<UINT_PTR>(m_hWnd), m_rcTextInputMonitor, suggestions, 1, m_hWnd,
                            WM_INT_TEXT_INPUT_STARTED)) {
         m_bKeyboardStarting = true;
@@ -372,9 +375,10 @@ BOOL CTapdeckDlg::ShowTextInputLayer() {
 }
 
 void CTapdeckDlg::OnTextInputProgramStarted() {
-    // Posted by the start's worker, or by anyone: only a start whose worker is done goes on.
+    // Posted by either worker, or by anyone: the page goes on once both are done.
     CTextInputMgr* proxy = TextInputProxy();
-    if (!m_bKeyboardStarting || !proxy || proxy->FinishOpen() == E_PENDING) return;
+    if (!m_bKeyboardStarting || !proxy || (m_pTextInputPictures && !m_pTextInputPictures->Done())) return;
+    if (proxy->FinishOpen() == E_PENDING) return;
     EndKeyboardStart();
     ShowTextInputPage();
 }
@@ -387,6 +391,7 @@ void CTapdeckDlg::ShowTextInputPage() {
     proxy->SetText(CGdipTextHelper2::GetDefaultFaceName());
     const RECT monitor = m_rcTextInputMonitor;
     auto* page = new CLayerTextInputSetting(monitor, m_pTextInputListener, this);
+    if (m_pTextInputPictures) page->SetPictures(m_pTextInputPictures->Pictures());
     if (!OpenLayerInto(m_pTextInputLayer, page, this, monitor)) return;  // the keyboard program serves alone
     page->SetTextInputMgr(m_pTextInputMgr);
     page->Initialize();

@@ -1,4 +1,5 @@
 #include "textinput/LayerTextInputSetting.h"
+#include "textinput/TextInputPictureLoad.h"
 
 #include <gtest/gtest.h>
 
@@ -201,6 +202,57 @@ TEST_F(TextInputPage, MovingThePageTellsTheProgramItsWindowAgain) {
     const int before = proxy.Count(L"window");
     page->SetWindowPos(nullptr, 5, 5, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     EXPECT_EQ(before + 1, proxy.Count(L"window"));
+}
+
+// The page's pictures decoded ahead on a worker, once, are what the page shows: a
+// page given them lays itself out on them and decodes none of its own.
+class TextInputPagePictureLoad : public GdiplusTest {
+protected:
+    void TearDown() override {
+        for (CLayerTextInputSetting* page : pages) {
+            page->DestroyWindow();
+            delete page;
+        }
+        owner.DestroyWindow();
+        GdiplusTest::TearDown();
+    }
+    CLayerTextInputSetting* MakePage(const CLayerTextInputSetting::PictureSet* given) {
+        auto* page = new CLayerTextInputSetting({0, 0, 1024, 768}, nullptr, &owner);
+        if (given) page->SetPictures(*given);
+        pages.push_back(page);
+        return page->Create(IDD_LAYER_SETTING, &owner) ? page : nullptr;
+    }
+
+    CWnd owner;
+    std::vector<CLayerTextInputSetting*> pages;
+};
+
+TEST_F(TextInputPagePictureLoad, PicturesDecodedOnAWorkerAreThoseThePageShows) {
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, L"owner", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+    constexpr UINT kDecoded = WM_APP + 7;
+    const auto load = CTextInputPictureLoad::Begin(owner.m_hWnd, kDecoded);
+    MSG msg;
+    for (const DWORD start = GetTickCount(); !PeekMessageW(&msg, owner.m_hWnd, kDecoded, kDecoded, PM_REMOVE);) {
+        ASSERT_LT(GetTickCount() - start, 30000u) << "the worker never told";
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_POSTMESSAGE);
+    }
+    ASSERT_TRUE(load->Done());
+    const CLayerTextInputSetting::PictureSet decoded = load->Pictures();
+    const CLayerTextInputSetting::PictureSet here = CLayerTextInputSetting::LoadPictureSet();
+    for (size_t i = 0; i < decoded.size(); ++i) {
+        ASSERT_EQ(here[i] != nullptr, decoded[i] != nullptr) << i;
+        if (here[i]) EXPECT_EQ(here[i]->GetHeight(), decoded[i]->GetHeight()) << i;
+    }
+    ASSERT_NE(nullptr, decoded[CLayerTextInputSetting::kBackground]) << "no background beside the tests";
+
+    // A background of a height of its own: the page given it is laid out on it.
+    CLayerTextInputSetting::PictureSet given = decoded;
+    given[CLayerTextInputSetting::kBackground] = std::make_shared<Gdiplus::Bitmap>(16, 37, PixelFormat32bppPARGB);
+    CLayerTextInputSetting* own = MakePage(nullptr);
+    CLayerTextInputSetting* ahead = MakePage(&given);
+    ASSERT_TRUE(own && ahead);
+    const double scale = own->GetBackgroundRect().height / decoded[CLayerTextInputSetting::kBackground]->GetHeight();
+    EXPECT_NEAR(37 * scale, ahead->GetBackgroundRect().height, 0.01);
 }
 
 }  // namespace
