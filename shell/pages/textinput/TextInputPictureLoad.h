@@ -19,6 +19,9 @@ public:
     bool Done() const;
     // The pictures once Done (none before).
     CLayerTextInputSetting::PictureSet Pictures() const;
+    // Waits until no decoding runs, at most timeoutMs: true when none does. GDI+ may be
+    // shut down only then.
+    static bool WaitUntilNoneRuns(DWORD timeoutMs);
 
     CTextInputPictureLoad(const CTextInputPictureLoad&) = delete;
     CTextInputPictureLoad& operator=(const CTextInputPictureLoad&) = delete;

@@ -9,6 +9,7 @@
 #include "listitem/PictureLoadJob.h"
 #include "profile/ProfileFileName.h"
 #include "sysutil/Folders.h"
+#include "textinput/TextInputPictureLoad.h"
 #include "thumbnail/ThumbnailMaker.h"
 
 namespace {
@@ -90,11 +91,13 @@ int CTapdeckApp::ExitInstance() {
     StampInUse(m_profile, 0);
     if (m_commonProfile.IsDirty()) m_commonProfile.Save();
     const int code = CXmlWinApp::ExitInstance();
-    // A picture loader cut loose by a closed bar, or a thumbnail worker let go at the
-    // dialog's end, may still be inside GDI+ and the image cache: both go only once
-    // none runs, else they stay until the process ends.
+    // A picture loader cut loose by a closed bar, a thumbnail worker let go at the
+    // dialog's end, or the text-input page's pictures still decoding, may still be
+    // inside GDI+ and the image cache: both go only once none runs, else they stay
+    // until the process ends.
     if (m_gdiplusToken && CPictureLoadJob::EndAtExit(kLoaderExitWaitMs) &&
-        CThumbnailMaker::WaitUntilNoWorkerRuns(kLoaderExitWaitMs)) {
+        CThumbnailMaker::WaitUntilNoWorkerRuns(kLoaderExitWaitMs) &&
+        CTextInputPictureLoad::WaitUntilNoneRuns(kLoaderExitWaitMs)) {
         Gdiplus::GdiplusShutdown(m_gdiplusToken);
         m_gdiplusToken = 0;
     }
