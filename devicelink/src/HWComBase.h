@@ -43,6 +43,9 @@ public:
     virtual DWORD GetFirmwareVer() { return m_firmwareWord; }
     virtual int ReadStatus() { return 2; }
     virtual void GetPacket(BYTE*, int) {}
+    // The current packet (KELVORC_PACKET_SIZE bytes) as GetPacket gives it, but taking
+    // nothing from any queue.
+    virtual void CopyCurrentPacket(BYTE* buffer) { GetPacket(buffer, KELVORC_PACKET_SIZE); }
     virtual void SetPacket(const BYTE*, int) {}
     virtual int GetDeletedPacket(BYTE*, int) { return 0; }
     virtual int GetMoreStickPacket(BYTE*) { return 0; }

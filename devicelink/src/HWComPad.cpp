@@ -92,6 +92,10 @@ void CHWComPad::GetPacket(BYTE* buffer, int length) {
     std::memcpy(buffer, m_current.data(), count);
 }
 
+void CHWComPad::CopyCurrentPacket(BYTE* buffer) {
+    if (buffer) std::memcpy(buffer, m_current.data(), KELVORC_PACKET_SIZE);
+}
+
 void CHWComPad::SetPacket(const BYTE* buffer, int length) {
     if (buffer) std::memcpy(m_current.data(), buffer, RecordCopyLength(length));
 }

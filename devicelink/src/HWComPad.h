@@ -25,6 +25,7 @@ public:
     void Close() override { CloseReceiver(); }
     int ReadStatus() override;
     void GetPacket(BYTE* buffer, int length) override;
+    void CopyCurrentPacket(BYTE* buffer) override;
     void SetPacket(const BYTE* buffer, int length) override;
     int GetDeletedPacket(BYTE* buffer, int length) override;
     void ChangeRC6(int on) override;

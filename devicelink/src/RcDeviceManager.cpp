@@ -1,5 +1,7 @@
 #include "RcDeviceManager.h"
 
+#include <cstring>
+
 #include <memory>
 
 #include "DeviceTypes.h"
@@ -218,9 +220,32 @@ int CRcDeviceManager::IsInited() {
 }
 
 int CRcDeviceManager::GetPacket(BYTE* buffer, int length, int index) {
+    if (length == KELVORC_NOTIFIED_TOUCH_LENGTH) {
+        TakeNotifiedTouchPacket(buffer, index);
+        return 1;
+    }
     CSingleLock lock(&m_lock, TRUE);
     if (CHWComBase* device = DeviceFor(index)) device->GetPacket(buffer, length);
     return 1;
+}
+
+void CRcDeviceManager::TakeNotifiedTouchPacket(BYTE* buffer, int index) {
+    if (!buffer) return;
+    CSingleLock lock(&m_lock, TRUE);
+    CHWComBase* device = DeviceFor(index);
+    {
+        CSingleLock notifiedLock(&m_notifiedLock, TRUE);
+        if (!m_notified.empty()) {
+            const NotifiedTouch oldest = m_notified.front();
+            m_notified.pop_front();
+            if (device && oldest.device == device) {
+                std::memcpy(buffer, oldest.packet.data(), oldest.packet.size());
+                return;
+            }
+        }
+    }
+    // Taken already (or another device's): what the device holds now, as before.
+    if (device) device->CopyCurrentPacket(buffer);
 }
 
 int CRcDeviceManager::GetDeletedPacket(BYTE* buffer, int length) {

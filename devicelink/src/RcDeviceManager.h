@@ -6,7 +6,9 @@
 
 #include <windows.h>
 
+#include <array>
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -18,6 +20,11 @@
 
 class CRcDeviceManager {
 public:
+    using RcPacket = std::array<BYTE, KELVORC_PACKET_SIZE>;
+    // Touch notifications whose packets wait for the client; the oldest go first when
+    // a client that never takes them has made more.
+    static constexpr size_t kNotifiedTouchCapacity = 1024;
+
     // lastState: the last notified state, shared by every manager of the process.
     CRcDeviceManager(CRcDeviceSource& devices, CRcTimeSource& time, LONG& lastState);
     // Stops the poll (waiting for a cycle in progress) and deletes every device.
@@ -119,6 +126,15 @@ private:
         WPARAM wParam;  // the IR callback's code
         LPARAM lParam;  // the IR callback's value
         KelvoRcIrCallback irCallback;
+        CHWComBase* touchDevice = nullptr;  // a touch notification's device, never read
+        RcPacket touchPacket{};             // and its packet as the cycle saw it
+    };
+    // The packet of a touch notification that went out, for the client to take once
+    // it comes to that notification. The device is only compared, never read: it may
+    // have gone since.
+    struct NotifiedTouch {
+        CHWComBase* device;
+        RcPacket packet;
     };
     // A device opened without the lock, with the path it is to be listed with.
     struct Opened {
@@ -180,6 +196,12 @@ private:
     void ProcessDevice(bool late, int index);
     void Notify(int code, int index, LPARAM lParam = 0);
     void Post(WPARAM wParam, LPARAM lParam);
+    // A touch notification, with the device's current packet, which the client takes
+    // with it (KELVORC_NOTIFIED_TOUCH_LENGTH).
+    void PostTouch(WPARAM wParam, LPARAM lParam, CHWComBase* device);
+    // Copies the packet of the oldest touch notification not taken yet when it was the
+    // device's (index as for DeviceFor), else the device's current packet.
+    void TakeNotifiedTouchPacket(BYTE* buffer, int index);
     // A pause of the state machine between two notifications.
     void Pause(DWORD ms);
     void DeliverNotifications();
@@ -206,7 +228,7 @@ private:
     //   3. The device's HID list: its entries lock, then its write lock
     //      (CHidDeviceList).
     //   4. A HID reader's callback lock, then the device's input queue lock.
-    //   5. m_irLateLock, the last.
+    //   5. m_irLateLock and m_notifiedLock, the last (never one with the other).
     // Two waits act as locks and keep the order too. A device hold (WithDevice) is
     // waited for by a deletion: holds are taken only under m_lock and let go without
     // it, no holder takes m_lock, and devices are taken off the list under m_lock but
@@ -228,4 +250,8 @@ private:
     // IR callbacks made outside a cycle (the release timer's), for the next delivery.
     CCriticalSection m_irLateLock;
     std::vector<Outgoing> m_irLate;
+    // Packets of the touch notifications that went out, oldest first, until the client
+    // takes them; made by the delivering thread, taken on the client's.
+    CCriticalSection m_notifiedLock;
+    std::deque<NotifiedTouch> m_notified;
 };

@@ -23,6 +23,7 @@ const int kGone = 7;
 const int kMode3 = 8;
 const int kOtherMode = 9;
 const int kPendingRelease = 16;
+const int kTouch = 0x86;
 const int kFailed = -1;
 const int kModeB0 = 0xB0;
 const int kModeBE = 0xBE;
@@ -284,10 +285,21 @@ void CRcDeviceManager::Notify(int code, int index, LPARAM lParam) {
         const int deviceIndex = index == -1 ? m_activeIndex : index;
         wParam = static_cast<WPARAM>(static_cast<DWORD>(deviceIndex) << 16 | (static_cast<DWORD>(code) & 0xFFFF));
     }
+    if (code == kTouch) {
+        PostTouch(wParam, lParam, DeviceFor(index));
+        return;
+    }
     Post(wParam, lParam);
 }
 
 void CRcDeviceManager::Post(WPARAM wParam, LPARAM lParam) { m_outbox.push_back({0, wParam, lParam, nullptr}); }
+
+void CRcDeviceManager::PostTouch(WPARAM wParam, LPARAM lParam, CHWComBase* device) {
+    Outgoing out{0, wParam, lParam, nullptr};
+    out.touchDevice = device;
+    if (device) device->CopyCurrentPacket(out.touchPacket.data());
+    m_outbox.push_back(out);
+}
 
 void CRcDeviceManager::Pause(DWORD ms) { m_outbox.push_back({ms, 0, 0, nullptr}); }
 
@@ -311,12 +323,28 @@ void CRcDeviceManager::DeliverNotifications() {
     m_deliveringThread = 0;
 }
 
-// Messages are posted, never sent.
+// Messages are posted, never sent. A touch notification's packet waits for the
+// client before the client can see the notification, and goes again when the
+// notification could not be posted: each notification the client gets has its own.
 void CRcDeviceManager::Deliver(const Outgoing& out) {
-    if (out.irCallback)
+    if (out.irCallback) {
         out.irCallback(static_cast<int>(out.wParam), static_cast<int>(out.lParam));
-    else if (m_window)
-        PostMessageW(m_window, m_message, out.wParam, out.lParam);
-    else if (m_callback)
+        return;
+    }
+    if (!m_window && !m_callback) return;
+    const bool touch = out.touchDevice != nullptr;
+    if (touch) {
+        CSingleLock lock(&m_notifiedLock, TRUE);
+        if (m_notified.size() >= kNotifiedTouchCapacity) m_notified.pop_front();
+        m_notified.push_back({out.touchDevice, out.touchPacket});
+    }
+    if (m_window) {
+        if (!PostMessageW(m_window, m_message, out.wParam, out.lParam) && touch) {
+            // Not taken meanwhile: the client never had the notification.
+            CSingleLock lock(&m_notifiedLock, TRUE);
+            if (!m_notified.empty()) m_notified.pop_back();
+        }
+    } else {
         m_callback(out.wParam, out.lParam, m_callbackUser);
+    }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <deque>
 #include <future>
 
 #include "FakeDevices.h"
@@ -241,6 +242,41 @@ TEST_F(RcPollTest, KeyStatusIsToldWithTheCurrentPacket) {
     const std::vector<std::pair<WPARAM, LPARAM>> expected = {{4, 0}, {0x88, static_cast<LPARAM>(0xD4C3B2A1u)}};
     EXPECT_EQ(expected, sink.Take());
     EXPECT_EQ(4, state);
+}
+
+// A client that comes to its touch notifications late (its thread busy, its queue
+// long) takes each notification's own sample, in order, though newer samples and the
+// lift have replaced the device's packet meanwhile; the plain packet stays the newest.
+TEST_F(RcPollTest, EachTouchNotificationKeepsItsOwnPacketForTheClient) {
+    FakeState device = AddHid();
+    Init();
+    state = 4;
+    const std::vector<BYTE> first = {0x38, 0x04, 0x4A, 40, 1, 0, 0, 0x86};
+    const std::vector<BYTE> second = {0x5C, 0x04, 0x4A, 40, 1, 0, 0, 0x86};
+    const std::vector<BYTE> lift = {0x5C, 0x04, 0x4A, 0, 0x7F, 0, 0, 0x86};
+    std::deque<std::vector<BYTE>> reports = {first, second};
+    device->onReadStatus = [&] {
+        if (reports.empty()) return;
+        device->current = reports.front();
+        device->statuses.push_back(0x86);
+        reports.pop_front();
+    };
+    PollDeviceAt(0, false);
+    PollDeviceAt(0, false);
+    device->current = lift;  // handed over with no notification of its own yet
+    EXPECT_EQ((std::vector<WPARAM>{0x86, 0x86}), sink.Codes());
+
+    const auto take = [&](int length) {
+        std::vector<BYTE> packet(KELVORC_RECORD_SIZE, 0);
+        manager.GetPacket(packet.data(), length, 0);
+        packet.resize(KELVORC_PACKET_SIZE);
+        return packet;
+    };
+    EXPECT_EQ(lift, take(KELVORC_PACKET_SIZE));
+    EXPECT_EQ(first, take(KELVORC_NOTIFIED_TOUCH_LENGTH));
+    EXPECT_EQ(second, take(KELVORC_NOTIFIED_TOUCH_LENGTH));
+    // Every notification's packet taken: a further read finds the current one.
+    EXPECT_EQ(lift, take(KELVORC_NOTIFIED_TOUCH_LENGTH));
 }
 
 TEST_F(RcPollTest, RfPadPushesPressesSetAsideWhileAKeyIsHeld) {

@@ -9,6 +9,10 @@ namespace {
 // Notifications carry the hardware index in the high word of wParam.
 constexpr int kIndexInWParam = 1;
 
+static_assert(ILinkApi::kPacketLength == KELVORC_PACKET_SIZE && ILinkApi::kReplyLength == KELVORC_REPLY_LENGTH &&
+                  ILinkApi::kNotifiedTouchLength == KELVORC_NOTIFIED_TOUCH_LENGTH,
+              "the touch library asks the link for its packets by the link's own lengths");
+
 }  // namespace
 
 int CKelvoLink::Init(HWND window, UINT message) {

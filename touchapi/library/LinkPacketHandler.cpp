@@ -17,7 +17,7 @@ void CLinkPacketHandler::OnLinkNotify(WPARAM wParam, int selectedHardwareIndex) 
     if (code == kLinkCodeDeviceGone) {
         PostForDevice(PMRNOTI_LINK_EVENT_7, h, 0);
     } else if (code == kTouchTag || code == kKeyTag || code == kReplyTag) {
-        FetchAndDecode(h);
+        FetchAndDecode(h, code == kTouchTag);
         // A key notification never counts down the held key: the key is still down.
         if (code == kKeyTag) return;
     } else {
@@ -28,9 +28,12 @@ void CLinkPacketHandler::OnLinkNotify(WPARAM wParam, int selectedHardwareIndex) 
     m_heldKey.OnNotification();
 }
 
-void CLinkPacketHandler::FetchAndDecode(int h) {
+void CLinkPacketHandler::FetchAndDecode(int h, bool touchNotification) {
     const LinkPacket reply = m_link.GetPacket(ILinkApi::kReplyLength, h);
-    const LinkPacket packet = m_link.GetPacket(ILinkApi::kPacketLength, h);
+    // A touch notification's own sample: the link's current packet may be a newer
+    // sample, or the lift, by the time this thread comes to the notification.
+    const LinkPacket packet =
+        m_link.GetPacket(touchNotification ? ILinkApi::kNotifiedTouchLength : ILinkApi::kPacketLength, h);
     ActOnReply(h, reply);
     if (const auto sample = DecodeTouchSample(packet)) {
         m_pipeline.FeedSample(h, sample->x, sample->y, sample->pressure, sample->flag);

@@ -29,7 +29,9 @@ public:
     const CHeldKey& HeldKey() const { return m_heldKey; }
 
 private:
-    void FetchAndDecode(int hardwareIndex);
+    // touchNotification: the notification was a touch sample's, whose own packet the
+    // link keeps for it.
+    void FetchAndDecode(int hardwareIndex, bool touchNotification);
     void ActOnReply(int hardwareIndex, const LinkPacket& reply);
     void PostForDevice(UINT code, int hardwareIndex, WORD value);
     void FeedRelease(int selectedHardwareIndex);

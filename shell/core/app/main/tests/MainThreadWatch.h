@@ -2,10 +2,11 @@
 // played: a thread of the test sends the program's window a message that does nothing
 // (WM_NULL) over and over and keeps every answer that came late, a hold-up. The touch
 // road hands each sample to the program on that thread: the touch library takes a
-// sample when it handles the device link's message for it, and takes the link's packet
-// of that moment, which newer samples and empty polls have replaced meanwhile. A main
-// thread held up while a touch came loses its samples; a program whose threads the
-// machine starves is held up as a whole, and so is one busy with its own work.
+// sample when it handles the device link's message for it, the packet the link kept
+// for that message, so a thread held up delays a touch and loses none of it. The
+// hold-ups are told with a lost touch, for whoever looks for its cause. (Sent messages
+// come before posted ones: a thread that answers these promptly may still leave the
+// link's messages waiting.)
 #pragma once
 
 #include <windows.h>

@@ -467,12 +467,9 @@ private:
     // ends no touch, so it excuses neither a split nor a page's round begun again: the
     // program's poll coming so late that its device link took it for a late poll, which
     // reads on past the reports that queued meanwhile and tells the client none of them
-    // (a touch lost whole or in part); and the program's main thread, where the touch
-    // library takes the newest sample for each notification, held up from the touch's
-    // first sample on for as long as the part of the stroke the program lost
-    // (MainThreadHeldUp). Its notifications wait for it in their order, the lift's among
-    // them, so it loses the samples' places but never a touch whole. Empty without
-    // evidence.
+    // (a touch lost whole or in part). Not the program's main thread: its touch library
+    // takes each notification's own sample, which the link keeps for it, so a thread
+    // held up only delays the touch, whole and in its order. Empty without evidence.
     std::string StarvationOf(const std::vector<Samples>& touches, const Cut& cut, uint32_t pauseMs) {
         const bool byPause = APauseCanCause(cut);
         for (const Samples& touch : touches) {
@@ -495,10 +492,6 @@ private:
             return "the program's poll of the controller came " + Ms(latePoll) +
                    " ms after it was due, more than " + std::to_string(kLatePollMs) +
                    " ms after the one before: its device link reads past what queued meanwhile on a poll that late";
-        if (lostInPart) {
-            const std::string held = MainThreadHeldUp(touches, cut);
-            if (!held.empty()) return held;
-        }
         // A reader still held up has not traced it yet: it does once it reads again.
         const DWORD start = GetTickCount();
         for (size_t seen = m_program ? m_program->Lines().size() : 0; byPause && reader.empty() && m_program;) {
@@ -579,33 +572,6 @@ private:
     // Where the part lost began, for messages.
     static std::string LostSampleText(const Cut& cut) {
         return cut.fromSample == 0 ? "the touch's first sample" : "the stroke's sample " + std::to_string(cut.fromSample);
-    }
-    // The program's main thread held up from the part's first sample on for as long as
-    // the part of the stroke the program lost (cut.lostMs), when a witness the program
-    // cannot make says the machine held it up: the program traced none of its own work
-    // (a message or touch handled slowly) over the hold-up, or a thread of the test's own
-    // of the same priority was held up for so much of it that what is left is shorter
-    // than the part lost. A handler the machine starved is traced as slow as well, which
-    // the test's thread, starved alike, tells from a handler busy with its own work,
-    // which holds up no other process's thread. Empty without such a hold-up and witness.
-    std::string MainThreadHeldUp(const std::vector<Samples>& touches, const Cut& cut) {
-        for (const Samples& touch : touches) {
-            const HoldUpAtSample h = MainThreadAtLostSample(touch, cut);
-            if (!h.whole.Found() || h.ms < cut.lostMs) continue;
-            const std::string heldUp = "the program's main thread, where its touch library takes each sample, was held up " +
-                                       Ms(h.ms) + " ms from " + LostSampleText(cut) + " on (losing " +
-                                       (cut.fromSample == 0 ? "the first " : "") + Ms(cut.lostMs) +
-                                       " ms of the stroke needs as much)";
-            const OwnWork own = SlowHandlingOver(h.whole);
-            if (own.what.empty()) return heldUp + ", and the program traced none of its own work over that time";
-            // The part the machine does not explain could not have lost the part alone.
-            const double starved = m_probe.CoveredMs(h.from, h.whole.to);
-            if (h.ms - starved < cut.lostMs)
-                return heldUp + "; the program traced its own work over that time (" + own.Text() +
-                       "), but the machine held up the test's own thread of that priority for " + Ms(starved) +
-                       " ms of it as well, which leaves less than the part lost to the program's own work";
-        }
-        return "";
     }
     // What the main thread did while held up, for failure messages: empty for a cut
     // that no main thread's hold-up excuses.

@@ -371,24 +371,22 @@ const Row kRows[] = {
     {"a poll 291 ms late, the calibration round begun again", 60,
      [](CRecordedRoad& r) { r.PollTraced(291, 100); return JudgeRestarted(r); }, nullptr,
      "the page started again at target 1 although"},
-    // The main thread: held up from the first sample on as long as the start lost, and
-    // none of the program's own work over that time.
+    // The main thread: its touch library takes each notification's own sample, so a
+    // thread held up, however long and with no work of its own, delays a touch but
+    // loses none of its way.
     {"the main thread held up 80 ms from the first sample, a start 80 ms lost", 40,
-     [](CRecordedRoad& r) { r.MainThreadHeldUp(6, 88); return JudgeStartLost(r); }, "load",
-     "held up 80 ms from the touch's first sample on (losing the first 80 ms of the stroke needs as much), and the "
-     "program traced none of its own work"},
+     [](CRecordedRoad& r) { r.MainThreadHeldUp(6, 88); return JudgeStartLost(r); }, nullptr,
+     "10 steps along the stroke although"},
     {"the main thread held up 79 ms from the first sample, a start 80 ms lost", 40,
      [](CRecordedRoad& r) { r.MainThreadHeldUp(6, 87); return JudgeStartLost(r); }, nullptr,
      "10 steps along the stroke although"},
     {"the main thread held up 300 ms from a sample well after the first, a start lost", 40,
      [](CRecordedRoad& r) { r.MainThreadHeldUp(60, 360); return JudgeStartLost(r); }, nullptr,
      "not held up at the touch's first sample"},
-    // A way lost further along: the main thread held up from the first sample lost on,
-    // for as long as the part lost, and no work of the program's own over it.
+    // A way lost further along, alike.
     {"a way 10 steps lost, the main thread held up 80 ms from its first sample", 40,
-     [](CRecordedRoad& r) { r.MainThreadHeldUp(54, 136); return JudgePathLost(r, 10); }, "load",
-     "held up 80 ms from the stroke's sample 6 on (losing 80 ms of the stroke needs as much), and the program "
-     "traced none of its own work"},
+     [](CRecordedRoad& r) { r.MainThreadHeldUp(54, 136); return JudgePathLost(r, 10); }, nullptr,
+     "the program's one touch went from raw 1100,1000 to 1300,1000 at once, 10 steps along the stroke although"},
     {"a way 10 steps lost, the main thread held up 79 ms from its first sample", 40,
      [](CRecordedRoad& r) { r.MainThreadHeldUp(54, 135); return JudgePathLost(r, 10); }, nullptr,
      "the program's one touch went from raw 1100,1000 to 1300,1000 at once, 10 steps along the stroke although"},
@@ -405,25 +403,33 @@ const Row kRows[] = {
     {"a way 8 steps along at once: none lost", 40, [](CRecordedRoad& r) { return JudgePathLost(r, 8); }, nullptr,
      "the program traced the one touch it was given"},
     // Every loss of a stroke is judged: a start lost and each jump, all excused.
-    {"a start lost while the main thread was held up, then a jump of the program's own", 40,
+    {"a start lost over a late poll, then a jump of the program's own", 40,
      [](CRecordedRoad& r) {
-         r.MainThreadHeldUp(6, 88);
+         r.PollTraced(93, 0);
          return JudgeDrag(r, Steps(10, 21) + Steps(30, 40));
      },
      nullptr, "from raw 1400,1000 to 1600,1000 at once, 10 steps along the stroke although"},
-    {"two jumps, only the wider while the main thread was held up", 40,
+    {"two jumps, only the wider over a late poll", 40,
      [](CRecordedRoad& r) {
-         r.MainThreadHeldUp(54, 136);
+         r.PollTraced(93, 50);
          return JudgeDrag(r, Steps(0, 6) + Steps(15, 26) + Steps(34, 40));
      },
      nullptr, "from raw 1500,1000 to 1680,1000 at once, 9 steps along the stroke although"},
+    {"two jumps, each over a late poll", 40,
+     [](CRecordedRoad& r) {
+         r.PollTraced(93, 50);
+         r.PollTraced(93, 210);
+         return JudgeDrag(r, Steps(0, 6) + Steps(15, 26) + Steps(34, 40));
+     },
+     "load", "the program's poll of the controller came 93 ms after it was due"},
+    // The main thread held up over every loss excuses none of them.
     {"two jumps, each while the main thread was held up", 40,
      [](CRecordedRoad& r) {
          r.MainThreadHeldUp(54, 136);
          r.MainThreadHeldUp(214, 290);
          return JudgeDrag(r, Steps(0, 6) + Steps(15, 26) + Steps(34, 40));
      },
-     "load", "; and the program's one touch went from raw 1500,1000 to 1680,1000 at once"},
+     nullptr, "from raw 1100,1000 to 1300,1000 at once, 10 steps along the stroke although"},
     // ... the program's own slow handler over the hold-up: none, unless the machine
     // held up the test's own thread of that priority for so much of it that the rest is
     // shorter than the part lost (80 ms of the 292 ms from the first sample on).
@@ -431,8 +437,8 @@ const Row kRows[] = {
      [](CRecordedRoad& r) { return JudgeStartLostInAHandler(r, 0); }, nullptr,
      "its own work over that time: message 0x0113 (WM_TIMER) took 300 ms"},
     {"the main thread in a slow handler while the machine starved the test's thread for all but 79 ms", 40,
-     [](CRecordedRoad& r) { return JudgeStartLostInAHandler(r, 213); }, "load",
-     "but the machine held up the test's own thread of that priority for 213 ms of it as well"},
+     [](CRecordedRoad& r) { return JudgeStartLostInAHandler(r, 213); }, nullptr,
+     "the test's own thread of that priority held up 213 ms of it"},
     {"the main thread in a slow handler while the machine starved the test's thread for all but 81 ms", 40,
      [](CRecordedRoad& r) { return JudgeStartLostInAHandler(r, 211); }, nullptr,
      "the test's own thread of that priority held up 211 ms of it"},
@@ -449,8 +455,8 @@ const Row kRows[] = {
      nullptr, "its own work over that time: a line the test cannot read (slow handling: WM_PAINT"},
     // A stroke taken for a tap: the hold-up as long as the stroke less a tap's reach.
     {"the main thread held up 120 ms from the first sample, a stroke taken for a tap", 16,
-     [](CRecordedRoad& r) { r.MainThreadHeldUp(6, 128); return JudgeTakenForTap(r); }, "load",
-     "losing the first 120 ms of the stroke needs as much"},
+     [](CRecordedRoad& r) { r.MainThreadHeldUp(6, 128); return JudgeTakenForTap(r); }, nullptr,
+     "the program ended its one touch where it landed although"},
     {"the main thread held up 119 ms from the first sample, a stroke taken for a tap", 16,
      [](CRecordedRoad& r) { r.MainThreadHeldUp(6, 127); return JudgeTakenForTap(r); }, nullptr,
      "the program ended its one touch where it landed although"},
