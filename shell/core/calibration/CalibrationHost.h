@@ -11,6 +11,8 @@
 // What the view reports while it runs, for the owner's trace.
 enum class CalibrationEvent {
     kTargetShown,  // a target waits for its samples (the target's index given)
+    kSamplingDrawn,  // the page has painted a target taking its samples (the target's index given)
+    kTargetSampled,  // a target has all its samples; the finger may lift (the target's index given)
     kRestarted,    // the procedure starts again at the first target
     kRefused,      // the samples gave no usable transform: nothing stored, restarted
     kStored,       // new coefficients are in the device profile

@@ -51,7 +51,14 @@ void CCalibrationFlow::OnTouch(int x, int y, int phase) {
         Redraw();
     }
     StopTimer(kCalTimerRoundGap);
-    switch (m_model->AddSample(x, y)) {
+    const int before = m_model->m_nStepResult;
+    const int result = m_model->AddSample(x, y);
+    // Told once, as the target's samples are complete: the page shows the next target
+    // from here on, and a finger still down adds nothing.
+    if (before == CTouchCalibration::stepCollecting &&
+        (result == CTouchCalibration::stepTargetDone || result == CTouchCalibration::stepAllDone))
+        Report(CalibrationEvent::kTargetSampled, m_model->m_nCurrentPoint);
+    switch (result) {
     case CTouchCalibration::stepCollecting:
         StartTimer(kCalTimerRoundGap, kRoundGapMs);
         SetNumber(m_model->GetProgress());

@@ -24,6 +24,7 @@ HWND STDMETHODCALLTYPE CDetailViewCalibration::Open(HWND parent, int width, int 
     if (!window) return nullptr;
     m_pImageCache = CImageCache::Instance();
     m_dScale = m_pServer ? m_pServer->GetUiScale(false) : 1.0;
+    m_nSamplingDrawn = -1;
     m_flow.Start(m_pOwner);
     MakeControls();
     return window;
@@ -109,12 +110,31 @@ void CDetailViewCalibration::OnPaint() {
     if (!dc) return;
     RECT client = {};
     GetClientRect(&client);
+    POINT centre = {};
+    int image = 0;
+    bool shown = false;
     {
         CBorrowedDC target(dc);
         CMemDC page(&target);
-        DrawPage(&page, client);
+        shown = DrawPage(&page, client, &centre, &image);
     }
     ::EndPaint(m_hWnd, &ps);
+    ReportSamplingDrawn(shown, centre, image);
+}
+
+// Said once the screen has the picture, not when the flow asks for it: the picture of
+// a target taking its samples can be gone within one burst of samples, and whoever
+// watches the page needs to know it was painted.
+void CDetailViewCalibration::ReportSamplingDrawn(bool shown, const POINT& centre, int image) {
+    int drawn = -1;
+    if (shown && image == kTargetSampling) {
+        const std::vector<POINT>& targets = m_flow.GetTargets();
+        for (size_t i = 0; i < targets.size() && drawn < 0; ++i)
+            if (targets[i].x == centre.x && targets[i].y == centre.y) drawn = static_cast<int>(i);
+    }
+    if (drawn == m_nSamplingDrawn) return;
+    m_nSamplingDrawn = drawn;
+    if (drawn >= 0 && m_pOwner) m_pOwner->OnCalibrationEvent(CalibrationEvent::kSamplingDrawn, drawn);
 }
 
 BOOL STDMETHODCALLTYPE CDetailViewCalibration::Draw(IGuiDrawTarget* target) {
@@ -131,18 +151,22 @@ BOOL STDMETHODCALLTYPE CDetailViewCalibration::Draw(IGuiDrawTarget* target) {
     return TRUE;
 }
 
-void CDetailViewCalibration::DrawPage(CDC* dc, const RECT& area) {
+bool CDetailViewCalibration::DrawPage(CDC* dc, const RECT& area, POINT* centre, int* image) {
     FillRectOpaque(dc, RGB(0, 0, 0), &area);
-    if (!m_flow.HasModel()) return;
+    if (!m_flow.HasModel()) return false;
     if (!m_flow.IsSampling()) {
         if (m_pWheel) m_pWheel->Paint(dc, TRUE);
-        return;
+        return false;
     }
     for (const RECT& box : m_layout.boxes) DrawImageAt(dc, kDigitBoxImage, box.left, box.top, false);
     if (m_pNumber) m_pNumber->Paint(dc, TRUE);
-    POINT centre = {};
-    int image = 0;
-    if (m_flow.GetTargetMark(&centre, &image)) DrawImageAt(dc, image, centre.x, centre.y, true);
+    POINT at = {};
+    int picture = 0;
+    if (!m_flow.GetTargetMark(&at, &picture)) return false;
+    DrawImageAt(dc, picture, at.x, at.y, true);
+    if (centre) *centre = at;
+    if (image) *image = picture;
+    return true;
 }
 
 // A missing picture leaves its place black.

@@ -62,7 +62,9 @@ private:
     void MakeControls();
     void DestroyControls();
     void OnPaint();
-    void DrawPage(CDC* dc, const RECT& area);
+    // What the page shows at a target; false when it shows none.
+    bool DrawPage(CDC* dc, const RECT& area, POINT* centre = nullptr, int* image = nullptr);
+    void ReportSamplingDrawn(bool shown, const POINT& centre, int image);
     void DrawImageAt(CDC* dc, int imageId, int x, int y, bool centred);
 
     ICalibrationHost* m_pOwner;
@@ -73,4 +75,6 @@ private:
     CWindowlessControlFocusManager m_focus;
     std::unique_ptr<CWndlessWheelCtrl> m_pWheel;
     std::unique_ptr<CWndlessNumFlipCtrl> m_pNumber;
+    // The target whose sampling picture the screen shows, told once; -1 for none.
+    int m_nSamplingDrawn = -1;
 };

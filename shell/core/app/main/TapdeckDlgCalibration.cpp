@@ -29,6 +29,8 @@ void CTapdeckDlg::SetCalibrationMode() {
 void CTapdeckDlg::OnCalibrationEvent(CalibrationEvent event, int target) {
     switch (event) {
     case CalibrationEvent::kTargetShown: TdTrace("calibration: target %d", target); break;
+    case CalibrationEvent::kSamplingDrawn: TdTrace("calibration: target %d drawn sampling", target); break;
+    case CalibrationEvent::kTargetSampled: TdTrace("calibration: target %d has its samples", target); break;
     case CalibrationEvent::kRestarted: TdTrace("calibration: restarted at target %d", target); break;
     case CalibrationEvent::kRefused: TdTrace("calibration: samples refused, nothing stored"); break;
     case CalibrationEvent::kStored: TdTrace("calibration: coefficients stored"); break;
