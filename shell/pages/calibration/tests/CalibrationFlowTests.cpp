@@ -89,7 +89,13 @@ TEST_F(CalibrationFlowTest, AWholeRunStoresTheCoefficientsAndClosesAfterSeventyM
     Press(o.calibration->m_targets[0], 20, false);
     EXPECT_EQ(300u, view.Period(kCalTimerRoundGap));
     EXPECT_EQ(50, flow.GetNumber());  // 20 of 40
-    Press(o.calibration->m_targets[0], 21);
+    EXPECT_EQ(0, o.Count(CalibrationEvent::kTargetSampled));
+    // The finger stays down past the target's last sample: the page tells once that
+    // the target has its samples, so the finger may lift.
+    Press(o.calibration->m_targets[0], 30, false);
+    EXPECT_EQ(1, o.Count(CalibrationEvent::kTargetSampled));
+    EXPECT_EQ(0, o.events.back().target);
+    Press(o.calibration->m_targets[0], 2);
     EXPECT_EQ(-1, flow.GetCurrentTarget());
     EXPECT_EQ(100, flow.GetNumber());
     EXPECT_FALSE(view.Running(kCalTimerRoundGap));
@@ -103,6 +109,10 @@ TEST_F(CalibrationFlowTest, AWholeRunStoresTheCoefficientsAndClosesAfterSeventyM
     EXPECT_EQ(200u, view.Period(kCalTimerFinish));
     EXPECT_FALSE(o.Stored());
 
+    int sampledTarget = 0;
+    for (const auto& e : o.events)
+        if (e.event == CalibrationEvent::kTargetSampled) EXPECT_EQ(sampledTarget++, e.target);
+    EXPECT_EQ(3, sampledTarget);
     Fire(kCalTimerFinish);
     EXPECT_TRUE(o.Stored());
     EXPECT_FALSE(o.mode);

@@ -64,6 +64,23 @@ protected:
     CDetailViewCalibration* view = nullptr;
 };
 
+// Whoever watches the page learns when the screen has a target taking its samples:
+// told once a target, after the paint, never for a look only asked for.
+TEST_F(CalibrationView, TellsWhenItHasPaintedATargetTakingItsSamples) {
+    FakeCalibrationOwner& owner = MakeOwner();
+    const HWND window = Open(owner);
+    ASSERT_NE(nullptr, window);
+    ::ShowWindow(parent, SW_SHOWNOACTIVATE);
+    ::ShowWindow(window, SW_SHOWNOACTIVATE);
+    TouchTarget(owner, 0);
+    EXPECT_EQ(0, owner.Count(CalibrationEvent::kSamplingDrawn));
+    ::UpdateWindow(window);
+    TouchTarget(owner, 0);
+    ::UpdateWindow(window);
+    ASSERT_EQ(1, owner.Count(CalibrationEvent::kSamplingDrawn));
+    EXPECT_EQ(0, owner.events.back().target);
+}
+
 TEST_F(CalibrationView, OpensAsAModalPageLaidOutAtTheMonitorsScale) {
     FakeCalibrationOwner& owner = MakeOwner();
     const HWND window = Open(owner);
