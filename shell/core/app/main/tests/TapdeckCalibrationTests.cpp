@@ -279,6 +279,9 @@ TEST_F(TapdeckCalibration, TheFingerCalibratesTheMonitorAndTheResultOutlivesTheP
     std::unique_ptr<CScreenRecorder> closing;
     std::unique_ptr<CScreenCapture> waiting;
     size_t touched = 0;  // the trace's line count when the finger went on the target
+    // A target's look may go unread on the page's word alone (its samples came in one
+    // burst); a page held up for every target would then pass unseen: one must be read.
+    int looksRead = 0;
     ASSERT_TRUE(CalibrateAllTargets([&](int t, bool held) {
         const RECT target = {kTargets[t].x - 40, kTargets[t].y - 40, kTargets[t].x + 40, kTargets[t].y + 40};
         const RECT digits = {330, 205, 490, 275};
@@ -319,6 +322,7 @@ TEST_F(TapdeckCalibration, TheFingerCalibratesTheMonitorAndTheResultOutlivesTheP
                 sampling = std::move(frame);
         }
         if (sampling) {
+            ++looksRead;
             EXPECT_TRUE(sampling->Save(L"calibration_target_" + std::to_wstring(t + 1) + L"_sampling"));
         } else if (!wasDrawn) {
             EXPECT_TRUE(program->WaitForLineAfter(touched, sampled, 0))
@@ -343,6 +347,7 @@ TEST_F(TapdeckCalibration, TheFingerCalibratesTheMonitorAndTheResultOutlivesTheP
             closing = std::make_unique<CScreenRecorder>(kMonitor);
         }
     })) << Trace(*program);
+    EXPECT_GT(looksRead, 0) << "no target was seen on the screen taking its samples\n" << Trace(*program);
     // The page closes itself and the dialog hides. It shows its wheel a moment before
     // (the page's own test sees it drawn): a recording keeps it when it caught it.
     for (const DWORD start = GetTickCount(); IsWindowVisible(window) && GetTickCount() - start < kDrawnMs;) Sleep(20);
