@@ -194,11 +194,16 @@ private:
     bool IsDue(CHWComBase* device) const;
     void PollDevice(CHWComBase* device, int index);
     void ProcessDevice(bool late, int index);
-    void Notify(int code, int index, LPARAM lParam = 0);
+    // touchPacket: a touch notification's own 8-byte packet; null for the device's
+    // current one.
+    void Notify(int code, int index, LPARAM lParam = 0, const BYTE* touchPacket = nullptr);
     void Post(WPARAM wParam, LPARAM lParam);
-    // A touch notification, with the device's current packet, which the client takes
-    // with it (KELVORC_NOTIFIED_TOUCH_LENGTH).
-    void PostTouch(WPARAM wParam, LPARAM lParam, CHWComBase* device);
+    // A touch notification with its packet (the device's current one when null), which
+    // the client takes with it (KELVORC_NOTIFIED_TOUCH_LENGTH).
+    void PostTouch(WPARAM wParam, LPARAM lParam, CHWComBase* device, const BYTE* packet);
+    // The status filter: touches of a product that needs the touch key reach the
+    // client only with it.
+    bool TouchesHeldBack(const CHWComBase* device) const;
     // Copies the packet of the oldest touch notification not taken yet when it was the
     // device's (index as for DeviceFor), else the device's current packet.
     void TakeNotifiedTouchPacket(BYTE* buffer, int index);

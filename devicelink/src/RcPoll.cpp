@@ -133,8 +133,7 @@ void CRcDeviceManager::ProcessDevice(bool late, int index) {
             device->m_pendingRelease = 0;
             status = kPendingRelease;
         }
-        if (!m_fastPoll && device && IsTouchKeyOnlyDisplayType(device->m_displayType) && IsKeyOrTouch(status))
-            status = kNothingNew;
+        if (TouchesHeldBack(device) && IsKeyOrTouch(status)) status = kNothingNew;
 
         // --- a device that is gone is closed while others remain ---
         if (status == kGone && Count() > 1) {
@@ -181,6 +180,14 @@ void CRcDeviceManager::ProcessDevice(bool late, int index) {
                 Notify(tag, index, FirstFourBytes(packet));
                 state = kRelease;
                 Pause(kWaitMs);
+            }
+            // A poll that came after more than one touch sample queued tells each of
+            // them with its own packet, oldest first, before the newest (the status),
+            // so a stroke reaches the client whole. (A late poll reads touches to the
+            // end unreported, as its status handling below does.)
+            if (tag == kTouch && !late && !TouchesHeldBack(device)) {
+                Notify(kTouch, index, 0, packet);
+                state = kTouch;
             }
         }
 
@@ -270,7 +277,11 @@ void CRcDeviceManager::ProcessDevice(bool late, int index) {
     }
 }
 
-void CRcDeviceManager::Notify(int code, int index, LPARAM lParam) {
+bool CRcDeviceManager::TouchesHeldBack(const CHWComBase* device) const {
+    return !m_fastPoll && device && IsTouchKeyOnlyDisplayType(device->m_displayType);
+}
+
+void CRcDeviceManager::Notify(int code, int index, LPARAM lParam, const BYTE* touchPacket) {
     if (m_irMode == 1) return;
     if (index != -1 && !PassesForOtherDevice(code)) return;
     if (code == kPendingRelease) {
@@ -286,7 +297,7 @@ void CRcDeviceManager::Notify(int code, int index, LPARAM lParam) {
         wParam = static_cast<WPARAM>(static_cast<DWORD>(deviceIndex) << 16 | (static_cast<DWORD>(code) & 0xFFFF));
     }
     if (code == kTouch) {
-        PostTouch(wParam, lParam, DeviceFor(index));
+        PostTouch(wParam, lParam, DeviceFor(index), touchPacket);
         return;
     }
     Post(wParam, lParam);
@@ -294,10 +305,13 @@ void CRcDeviceManager::Notify(int code, int index, LPARAM lParam) {
 
 void CRcDeviceManager::Post(WPARAM wParam, LPARAM lParam) { m_outbox.push_back({0, wParam, lParam, nullptr}); }
 
-void CRcDeviceManager::PostTouch(WPARAM wParam, LPARAM lParam, CHWComBase* device) {
+void CRcDeviceManager::PostTouch(WPARAM wParam, LPARAM lParam, CHWComBase* device, const BYTE* packet) {
     Outgoing out{0, wParam, lParam, nullptr};
     out.touchDevice = device;
-    if (device) device->CopyCurrentPacket(out.touchPacket.data());
+    if (packet)
+        std::memcpy(out.touchPacket.data(), packet, out.touchPacket.size());
+    else if (device)
+        device->CopyCurrentPacket(out.touchPacket.data());
     m_outbox.push_back(out);
 }
 

@@ -279,6 +279,55 @@ TEST_F(RcPollTest, EachTouchNotificationKeepsItsOwnPacketForTheClient) {
     EXPECT_EQ(lift, take(KELVORC_NOTIFIED_TOUCH_LENGTH));
 }
 
+// A poll that comes after several touch samples queued (the timer's thread held up
+// for a few ticks) tells every one, oldest first, each with its own sample, before the
+// newest: the client sees the stroke whole. A late poll still reads them unreported,
+// and a product that needs the touch key hears of none without it.
+TEST_F(RcPollTest, TouchSamplesQueuedBeforeAPollAreEachToldWithTheirOwnPacket) {
+    const std::vector<BYTE> first = {0x10, 0x04, 0x4A, 40, 1, 0, 0, 0x86};
+    const std::vector<BYTE> second = {0x20, 0x04, 0x4A, 40, 1, 0, 0, 0x86};
+    const std::vector<BYTE> newest = {0x30, 0x04, 0x4A, 40, 1, 0, 0, 0x86};
+    const struct {
+        const char* name;
+        bool late;
+        UINT key;
+        std::vector<WPARAM> codes;
+        std::vector<std::vector<BYTE>> packets;  // taken for the touch notifications
+    } cases[] = {
+        {"on time", false, KELVORC_TOUCH_CLIENT_KEY, {0x86, 0x86, 0x86}, {first, second, newest}},
+        {"late", true, KELVORC_TOUCH_CLIENT_KEY, {}, {}},
+        {"without the touch key", false, KELVORC_STANDARD_CLIENT_KEY, {2}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CFakeDeviceSource devices;
+        NotificationSink client;
+        LONG lastState = 0x86;
+        CRcDeviceManager link{devices, time, lastState};
+        FakeDeviceState s;
+        s.kind = kKindHid2;
+        s.hwType = 7;
+        s.firmware = 0x2C800001;  // a product whose touches need the touch key
+        s.interfaces = {L"hid"};
+        FakeState device = devices.Add(RcFamily::Hid2, s);
+        ASSERT_EQ(KELVORC_INIT_OK, link.Init(client.Window(), NotificationSink::kMessage, c.key, 0, nullptr, 0));
+        device->setAside = {first, second};
+        device->statuses = {0x86};
+        device->current = newest;
+        CHWComBase* polled = link.DeviceAt(0);
+        polled->m_lastPollTime = time.now - (c.late ? 500 : 1);
+        const DWORD before = polled->m_lastPollTime;
+        for (int i = 0; i < 1000 && polled->m_lastPollTime == before; ++i) link.PollCycle();
+        EXPECT_EQ(c.codes, client.Codes());
+        for (const std::vector<BYTE>& expected : c.packets) {
+            std::vector<BYTE> packet(KELVORC_RECORD_SIZE, 0);
+            link.GetPacket(packet.data(), KELVORC_NOTIFIED_TOUCH_LENGTH, 0);
+            packet.resize(KELVORC_PACKET_SIZE);
+            EXPECT_EQ(expected, packet);
+        }
+    }
+}
+
 TEST_F(RcPollTest, RfPadPushesPressesSetAsideWhileAKeyIsHeld) {
     FakeState pad = AddDevice(RcFamily::PadReceiver, kKindPadReceiver, 3, 90, L"");
     Init();
