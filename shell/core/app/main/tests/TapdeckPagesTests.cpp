@@ -468,9 +468,13 @@ TEST_F(TapdeckTouchInterface, SettingChoicesTheScreenNumbersAndTheLauncherFiles)
         EXPECT_FALSE(shot.SameAs(center, tabs)) << "the choices' title";
         EXPECT_EQ(FilledSlots(shot, settings, scale), slots) << what;
         for (int i = 1; pictures && i < slots; ++i) EXPECT_TRUE(iconShown(shot, settings, i)) << what << " " << i;
+        const size_t back = program.LineCount();
         ASSERT_TRUE(TapFor(Tile(settings, 0), "gesture 10 on hit 5")) << Trace(program);
-        EXPECT_TRUE(ScreenShows([&](const CScreenCapture& s) { return s.SameAs(center, tabs); }, kLayerShownMs))
-            << "back to the settings";
+        if (!ScreenShows([&](const CScreenCapture& s) { return s.SameAs(center, tabs); }, kLayerShownMs)) {
+            Shot(std::wstring(name) + L"_not_back", settings);
+            center.Save(std::wstring(name) + L"_not_back_reference");
+            ADD_FAILURE() << "back to the settings from " << what << "\n" << TraceSince(program, back);
+        }
         Shot();
     };
     choices(3, L"1110_focus_return_choices", 5, true);
