@@ -120,6 +120,7 @@ void CLayerBarSetting::CreateControls() {
         indicator->ShowControl(SW_SHOWNA);
         indicator->MoveControl(r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE);
         m_pIndicators[i] = std::move(indicator);
+        ApplyIndicatorValue(i);
     }
     // The disabled button marks the current tab.
     if (kCurrentChoice < static_cast<int>(m_tabs.size())) m_tabs[kCurrentChoice]->EnableControl(FALSE);
@@ -233,8 +234,16 @@ void CLayerBarSetting::OnWindowPosChanged(WINDOWPOS* pos) {
 // ---- indicators and entries -------------------------------------------------------------
 
 void CLayerBarSetting::SetIndicatorValue(int index, int value) {
+    if (index < 0 || index >= kIndicatorCount) return;
+    // Kept too when the controls are not made yet: they take it as they are made.
+    m_indicatorValues[index] = value;
+    ApplyIndicatorValue(index);
+}
+
+void CLayerBarSetting::ApplyIndicatorValue(int index) {
     CWndlessSmallIndicator* indicator = GetIndicator(index);
     if (!indicator) return;
+    const int value = m_indicatorValues[index];
     if (value < 0) {
         if (indicator->IsEnabled()) indicator->EnableControl(FALSE);
     } else {

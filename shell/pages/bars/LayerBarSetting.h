@@ -76,7 +76,8 @@ public:
     void RefreshSubBars();
     // Both rows are filled again from the current root (with the back entry inside a level).
     void ResetSubBars();
-    // index 0..2; a negative value disables the indicator (grey, no digits).
+    // index 0..2; a negative value disables the indicator (grey, no digits). May be
+    // given before the window is made: the first drawing then has it.
     void SetIndicatorValue(int index, int value);
     // The first row drops the item's tile and closes the gap.
     void RemoveEntry(IPalmoItemClient* item);
@@ -174,6 +175,7 @@ private:
     bool IsBarShown();
     void CreateControls();
     void DestroyControls();
+    void ApplyIndicatorValue(int index);
     void DrawFolded(CDC* dc);
     // The open bar's picture in the order the parts overlap.
     void DrawOpenBar(CDC* dc);
@@ -217,6 +219,8 @@ private:
     static constexpr int kCurrentChoice = 0;
     std::vector<std::unique_ptr<CWndlessBtnCtrl>> m_tabs;
     std::unique_ptr<CWndlessSmallIndicator> m_pIndicators[kIndicatorCount];
+    // The values last given, negative for none: applied as the indicators are made.
+    int m_indicatorValues[kIndicatorCount] = {-1, -1, -1};
 
     // Geometry.
     RECT m_rcBar = {0, 0, 0, 0};

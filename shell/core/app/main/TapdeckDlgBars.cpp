@@ -57,12 +57,13 @@ BOOL CTapdeckDlg::CreateMainMenu() {
     titles.Add(GetLanguageString(1));
     auto* made = new CLayerBarSetting(LayerRect(), m_pValueListener, IDD_LAYER_SETTING, &description, 1, &titles, this,
                                       1002, kBarModeFolded, BarFolder(), this, LayerScale());
+    // Given before the window is made, the indicators' values are in its first drawing.
+    SetBarIndicators(made);
     if (!OpenLayerInto(m_pFloatBar, made, this, LayerRect(), false)) {
         TdTrace("main-menu bar not made");
         return FALSE;
     }
     CLayerBarSetting* bar = m_pFloatBar;
-    SetBarIndicators(bar);
     // The folded button's animations frame by frame: what a trace reader sees drawn.
     bar->SetFrameListener([](int frame, bool shown) {
         TdTrace("float button frame %d%s", frame, shown ? "" : " not shown");
@@ -102,8 +103,8 @@ BOOL CTapdeckDlg::OpenItemMenu(IPalmoItemClient* item, int id) {
     titles.Add(item->GetCaption());
     auto* bar = new CLayerBarSetting(LayerRect(), m_pValueListener, IDD_LAYER_SETTING, &description, 1, &titles, this,
                                      id, id == 1005 ? kBarModeTwoRows : kBarModeOneRow, BarFolder(), this, LayerScale());
+    SetBarIndicators(bar);  // before the window is made: in its first drawing
     if (!OpenLayerInto(m_pSubMenuBar, bar, this, LayerRect())) return FALSE;
-    SetBarIndicators(bar);
     bar->SetRowRestListener([](int row) { TdTrace("bar row %d at rest", row); });
     if (id == 1010) {
         HoldSettingRoot(item);

@@ -346,6 +346,31 @@ TEST_F(BarLayer, IndicatorsAreDisabledUntilValuedAndDisabledAgainByANegativeValu
     EXPECT_EQ(Rgb(kBatteryGrey), LayerPixel(*bar, body.x, body.y));
 }
 
+// The owner values the indicators before it opens the bar: its one drawing, as it
+// shows, already has them (a first look without them stays on the screen until
+// something else redraws the bar, which a busy interface thread may put off).
+TEST_F(BarLayer, IndicatorValuesGivenBeforeTheBarOpensAreInItsFirstDrawing) {
+    tree.Fill(tree.root, 3);
+    CStringArray choices;
+    choices.Add(L"Menu");
+    const BAR_DESCRIPTOR descriptor = Items(tree.root, kBarKindKeep);
+    auto* counted = new CountedBar(kMonitor, &sink, IDD_LAYER_SETTING, &descriptor, 1, &choices, &owner, 1002,
+                                   kBarModeOneRow, L"C:\\Bars\\", &server, kScale);
+    counted->SetIndicatorValue(1, 157);
+    ASSERT_TRUE(OpenLayer(counted, nullptr, kMonitor, true));
+    EXPECT_EQ(1, counted->drawings);
+    CWndlessSmallIndicator* battery = counted->GetIndicator(1);
+    ASSERT_TRUE(battery);
+    EXPECT_TRUE(battery->IsEnabled());
+    EXPECT_EQ(157, battery->GetValue());
+    const RECT r = battery->Rect();
+    const RECT& b = counted->GetBarRect();
+    const POINT digit = {kMonitor.left + b.left + r.left + 20, kMonitor.top + b.top + r.top + 7};  // hundreds cell
+    EXPECT_EQ(Rgb(kDigitColour), LayerPixel(*counted, digit.x, digit.y));
+    EXPECT_FALSE(counted->GetIndicator(0)->IsEnabled());
+    counted->DestroyWhenIdle();
+}
+
 TEST_F(BarLayer, FoldedButtonAnimationsEndInTheirFrameAndMessage) {
     ASSERT_TRUE(Open(Items(tree.root, kBarKindKeep), kBarModeFolded));
     bar->ShowWindow(SW_HIDE);
