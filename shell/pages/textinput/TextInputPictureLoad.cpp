@@ -1,17 +1,11 @@
 #include "textinput/TextInputPictureLoad.h"
 
+#include "imghelper/GdiplusWork.h"
 #include "textinput/ProgramStart.h"
-
-namespace {
-
-// Decodings under way: each is counted until its last picture is stored or freed.
-volatile LONG g_running = 0;
-
-}  // namespace
 
 std::shared_ptr<CTextInputPictureLoad> CTextInputPictureLoad::Begin(HWND notify, UINT message) {
     std::shared_ptr<CTextInputPictureLoad> load(new CTextInputPictureLoad);
-    InterlockedIncrement(&g_running);
+    GdiplusWorkBegins();
     // Held weakly: pictures nobody wants any more are freed here, before the count
     // says this decoding is over.
     const std::weak_ptr<CTextInputPictureLoad> wanted = load;
@@ -25,17 +19,10 @@ std::shared_ptr<CTextInputPictureLoad> CTextInputPictureLoad::Begin(HWND notify,
                     owner->m_done = true;
                 }
             }
-            InterlockedDecrement(&g_running);
+            GdiplusWorkEnds();
         },
         notify, message);
     return load;
-}
-
-bool CTextInputPictureLoad::WaitUntilNoneRuns(DWORD timeoutMs) {
-    for (const DWORD start = GetTickCount(); g_running > 0; Sleep(10)) {
-        if (GetTickCount() - start >= timeoutMs) return false;
-    }
-    return true;
 }
 
 bool CTextInputPictureLoad::Done() const {

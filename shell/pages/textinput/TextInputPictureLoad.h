@@ -2,6 +2,8 @@
 // before the page is made. Decoding them took most of the page's making (hundreds of
 // milliseconds on a busy machine, on the interface thread): the main program decodes
 // them once, while the keyboard program starts, and gives them to every page it makes.
+// The decoding counts as GDI+ work (imghelper/GdiplusWork.h) until its pictures are
+// stored or freed.
 #pragma once
 
 #include <windows.h>
@@ -19,9 +21,6 @@ public:
     bool Done() const;
     // The pictures once Done (none before).
     CLayerTextInputSetting::PictureSet Pictures() const;
-    // Waits until no decoding runs, at most timeoutMs: true when none does. GDI+ may be
-    // shut down only then.
-    static bool WaitUntilNoneRuns(DWORD timeoutMs);
 
     CTextInputPictureLoad(const CTextInputPictureLoad&) = delete;
     CTextInputPictureLoad& operator=(const CTextInputPictureLoad&) = delete;

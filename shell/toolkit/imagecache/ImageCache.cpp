@@ -1,5 +1,6 @@
 #include "imagecache/ImageCache.h"
 
+#include "imagecache/SkinPicturesAhead.h"
 #include "imagetable/ImageTable.h"
 
 namespace {
@@ -7,6 +8,22 @@ namespace {
 std::unique_ptr<CImageCache>& TheCache() {
     static std::unique_ptr<CImageCache> cache;
     return cache;
+}
+
+// Moves one picture with its drawing settings into another object.
+void MovePicture(CGdipImgHelper* from, CGdipImgHelper* to) {
+    to->Free();
+    std::swap(to->m_pImage, from->m_pImage);
+    std::swap(to->m_hBitmap, from->m_hBitmap);
+    to->m_colorKey = from->m_colorKey;
+    to->m_nAlpha = from->m_nAlpha;
+    to->m_strPath = from->m_strPath;
+}
+
+// Scales a loaded picture by the factors times its set's scale.
+void ScaleToSet(CGdipImgHelper* image, double scale, double factorX, double factorY) {
+    ResizeImage(image, RoundHalfUp(image->GetWidth() * scale * factorX), RoundHalfUp(image->GetHeight() * scale * factorY),
+                FALSE);
 }
 
 CString CurrentDirectory() {
@@ -20,6 +37,8 @@ CString CurrentDirectory() {
 CImageCache::CImageCache() : m_baseFolder(CurrentDirectory()) {}
 
 CImageCache::CImageCache(LPCWSTR baseFolder) : m_baseFolder(baseFolder) {}
+
+CImageCache::~CImageCache() { DropPicturesAhead(); }
 
 CImageCache* CImageCache::Instance() {
     if (!TheCache()) TheCache().reset(new CImageCache);
@@ -43,7 +62,7 @@ CImageCache::IdEntry* CImageCache::FindIdEntry(int id) {
 CGdipImgHelper* CImageCache::GetImage(int id, double factorX, double factorY) {
     const double wantX = m_standardScale * factorX;
     const double wantY = m_standardScale * factorY;
-    IdEntry* entry = FindIdEntry(id);
+    IdEntry* entry = FindIdEntryOrDecodedAhead(id);
     if (entry && entry->factorX == wantX && entry->factorY == wantY) return &entry->image;
     return LoadEntry(entry, id, [&](CGdipImgHelper* image, double* storedX, double* storedY) {
         *storedX = wantX;
@@ -53,7 +72,7 @@ CGdipImgHelper* CImageCache::GetImage(int id, double factorX, double factorY) {
 }
 
 CGdipImgHelper* CImageCache::GetImageSized(int id, int width, int height) {
-    IdEntry* entry = FindIdEntry(id);
+    IdEntry* entry = FindIdEntryOrDecodedAhead(id);
     if (entry && entry->image.GetImage() && entry->image.GetWidth() == static_cast<UINT>(width) &&
         entry->image.GetHeight() == static_cast<UINT>(height))
         return &entry->image;
@@ -71,6 +90,7 @@ CGdipImgHelper* CImageCache::LoadEntry(IdEntry* entry, int id, const EntryLoader
             return nullptr;
         }
     } else {
+        if (m_ahead) m_ahead->Claim(id);  // loaded here: the worker need not
         m_idEntries.emplace_back();
         entry = &m_idEntries.back();
         if (!load(&entry->image, &factorX, &factorY)) {
@@ -84,14 +104,50 @@ CGdipImgHelper* CImageCache::LoadEntry(IdEntry* entry, int id, const EntryLoader
     return &entry->image;
 }
 
+CImageCache::IdEntry* CImageCache::FindIdEntryOrDecodedAhead(int id) {
+    IdEntry* entry = FindIdEntry(id);
+    if (entry || !m_ahead) return entry;
+    TakePicturesDecodedAhead();
+    return FindIdEntry(id);
+}
+
+void CImageCache::TakePicturesDecodedAhead() {
+    for (auto& done : m_ahead->TakeDone()) {
+        if (FindIdEntry(done.first)) continue;  // loaded here meanwhile
+        m_idEntries.emplace_back();
+        IdEntry& entry = m_idEntries.back();
+        entry.id = done.first;
+        MovePicture(done.second.get(), &entry.image);
+        // As GetImage stores a picture it scaled at factors 1.0.
+        entry.factorX = entry.factorY = m_standardScale;
+    }
+}
+
+void CImageCache::DecodeAhead(std::vector<int> ids, HWND notify, UINT message) {
+    if (m_ahead && m_ahead->StandardScale() == m_standardScale && m_ahead->HdScale() == m_hdScale) return;
+    DropPicturesAhead();
+    m_ahead = CSkinPicturesAhead::Begin(m_baseFolder, m_standardScale, m_hdScale, std::move(ids), notify, message);
+}
+
+int CImageCache::GetDecodedAheadCount() const { return m_ahead ? m_ahead->DecodedCount() : 0; }
+
+bool CImageCache::IsDecodingAheadFinished() const { return !m_ahead || m_ahead->Finished(); }
+
+void CImageCache::DropPicturesAhead() {
+    if (m_ahead) m_ahead->Cancel();
+    m_ahead.reset();
+}
+
 void CImageCache::SetScale(double standardScale, double hdScale) {
     if (standardScale == m_standardScale && hdScale == m_hdScale) return;
+    DropPicturesAhead();  // scaled for the old monitor
     m_idEntries.clear();  // the pictures stored by path keep their size
     m_standardScale = standardScale;
     m_hdScale = hdScale;
 }
 
 void CImageCache::ClearAll() {
+    DropPicturesAhead();
     m_idEntries.clear();
     CSingleLock lock(&m_pathLock, TRUE);
     m_pathEntries.clear();
@@ -170,9 +226,17 @@ std::vector<CString> CImageCache::GetMissingFiles() {
 BOOL CImageCache::LoadScaled(CGdipImgHelper* image, int id, double factorX, double factorY) {
     BOOL hd = FALSE;
     if (!LoadFile(image, id, &hd)) return FALSE;
-    const double scale = hd ? m_hdScale : m_standardScale;
-    ResizeImage(image, RoundHalfUp(image->GetWidth() * scale * factorX),
-                RoundHalfUp(image->GetHeight() * scale * factorY), FALSE);
+    ScaleToSet(image, hd ? m_hdScale : m_standardScale, factorX, factorY);
+    return TRUE;
+}
+
+BOOL CImageCache::LoadScaledFrom(const CString& baseFolder, double standardScale, double hdScale,
+                                 CGdipImgHelper* image, int id, double factorX, double factorY) {
+    CString relative;
+    BOOL hd = FALSE;
+    if (!image || !GetImageRelativePath(id, &relative, &hd)) return FALSE;
+    image->LoadFromFile(baseFolder + relative);
+    ScaleToSet(image, hd ? hdScale : standardScale, factorX, factorY);
     return TRUE;
 }
 

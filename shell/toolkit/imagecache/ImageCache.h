@@ -15,13 +15,15 @@
 #include "classlib/Sync.h"
 #include "imghelper/GdipImgHelper.h"
 
+class CSkinPicturesAhead;
+
 class CImageCache {
 public:
     // The base folder is the current directory: the program runs in its installation
     // folder, which holds "\Img\" and "\ImgHD\".
     CImageCache();
     explicit CImageCache(LPCWSTR baseFolder);
-    ~CImageCache() = default;
+    ~CImageCache();
     CImageCache(const CImageCache&) = delete;
     CImageCache& operator=(const CImageCache&) = delete;
 
@@ -45,6 +47,16 @@ public:
     // Frees every picture, by id and by path.
     void ClearAll();
 
+    // Decodes and scales these ids' pictures on a worker, in this order, as GetImage(id,
+    // 1.0, 1.0) would, so that a drawing that asks for one later finds it ready instead
+    // of loading it on its own thread. message is posted to notify once the worker has
+    // gone through them. Nothing when pictures are decoded ahead at this scale already;
+    // a scale change or ClearAll drops what the worker has not handed over.
+    void DecodeAhead(std::vector<int> ids, HWND notify = nullptr, UINT message = 0);
+    // The pictures decoded ahead so far, and whether the worker has gone through them all.
+    int GetDecodedAheadCount() const;
+    bool IsDecodingAheadFinished() const;
+
     // The picture stored under the path (any case) and exactly these keys, or null.
     CGdipImgHelper* FindByPath(LPCWSTR path, int key1, int key2, int key3);
     // Stores a picture (the cache owns it from now on) under the path and keys; one
@@ -57,6 +69,10 @@ public:
     BOOL GetImagePath(int id, CString* path, BOOL* hdScaled) const;
     // Loads the id's picture into the object and scales it; FALSE for an unknown id.
     BOOL LoadScaled(CGdipImgHelper* image, int id, double factorX, double factorY);
+    // What LoadScaled does without a cache, on any thread: the id's file under the base
+    // folder, scaled at these scales; a missing file is noted nowhere.
+    static BOOL LoadScaledFrom(const CString& baseFolder, double standardScale, double hdScale, CGdipImgHelper* image,
+                               int id, double factorX, double factorY);
     // Loads the id's picture at exactly width x height and reports the factors used.
     BOOL LoadSized(CGdipImgHelper* image, int id, int width, int height, double* factorX, double* factorY);
 
@@ -86,10 +102,15 @@ private:
     using EntryLoader = std::function<BOOL(CGdipImgHelper* image, double* factorX, double* factorY)>;
     CGdipImgHelper* LoadEntry(IdEntry* entry, int id, const EntryLoader& load);
     IdEntry* FindIdEntry(int id);
+    // The entry of the id, taking the pictures decoded ahead first when it has none.
+    IdEntry* FindIdEntryOrDecodedAhead(int id);
+    void TakePicturesDecodedAhead();
+    void DropPicturesAhead();
     BOOL LoadFile(CGdipImgHelper* image, int id, BOOL* hdScaled);
     void NoteMissingFile(const CString& path);
 
     std::list<IdEntry> m_idEntries;
+    std::shared_ptr<CSkinPicturesAhead> m_ahead;
     double m_standardScale = 1.0;
     double m_hdScale = 1.0;
     CString m_baseFolder;

@@ -6,10 +6,10 @@
 #include "SlowHandlingTrace.h"
 #include "TapdeckDlg.h"
 #include "Trace.h"
+#include "imghelper/GdiplusWork.h"
 #include "listitem/PictureLoadJob.h"
 #include "profile/ProfileFileName.h"
 #include "sysutil/Folders.h"
-#include "textinput/TextInputPictureLoad.h"
 #include "thumbnail/ThumbnailMaker.h"
 
 namespace {
@@ -92,12 +92,12 @@ int CTapdeckApp::ExitInstance() {
     if (m_commonProfile.IsDirty()) m_commonProfile.Save();
     const int code = CXmlWinApp::ExitInstance();
     // A picture loader cut loose by a closed bar, a thumbnail worker let go at the
-    // dialog's end, or the text-input page's pictures still decoding, may still be
-    // inside GDI+ and the image cache: both go only once none runs, else they stay
-    // until the process ends.
+    // dialog's end, or pictures still decoding ahead (the text-input page's, the
+    // skin's), may still be inside GDI+ and the image cache: both go only once none
+    // runs, else they stay until the process ends.
     if (m_gdiplusToken && CPictureLoadJob::EndAtExit(kLoaderExitWaitMs) &&
         CThumbnailMaker::WaitUntilNoWorkerRuns(kLoaderExitWaitMs) &&
-        CTextInputPictureLoad::WaitUntilNoneRuns(kLoaderExitWaitMs)) {
+        WaitUntilNoGdiplusWork(kLoaderExitWaitMs)) {
         Gdiplus::GdiplusShutdown(m_gdiplusToken);
         m_gdiplusToken = 0;
     }

@@ -1,5 +1,6 @@
 #include "TapdeckDlg.h"
 
+#include "InterfacePictures.h"
 #include "TapdeckApp.h"
 #include "Trace.h"
 #include "resource.h"
@@ -203,6 +204,7 @@ void CTapdeckDlg::OnPmrSelection(WPARAM code) {
     MoveOntoMonitor(monitor, true);
     const double height = static_cast<double>(monitor.bottom - monitor.top);
     m_pImageCache->SetScale(height / 600.0, height / 1080.0);
+    m_pImageCache->DecodeAhead(InterfacePicturesToDecodeAhead(), m_hWnd, WM_INT_PICTURES_DECODED_AHEAD);
     m_pFontCache->SetScale(height / 600.0);
     ResetBatteryCurve();
     m_bMonitorChosen = TRUE;
@@ -539,6 +541,9 @@ LRESULT CTapdeckDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_INT_CREATE_APPMAN_BAR: OnCreateAppManBar(); break;
     case WM_INT_TEXT_INPUT_STARTED: OnTextInputProgramStarted(); break;
     case WM_INT_HANDLE_HELD_TOUCHES: HandleHeldTouches(); break;
+    case WM_INT_PICTURES_DECODED_AHEAD:
+        if (m_pImageCache) TdTrace("interface pictures decoded ahead: %d", m_pImageCache->GetDecodedAheadCount());
+        break;
     case WM_INT_LAYER_SWITCH:
         if (wParam <= 2) PostMessage(WM_INT_LAUNCH_MENU, 1007 + wParam, 0);
         break;

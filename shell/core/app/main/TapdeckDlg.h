@@ -62,6 +62,8 @@ constexpr UINT WM_INT_CREATE_APPMAN_BAR = WM_APP + 1037;
 constexpr UINT WM_INT_TEXT_INPUT_STARTED = WM_APP + 1038;
 // The touches held while the keyboard program started are handled now.
 constexpr UINT WM_INT_HANDLE_HELD_TOUCHES = WM_APP + 1039;
+// The worker decoding the interface's pictures ahead has gone through them.
+constexpr UINT WM_INT_PICTURES_DECODED_AHEAD = WM_APP + 1040;
 
 // Timers of the dialog window.
 enum : UINT_PTR {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "TempFolder.h"
+#include "imghelper/GdiplusWork.h"
 #include "ToolkitTestSupport.h"
 
 namespace {
@@ -177,6 +178,117 @@ TEST_F(ImageCacheTest, PathsComeFromTheBaseFolderAndTheTable) {
     SetCurrentDirectoryW(before);
     EXPECT_EQ(0, fromCurrent.GetBaseFolder().CompareNoCase(folder.Path()));
     EXPECT_EQ((PictureSize{100, 50}), SizeOf(fromCurrent.GetImage(kIvg)));
+}
+
+// Decoding ahead: the cache's worker has gone through its ids when its message comes.
+class ImageCacheAheadTest : public ImageCacheTest {
+protected:
+    static constexpr UINT kAheadDone = WM_APP + 7;
+
+    void SetUp() override {
+        ImageCacheTest::SetUp();
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"ImageCacheAheadOwner";
+        RegisterClassW(&wc);
+        owner = CreateWindowW(wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+        ASSERT_TRUE(owner);
+    }
+    void TearDown() override {
+        DestroyWindow(owner);
+        ImageCacheTest::TearDown();
+    }
+    // True once the worker said it is through (within a minute, however slow the machine).
+    bool WaitUntilAheadIsDone() {
+        MSG msg;
+        for (const DWORD start = GetTickCount(); !PeekMessageW(&msg, owner, kAheadDone, kAheadDone, PM_REMOVE);) {
+            if (GetTickCount() - start > 60000) return false;
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_POSTMESSAGE);
+        }
+        return cache.IsDecodingAheadFinished();
+    }
+
+    HWND owner = nullptr;
+};
+
+TEST_F(ImageCacheAheadTest, PicturesDecodedAheadAreTakenAsGetImageWouldLoadThemWithoutReadingTheFiles) {
+    cache.SetScale(1.8, 0.5);
+    cache.DecodeAhead({kPicturePlus, kIvg, kIvg}, owner, kAheadDone);
+    ASSERT_TRUE(WaitUntilAheadIsDone());
+    EXPECT_EQ(2, cache.GetDecodedAheadCount());  // an id named twice is decoded once
+    // Read now, the files would give nothing.
+    ASSERT_TRUE(DeleteFileW(IvgPath()));
+    ASSERT_TRUE(DeleteFileW(folder / L"Img\\PicturePlus.png"));
+    CGdipImgHelper* ivg = cache.GetImage(kIvg);
+    ASSERT_TRUE(ivg);
+    EXPECT_EQ((PictureSize{180, 90}), SizeOf(ivg));
+    EXPECT_EQ(0xFF336699u, BitmapPixel(ivg->GetImage(), 5, 5));
+    CGdipImgHelper* hd = cache.GetImage(kPicturePlus);
+    ASSERT_TRUE(hd);
+    EXPECT_EQ((PictureSize{50, 25}), SizeOf(hd));  // the HD scale
+    EXPECT_EQ(0xFF996633u, BitmapPixel(hd->GetImage(), 5, 5));
+    EXPECT_EQ(ivg, cache.GetImage(kIvg));
+    // Other factors are a new load, as for a picture the cache loaded itself.
+    EXPECT_EQ((PictureSize{0, 0}), SizeOf(cache.GetImage(kIvg, 0.5, 0.5)));
+    EXPECT_EQ(2u, cache.GetIdEntryCount());
+}
+
+TEST_F(ImageCacheAheadTest, APictureTheCacheHeldAlreadyStaysTheOneHandedOut) {
+    cache.SetScale(2.0, 1.0);
+    CGdipImgHelper* held = cache.GetImage(kIvg);
+    ASSERT_TRUE(held);
+    Gdiplus::Bitmap* bitmap = held->GetImage();
+    cache.DecodeAhead({kIvg, kPicturePlus}, owner, kAheadDone);
+    ASSERT_TRUE(WaitUntilAheadIsDone());
+    ASSERT_TRUE(cache.GetImage(kPicturePlus));
+    EXPECT_EQ(held, cache.GetImage(kIvg));
+    EXPECT_EQ(bitmap, held->GetImage());
+    EXPECT_EQ(2u, cache.GetIdEntryCount());
+}
+
+TEST_F(ImageCacheAheadTest, AScaleChangeOrAClearDropsWhatWasDecodedForTheOldScale) {
+    struct Case {
+        const char* name;
+        bool clear;  // else the scale changes
+        PictureSize size;
+    } cases[] = {{"scale change", false, {100, 50}}, {"cleared", true, {200, 100}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cache.SetScale(2.0, 1.0);
+        cache.ClearAll();
+        cache.DecodeAhead({kIvg}, owner, kAheadDone);
+        ASSERT_TRUE(WaitUntilAheadIsDone());
+        if (c.clear) cache.ClearAll();
+        else cache.SetScale(1.0, 1.0);
+        EXPECT_TRUE(cache.IsDecodingAheadFinished());
+        EXPECT_EQ(0, cache.GetDecodedAheadCount());
+        // Loaded from the file again, at the scale of now.
+        EXPECT_EQ(c.size, SizeOf(cache.GetImage(kIvg)));
+    }
+}
+
+TEST_F(ImageCacheAheadTest, AMissingFileIsLeftToTheCacheWhichNotesIt) {
+    cache.DecodeAhead({kLvign, kIvg}, owner, kAheadDone);
+    ASSERT_TRUE(WaitUntilAheadIsDone());
+    EXPECT_EQ(1, cache.GetDecodedAheadCount());
+    EXPECT_TRUE(cache.GetMissingFiles().empty());
+    CGdipImgHelper* missing = cache.GetImage(kLvign);
+    ASSERT_TRUE(missing);
+    EXPECT_EQ((PictureSize{0, 0}), SizeOf(missing));
+    EXPECT_EQ(1u, cache.GetMissingFiles().size());
+}
+
+TEST_F(ImageCacheAheadTest, ACacheGoneBeforeItsWorkerIsDoneLeavesTheWorkerNothingToTouch) {
+    auto* early = new CImageCache(folder.Path());
+    early->DecodeAhead({kPicturePlus, kIvg, kLvign}, owner, kAheadDone);
+    delete early;
+    MSG msg;
+    for (const DWORD start = GetTickCount(); !PeekMessageW(&msg, owner, kAheadDone, kAheadDone, PM_REMOVE);) {
+        ASSERT_LT(GetTickCount() - start, 60000u) << "the worker never ended";
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_POSTMESSAGE);
+    }
+    EXPECT_TRUE(WaitUntilNoGdiplusWork(60000));
 }
 
 TEST(ImageCacheInstance, IsCreatedOnceAndReplaceable) {

@@ -1,0 +1,117 @@
+#include "imagecache/SkinPicturesAhead.h"
+
+#include "imagecache/ImageCache.h"
+#include "imghelper/GdiplusWork.h"
+
+namespace {
+
+struct WorkerStart {
+    std::shared_ptr<CSkinPicturesAhead> ahead;
+};
+
+}  // namespace
+
+CSkinPicturesAhead::CSkinPicturesAhead(const CString& baseFolder, double standardScale, double hdScale,
+                                       std::vector<int> ids)
+    : m_baseFolder(baseFolder), m_standardScale(standardScale), m_hdScale(hdScale), m_ids(std::move(ids)) {}
+
+std::shared_ptr<CSkinPicturesAhead> CSkinPicturesAhead::Begin(const CString& baseFolder, double standardScale,
+                                                              double hdScale, std::vector<int> ids, HWND notify,
+                                                              UINT message) {
+    std::shared_ptr<CSkinPicturesAhead> ahead(
+        new CSkinPicturesAhead(baseFolder, standardScale, hdScale, std::move(ids)));
+    ahead->m_notify = notify;
+    ahead->m_message = message;
+    // Counted from here: the program's exit must not miss a worker that has not run yet.
+    GdiplusWorkBegins();
+    auto* start = new WorkerStart{ahead};
+    HANDLE thread = CreateThread(nullptr, 0, WorkerMain, start, CREATE_SUSPENDED, nullptr);
+    if (!thread) {
+        delete start;
+        GdiplusWorkEnds();
+        {
+            CSingleLock lock(&ahead->m_lock, TRUE);
+            ahead->m_finished = true;
+        }
+        if (notify) PostMessageW(notify, message, 0, 0);
+        return ahead;
+    }
+    // Behind the interface thread: it is the one a user waits for.
+    SetThreadPriority(thread, THREAD_PRIORITY_BELOW_NORMAL);
+    ResumeThread(thread);
+    CloseHandle(thread);
+    return ahead;
+}
+
+DWORD WINAPI CSkinPicturesAhead::WorkerMain(LPVOID parameter) {
+    {
+        std::unique_ptr<WorkerStart> start(static_cast<WorkerStart*>(parameter));
+        start->ahead->Run();
+    }  // the last reference may go here, with pictures nobody took
+    GdiplusWorkEnds();
+    return 0;
+}
+
+void CSkinPicturesAhead::Run() {
+    int id = 0;
+    while (TakeNext(&id)) {
+        auto picture = std::make_unique<CGdipImgHelper>();
+        CImageCache::LoadScaledFrom(m_baseFolder, m_standardScale, m_hdScale, picture.get(), id, 1.0, 1.0);
+        if (picture->GetWidth() > 0) Store(id, std::move(picture));
+    }
+    {
+        CSingleLock lock(&m_lock, TRUE);
+        m_finished = true;
+    }
+    if (m_notify) PostMessageW(m_notify, m_message, 0, 0);
+}
+
+bool CSkinPicturesAhead::TakeNext(int* id) {
+    CSingleLock lock(&m_lock, TRUE);
+    while (!m_cancelled && m_next < m_ids.size()) {
+        const int next = m_ids[m_next++];
+        if (m_claimed.count(next)) continue;
+        m_claimed.insert(next);  // once only, however often the list names it
+        *id = next;
+        return true;
+    }
+    return false;
+}
+
+void CSkinPicturesAhead::Store(int id, std::unique_ptr<CGdipImgHelper> picture) {
+    CSingleLock lock(&m_lock, TRUE);
+    if (m_cancelled) return;  // freed here
+    m_done.emplace_back(id, std::move(picture));
+    ++m_decoded;
+}
+
+CSkinPicturesAhead::Done CSkinPicturesAhead::TakeDone() {
+    CSingleLock lock(&m_lock, TRUE);
+    Done taken;
+    taken.swap(m_done);
+    return taken;
+}
+
+void CSkinPicturesAhead::Claim(int id) {
+    CSingleLock lock(&m_lock, TRUE);
+    m_claimed.insert(id);
+}
+
+void CSkinPicturesAhead::Cancel() {
+    Done dropped;
+    {
+        CSingleLock lock(&m_lock, TRUE);
+        m_cancelled = true;
+        dropped.swap(m_done);
+    }
+}
+
+bool CSkinPicturesAhead::Finished() const {
+    CSingleLock lock(&m_lock, TRUE);
+    return m_finished;
+}
+
+int CSkinPicturesAhead::DecodedCount() const {
+    CSingleLock lock(&m_lock, TRUE);
+    return m_decoded;
+}
