@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "FlagPicture.h"
 #include "classlib/DibSurface.h"
 #include "classlib/Gdi.h"
 #include "fontcache/FontCache.h"
@@ -59,12 +60,7 @@ bool STDMETHODCALLTYPE CTapdeckDlg::DrawFlagImage(LPCWSTR countryCode, HDC dc, i
     const CString folder =
         ReadRegistryString(L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\Tapdeck.exe", L"Path");
     const CString path = folder + L"\\Img\\Flag\\" + name;
-    if (GetPathKind(path) != 2) return false;
-    CGdipImgHelper image;
-    if (!image.LoadFromFile(path)) return false;
-    CBorrowedDC target(dc);
-    image.DrawFitCentered(&target, width, height);
-    return true;
+    return DrawFlagPicture(m_pImageCache, path, dc, width, height);
 }
 
 bool STDMETHODCALLTYPE CTapdeckDlg::DrawOutlineText(LPCWSTR text, HDC dc, int width, int height) {
