@@ -30,8 +30,14 @@ ScreenNumberPlacement PlaceScreenNumber(const RECT& screen) {
     return placement;
 }
 
-CLayerScreenNumber::CLayerScreenNumber(const RECT& screen, int number, LPCWSTR fontFace)
-    : CQVWizetDlg(kTemplateId, nullptr), m_rcTarget(screen), m_nNumber(number), m_strFace(fontFace ? fontFace : L"") {}
+CLayerScreenNumber::CLayerScreenNumber(const RECT& screen, int number, LPCWSTR fontFace,
+                                       std::shared_ptr<Gdiplus::Bitmap> drawnAhead)
+    : CQVWizetDlg(kTemplateId, nullptr),
+      m_rcTarget(screen),
+      m_nNumber(number),
+      m_strFace(fontFace ? fontFace : L""),
+      m_pImage(std::move(drawnAhead)),
+      m_bRendered(m_pImage != nullptr) {}
 
 CLayerScreenNumber::~CLayerScreenNumber() = default;
 
@@ -45,33 +51,36 @@ BOOL CLayerScreenNumber::OnInitDialog() {
     return TRUE;
 }
 
-std::unique_ptr<Gdiplus::Bitmap> CLayerScreenNumber::RenderNumber() const {
-    if (m_nWidth <= 0 || m_nHeight <= 0) return nullptr;
-    auto image = std::make_unique<Gdiplus::Bitmap>(m_nWidth, m_nHeight, PixelFormat32bppARGB);
+std::unique_ptr<Gdiplus::Bitmap> RenderScreenNumber(const RECT& screen, int number, const CString& face) {
+    const ScreenNumberPlacement placement = PlaceScreenNumber(screen);
+    const int width = placement.window.right - placement.window.left;
+    const int height = placement.window.bottom - placement.window.top;
+    if (width <= 0 || height <= 0) return nullptr;
+    auto image = std::make_unique<Gdiplus::Bitmap>(width, height, PixelFormat32bppARGB);
     if (image->GetLastStatus() != Gdiplus::Ok) return nullptr;
 
-    CGdipTextHelper2 text(m_strFace.IsEmpty() ? nullptr : static_cast<LPCWSTR>(m_strFace), m_fFontSize);
+    CGdipTextHelper2 text(face.IsEmpty() ? nullptr : static_cast<LPCWSTR>(face), placement.fontSize);
     if (!text.m_pFont) return image;
     Gdiplus::FontFamily family;
     if (text.m_pFont->GetFamily(&family) != Gdiplus::Ok) return image;  // a face GDI+ does not know: no digits
     Gdiplus::StringFormat format;
     CGdipTextHelper2::ApplyFormatFlags(&format, DT_SINGLELINE);
 
-    CString number;
-    number.Format(L"%d", m_nNumber);
+    CString digits;
+    digits.Format(L"%d", number);
     Gdiplus::Graphics graphics(image.get());
     UseHighQuality(graphics);
     TextDesign::PngOutlineText outline;
     outline.TextGlow(kTextColour, kGlowColour, kGlowThickness);
     outline.m_pPngBitmap = image.get();
     outline.DrawString(&graphics, &family, static_cast<Gdiplus::FontStyle>(text.m_pFont->GetStyle()),
-                       static_cast<int>(m_fFontSize), number, 0, 0, &format);
+                       static_cast<int>(placement.fontSize), digits, 0, 0, &format);
     return image;
 }
 
 void CLayerScreenNumber::DrawContent(CDC* pDC) {
     if (!m_bRendered) {
-        m_pImage = RenderNumber();
+        m_pImage = RenderScreenNumber(m_rcTarget, m_nNumber, m_strFace);
         m_bRendered = true;  // a failed rendering is not tried again at every redraw
     }
     if (!m_pImage || !pDC) return;

@@ -20,12 +20,19 @@ struct ScreenNumberPlacement {
 };
 ScreenNumberPlacement PlaceScreenNumber(const RECT& screen);
 
+// The number drawn into a bitmap of its window's size on that screen (safe on any
+// thread); null when GDI+ fails, no digits with a face GDI+ does not know.
+std::unique_ptr<Gdiplus::Bitmap> RenderScreenNumber(const RECT& screen, int number, const CString& face);
+
 class CLayerScreenNumber : public CQVWizetDlg {
 public:
     // The bare popup template every layer of the program is created from.
     static constexpr UINT kTemplateId = 129;
 
-    CLayerScreenNumber(const RECT& screen, int number, LPCWSTR fontFace);
+    // drawnAhead: the number's picture when it was drawn before (RenderScreenNumber with
+    // the same screen, number and face); the layer draws its own without it.
+    CLayerScreenNumber(const RECT& screen, int number, LPCWSTR fontFace,
+                       std::shared_ptr<Gdiplus::Bitmap> drawnAhead = nullptr);
     ~CLayerScreenNumber() override;
 
     // Creates the window (no parent); OnInitDialog places it on the screen.
@@ -38,13 +45,10 @@ public:
     float GetFontSize() const { return m_fFontSize; }
 
 private:
-    // The number drawn once into a bitmap of the window's size; null when GDI+ fails.
-    std::unique_ptr<Gdiplus::Bitmap> RenderNumber() const;
-
     RECT m_rcTarget;
     int m_nNumber;
     CString m_strFace;
     float m_fFontSize = 0;
-    std::unique_ptr<Gdiplus::Bitmap> m_pImage;
+    std::shared_ptr<Gdiplus::Bitmap> m_pImage;
     bool m_bRendered = false;
 };

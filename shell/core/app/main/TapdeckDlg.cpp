@@ -242,6 +242,8 @@ void CTapdeckDlg::OnPmrSelection(WPARAM code) {
     m_pFontCache->Clear();
     TapdeckApp()->SaveProfile();
 
+    DrawScreenNumbersAhead();
+
     CreateMainMenu();
     PostMessage(WM_INT_LAUNCH_MENU, 1001, 0);
     PostMessage(WM_INT_CREATE_APPMAN_BAR);
@@ -406,6 +408,7 @@ void CTapdeckDlg::DirectDestroy() {
     if (m_pTextInputListener) m_pTextInputListener->Release();
     m_pTextInputListener = nullptr;
     CloseAllLayers();
+    m_screenNumberPictures.reset();  // a worker still drawing keeps its own until it ends
     m_deferredBars.DestroyIdle(true);
     DestroyFloatBar();
     m_heldItems.ReleaseAll();
@@ -675,6 +678,7 @@ void CTapdeckDlg::OnRelayoutTimer() {
     MoveOntoMonitor(m_selection.GetSelectedMonitorRect(), false);
     LayoutLayers();
     RebuildTvScreens();
+    DrawScreenNumbersAhead();
     GiveMouseGeometry();
 }
 
@@ -710,6 +714,7 @@ void CTapdeckDlg::ApplyFontName(LPCWSTR face) {
     if (m_pSettings) m_pSettings->m_strFontName = face;
     if (m_pFontCache) m_pFontCache->SetFaceName(face);
     RefreshBarTexts();
+    DrawScreenNumbersAhead();
 }
 
 void CTapdeckDlg::ApplyLanguageCode(LPCWSTR nativeName) {

@@ -29,6 +29,7 @@
 #include "itemserver/PalmoItemServer.h"
 #include "comobj/SettingEventHandler.h"
 #include "screennumber/LayerScreenNumber.h"
+#include "screennumber/ScreenNumberPictures.h"
 #include "selection/PmrSelection.h"
 #include "surface/DragMoveHelper.h"
 #include "touchapiloader/TouchApiLoader.h"
@@ -150,6 +151,11 @@ public:
     // One number on each free TV screen, while the user picks one; TRUE when shown.
     BOOL ShowScreenNumbers();
     void DestroyScreenNumbers();
+    // The free TV screens, numbered as the display setting shows them, and the face.
+    std::vector<CScreenNumberPictures::Screen> ScreenNumberScreens() const;
+    CString ScreenNumberFace() const;
+    // Their numbers drawn on a worker, once for each set of screens and face.
+    void DrawScreenNumbersAhead();
     BOOL ShowSettingCenter(const WHEEL_DESCRIPTOR& description, LPCWSTR title, int id);
     BOOL ShowInfoPage();
     BOOL ShowRemoteControlLayer();
@@ -347,6 +353,7 @@ private:
     CLayerBaseMessage* m_pInfoPage = nullptr;
     int m_nSettingCenterItemType = 0;
     std::vector<std::unique_ptr<CLayerScreenNumber>> m_screenNumbers;
+    std::shared_ptr<CScreenNumberPictures> m_screenNumberPictures;
     ITextInputMgr* m_pTextInputMgr = nullptr;
     ITextInputCtrl* m_pTextInputCtrl = nullptr;
     HWND m_hTextInputProgram = nullptr;

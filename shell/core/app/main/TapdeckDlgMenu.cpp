@@ -81,19 +81,38 @@ void CTapdeckDlg::SetRemoteIndicators() {
     if (m_pRemoteControl) m_pRemoteControl->SetIndicatorValues(BrightnessIndicator(), BatteryIndicator(), -1);
 }
 
-BOOL CTapdeckDlg::ShowScreenNumbers() {
-    DestroyScreenNumbers();
-    if (!m_pSettings) return FALSE;
-    const CString face = m_pFontCache ? m_pFontCache->GetFaceName() : CString(L"SegoeUI");
+std::vector<CScreenNumberPictures::Screen> CTapdeckDlg::ScreenNumberScreens() const {
+    std::vector<CScreenNumberPictures::Screen> screens;
+    if (!m_pSettings) return screens;
     int number = 1;
     for (POSITION pos = m_pSettings->m_TvScreens.GetHeadPosition(); pos;) {
         const CTvScreen& screen = m_pSettings->m_TvScreens.GetNext(pos);
-        if (screen.m_bTouchMonitor) continue;
-        auto layer = std::make_unique<CLayerScreenNumber>(screen.m_rect, number, face);
+        if (!screen.m_bTouchMonitor) screens.push_back({screen.m_rect, number++});
+    }
+    return screens;
+}
+
+CString CTapdeckDlg::ScreenNumberFace() const {
+    return m_pFontCache ? m_pFontCache->GetFaceName() : CString(L"SegoeUI");
+}
+
+void CTapdeckDlg::DrawScreenNumbersAhead() {
+    std::vector<CScreenNumberPictures::Screen> screens = ScreenNumberScreens();
+    const CString face = ScreenNumberFace();
+    if (screens.empty() || (m_screenNumberPictures && m_screenNumberPictures->IsFor(screens, face))) return;
+    m_screenNumberPictures = CScreenNumberPictures::Begin(std::move(screens), face);
+}
+
+BOOL CTapdeckDlg::ShowScreenNumbers() {
+    DestroyScreenNumbers();
+    const CString face = ScreenNumberFace();
+    for (const CScreenNumberPictures::Screen& screen : ScreenNumberScreens()) {
+        std::shared_ptr<Gdiplus::Bitmap> drawn =
+            m_screenNumberPictures ? m_screenNumberPictures->Find(screen.rect, screen.number, face) : nullptr;
+        auto layer = std::make_unique<CLayerScreenNumber>(screen.rect, screen.number, face, std::move(drawn));
         if (!layer->Create()) continue;
         PresentLayer(layer.get(), true);
         m_screenNumbers.push_back(std::move(layer));
-        ++number;
     }
     return !m_screenNumbers.empty();
 }

@@ -3,6 +3,7 @@
 #include "GuiObjectFakes.h"
 #include "ToolkitTestSupport.h"
 #include "screennumber/LayerScreenNumber.h"
+#include "screennumber/ScreenNumberPictures.h"
 
 namespace {
 
@@ -95,6 +96,35 @@ TEST_F(LayerScreenNumberTest, UnknownFaceDrawsNothingAndDoesNotFail) {
     DrawnInk(layer, target);
     EXPECT_TRUE(layer.Redraw(FALSE, TRUE, 0));
     layer.DestroyWindow();
+}
+
+// The pictures drawn ahead are what the layers would draw themselves, and only for
+// the screens, numbers and face they were drawn for.
+TEST_F(LayerScreenNumberTest, NumbersDrawnAheadAreWhatTheLayerDrawsAndOnlyForTheirScreens) {
+    const RECT first = {0, 0, 800, 480}, second = {1024, 0, 1824, 480};
+    const std::vector<CScreenNumberPictures::Screen> screens = {{first, 1}, {second, 2}};
+    auto ahead = CScreenNumberPictures::Begin(screens, L"Tahoma");
+    for (const DWORD start = GetTickCount(); !ahead->Finished(); Sleep(10))
+        ASSERT_LT(GetTickCount() - start, 60000u) << "the worker never finished";
+    EXPECT_TRUE(ahead->IsFor(screens, L"Tahoma"));
+    EXPECT_FALSE(ahead->IsFor(screens, L"DejaVu Sans"));
+    EXPECT_FALSE(ahead->IsFor({{first, 1}}, L"Tahoma"));
+
+    std::shared_ptr<Gdiplus::Bitmap> drawn = ahead->Find(second, 2, L"Tahoma");
+    ASSERT_TRUE(drawn);
+    CLayerScreenNumber own(second, 2, L"Tahoma");
+    CLayerScreenNumber given(second, 2, L"Tahoma", drawn);
+    ASSERT_TRUE(own.Create() && given.Create());
+    SurfaceDrawTarget a(240, 240), b(240, 240);
+    EXPECT_EQ(DrawnInk(own, a), DrawnInk(given, b));
+    EXPECT_EQ(0, memcmp(a.surface.Bits(), b.surface.Bits(), 240 * 240 * 4));
+    own.DestroyWindow();
+    given.DestroyWindow();
+
+    EXPECT_TRUE(ahead->Find(first, 1, L"Tahoma"));
+    EXPECT_FALSE(ahead->Find(first, 2, L"Tahoma"));
+    EXPECT_FALSE(ahead->Find(second, 2, L"DejaVu Sans"));
+    EXPECT_FALSE(ahead->Find({0, 0, 640, 480}, 1, L"Tahoma"));
 }
 
 }  // namespace
