@@ -86,6 +86,7 @@ void CLayerScreenNumber::DrawContent(CDC* pDC) {
     if (!m_pImage || !pDC) return;
     auto graphics = CSurfaceGraphics::FromDC(pDC->GetSafeHdc());
     if (!graphics || !graphics->IsOk()) return;
-    UseHighQuality(graphics->Get());
+    // The picture has the window's size: drawn at its own size, where the default
+    // interpolation is exact and many times cheaper than the bicubic one.
     (*graphics)->DrawImage(m_pImage.get(), 0, 0, m_nWidth, m_nHeight);
 }

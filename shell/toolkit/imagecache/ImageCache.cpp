@@ -112,21 +112,45 @@ CImageCache::IdEntry* CImageCache::FindIdEntryOrDecodedAhead(int id) {
 }
 
 void CImageCache::TakePicturesDecodedAhead() {
-    for (auto& done : m_ahead->TakeDone()) {
-        if (FindIdEntry(done.first)) continue;  // loaded here meanwhile
+    for (CSkinPicturesAhead::Picture& done : m_ahead->TakeDone()) {
+        const int id = done.request.id;
+        if (!done.request.scaled) {
+            if (!m_decodedAhead.count(id)) m_decodedAhead[id] = std::move(done.picture);
+            continue;
+        }
+        if (FindIdEntry(id)) continue;  // loaded here meanwhile
         m_idEntries.emplace_back();
         IdEntry& entry = m_idEntries.back();
-        entry.id = done.first;
-        MovePicture(done.second.get(), &entry.image);
+        entry.id = id;
+        MovePicture(done.picture.get(), &entry.image);
         // As GetImage stores a picture it scaled at factors 1.0.
         entry.factorX = entry.factorY = m_standardScale;
     }
 }
 
-void CImageCache::DecodeAhead(std::vector<int> ids, HWND notify, UINT message) {
+bool CImageCache::CopyDecodedAhead(int id, const CString& path, CGdipImgHelper* image) {
+    if (m_ahead) TakePicturesDecodedAhead();
+    const auto found = m_decodedAhead.find(id);
+    if (found == m_decodedAhead.end()) return false;
+    Gdiplus::Bitmap* original = found->second->GetImage();
+    Gdiplus::Bitmap* copy = original->Clone(0, 0, static_cast<INT>(original->GetWidth()),
+                                            static_cast<INT>(original->GetHeight()), original->GetPixelFormat());
+    if (!copy || copy->GetLastStatus() != Gdiplus::Ok) {
+        delete copy;
+        return false;  // read from the file instead
+    }
+    image->SetImage(copy);
+    image->m_strPath = path;
+    return true;
+}
+
+void CImageCache::DecodeAhead(const std::vector<AheadRequest>& requests, HWND notify, UINT message) {
     if (m_ahead && m_ahead->StandardScale() == m_standardScale && m_ahead->HdScale() == m_hdScale) return;
     DropPicturesAhead();
-    m_ahead = CSkinPicturesAhead::Begin(m_baseFolder, m_standardScale, m_hdScale, std::move(ids), notify, message);
+    std::vector<CSkinPicturesAhead::Request> work;
+    work.reserve(requests.size());
+    for (const AheadRequest& request : requests) work.push_back({request.id, request.scaled});
+    m_ahead = CSkinPicturesAhead::Begin(m_baseFolder, m_standardScale, m_hdScale, std::move(work), notify, message);
 }
 
 int CImageCache::GetDecodedAheadCount() const { return m_ahead ? m_ahead->DecodedCount() : 0; }
@@ -136,6 +160,7 @@ bool CImageCache::IsDecodingAheadFinished() const { return !m_ahead || m_ahead->
 void CImageCache::DropPicturesAhead() {
     if (m_ahead) m_ahead->Cancel();
     m_ahead.reset();
+    m_decodedAhead.clear();
 }
 
 void CImageCache::SetScale(double standardScale, double hdScale) {
@@ -201,6 +226,7 @@ BOOL CImageCache::GetImagePath(int id, CString* path, BOOL* hdScaled) const {
 BOOL CImageCache::LoadFile(CGdipImgHelper* image, int id, BOOL* hdScaled) {
     CString path;
     if (!image || !GetImagePath(id, &path, hdScaled)) return FALSE;
+    if (CopyDecodedAhead(id, path, image)) return TRUE;
     const BOOL loaded = image->LoadFromFile(path);
     // Only a picture that could not be read (size 0) asks why: most pictures are there.
     if (image->GetWidth() == 0) {
@@ -228,6 +254,12 @@ BOOL CImageCache::LoadScaled(CGdipImgHelper* image, int id, double factorX, doub
     if (!LoadFile(image, id, &hd)) return FALSE;
     ScaleToSet(image, hd ? m_hdScale : m_standardScale, factorX, factorY);
     return TRUE;
+}
+
+BOOL CImageCache::LoadFrom(const CString& baseFolder, CGdipImgHelper* image, int id) {
+    CString relative;
+    if (!image || !GetImageRelativePath(id, &relative, nullptr)) return FALSE;
+    return image->LoadFromFile(baseFolder + relative);
 }
 
 BOOL CImageCache::LoadScaledFrom(const CString& baseFolder, double standardScale, double hdScale,

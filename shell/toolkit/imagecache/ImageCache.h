@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <list>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -47,12 +48,18 @@ public:
     // Frees every picture, by id and by path.
     void ClearAll();
 
-    // Decodes and scales these ids' pictures on a worker, in this order, as GetImage(id,
-    // 1.0, 1.0) would, so that a drawing that asks for one later finds it ready instead
-    // of loading it on its own thread. message is posted to notify once the worker has
-    // gone through them. Nothing when pictures are decoded ahead at this scale already;
-    // a scale change or ClearAll drops what the worker has not handed over.
-    void DecodeAhead(std::vector<int> ids, HWND notify = nullptr, UINT message = 0);
+    // Decodes these ids' pictures on a worker, in this order, so that a drawing that
+    // asks for one later finds it ready instead of loading it on its own thread: scaled
+    // as GetImage(id, 1.0, 1.0) would, or (not scaled) only decoded, for ids drawn at
+    // sizes of their callers' (GetImageSized resizes the decoded picture instead of
+    // reading the file). message is posted to notify once the worker has gone through
+    // them. Nothing when pictures are decoded ahead at this scale already; a scale
+    // change or ClearAll drops what the worker has not handed over.
+    struct AheadRequest {
+        int id;
+        bool scaled;
+    };
+    void DecodeAhead(const std::vector<AheadRequest>& requests, HWND notify = nullptr, UINT message = 0);
     // The pictures decoded ahead so far, and whether the worker has gone through them all.
     int GetDecodedAheadCount() const;
     bool IsDecodingAheadFinished() const;
@@ -69,6 +76,9 @@ public:
     BOOL GetImagePath(int id, CString* path, BOOL* hdScaled) const;
     // Loads the id's picture into the object and scales it; FALSE for an unknown id.
     BOOL LoadScaled(CGdipImgHelper* image, int id, double factorX, double factorY);
+    // The id's file under the base folder decoded into the object, on any thread; a
+    // missing file is noted nowhere. FALSE for an unknown id.
+    static BOOL LoadFrom(const CString& baseFolder, CGdipImgHelper* image, int id);
     // What LoadScaled does without a cache, on any thread: the id's file under the base
     // folder, scaled at these scales; a missing file is noted nowhere.
     static BOOL LoadScaledFrom(const CString& baseFolder, double standardScale, double hdScale, CGdipImgHelper* image,
@@ -105,12 +115,16 @@ private:
     // The entry of the id, taking the pictures decoded ahead first when it has none.
     IdEntry* FindIdEntryOrDecodedAhead(int id);
     void TakePicturesDecodedAhead();
+    // A copy of the id's picture decoded ahead (not scaled) into the object; false
+    // when there is none.
+    bool CopyDecodedAhead(int id, const CString& path, CGdipImgHelper* image);
     void DropPicturesAhead();
     BOOL LoadFile(CGdipImgHelper* image, int id, BOOL* hdScaled);
     void NoteMissingFile(const CString& path);
 
     std::list<IdEntry> m_idEntries;
     std::shared_ptr<CSkinPicturesAhead> m_ahead;
+    std::map<int, std::unique_ptr<CGdipImgHelper>> m_decodedAhead;  // not scaled, by id
     double m_standardScale = 1.0;
     double m_hdScale = 1.0;
     CString m_baseFolder;

@@ -12,14 +12,14 @@ struct WorkerStart {
 }  // namespace
 
 CSkinPicturesAhead::CSkinPicturesAhead(const CString& baseFolder, double standardScale, double hdScale,
-                                       std::vector<int> ids)
-    : m_baseFolder(baseFolder), m_standardScale(standardScale), m_hdScale(hdScale), m_ids(std::move(ids)) {}
+                                       std::vector<Request> requests)
+    : m_baseFolder(baseFolder), m_standardScale(standardScale), m_hdScale(hdScale), m_requests(std::move(requests)) {}
 
 std::shared_ptr<CSkinPicturesAhead> CSkinPicturesAhead::Begin(const CString& baseFolder, double standardScale,
-                                                              double hdScale, std::vector<int> ids, HWND notify,
-                                                              UINT message) {
+                                                              double hdScale, std::vector<Request> requests,
+                                                              HWND notify, UINT message) {
     std::shared_ptr<CSkinPicturesAhead> ahead(
-        new CSkinPicturesAhead(baseFolder, standardScale, hdScale, std::move(ids)));
+        new CSkinPicturesAhead(baseFolder, standardScale, hdScale, std::move(requests)));
     ahead->m_notify = notify;
     ahead->m_message = message;
     // Counted from here: the program's exit must not miss a worker that has not run yet.
@@ -53,11 +53,14 @@ DWORD WINAPI CSkinPicturesAhead::WorkerMain(LPVOID parameter) {
 }
 
 void CSkinPicturesAhead::Run() {
-    int id = 0;
-    while (TakeNext(&id)) {
+    Request request = {};
+    while (TakeNext(&request)) {
         auto picture = std::make_unique<CGdipImgHelper>();
-        CImageCache::LoadScaledFrom(m_baseFolder, m_standardScale, m_hdScale, picture.get(), id, 1.0, 1.0);
-        if (picture->GetWidth() > 0) Store(id, std::move(picture));
+        if (request.scaled)
+            CImageCache::LoadScaledFrom(m_baseFolder, m_standardScale, m_hdScale, picture.get(), request.id, 1.0, 1.0);
+        else
+            CImageCache::LoadFrom(m_baseFolder, picture.get(), request.id);
+        if (picture->GetWidth() > 0) Store(request, std::move(picture));
     }
     {
         CSingleLock lock(&m_lock, TRUE);
@@ -66,22 +69,22 @@ void CSkinPicturesAhead::Run() {
     if (m_notify) PostMessageW(m_notify, m_message, 0, 0);
 }
 
-bool CSkinPicturesAhead::TakeNext(int* id) {
+bool CSkinPicturesAhead::TakeNext(Request* request) {
     CSingleLock lock(&m_lock, TRUE);
-    while (!m_cancelled && m_next < m_ids.size()) {
-        const int next = m_ids[m_next++];
-        if (m_claimed.count(next)) continue;
-        m_claimed.insert(next);  // once only, however often the list names it
-        *id = next;
+    while (!m_cancelled && m_next < m_requests.size()) {
+        const Request next = m_requests[m_next++];
+        // Once only, however often the list names it.
+        if (!m_claimed.insert({next.id, next.scaled}).second) continue;
+        *request = next;
         return true;
     }
     return false;
 }
 
-void CSkinPicturesAhead::Store(int id, std::unique_ptr<CGdipImgHelper> picture) {
+void CSkinPicturesAhead::Store(const Request& request, std::unique_ptr<CGdipImgHelper> picture) {
     CSingleLock lock(&m_lock, TRUE);
     if (m_cancelled) return;  // freed here
-    m_done.emplace_back(id, std::move(picture));
+    m_done.push_back({request, std::move(picture)});
     ++m_decoded;
 }
 
@@ -94,7 +97,7 @@ CSkinPicturesAhead::Done CSkinPicturesAhead::TakeDone() {
 
 void CSkinPicturesAhead::Claim(int id) {
     CSingleLock lock(&m_lock, TRUE);
-    m_claimed.insert(id);
+    m_claimed.insert({id, true});
 }
 
 void CSkinPicturesAhead::Cancel() {

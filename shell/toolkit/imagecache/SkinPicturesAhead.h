@@ -19,14 +19,25 @@
 
 class CSkinPicturesAhead {
 public:
-    using Done = std::vector<std::pair<int, std::unique_ptr<CGdipImgHelper>>>;
+    struct Request {
+        int id;
+        // Scaled as the image cache's GetImage(id, 1.0, 1.0) scales it; else only
+        // decoded, for pictures drawn at sizes of their callers' (GetImageSized).
+        bool scaled;
+    };
+    struct Picture {
+        Request request;
+        std::unique_ptr<CGdipImgHelper> picture;
+    };
+    using Done = std::vector<Picture>;
 
-    // Starts the worker over the ids, in their order, each picture scaled as the image
-    // cache's GetImage(id, 1.0, 1.0) scales it at these scales; message is posted to
-    // notify (when given) once it has gone through them all or was cancelled. Without a
-    // thread to be had, nothing is decoded ahead and the message is posted at once.
+    // Starts the worker over the requests, in their order, at these scales; message is
+    // posted to notify (when given) once it has gone through them all or was
+    // cancelled. Without a thread to be had, nothing is decoded ahead and the message
+    // is posted at once.
     static std::shared_ptr<CSkinPicturesAhead> Begin(const CString& baseFolder, double standardScale, double hdScale,
-                                                     std::vector<int> ids, HWND notify = nullptr, UINT message = 0);
+                                                     std::vector<Request> requests, HWND notify = nullptr,
+                                                     UINT message = 0);
 
     CSkinPicturesAhead(const CSkinPicturesAhead&) = delete;
     CSkinPicturesAhead& operator=(const CSkinPicturesAhead&) = delete;
@@ -34,7 +45,8 @@ public:
     // The pictures done since the last call, in the order done; the caller owns them.
     // A file that could not be read gives none: its caller loads and notes it itself.
     Done TakeDone();
-    // The caller loads this id itself: the worker leaves it out if it has not come to it.
+    // The caller loads this id itself: the worker leaves its scaled picture out if it
+    // has not come to it.
     void Claim(int id);
     // The worker stops before its next picture; what it has done and not handed over is freed.
     void Cancel();
@@ -46,22 +58,22 @@ public:
     double HdScale() const { return m_hdScale; }
 
 private:
-    CSkinPicturesAhead(const CString& baseFolder, double standardScale, double hdScale, std::vector<int> ids);
+    CSkinPicturesAhead(const CString& baseFolder, double standardScale, double hdScale, std::vector<Request> requests);
     static DWORD WINAPI WorkerMain(LPVOID parameter);
     void Run();
-    bool TakeNext(int* id);
-    void Store(int id, std::unique_ptr<CGdipImgHelper> picture);
+    bool TakeNext(Request* request);
+    void Store(const Request& request, std::unique_ptr<CGdipImgHelper> picture);
 
     const CString m_baseFolder;
     const double m_standardScale;
     const double m_hdScale;
-    const std::vector<int> m_ids;
+    const std::vector<Request> m_requests;
     HWND m_notify = nullptr;
     UINT m_message = 0;
 
     mutable CCriticalSection m_lock;  // guards everything below
     size_t m_next = 0;
-    std::set<int> m_claimed;
+    std::set<std::pair<int, bool>> m_claimed;  // (id, scaled)
     Done m_done;
     int m_decoded = 0;
     bool m_cancelled = false;

@@ -5,4 +5,6 @@
 
 #include <vector>
 
-std::vector<int> InterfacePicturesToDecodeAhead();
+#include "imagecache/ImageCache.h"
+
+std::vector<CImageCache::AheadRequest> InterfacePicturesToDecodeAhead();

@@ -214,7 +214,7 @@ protected:
 
 TEST_F(ImageCacheAheadTest, PicturesDecodedAheadAreTakenAsGetImageWouldLoadThemWithoutReadingTheFiles) {
     cache.SetScale(1.8, 0.5);
-    cache.DecodeAhead({kPicturePlus, kIvg, kIvg}, owner, kAheadDone);
+    cache.DecodeAhead({{kPicturePlus, true}, {kIvg, true}, {kIvg, true}}, owner, kAheadDone);
     ASSERT_TRUE(WaitUntilAheadIsDone());
     EXPECT_EQ(2, cache.GetDecodedAheadCount());  // an id named twice is decoded once
     // Read now, the files would give nothing.
@@ -234,12 +234,39 @@ TEST_F(ImageCacheAheadTest, PicturesDecodedAheadAreTakenAsGetImageWouldLoadThemW
     EXPECT_EQ(2u, cache.GetIdEntryCount());
 }
 
+TEST_F(ImageCacheAheadTest, PicturesOnlyDecodedAheadAreResizedForEachSizeWithoutReadingTheFile) {
+    cache.SetScale(2.0, 1.0);
+    // What the file gives, for comparison.
+    CGdipImgHelper fromFile;
+    ASSERT_TRUE(cache.LoadSized(&fromFile, kIvg, 30, 20, nullptr, nullptr));
+    cache.DecodeAhead({{kIvg, false}}, owner, kAheadDone);
+    ASSERT_TRUE(WaitUntilAheadIsDone());
+    EXPECT_EQ(1, cache.GetDecodedAheadCount());
+    ASSERT_TRUE(DeleteFileW(IvgPath()));
+    struct Case {
+        PictureSize size;
+    } cases[] = {{{30, 20}}, {{64, 64}}, {{30, 20}}};  // a switch of sizes resizes again
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size.width);
+        CGdipImgHelper* sized = cache.GetImageSized(kIvg, c.size.width, c.size.height);
+        ASSERT_TRUE(sized);
+        EXPECT_EQ(c.size, SizeOf(sized));
+        EXPECT_EQ(0xFF336699u, BitmapPixel(sized->GetImage(), 5, 5));
+        if (c.size.width == 30)
+            for (int x = 0; x < 30; ++x)
+                EXPECT_EQ(BitmapPixel(fromFile.GetImage(), x, 10), BitmapPixel(sized->GetImage(), x, 10)) << x;
+    }
+    // The scaled picture of the same id is made from it too.
+    EXPECT_EQ((PictureSize{200, 100}), SizeOf(cache.GetImage(kIvg)));
+    EXPECT_TRUE(cache.GetMissingFiles().empty());
+}
+
 TEST_F(ImageCacheAheadTest, APictureTheCacheHeldAlreadyStaysTheOneHandedOut) {
     cache.SetScale(2.0, 1.0);
     CGdipImgHelper* held = cache.GetImage(kIvg);
     ASSERT_TRUE(held);
     Gdiplus::Bitmap* bitmap = held->GetImage();
-    cache.DecodeAhead({kIvg, kPicturePlus}, owner, kAheadDone);
+    cache.DecodeAhead({{kIvg, true}, {kPicturePlus, true}}, owner, kAheadDone);
     ASSERT_TRUE(WaitUntilAheadIsDone());
     ASSERT_TRUE(cache.GetImage(kPicturePlus));
     EXPECT_EQ(held, cache.GetImage(kIvg));
@@ -257,7 +284,7 @@ TEST_F(ImageCacheAheadTest, AScaleChangeOrAClearDropsWhatWasDecodedForTheOldScal
         SCOPED_TRACE(c.name);
         cache.SetScale(2.0, 1.0);
         cache.ClearAll();
-        cache.DecodeAhead({kIvg}, owner, kAheadDone);
+        cache.DecodeAhead({{kIvg, true}}, owner, kAheadDone);
         ASSERT_TRUE(WaitUntilAheadIsDone());
         if (c.clear) cache.ClearAll();
         else cache.SetScale(1.0, 1.0);
@@ -269,7 +296,7 @@ TEST_F(ImageCacheAheadTest, AScaleChangeOrAClearDropsWhatWasDecodedForTheOldScal
 }
 
 TEST_F(ImageCacheAheadTest, AMissingFileIsLeftToTheCacheWhichNotesIt) {
-    cache.DecodeAhead({kLvign, kIvg}, owner, kAheadDone);
+    cache.DecodeAhead({{kLvign, true}, {kIvg, true}}, owner, kAheadDone);
     ASSERT_TRUE(WaitUntilAheadIsDone());
     EXPECT_EQ(1, cache.GetDecodedAheadCount());
     EXPECT_TRUE(cache.GetMissingFiles().empty());
@@ -281,7 +308,7 @@ TEST_F(ImageCacheAheadTest, AMissingFileIsLeftToTheCacheWhichNotesIt) {
 
 TEST_F(ImageCacheAheadTest, ACacheGoneBeforeItsWorkerIsDoneLeavesTheWorkerNothingToTouch) {
     auto* early = new CImageCache(folder.Path());
-    early->DecodeAhead({kPicturePlus, kIvg, kLvign}, owner, kAheadDone);
+    early->DecodeAhead({{kPicturePlus, true}, {kIvg, false}, {kLvign, true}}, owner, kAheadDone);
     delete early;
     MSG msg;
     for (const DWORD start = GetTickCount(); !PeekMessageW(&msg, owner, kAheadDone, kAheadDone, PM_REMOVE);) {
