@@ -5,10 +5,6 @@
 
 namespace {
 
-struct WorkerStart {
-    std::shared_ptr<CScreenNumberPictures> pictures;
-};
-
 bool SameScreen(const CScreenNumberPictures::Screen& screen, const RECT& rect, int number) {
     return EqualRect(&screen.rect, &rect) && screen.number == number;
 }
@@ -20,31 +16,12 @@ CScreenNumberPictures::CScreenNumberPictures(std::vector<Screen> screens, const 
 
 std::shared_ptr<CScreenNumberPictures> CScreenNumberPictures::Begin(std::vector<Screen> screens, const CString& face) {
     std::shared_ptr<CScreenNumberPictures> pictures(new CScreenNumberPictures(std::move(screens), face));
-    // Counted from here: the program's exit must not miss a worker that has not run yet.
-    GdiplusWorkBegins();
-    auto* start = new WorkerStart{pictures};
-    HANDLE thread = CreateThread(nullptr, 0, WorkerMain, start, CREATE_SUSPENDED, nullptr);
-    if (!thread) {
+    if (!RunGdiplusWorkOnWorker([pictures] { pictures->Run(); })) {
         // Nothing drawn ahead: each layer draws its own.
-        delete start;
-        GdiplusWorkEnds();
         CSingleLock lock(&pictures->m_lock, TRUE);
         pictures->m_finished = true;
-        return pictures;
     }
-    SetThreadPriority(thread, THREAD_PRIORITY_BELOW_NORMAL);
-    ResumeThread(thread);
-    CloseHandle(thread);
     return pictures;
-}
-
-DWORD WINAPI CScreenNumberPictures::WorkerMain(LPVOID parameter) {
-    {
-        std::unique_ptr<WorkerStart> start(static_cast<WorkerStart*>(parameter));
-        start->pictures->Run();
-    }  // the last reference may go here, with its pictures
-    GdiplusWorkEnds();
-    return 0;
 }
 
 void CScreenNumberPictures::Run() {

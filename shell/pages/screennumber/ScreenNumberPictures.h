@@ -37,7 +37,6 @@ public:
 
 private:
     CScreenNumberPictures(std::vector<Screen> screens, const CString& face);
-    static DWORD WINAPI WorkerMain(LPVOID parameter);
     void Run();
 
     const std::vector<Screen> m_screens;

@@ -3,14 +3,6 @@
 #include "imagecache/ImageCache.h"
 #include "imghelper/GdiplusWork.h"
 
-namespace {
-
-struct WorkerStart {
-    std::shared_ptr<CSkinPicturesAhead> ahead;
-};
-
-}  // namespace
-
 CSkinPicturesAhead::CSkinPicturesAhead(const CString& baseFolder, double standardScale, double hdScale,
                                        std::vector<Request> requests)
     : m_baseFolder(baseFolder), m_standardScale(standardScale), m_hdScale(hdScale), m_requests(std::move(requests)) {}
@@ -22,34 +14,14 @@ std::shared_ptr<CSkinPicturesAhead> CSkinPicturesAhead::Begin(const CString& bas
         new CSkinPicturesAhead(baseFolder, standardScale, hdScale, std::move(requests)));
     ahead->m_notify = notify;
     ahead->m_message = message;
-    // Counted from here: the program's exit must not miss a worker that has not run yet.
-    GdiplusWorkBegins();
-    auto* start = new WorkerStart{ahead};
-    HANDLE thread = CreateThread(nullptr, 0, WorkerMain, start, CREATE_SUSPENDED, nullptr);
-    if (!thread) {
-        delete start;
-        GdiplusWorkEnds();
+    if (!RunGdiplusWorkOnWorker([ahead] { ahead->Run(); })) {
         {
             CSingleLock lock(&ahead->m_lock, TRUE);
             ahead->m_finished = true;
         }
         if (notify) PostMessageW(notify, message, 0, 0);
-        return ahead;
     }
-    // Behind the interface thread: it is the one a user waits for.
-    SetThreadPriority(thread, THREAD_PRIORITY_BELOW_NORMAL);
-    ResumeThread(thread);
-    CloseHandle(thread);
     return ahead;
-}
-
-DWORD WINAPI CSkinPicturesAhead::WorkerMain(LPVOID parameter) {
-    {
-        std::unique_ptr<WorkerStart> start(static_cast<WorkerStart*>(parameter));
-        start->ahead->Run();
-    }  // the last reference may go here, with pictures nobody took
-    GdiplusWorkEnds();
-    return 0;
 }
 
 void CSkinPicturesAhead::Run() {

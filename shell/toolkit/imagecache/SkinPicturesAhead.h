@@ -59,7 +59,6 @@ public:
 
 private:
     CSkinPicturesAhead(const CString& baseFolder, double standardScale, double hdScale, std::vector<Request> requests);
-    static DWORD WINAPI WorkerMain(LPVOID parameter);
     void Run();
     bool TakeNext(Request* request);
     void Store(const Request& request, std::unique_ptr<CGdipImgHelper> picture);
