@@ -1,6 +1,5 @@
 #include "imagecache/ImageCache.h"
 
-#include "imagecache/SkinPicturesAhead.h"
 #include "imagetable/ImageTable.h"
 
 namespace {
@@ -144,13 +143,10 @@ bool CImageCache::CopyDecodedAhead(int id, const CString& path, CGdipImgHelper* 
     return true;
 }
 
-void CImageCache::DecodeAhead(const std::vector<AheadRequest>& requests, HWND notify, UINT message) {
+void CImageCache::DecodeAhead(std::vector<AheadRequest> requests, HWND notify, UINT message) {
     if (m_ahead && m_ahead->StandardScale() == m_standardScale && m_ahead->HdScale() == m_hdScale) return;
     DropPicturesAhead();
-    std::vector<CSkinPicturesAhead::Request> work;
-    work.reserve(requests.size());
-    for (const AheadRequest& request : requests) work.push_back({request.id, request.scaled});
-    m_ahead = CSkinPicturesAhead::Begin(m_baseFolder, m_standardScale, m_hdScale, std::move(work), notify, message);
+    m_ahead = CSkinPicturesAhead::Begin(m_baseFolder, m_standardScale, m_hdScale, std::move(requests), notify, message);
 }
 
 int CImageCache::GetDecodedAheadCount() const { return m_ahead ? m_ahead->DecodedCount() : 0; }
@@ -256,18 +252,16 @@ BOOL CImageCache::LoadScaled(CGdipImgHelper* image, int id, double factorX, doub
     return TRUE;
 }
 
-BOOL CImageCache::LoadFrom(const CString& baseFolder, CGdipImgHelper* image, int id) {
+BOOL CImageCache::LoadFrom(const CString& baseFolder, CGdipImgHelper* image, int id, BOOL* hdScaled) {
     CString relative;
-    if (!image || !GetImageRelativePath(id, &relative, nullptr)) return FALSE;
+    if (!image || !GetImageRelativePath(id, &relative, hdScaled)) return FALSE;
     return image->LoadFromFile(baseFolder + relative);
 }
 
 BOOL CImageCache::LoadScaledFrom(const CString& baseFolder, double standardScale, double hdScale,
                                  CGdipImgHelper* image, int id, double factorX, double factorY) {
-    CString relative;
     BOOL hd = FALSE;
-    if (!image || !GetImageRelativePath(id, &relative, &hd)) return FALSE;
-    image->LoadFromFile(baseFolder + relative);
+    if (!LoadFrom(baseFolder, image, id, &hd)) return FALSE;
     ScaleToSet(image, hd ? hdScale : standardScale, factorX, factorY);
     return TRUE;
 }

@@ -14,9 +14,8 @@
 
 #include "classlib/String.h"
 #include "classlib/Sync.h"
+#include "imagecache/SkinPicturesAhead.h"
 #include "imghelper/GdipImgHelper.h"
-
-class CSkinPicturesAhead;
 
 class CImageCache {
 public:
@@ -55,11 +54,8 @@ public:
     // reading the file). message is posted to notify once the worker has gone through
     // them. Nothing when pictures are decoded ahead at this scale already; a scale
     // change or ClearAll drops what the worker has not handed over.
-    struct AheadRequest {
-        int id;
-        bool scaled;
-    };
-    void DecodeAhead(const std::vector<AheadRequest>& requests, HWND notify = nullptr, UINT message = 0);
+    using AheadRequest = CSkinPicturesAhead::Request;
+    void DecodeAhead(std::vector<AheadRequest> requests, HWND notify = nullptr, UINT message = 0);
     // The pictures decoded ahead so far, and whether the worker has gone through them all.
     int GetDecodedAheadCount() const;
     bool IsDecodingAheadFinished() const;
@@ -76,9 +72,9 @@ public:
     BOOL GetImagePath(int id, CString* path, BOOL* hdScaled) const;
     // Loads the id's picture into the object and scales it; FALSE for an unknown id.
     BOOL LoadScaled(CGdipImgHelper* image, int id, double factorX, double factorY);
-    // The id's file under the base folder decoded into the object, on any thread; a
-    // missing file is noted nowhere. FALSE for an unknown id.
-    static BOOL LoadFrom(const CString& baseFolder, CGdipImgHelper* image, int id);
+    // The id's file under the base folder decoded into the object, on any thread, and
+    // its HD flag; a missing file is noted nowhere. FALSE for an unknown id.
+    static BOOL LoadFrom(const CString& baseFolder, CGdipImgHelper* image, int id, BOOL* hdScaled = nullptr);
     // What LoadScaled does without a cache, on any thread: the id's file under the base
     // folder, scaled at these scales; a missing file is noted nowhere.
     static BOOL LoadScaledFrom(const CString& baseFolder, double standardScale, double hdScale, CGdipImgHelper* image,

@@ -17,14 +17,13 @@ constexpr int kFlagKey = -1;
 bool DrawFlagPicture(CImageCache* cache, const CString& path, HDC dc, int width, int height) {
     if (!dc || GetPathKind(path) != 2) return false;
     CGdipImgHelper* picture = cache ? cache->FindByPath(path, kFlagKey, kFlagKey, kFlagKey) : nullptr;
-    std::unique_ptr<CGdipImgHelper> uncached;
+    std::unique_ptr<CGdipImgHelper> loaded;  // owned here only without a cache
     if (!picture) {
-        auto loaded = std::make_unique<CGdipImgHelper>();
+        loaded = std::make_unique<CGdipImgHelper>();
         loaded->LoadFromFile(path);
         if (loaded->GetWidth() == 0) return false;  // a file that is no picture is never drawn
         picture = loaded.get();
         if (cache) cache->AddByPath(loaded.release(), path, kFlagKey, kFlagKey, kFlagKey);
-        else uncached = std::move(loaded);
     }
     CBorrowedDC target(dc);
     picture->DrawFitCentered(&target, width, height);
