@@ -3,6 +3,7 @@
 #include "classlib/App.h"
 #include "classlib/HandlingWatch.h"
 #include "PostedDestroyGuard.h"
+#include "WindowObjectMap.h"
 
 extern "C" IMAGE_DOS_HEADER __ImageBase;
 
@@ -84,13 +85,17 @@ BOOL CWnd::Attach(HWND hwnd) {
     if (!hwnd || m_hWnd) return FALSE;
     m_hWnd = hwnd;
     ::SetPropW(hwnd, kObjectProperty, this);
+    RememberWindowObject(hwnd, this);
     m_destroyGuard = GuardAgainstPostedDestroy(hwnd);
     return TRUE;
 }
 
 HWND CWnd::Detach() {
     HWND hwnd = m_hWnd;
-    if (hwnd) ::RemovePropW(hwnd, kObjectProperty);
+    if (hwnd) {
+        ::RemovePropW(hwnd, kObjectProperty);
+        ForgetWindowObject(hwnd, this);
+    }
     m_hWnd = nullptr;
     ReleaseDestroyGuard(m_destroyGuard);
     m_destroyGuard = nullptr;
@@ -111,7 +116,9 @@ HWND CWnd::UnsubclassWindow() {
 }
 
 CWnd* CWnd::FromHandlePermanent(HWND hwnd) {
-    return hwnd ? static_cast<CWnd*>(::GetPropW(hwnd, kObjectProperty)) : nullptr;
+    if (!hwnd) return nullptr;
+    if (CWnd* object = FindWindowObject(hwnd)) return object;
+    return static_cast<CWnd*>(::GetPropW(hwnd, kObjectProperty));
 }
 
 void CWnd::GetWindowText(CString& text) const {

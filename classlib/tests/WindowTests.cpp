@@ -232,3 +232,48 @@ TEST(CWnd, TheGuardOfAThreadGoesWithItsLastLibraryWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// A window's object is found in the process, not read back from the window server on
+// every message; the property stays for other modules' copies of the library.
+TEST(CWnd, AWindowsObjectIsFoundInTheProcessUntilItLetsTheWindowGo) {
+    struct Case {
+        const char* name;
+        std::function<HWND(CloseProbe&)> make;  // the window the object holds
+    };
+    const Case cases[] = {
+        {"the library's own class",
+         [](CloseProbe& w) {
+             return w.CreateEx(0, nullptr, L"probe", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr) ? w.m_hWnd : nullptr;
+         }},
+        {"a system class, subclassed",
+         [](CloseProbe& w) {
+             return w.CreateEx(0, L"STATIC", L"probe", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr) ? w.m_hWnd : nullptr;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto window = std::make_unique<CloseProbe>();
+        const HWND hwnd = c.make(*window);
+        ASSERT_NE(nullptr, hwnd);
+        // Another module's library could not find it now; this one still does, and its
+        // window procedure still reaches the object.
+        ASSERT_NE(nullptr, RemovePropW(hwnd, L"Classlib.CWnd"));
+        EXPECT_EQ(window.get(), CWnd::FromHandlePermanent(hwnd));
+        bool reached = false;
+        window->onApp = [&] { reached = true; };
+        SendMessageW(hwnd, WM_APP, 0, 0);
+        EXPECT_TRUE(reached);
+
+        // Ended, or let go by an object that goes first: no object answers for it.
+        ASSERT_TRUE(window->DestroyWindow());
+        EXPECT_EQ(nullptr, CWnd::FromHandlePermanent(hwnd));
+        const HWND kept = c.make(*window);
+        ASSERT_NE(nullptr, kept);
+        window.reset();
+        EXPECT_EQ(nullptr, CWnd::FromHandlePermanent(kept));
+    }
+}
+
+}  // namespace

@@ -163,7 +163,7 @@ void CLayerBarSetting::SetBarMode(int mode) {
     m_rcClip = m_rcLayer;
     if (IsWindow()) {
         PlaceInParent(&m_rcBar, TRUE);
-        if (!m_pGuiHost) RedrawUnlessFirstShowDraws();
+        if (!m_pGuiHost) RedrawNowOrWhenShown();
     }
     RECT absolute = m_rcBar;
     OffsetRect(&absolute, m_rcLayer.left, m_rcLayer.top);
@@ -175,7 +175,7 @@ void CLayerBarSetting::SetBarMode(int mode) {
         row->m_rcClip = absolute;
         row->SetRowSize(r.right - r.left, r.bottom - r.top);
         row->PlaceInParent(&r, TRUE);
-        if (!m_pGuiHost) row->RedrawUnlessFirstShowDraws();
+        if (!m_pGuiHost) row->RedrawNowOrWhenShown();
     }
     ShowSubBars(IsWindow() && IsBarShown());
 }
@@ -207,7 +207,7 @@ void CLayerBarSetting::ShowSubBars(bool barShown) {
             continue;
         }
         // Drawn before it shows; one never drawn is drawn by the show, once.
-        if (show) row->RedrawUnlessFirstShowDraws();
+        if (show) row->RedrawNowOrWhenShown();
         row->ShowWindow(show ? SW_SHOWNA : SW_HIDE);
     }
 }

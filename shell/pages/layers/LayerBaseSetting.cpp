@@ -26,7 +26,7 @@ BOOL CLayerBaseSetting::OnInitDialog() {
     // Drawn as it shows, not now: most layers get their own size and content before
     // that, and a surface of the whole layer drawn and presented here cost a bar's
     // opening tens of milliseconds for each of its windows.
-    DrawWhenFirstShown();
+    DrawWhenShown();
 
     m_rcContent.left = (layerWidth - m_nWidth) / 2;
     m_rcContent.top = (layerHeight - m_nHeight) / 2;

@@ -13,7 +13,7 @@ bool OpenLayer(CLayerBaseSetting* layer, CWnd* dialog, const RECT& layerRect, bo
 
 void PresentLayer(CQVWizetDlg* layer, bool shown) {
     // Drawn before it shows: a layer never drawn is drawn by its show, once.
-    layer->RedrawUnlessFirstShowDraws();
+    layer->RedrawNowOrWhenShown();
     layer->ShowWindow(shown ? SW_SHOWNA : SW_HIDE);
     layer->EnableWindow(FALSE);
     layer->SetZOrderMode(1);

@@ -84,7 +84,7 @@ BOOL CQVWizetDlg::Redraw(BOOL bFadeIn, BOOL bNoTimer, int) {
     return TRUE;
 }
 
-void CQVWizetDlg::DrawWhenFirstShown() {
+void CQVWizetDlg::DrawWhenShown() {
     CSingleLock lock(&m_redrawLock, TRUE);
     if (m_pGuiHost) {
         m_pGuiHost->InvalidateObject(this);
@@ -94,10 +94,10 @@ void CQVWizetDlg::DrawWhenFirstShown() {
     m_bDrawWhenShown = true;
 }
 
-BOOL CQVWizetDlg::RedrawUnlessFirstShowDraws() {
-    {
-        CSingleLock lock(&m_redrawLock, TRUE);
-        if (m_bDrawWhenShown && !m_pGuiHost && !IsWindowVisible()) return TRUE;
+BOOL CQVWizetDlg::RedrawNowOrWhenShown() {
+    if (!m_pGuiHost && IsWindow() && !IsWindowVisible()) {
+        DrawWhenShown();
+        return TRUE;
     }
     return Redraw(FALSE, FALSE, 0);
 }

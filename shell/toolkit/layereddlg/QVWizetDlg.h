@@ -53,12 +53,13 @@ public:
     // invisibly first and fades in over 8 ticks unless bNoTimer. Any thread may call it.
     virtual BOOL Redraw(BOOL bFadeIn, BOOL bNoTimer, int reserved);
     // Makes the window layered without drawing it: it shows nothing until drawn, and
-    // is drawn as it first shows unless drawn before. A layer whose size is still to
+    // is drawn as it next shows unless drawn before. A layer whose size is still to
     // be set is thus never drawn at a size it will not keep.
-    void DrawWhenFirstShown();
-    // Redraw, except for a window that waits for its first show to be drawn: drawing
-    // it now would be done again then.
-    BOOL RedrawUnlessFirstShowDraws();
+    void DrawWhenShown();
+    // Redraw, except for a hidden window: it is drawn as it next shows instead, so a
+    // layer changed several times while hidden (a bar changing its mode, then shown)
+    // is drawn once, and not while the touch that changed it waits for nothing seen.
+    BOOL RedrawNowOrWhenShown();
     virtual BOOL SetZoom(int nPercent, BOOL bNoRedraw);
     // Size = base size x zoom, halves up; the window keeps its top-left.
     virtual void ApplyZoom();

@@ -132,8 +132,13 @@ void CTapdeckDlg::ShowFloatBarFolded() {
 void CTapdeckDlg::ShowFloatBarOpen() {
     if (!m_pFloatBar) return;
     if (m_pFloatBar->GetBarMode() == kBarModeFolded) m_pFloatBar->SetBarMode(kBarModeOneRow);
+    if (IsLayerShown(m_pFloatBar)) {
+        m_pFloatBar->Redraw(FALSE, FALSE, 0);
+        return;
+    }
+    // Hidden (the menu hides every layer first): its show draws it, once.
+    m_pFloatBar->DrawWhenShown();
     m_pFloatBar->ShowWindow(SW_SHOWNA);
-    m_pFloatBar->Redraw(FALSE, FALSE, 0);
 }
 
 void CTapdeckDlg::HideFloatBar(bool fade) {

@@ -110,7 +110,8 @@ public:
 };
 
 // The touch that opens a bar waits for every drawing of it: opened as the main dialog
-// opens its layers, the bar is drawn once, as it shows, with its rows' tiles in place.
+// opens its layers, or changed while hidden, the bar is drawn once, as it shows, with
+// its rows' tiles in place.
 TEST_F(BarLayer, OpeningABarDrawsItOnceAsItShows) {
     tree.Fill(tree.root, 3);
     CStringArray choices;
@@ -122,6 +123,16 @@ TEST_F(BarLayer, OpeningABarDrawsItOnceAsItShows) {
     EXPECT_EQ(1, counted->drawings);
     EXPECT_TRUE(counted->GetRow(0)->IsWindowVisible());
     EXPECT_EQ(3, counted->GetRow(0)->GetIconCount());
+
+    // Hidden, its mode changed (folded, then open again, as the main menu opens from
+    // the folded button): drawn once more, as it shows, at the open bar's size.
+    HideLayer(counted);
+    counted->SetBarMode(kBarModeFolded);
+    counted->SetBarMode(kBarModeOneRow);
+    EXPECT_EQ(1, counted->drawings);
+    counted->ShowWindow(SW_SHOWNA);
+    EXPECT_EQ(2, counted->drawings);
+    EXPECT_TRUE(counted->GetRow(0)->IsWindowVisible());
     counted->DestroyWhenIdle();
 }
 

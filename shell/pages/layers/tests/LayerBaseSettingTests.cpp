@@ -46,7 +46,7 @@ TEST_F(LayerBase, CoversTheWholeLayerRectangleWithoutCaption) {
 // A layer is drawn as it first shows, at the size it has then: a bar and its rows
 // take their own sizes after they are made, and drawing and presenting a surface of
 // the whole monitor for each of them first held the touch that opened the bar.
-TEST_F(LayerBase, IsDrawnWhenItFirstShowsAtTheSizeItHasThen) {
+TEST_F(LayerBase, IsDrawnWhenItShowsAtTheSizeItHasThen) {
     DrawnLayer layer({1024, 0, 1824, 480});
     ASSERT_TRUE(layer.Create(IDD_LAYER_SETTING, nullptr));
     EXPECT_TRUE(layer.drawnAt.empty()) << "drawn at " << layer.drawnAt[0].cx << " x " << layer.drawnAt[0].cy;
@@ -65,6 +65,20 @@ TEST_F(LayerBase, IsDrawnWhenItFirstShowsAtTheSizeItHasThen) {
     layer.ShowWindow(SW_HIDE);
     layer.ShowWindow(SW_SHOWNA);
     EXPECT_EQ(1u, layer.drawnAt.size());
+
+    // Changed while hidden (a bar changing its mode, then shown): drawn once, as it
+    // shows, not at each change while nothing of it is seen.
+    layer.ShowWindow(SW_HIDE);
+    layer.m_nWidth = layer.m_nBaseWidth = 320;
+    layer.RedrawNowOrWhenShown();
+    layer.RedrawNowOrWhenShown();
+    EXPECT_EQ(1u, layer.drawnAt.size());
+    layer.ShowWindow(SW_SHOWNA);
+    ASSERT_EQ(2u, layer.drawnAt.size());
+    EXPECT_EQ(320, layer.drawnAt[1].cx);
+    // Shown: drawn at once.
+    layer.RedrawNowOrWhenShown();
+    EXPECT_EQ(3u, layer.drawnAt.size());
     layer.DestroyWindow();
 }
 
