@@ -11,6 +11,7 @@
 #include "sysutil/DispatchingWait.h"
 #include "sysutil/Folders.h"
 #include "sysutil/WindowFront.h"
+#include "tasks/PooledWorkers.h"
 #include "textinput/ProcessWindow.h"
 
 namespace {
@@ -52,16 +53,6 @@ bool FindTask(const CString& path, APPWINDOWENTRY* found) {
 
 namespace {
 
-struct WorkerJob {
-    std::function<void()> work;
-};
-
-DWORD WINAPI WorkerMain(LPVOID parameter) {
-    std::unique_ptr<WorkerJob> job(static_cast<WorkerJob*>(parameter));
-    job->work();
-    return 0;
-}
-
 DWORD ProcessIdOf(HANDLE process) {
     using GetProcessIdFn = DWORD(WINAPI*)(HANDLE);
     static const auto getProcessId =
@@ -88,18 +79,14 @@ void RunOnWorker(const char* waitingFor, const std::function<void()>& work) {
 
 bool RunOnWorkerFor(const char* waitingFor, DWORD timeoutMs, std::function<void()> work) {
     CHandlingScope waiting(waitingFor);
-    // The job belongs to the thread: it outlives a wait that gave up.
-    auto* job = new WorkerJob{std::move(work)};
-    HANDLE thread = CreateThread(nullptr, 0, WorkerMain, job, 0, nullptr);
-    if (!thread) {
-        // No thread to be had: do the work here rather than not at all.
-        std::unique_ptr<WorkerJob> j(job);
-        j->work();
+    // The worker owns the job too: it outlives a wait that gave up.
+    const auto job = std::make_shared<PooledWork>(std::move(work));
+    if (!RunOnPooledWorker(job)) {
+        // No worker to be had: do the work here rather than not at all.
+        job->work();
         return true;
     }
-    const bool ended = WaitDispatchingMessages(thread, timeoutMs);
-    CloseHandle(thread);
-    return ended;
+    return WaitDispatchingMessages(job->done, timeoutMs);
 }
 
 std::vector<APPWINDOWENTRY> EnumerateTasks() {

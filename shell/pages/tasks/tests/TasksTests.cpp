@@ -234,6 +234,47 @@ TEST(TaskMoving, AWaitForAWorkerEndsAtItsLimitAndTheWorkFinishesAlone) {
     EXPECT_TRUE(RunOnWorkerFor("a worker that ends at once", 30000, [] {}));
 }
 
+int& WorkDoneOnThisThread() {
+    static thread_local int done = 0;
+    return done;
+}
+
+// A bar of tasks makes a dozen lookups (icons, programs' paths, the running tasks):
+// each is served by a kept worker, not a thread started and ended for it, and a worker
+// still busy after its wait gave up holds up none of the lookups after it.
+TEST(TaskWorkers, LookupsReuseAnIdleWorkerAndOneStillBusyHoldsUpNone) {
+    DWORD firstThread = 0, secondThread = 0;
+    int firstCount = 0, secondCount = 0;
+    RunOnWorker("a first lookup", [&] {
+        firstThread = GetCurrentThreadId();
+        firstCount = ++WorkDoneOnThisThread();
+    });
+    RunOnWorker("a second lookup", [&] {
+        secondThread = GetCurrentThreadId();
+        secondCount = ++WorkDoneOnThisThread();
+    });
+    EXPECT_NE(GetCurrentThreadId(), firstThread);
+    EXPECT_EQ(firstThread, secondThread);
+    EXPECT_EQ(firstCount + 1, secondCount) << "the second lookup had a thread of its own";
+
+    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE ended = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    auto busyThread = std::make_shared<volatile LONG>(0);
+    EXPECT_FALSE(RunOnWorkerFor("a worker that outlasts its wait", 100, [release, ended, busyThread] {
+        InterlockedExchange(busyThread.get(), static_cast<LONG>(GetCurrentThreadId()));
+        WaitForSingleObject(release, 30000);
+        SetEvent(ended);
+    }));
+    DWORD nextThread = 0;
+    RunOnWorker("a lookup while the other worker is busy", [&] { nextThread = GetCurrentThreadId(); });
+    EXPECT_NE(0u, nextThread);
+    EXPECT_NE(static_cast<DWORD>(*busyThread), nextThread);
+    SetEvent(release);
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(ended, 30000));
+    CloseHandle(ended);
+    CloseHandle(release);
+}
+
 // Moving the task of a program that does not answer waits for nothing of that program.
 TEST(TaskMoving, AHungProgramsWindowHoldsUpNoMoveOfItsTask) {
     CHungProgram program(L"Pages test hung move");
