@@ -52,6 +52,8 @@ private:
             std::shared_ptr<PooledWork> job = std::move(worker->next);
             worker->next.reset();
             job->work();
+            // Idle before the waiter hears of it: the lookup it makes next finds this worker.
+            The().BecomeIdle(worker);
             SetEvent(job->done);
             job.reset();  // the waiter may have given up: the last owner lets it go here
             The().WaitForWork(worker);
@@ -61,12 +63,13 @@ private:
         return 0;
     }
 
-    // Back among the idle until work comes; leaves worker->next empty when idle too long.
+    void BecomeIdle(Worker* worker) {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_idle.push_back(worker);
+    }
+
+    // Idle until work comes; leaves worker->next empty when idle too long.
     void WaitForWork(Worker* worker) {
-        {
-            std::lock_guard<std::mutex> hold(m_lock);
-            m_idle.push_back(worker);
-        }
         if (WaitForSingleObject(worker->wake, kIdleEndMs) == WAIT_OBJECT_0) return;
         {
             std::lock_guard<std::mutex> hold(m_lock);

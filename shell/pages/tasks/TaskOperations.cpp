@@ -89,7 +89,10 @@ bool RunOnWorkerFor(const char* waitingFor, DWORD timeoutMs, std::function<void(
     return WaitDispatchingMessages(job->done, timeoutMs);
 }
 
-std::vector<APPWINDOWENTRY> EnumerateTasks() {
+namespace {
+thread_local CTaskListedOnce* t_listedOnce = nullptr;
+
+std::vector<APPWINDOWENTRY> ListTasks() {
     std::vector<APPWINDOWENTRY> result;
     RunOnWorker("a dispatching wait for the worker that lists the running tasks", [&] {
         EnumAppWindows tasks;
@@ -98,6 +101,22 @@ std::vector<APPWINDOWENTRY> EnumerateTasks() {
             if (const APPWINDOWENTRY* task = tasks.GetEntry(i)) result.push_back(*task);
     });
     return result;
+}
+}  // namespace
+
+std::vector<APPWINDOWENTRY> EnumerateTasks() { return t_listedOnce ? t_listedOnce->Tasks() : ListTasks(); }
+
+CTaskListedOnce::CTaskListedOnce() : m_pOuter(t_listedOnce) { t_listedOnce = this; }
+
+CTaskListedOnce::~CTaskListedOnce() { t_listedOnce = m_pOuter; }
+
+const std::vector<APPWINDOWENTRY>& CTaskListedOnce::Tasks() {
+    if (m_pOuter) return m_pOuter->Tasks();
+    if (!m_bListed) {
+        m_tasks = ListTasks();
+        m_bListed = true;
+    }
+    return m_tasks;
 }
 
 POINT PlacementPointOf(const RECT& r) {

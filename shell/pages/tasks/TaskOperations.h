@@ -29,6 +29,24 @@ bool RunOnWorkerFor(const char* waitingFor, DWORD timeoutMs, std::function<void(
 // The running tasks of the input desktop (listed on a worker).
 std::vector<APPWINDOWENTRY> EnumerateTasks();
 
+// While one lives on the thread, the running tasks are listed once: opening a bar whose
+// groups each list them (the tasks by screen) waits for one listing, not one a group.
+class CTaskListedOnce {
+public:
+    CTaskListedOnce();
+    ~CTaskListedOnce();
+    CTaskListedOnce(const CTaskListedOnce&) = delete;
+    CTaskListedOnce& operator=(const CTaskListedOnce&) = delete;
+
+    // The tasks, listed at the first call.
+    const std::vector<APPWINDOWENTRY>& Tasks();
+
+private:
+    CTaskListedOnce* m_pOuter;
+    bool m_bListed = false;
+    std::vector<APPWINDOWENTRY> m_tasks;
+};
+
 // The point by which a task counts as on an area: the horizontal centre and the
 // top edge + 24 of its normal-position rectangle (the main window's, or the first
 // non-empty one among its windows).

@@ -19,6 +19,7 @@
 #include "settings/TdSetting.h"
 #include "sysutil/Folders.h"
 #include "sysutil/RegistryRead.h"
+#include "tasks/TaskOperations.h"
 #include "textinput/LayerTextInputSetting.h"
 #include "textinput/SharedTextInput.h"
 #include "textinput/TextInputMgr.h"
@@ -226,6 +227,7 @@ void CTapdeckDlg::LaunchMenu(IPalmoItemClient* item, int id) {
             shown = FALSE;
             break;
         }
+        CTaskListedOnce listedOnce;  // the groups of the tasks by screen share one listing
         item->PopulateChildren(1);
         if (id == 1005) {
             for (POSITION pos = item->GetHeadChildPosition(); pos;) {

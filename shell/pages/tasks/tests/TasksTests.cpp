@@ -275,6 +275,34 @@ TEST(TaskWorkers, LookupsReuseAnIdleWorkerAndOneStillBusyHoldsUpNone) {
     CloseHandle(release);
 }
 
+bool Lists(const std::vector<APPWINDOWENTRY>& tasks, HWND window) {
+    for (const APPWINDOWENTRY& task : tasks)
+        if (task.window == window) return true;
+    return false;
+}
+
+// Opening the tasks by screen fills two groups, each from the running tasks: while the
+// opening lasts they are listed once, and every opening after it lists them anew.
+TEST(TaskWorkers, TasksAreListedOnceWhileAnOpeningLastsAndAnewAfterIt) {
+    HWND window = nullptr;
+    {
+        CTaskListedOnce listedOnce;
+        const std::vector<APPWINDOWENTRY> first = EnumerateTasks();
+        window = CreateWindowExW(0, L"STATIC", L"Pages test task listed once", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10,
+                                 200, 100, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(nullptr, window);
+        const std::vector<APPWINDOWENTRY> second = EnumerateTasks();
+        EXPECT_EQ(first.size(), second.size());
+        EXPECT_FALSE(Lists(second, window)) << "listed a second time";
+        {
+            CTaskListedOnce inner;  // an opening inside another shares its listing
+            EXPECT_FALSE(Lists(EnumerateTasks(), window));
+        }
+    }
+    EXPECT_TRUE(Lists(EnumerateTasks(), window));
+    DestroyWindow(window);
+}
+
 // Moving the task of a program that does not answer waits for nothing of that program.
 TEST(TaskMoving, AHungProgramsWindowHoldsUpNoMoveOfItsTask) {
     CHungProgram program(L"Pages test hung move");
