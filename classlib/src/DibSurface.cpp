@@ -1,5 +1,8 @@
 #include "classlib/DibSurface.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <cstring>
 
 CGdiplusSession::CGdiplusSession() {
@@ -137,6 +140,64 @@ void CarryOverDcState(HDC dc, Gdiplus::Graphics& graphics) {
 }
 
 }  // namespace
+
+namespace {
+
+// The parts of the DC's clip region (device units), or the whole surface without one.
+std::vector<RECT> ClipRects(HDC dc, const RECT& surface) {
+    std::vector<RECT> rects;
+    HRGN clip = CreateRectRgn(0, 0, 0, 0);
+    if (!clip) return rects;
+    const int hasClip = GetClipRgn(dc, clip);
+    if (hasClip == 0) {
+        rects.push_back(surface);
+    } else if (hasClip == 1) {
+        const DWORD bytes = GetRegionData(clip, 0, nullptr);
+        std::vector<BYTE> data(bytes);
+        auto* region = reinterpret_cast<RGNDATA*>(data.data());
+        if (bytes >= sizeof(RGNDATAHEADER) && GetRegionData(clip, bytes, region) == bytes) {
+            const RECT* parts = reinterpret_cast<const RECT*>(region->Buffer);
+            rects.assign(parts, parts + region->rdh.nCount);
+        }
+    }
+    DeleteObject(clip);
+    return rects;
+}
+
+}  // namespace
+
+bool FillOpaqueInDib(HDC dc, COLORREF colour, const RECT& rect) {
+    if (!dc || rect.right < rect.left || rect.bottom < rect.top || GetMapMode(dc) != MM_TEXT) return false;
+    DIBSECTION dib = {};
+    if (!GetSelectedDib32(dc, &dib)) return false;
+    const int width = dib.dsBm.bmWidth;
+    const int height = dib.dsBm.bmHeight;
+    POINT window = {}, viewport = {};
+    GetWindowOrgEx(dc, &window);
+    GetViewportOrgEx(dc, &viewport);
+    RECT target = rect;
+    OffsetRect(&target, viewport.x - window.x, viewport.y - window.y);
+    const RECT surface = {0, 0, width, height};
+    if (!IntersectRect(&target, &target, &surface)) return true;  // nothing of it on the surface
+    const std::vector<RECT> clip = ClipRects(dc, surface);
+    if (clip.empty()) return true;
+    GdiFlush();  // GDI drawing into the DIB lands before these pixels
+    const bool bottomUp = IsBottomUp(dc, dib);
+    const DWORD pixel = 0xFF000000u | (static_cast<DWORD>(GetRValue(colour)) << 16) |
+                        (static_cast<DWORD>(GetGValue(colour)) << 8) | GetBValue(colour);
+    BYTE* bits = static_cast<BYTE*>(dib.dsBm.bmBits);
+    const size_t stride = static_cast<size_t>(dib.dsBm.bmWidthBytes);
+    for (const RECT& part : clip) {
+        RECT fill = {};
+        if (!IntersectRect(&fill, &target, &part)) continue;
+        for (int y = fill.top; y < fill.bottom; ++y) {
+            const size_t row = static_cast<size_t>(bottomUp ? height - 1 - y : y);
+            DWORD* line = reinterpret_cast<DWORD*>(bits + row * stride);
+            std::fill(line + fill.left, line + fill.right, pixel);
+        }
+    }
+    return true;
+}
 
 std::unique_ptr<CSurfaceGraphics> CSurfaceGraphics::FromDC(HDC dc) {
     if (!dc) return nullptr;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 BYTE Alpha(DWORD argb) { return static_cast<BYTE>(argb >> 24); }
@@ -122,6 +124,83 @@ TEST(SurfaceGraphicsFromDC, OtherDcsGetAPlainGraphicsAndNullGetsNone) {
     ASSERT_TRUE(memory.CreateCompatibleDC(nullptr));  // holds the 1 x 1 monochrome stock bitmap
     EXPECT_TRUE(CSurfaceGraphics::FromDC(memory));
     EXPECT_EQ(nullptr, CSurfaceGraphics::FromDC(nullptr));
+}
+
+}  // namespace
+
+namespace {
+
+// The opaque fill written straight into the DIB leaves every pixel as the same fill
+// through GDI+ does, whatever the DC's origin, clip and row order.
+TEST(FillOpaqueInDib, FillsThePixelsGdiplusFills) {
+    CGdiplusSession gdiplus;
+    struct Case {
+        const char* name;
+        bool bottomUp;
+        POINT windowOrigin, viewportOrigin;
+        std::vector<RECT> clip;  // none: no clip region
+        RECT rect;
+    };
+    const Case cases[] = {
+        {"plain", false, {0, 0}, {0, 0}, {}, {3, 2, 9, 7}},
+        {"bottom-up rows", true, {0, 0}, {0, 0}, {}, {3, 2, 9, 7}},
+        {"window and viewport origins", false, {2, 1}, {5, 0}, {}, {0, 0, 6, 4}},
+        {"a clip rectangle", true, {0, 0}, {0, 0}, {{4, 0, 7, 12}}, {2, 2, 10, 10}},
+        {"a clip of two parts, with an origin", false, {-1, -2}, {0, 0}, {{0, 0, 3, 3}, {6, 5, 12, 9}},
+         {0, 0, 9, 8}},
+        {"partly off the surface", true, {0, 0}, {0, 0}, {}, {-4, -3, 5, 40}},
+        {"wholly off the surface", false, {0, 0}, {0, 0}, {}, {20, 20, 30, 30}},
+        {"empty", false, {0, 0}, {0, 0}, {}, {5, 5, 5, 9}},
+    };
+    const COLORREF colour = RGB(200, 30, 40);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DibInDc direct(12, 10, c.bottomUp), reference(12, 10, c.bottomUp);
+        for (DibInDc* dib : {&direct, &reference}) {
+            for (int i = 0; i < dib->width * dib->height; ++i) dib->bits[i] = 0x40102030u;  // something to cover
+            SetWindowOrgEx(dib->dc, c.windowOrigin.x, c.windowOrigin.y, nullptr);
+            SetViewportOrgEx(dib->dc, c.viewportOrigin.x, c.viewportOrigin.y, nullptr);
+            if (!c.clip.empty()) {
+                HRGN clip = CreateRectRgn(0, 0, 0, 0);
+                for (const RECT& part : c.clip) {
+                    HRGN piece = CreateRectRgnIndirect(&part);
+                    CombineRgn(clip, clip, piece, RGN_OR);
+                    DeleteObject(piece);
+                }
+                SelectClipRgn(dib->dc, clip);
+                DeleteObject(clip);
+            }
+        }
+        ASSERT_TRUE(FillOpaqueInDib(direct.dc, colour, c.rect));
+        {
+            auto g = CSurfaceGraphics::FromDC(reference.dc);
+            ASSERT_TRUE(g);
+            Gdiplus::SolidBrush brush(Gdiplus::Color(255, GetRValue(colour), GetGValue(colour), GetBValue(colour)));
+            g->Get().FillRectangle(&brush, static_cast<INT>(c.rect.left), static_cast<INT>(c.rect.top),
+                                   static_cast<INT>(c.rect.right - c.rect.left),
+                                   static_cast<INT>(c.rect.bottom - c.rect.top));
+        }
+        int differing = 0;
+        for (int y = 0; y < direct.height; ++y)
+            for (int x = 0; x < direct.width; ++x)
+                if (direct.At(x, y) != reference.At(x, y) && differing++ < 3)
+                    ADD_FAILURE() << "at " << x << "," << y << ": " << std::hex << direct.At(x, y) << " instead of "
+                                  << reference.At(x, y);
+        EXPECT_EQ(0, differing);
+    }
+}
+
+// Where the fill cannot go straight into a DIB, the caller is told to use GDI+.
+TEST(FillOpaqueInDib, LeavesOtherDcsAndMappingsToGdiplus) {
+    CDC memory;
+    ASSERT_TRUE(memory.CreateCompatibleDC(nullptr));  // the 1 x 1 monochrome stock bitmap
+    EXPECT_FALSE(FillOpaqueInDib(memory, RGB(1, 2, 3), RECT{0, 0, 1, 1}));
+    EXPECT_FALSE(FillOpaqueInDib(nullptr, RGB(1, 2, 3), RECT{0, 0, 1, 1}));
+    DibInDc dib(4, 4, false);
+    EXPECT_FALSE(FillOpaqueInDib(dib.dc, RGB(1, 2, 3), RECT{3, 0, 1, 2})) << "an inverted rectangle";
+    SetMapMode(dib.dc, MM_TWIPS);
+    EXPECT_FALSE(FillOpaqueInDib(dib.dc, RGB(1, 2, 3), RECT{0, 0, 1, 1}));
+    EXPECT_EQ(0u, dib.At(0, 0));
 }
 
 }  // namespace

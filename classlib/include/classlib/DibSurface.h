@@ -47,6 +47,14 @@ private:
     std::unique_ptr<Gdiplus::Graphics> m_graphics;
 };
 
+// Fills the rectangle (in the DC's logical units) with the opaque colour, straight into
+// the 32-bpp DIB section the DC holds: the pixels GDI+ would fill through FromDC, the
+// origin and clip region carried over alike, without a Graphics for each fill (a
+// tile's background is filled at every drawing of its row). false, nothing drawn, for
+// a DC without such a DIB, another mapping mode than MM_TEXT or an inverted rectangle:
+// the caller fills those through GDI+.
+bool FillOpaqueInDib(HDC dc, COLORREF colour, const RECT& rect);
+
 // A top-down 32-bpp premultiplied-ARGB DIB section selected into its own memory DC.
 class CDibSurface {
 public:

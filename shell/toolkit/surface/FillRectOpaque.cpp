@@ -4,6 +4,7 @@
 
 void FillRectOpaque(CDC* dc, COLORREF colour, const RECT* rect) {
     if (!dc || !rect) return;
+    if (FillOpaqueInDib(dc->GetSafeHdc(), colour, *rect)) return;
     auto graphics = CSurfaceGraphics::FromDC(dc->GetSafeHdc());
     if (!graphics) return;
     Gdiplus::SolidBrush brush(Gdiplus::Color(255, GetRValue(colour), GetGValue(colour), GetBValue(colour)));
