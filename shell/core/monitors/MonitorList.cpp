@@ -10,9 +10,9 @@ const RECT kEmptyRect = {0, 0, 0, 0};
 
 void CMonitorList::Refresh() {
     m_records.clear();
-    HDC screen = GetDC(nullptr);
-    EnumDisplayMonitors(screen, nullptr, &CMonitorList::AddMonitor, reinterpret_cast<LPARAM>(this));
-    if (screen) ReleaseDC(nullptr, screen);
+    // Every monitor of the desktop, as the screen's DC would give them; that DC costs
+    // milliseconds under Wine, and every layered dialog refreshes its list as it is made.
+    EnumDisplayMonitors(nullptr, nullptr, &CMonitorList::AddMonitor, reinterpret_cast<LPARAM>(this));
 }
 
 BOOL CALLBACK CMonitorList::AddMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM self) {

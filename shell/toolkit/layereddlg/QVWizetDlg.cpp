@@ -119,11 +119,10 @@ BOOL CQVWizetDlg::UpdateLayered(HDC surfaceDC, const BITMAP* bitmap, BYTE alpha)
     POINT source = m_ptSource;
     // Per-pixel alpha: the surface holds colours premultiplied by their alpha.
     BLENDFUNCTION blend = {AC_SRC_OVER, 0, alpha, AC_SRC_ALPHA};
-    HDC screen = ::GetDC(nullptr);
-    const BOOL presented = m_layeredHelper.UpdateLayeredWindow(m_hWnd, screen, &destination, &size, surfaceDC,
-                                                               &source, 0, &blend, ULW_ALPHA);
-    ::ReleaseDC(nullptr, screen);
-    return presented;
+    // No screen DC: it only chooses a palette, which 32-bpp pixels do not use, and
+    // getting one costs milliseconds under Wine at every presentation.
+    return m_layeredHelper.UpdateLayeredWindow(m_hWnd, nullptr, &destination, &size, surfaceDC, &source, 0, &blend,
+                                               ULW_ALPHA);
 }
 
 void CQVWizetDlg::OnTimer(UINT_PTR id) {
