@@ -174,9 +174,8 @@ void CWndlessListCtrlItem::FetchPicture(int width, int height) {
         return;
     }
     CGdipBitmapDC surface;
-    HDC screen = GetDC(nullptr);
-    const BOOL made = surface.Create(screen, width, height);
-    ReleaseDC(nullptr, screen);
+    // Made compatible with the screen without asking for its DC (milliseconds under Wine).
+    const BOOL made = surface.Create(nullptr, width, height);
     if (made && m_pItem->DrawItemImage(surface.GetSafeHdc(), width, height)) {
         auto picture = std::make_unique<CGdipImgHelper>();
         if (picture->SetFromHBitmap(surface.DetachHBitmap())) m_pPicture = std::move(picture);

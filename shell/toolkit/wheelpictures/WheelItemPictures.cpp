@@ -186,15 +186,14 @@ void CWheelItemPictures::RenderThicknessImage(const CString& name, int thickness
 void CWheelItemPictures::RenderHostImage(const CString& name, int imageId, const WheelPictureHost& host) {
     if (!host.hostWnd || !host.hostWnd->IsWindow() || FindItemImage(name)) return;
     const int W = host.itemRect.right - host.itemRect.left, H = host.itemRect.bottom - host.itemRect.top;
-    HDC screen = GetDC(nullptr);
     CGdipBitmapDC surface;
     Bitmap* picture = nullptr;
-    if (surface.Create(screen, W, H)) {
+    // Made compatible with the screen without asking for its DC (milliseconds under Wine).
+    if (surface.Create(nullptr, W, H)) {
         const WPARAM wParam = (static_cast<WPARAM>(W & 0xFFFF) << 16) | (imageId & 0xFFFF);
         host.hostWnd->SendMessage(WM_WHEEL_DRAWITEM, wParam, reinterpret_cast<LPARAM>(surface.GetSafeHdc()));
         picture = CreatePArgbBitmapFromHBitmap(surface.GetHBitmap());
     }
-    ReleaseDC(nullptr, screen);
     Add(name, picture);
 }
 
