@@ -49,8 +49,7 @@ private:
     static DWORD WINAPI Main(LPVOID parameter) {
         auto* worker = static_cast<Worker*>(parameter);
         while (worker->next) {
-            std::shared_ptr<PooledWork> job = std::move(worker->next);
-            worker->next.reset();
+            std::shared_ptr<PooledWork> job = std::move(worker->next);  // leaves next empty
             job->work();
             // Idle before the waiter hears of it: the lookup it makes next finds this worker.
             The().BecomeIdle(worker);

@@ -200,14 +200,18 @@ protected:
         ImageCacheTest::TearDown();
     }
     // True once the worker said it is through (within a minute, however slow the machine).
-    bool WaitUntilAheadIsDone() {
+    // The worker's message, posted once it has gone through its requests; false when it
+    // never comes.
+    bool AheadMessageCame() {
         MSG msg;
         for (const DWORD start = GetTickCount(); !PeekMessageW(&msg, owner, kAheadDone, kAheadDone, PM_REMOVE);) {
             if (GetTickCount() - start > 60000) return false;
             MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_POSTMESSAGE);
         }
-        return cache.IsDecodingAheadFinished();
+        return true;
     }
+
+    bool WaitUntilAheadIsDone() { return AheadMessageCame() && cache.IsDecodingAheadFinished(); }
 
     HWND owner = nullptr;
 };
@@ -310,11 +314,7 @@ TEST_F(ImageCacheAheadTest, ACacheGoneBeforeItsWorkerIsDoneLeavesTheWorkerNothin
     auto* early = new CImageCache(folder.Path());
     early->DecodeAhead({{kPicturePlus, true}, {kIvg, false}, {kLvign, true}}, owner, kAheadDone);
     delete early;
-    MSG msg;
-    for (const DWORD start = GetTickCount(); !PeekMessageW(&msg, owner, kAheadDone, kAheadDone, PM_REMOVE);) {
-        ASSERT_LT(GetTickCount() - start, 60000u) << "the worker never ended";
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_POSTMESSAGE);
-    }
+    ASSERT_TRUE(AheadMessageCame()) << "the worker never ended";
     EXPECT_TRUE(WaitUntilNoGdiplusWork(60000));
 }
 
