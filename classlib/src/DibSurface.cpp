@@ -164,38 +164,125 @@ std::vector<RECT> ClipRects(HDC dc, const RECT& surface) {
     return rects;
 }
 
+// The 32-bpp DIB section a DC in MM_TEXT draws into, seen as GDI would draw there:
+// logical coordinates moved by the DC's window and viewport origins, drawing kept
+// within its clip region, rows counted from the picture's top whatever their order.
+class CDibTarget {
+public:
+    // false for a DC without a 32-bpp DIB section or in another mapping mode.
+    bool Open(HDC dc) {
+        if (!dc || GetMapMode(dc) != MM_TEXT || !GetSelectedDib32(dc, &m_dib)) return false;
+        m_dc = dc;
+        POINT window = {}, viewport = {};
+        GetWindowOrgEx(dc, &window);
+        GetViewportOrgEx(dc, &viewport);
+        m_offset = {viewport.x - window.x, viewport.y - window.y};
+        return true;
+    }
+
+    POINT Offset() const { return m_offset; }
+
+    // The device pixels of the logical rectangle that drawing may change: within the
+    // surface and the clip region. Empty when none.
+    std::vector<RECT> VisibleParts(const RECT& logical) const {
+        std::vector<RECT> parts;
+        RECT target = logical;
+        OffsetRect(&target, m_offset.x, m_offset.y);
+        const RECT surface = {0, 0, m_dib.dsBm.bmWidth, m_dib.dsBm.bmHeight};
+        if (!IntersectRect(&target, &target, &surface)) return parts;
+        for (const RECT& clip : ClipRects(m_dc, surface)) {
+            RECT part = {};
+            if (IntersectRect(&part, &target, &clip)) parts.push_back(part);
+        }
+        return parts;
+    }
+
+    // Makes GDI's own drawing land first, and learns the row order, before the
+    // pixels are written.
+    void BeginWriting() {
+        GdiFlush();
+        m_bottomUp = IsBottomUp(m_dc, m_dib);
+    }
+
+    // Device row y, counted from the top.
+    DWORD* Row(int y) const {
+        const int row = m_bottomUp ? m_dib.dsBm.bmHeight - 1 - y : y;
+        return reinterpret_cast<DWORD*>(static_cast<BYTE*>(m_dib.dsBm.bmBits) +
+                                        static_cast<size_t>(row) * static_cast<size_t>(m_dib.dsBm.bmWidthBytes));
+    }
+
+private:
+    HDC m_dc = nullptr;
+    DIBSECTION m_dib = {};
+    POINT m_offset = {};
+    bool m_bottomUp = false;
+};
+
+// A premultiplied source pixel over a premultiplied destination pixel: each channel
+// is the source's plus the destination's times what the source leaves through,
+// rounded to the nearest unit (and kept within a byte for a source whose colour
+// exceeds its alpha).
+DWORD BlendPremultiplied(DWORD source, DWORD destination) {
+    const DWORD sourceAlpha = source >> 24;
+    if (sourceAlpha == 255) return source;
+    if (sourceAlpha == 0) return destination;
+    const DWORD through = 255 - sourceAlpha;
+    DWORD result = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const DWORD scaled = ((destination >> shift) & 0xFF) * through + 128;
+        const DWORD value = ((source >> shift) & 0xFF) + ((scaled + (scaled >> 8)) >> 8);
+        result |= std::min<DWORD>(value, 255) << shift;
+    }
+    return result;
+}
+
 }  // namespace
 
 bool FillOpaqueInDib(HDC dc, COLORREF colour, const RECT& rect) {
-    if (!dc || rect.right < rect.left || rect.bottom < rect.top || GetMapMode(dc) != MM_TEXT) return false;
-    DIBSECTION dib = {};
-    if (!GetSelectedDib32(dc, &dib)) return false;
-    const int width = dib.dsBm.bmWidth;
-    const int height = dib.dsBm.bmHeight;
-    POINT window = {}, viewport = {};
-    GetWindowOrgEx(dc, &window);
-    GetViewportOrgEx(dc, &viewport);
-    RECT target = rect;
-    OffsetRect(&target, viewport.x - window.x, viewport.y - window.y);
-    const RECT surface = {0, 0, width, height};
-    if (!IntersectRect(&target, &target, &surface)) return true;  // nothing of it on the surface
-    const std::vector<RECT> clip = ClipRects(dc, surface);
-    if (clip.empty()) return true;
-    GdiFlush();  // GDI drawing into the DIB lands before these pixels
-    const bool bottomUp = IsBottomUp(dc, dib);
+    if (rect.right < rect.left || rect.bottom < rect.top) return false;
+    CDibTarget target;
+    if (!target.Open(dc)) return false;
+    const std::vector<RECT> parts = target.VisibleParts(rect);
+    if (parts.empty()) return true;  // nothing of it on the surface
+    target.BeginWriting();
     const DWORD pixel = 0xFF000000u | (static_cast<DWORD>(GetRValue(colour)) << 16) |
                         (static_cast<DWORD>(GetGValue(colour)) << 8) | GetBValue(colour);
-    BYTE* bits = static_cast<BYTE*>(dib.dsBm.bmBits);
-    const size_t stride = static_cast<size_t>(dib.dsBm.bmWidthBytes);
-    for (const RECT& part : clip) {
-        RECT fill = {};
-        if (!IntersectRect(&fill, &target, &part)) continue;
-        for (int y = fill.top; y < fill.bottom; ++y) {
-            const size_t row = static_cast<size_t>(bottomUp ? height - 1 - y : y);
-            DWORD* line = reinterpret_cast<DWORD*>(bits + row * stride);
-            std::fill(line + fill.left, line + fill.right, pixel);
+    for (const RECT& part : parts)
+        for (int y = part.top; y < part.bottom; ++y) {
+            DWORD* line = target.Row(y);
+            std::fill(line + part.left, line + part.right, pixel);
         }
-    }
+    return true;
+}
+
+bool DrawPictureInDib(HDC dc, Gdiplus::Bitmap* picture, int x, int y) {
+    if (!picture) return false;
+    CDibTarget target;
+    if (!target.Open(dc)) return false;
+    const int width = static_cast<int>(picture->GetWidth());
+    const int height = static_cast<int>(picture->GetHeight());
+    const std::vector<RECT> parts = target.VisibleParts(RECT{x, y, x + width, y + height});
+    if (parts.empty()) return true;  // nothing of it on the surface
+    // Only the picture's pixels that land somewhere are read (and converted, for a
+    // picture not held premultiplied).
+    RECT read = parts.front();
+    for (const RECT& part : parts) UnionRect(&read, &read, &part);
+    const POINT offset = target.Offset();
+    const int left = x + offset.x, top = y + offset.y;  // the picture's top-left in device pixels
+    Gdiplus::Rect area(read.left - left, read.top - top, read.right - read.left, read.bottom - read.top);
+    Gdiplus::BitmapData pixels = {};
+    if (picture->LockBits(&area, Gdiplus::ImageLockModeRead, PixelFormat32bppPARGB, &pixels) != Gdiplus::Ok)
+        return false;
+    target.BeginWriting();
+    for (const RECT& part : parts)
+        for (int row = part.top; row < part.bottom; ++row) {
+            const DWORD* from = reinterpret_cast<const DWORD*>(static_cast<const BYTE*>(pixels.Scan0) +
+                                                               static_cast<ptrdiff_t>(row - read.top) * pixels.Stride) +
+                                (part.left - read.left);
+            DWORD* to = target.Row(row) + part.left;
+            for (int column = 0; column < part.right - part.left; ++column) to[column] = BlendPremultiplied(from[column], to[column]);
+        }
+    picture->UnlockBits(&pixels);
     return true;
 }
 

@@ -55,6 +55,16 @@ private:
 // the caller fills those through GDI+.
 bool FillOpaqueInDib(HDC dc, COLORREF colour, const RECT& rect);
 
+// Draws the picture at its own size, its top-left at (x, y) in the DC's logical units,
+// straight into the 32-bpp DIB section the DC holds: blended over what is there as
+// GDI+ draws it through FromDC (the same pixels, to within GDI+'s rounding of partly
+// transparent ones), the origin and clip region carried over alike, without a Graphics
+// and GDI+'s general drawing for each picture (every tile, tab and shadow of a bar is
+// drawn this way at each drawing). false, nothing drawn, for a DC without such a DIB,
+// another mapping mode than MM_TEXT or a picture whose pixels cannot be read: the
+// caller draws those through GDI+.
+bool DrawPictureInDib(HDC dc, Gdiplus::Bitmap* picture, int x, int y);
+
 // A top-down 32-bpp premultiplied-ARGB DIB section selected into its own memory DC.
 class CDibSurface {
 public:

@@ -19,10 +19,12 @@ void MovePicture(CGdipImgHelper* from, CGdipImgHelper* to) {
     to->m_strPath = from->m_strPath;
 }
 
-// Scales a loaded picture by the factors times its set's scale.
+// Scales a loaded picture by the factors times its set's scale, kept in the form the
+// surfaces draw from.
 void ScaleToSet(CGdipImgHelper* image, double scale, double factorX, double factorY) {
     ResizeImage(image, RoundHalfUp(image->GetWidth() * scale * factorX), RoundHalfUp(image->GetHeight() * scale * factorY),
                 FALSE);
+    KeepPremultiplied(image);
 }
 
 CString CurrentDirectory() {
@@ -274,6 +276,7 @@ BOOL CImageCache::LoadSized(CGdipImgHelper* image, int id, int width, int height
     if (factorX) *factorX = imageWidth ? static_cast<double>(width) / imageWidth : 0.0;
     if (factorY) *factorY = imageHeight ? static_cast<double>(height) / imageHeight : 0.0;
     ResizeImage(image, width, height, FALSE);
+    KeepPremultiplied(image);
     return TRUE;
 }
 

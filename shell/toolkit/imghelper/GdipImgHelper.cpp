@@ -45,6 +45,10 @@ UINT CGdipImgHelper::GetHeight() const {
 
 void CGdipImgHelper::Draw(CDC* dc, int x, int y, int width, int height, BOOL highQuality, BOOL grey) const {
     if (!m_pImage) return;
+    const bool ownSize = width == static_cast<int>(GetWidth()) && height == static_cast<int>(GetHeight());
+    if (ownSize && m_colorKey == kNoColorKey && m_nAlpha == 255 && !grey && !highQuality &&
+        DrawPictureInDib(dc ? dc->GetSafeHdc() : nullptr, m_pImage, x, y))
+        return;
     auto graphics = CSurfaceGraphics::FromDC(dc ? dc->GetSafeHdc() : nullptr);
     if (!graphics) return;
     Gdiplus::Graphics& g = graphics->Get();
@@ -62,6 +66,7 @@ void CGdipImgHelper::Draw(CDC* dc, int x, int y, int width, int height, BOOL hig
 
 void CGdipImgHelper::DrawAt(CDC* dc, int x, int y, BOOL highQuality) const {
     if (!m_pImage) return;
+    if (!highQuality && DrawPictureInDib(dc ? dc->GetSafeHdc() : nullptr, m_pImage, x, y)) return;
     auto graphics = CSurfaceGraphics::FromDC(dc ? dc->GetSafeHdc() : nullptr);
     if (!graphics) return;
     if (highQuality) graphics->Get().SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);

@@ -61,6 +61,10 @@ void SetupImageAttributes(COLORREF colorKey, Gdiplus::ImageAttributes* attribute
 void ResizeImage(CGdipImgHelper* picture, int width, int height, BOOL highQuality);
 // Replaces the picture by its centred square crop stretched to width x height.
 void CropResizeImage(CGdipImgHelper* picture, int width, int height);
+// Holds the picture's pixels premultiplied (32-bpp PARGB) unless they are already: a
+// surface blends such pixels at each drawing without converting them first. A picture
+// GDI+ cannot convert is left as it is.
+void KeepPremultiplied(CGdipImgHelper* picture);
 // A new 32-bpp premultiplied ARGB bitmap with the pixels of a bottom-up 32-bit DIB
 // section, upright; null when the handle is no 32-bit DIB section or GDI+ fails.
 Gdiplus::Bitmap* CreatePArgbBitmapFromHBitmap(HBITMAP bitmap);

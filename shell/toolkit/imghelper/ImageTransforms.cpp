@@ -48,6 +48,17 @@ void CropResizeImage(CGdipImgHelper* picture, int width, int height) {
     ReplaceByDrawing(picture, width, height, source, Gdiplus::InterpolationModeDefault);
 }
 
+void KeepPremultiplied(CGdipImgHelper* picture) {
+    if (!picture || !picture->m_pImage || picture->m_pImage->GetPixelFormat() == PixelFormat32bppPARGB) return;
+    Gdiplus::Bitmap* copy = picture->m_pImage->Clone(0, 0, static_cast<INT>(picture->GetWidth()),
+                                                     static_cast<INT>(picture->GetHeight()), PixelFormat32bppPARGB);
+    if (!copy || copy->GetLastStatus() != Gdiplus::Ok) {
+        delete copy;
+        return;
+    }
+    picture->SetImage(copy);
+}
+
 Gdiplus::Bitmap* CreatePArgbBitmapFromHBitmap(HBITMAP bitmap) {
     DIBSECTION dib = {};
     if (!bitmap || GetObjectW(bitmap, sizeof(dib), &dib) != sizeof(dib)) return nullptr;
