@@ -2,6 +2,8 @@
 
 #include <psapi.h>
 
+#include "taskmgr/ProcessImagePath.h"
+
 #include <algorithm>
 
 namespace {
@@ -13,8 +15,8 @@ constexpr DWORD kMaxPathChars = 32768;
 
 LONG_PTR ExStyleOf(HWND window) { return GetWindowLongPtrW(window, GWL_EXSTYLE); }
 
-// The program file of a process: its first module's file name.
-CString ProgramPathOf(DWORD processId) {
+// The program file of a process, from its first module's file name.
+CString FirstModulePathOf(DWORD processId) {
     HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId);
     if (!process) return CString();
     CString path;
@@ -37,6 +39,17 @@ CString ProgramPathOf(DWORD processId) {
     }
     CloseHandle(process);
     return path;
+}
+
+// The program file of a process. The system's image path comes first where it has
+// one (Windows Vista on): reading the first module walks the process's loader data
+// (milliseconds a process under Wine, while a touch waits for the list), and a 32-bit
+// program cannot read a 64-bit process's modules at all. Earlier systems, and a path
+// too long for the query, read the first module.
+CString ProgramPathOf(DWORD processId) {
+    CString path;
+    if (GetProcessImagePath(processId, path)) return path;
+    return FirstModulePathOf(processId);
 }
 
 }  // namespace
