@@ -45,8 +45,9 @@ UINT CGdipImgHelper::GetHeight() const {
 
 void CGdipImgHelper::Draw(CDC* dc, int x, int y, int width, int height, BOOL highQuality, BOOL grey) const {
     if (!m_pImage) return;
+    // At its own size a picture's pixels land one to one, whatever the interpolation.
     const bool ownSize = width == static_cast<int>(GetWidth()) && height == static_cast<int>(GetHeight());
-    if (ownSize && m_colorKey == kNoColorKey && m_nAlpha == 255 && !grey && !highQuality &&
+    if (ownSize && m_colorKey == kNoColorKey && m_nAlpha == 255 && !grey &&
         DrawPictureInDib(dc ? dc->GetSafeHdc() : nullptr, m_pImage, x, y))
         return;
     auto graphics = CSurfaceGraphics::FromDC(dc ? dc->GetSafeHdc() : nullptr);
@@ -66,7 +67,7 @@ void CGdipImgHelper::Draw(CDC* dc, int x, int y, int width, int height, BOOL hig
 
 void CGdipImgHelper::DrawAt(CDC* dc, int x, int y, BOOL highQuality) const {
     if (!m_pImage) return;
-    if (!highQuality && DrawPictureInDib(dc ? dc->GetSafeHdc() : nullptr, m_pImage, x, y)) return;
+    if (DrawPictureInDib(dc ? dc->GetSafeHdc() : nullptr, m_pImage, x, y)) return;  // one to one: no interpolation
     auto graphics = CSurfaceGraphics::FromDC(dc ? dc->GetSafeHdc() : nullptr);
     if (!graphics) return;
     if (highQuality) graphics->Get().SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "classlib/DibSurface.h"
+
 #include "PictureSamples.h"
 #include "TempFolder.h"
 #include "ToolkitTestSupport.h"
@@ -95,6 +97,30 @@ TEST_F(ImgHelperTest, DrawAtUsesTheOwnSizeAndIgnoresKeyAndAlpha) {
     picture.DrawAt(target.dc(), 3, 4);
     EXPECT_EQ((RECT{3, 4, 15, 11}), target.InkBounds(127));
     EXPECT_EQ(kMagenta, target.At(8, 8));
+}
+
+// At its own size a picture's pixels land one to one: drawn with the high-quality
+// interpolation or without, by Draw or DrawAt, it leaves the pixels GDI+ leaves.
+TEST_F(ImgHelperTest, AtItsOwnSizeAPictureGivesGdiplusPixelsWhateverTheInterpolation) {
+    CGdipImgHelper picture;
+    StripedPicture(&picture);
+    SurfaceDC reference(50, 20);
+    {
+        auto g = CSurfaceGraphics::FromDC(reference.dc()->GetSafeHdc());
+        ASSERT_TRUE(g);
+        g->Get().SetInterpolationMode(Gdiplus::InterpolationModeHighQualityBicubic);
+        g->Get().DrawImage(picture.GetImage(), 5, 6, 40, 10);
+    }
+    for (BOOL highQuality : {FALSE, TRUE})
+        for (bool drawAt : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << (drawAt ? "DrawAt" : "Draw") << (highQuality ? ", high quality" : ""));
+            SurfaceDC target(50, 20);
+            if (drawAt) picture.DrawAt(target.dc(), 5, 6, highQuality);
+            else picture.Draw(target.dc(), 5, 6, 40, 10, highQuality);
+            for (int y = 0; y < 20; ++y)
+                for (int x = 0; x < 50; ++x)
+                    ASSERT_EQ(reference.At(x, y), target.At(x, y)) << "at " << x << "," << y;
+        }
 }
 
 TEST_F(ImgHelperTest, DrawFitCenteredKeepsTheAspectRatio) {
