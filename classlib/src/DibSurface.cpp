@@ -139,10 +139,6 @@ void CarryOverDcState(HDC dc, Gdiplus::Graphics& graphics) {
     if (dx || dy) graphics.TranslateTransform(static_cast<Gdiplus::REAL>(dx), static_cast<Gdiplus::REAL>(dy));
 }
 
-}  // namespace
-
-namespace {
-
 // The parts of the DC's clip region (device units), or the whole surface without one.
 std::vector<RECT> ClipRects(HDC dc, const RECT& surface) {
     std::vector<RECT> rects;

@@ -199,9 +199,8 @@ protected:
         DestroyWindow(owner);
         ImageCacheTest::TearDown();
     }
-    // True once the worker said it is through (within a minute, however slow the machine).
-    // The worker's message, posted once it has gone through its requests; false when it
-    // never comes.
+    // The worker's message, posted once it has gone through its requests (within a
+    // minute, however slow the machine); false when it never comes.
     bool AheadMessageCame() {
         MSG msg;
         for (const DWORD start = GetTickCount(); !PeekMessageW(&msg, owner, kAheadDone, kAheadDone, PM_REMOVE);) {
@@ -211,6 +210,7 @@ protected:
         return true;
     }
 
+    // True once the worker said it is through.
     bool WaitUntilAheadIsDone() { return AheadMessageCame() && cache.IsDecodingAheadFinished(); }
 
     HWND owner = nullptr;
