@@ -1,5 +1,7 @@
 #include "classlib/Dialog.h"
 
+#include "classlib/DialogsMadeAhead.h"
+
 INT_PTR CDialog::DoModal() {
     if (m_hWnd) return -1;
     m_modal = true;
@@ -14,8 +16,19 @@ BOOL CDialog::Create(UINT templateId, CWnd* parent) {
     m_templateId = templateId;
     m_pParentWnd = parent;
     m_modal = false;
+    if (HWND ahead = TakeDialogMadeAhead(m_hResource, m_templateId, ParentHwnd())) return StartOn(ahead);
     return ::CreateDialogParamW(m_hResource, MAKEINTRESOURCEW(m_templateId), ParentHwnd(), &CDialog::StaticDlgProc,
                                 reinterpret_cast<LPARAM>(this)) != nullptr;
+}
+
+BOOL CDialog::StartOn(HWND ahead) {
+    if (!SubclassWindow(ahead)) {
+        ::DestroyWindow(ahead);
+        return FALSE;
+    }
+    OnInitDialog();
+    // As a creation would have: a dialog that ended itself in OnInitDialog was not made.
+    return m_hWnd && ::IsWindow(m_hWnd);
 }
 
 void CDialog::EndDialog(INT_PTR result) {

@@ -10,7 +10,8 @@ public:
     // Runs the dialog until EndDialog; the value given to EndDialog, or -1 when it
     // could not be created.
     virtual INT_PTR DoModal();
-    // Creates the dialog modeless.
+    // Creates the dialog modeless, on a window of its template made ahead when one
+    // waits (DialogsMadeAhead.h).
     virtual BOOL Create(UINT templateId, CWnd* parent = nullptr);
     void EndDialog(INT_PTR result);
 
@@ -30,6 +31,8 @@ protected:
     virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
 
 private:
+    // What WM_INITDIALOG does in a creation, on a window made ahead.
+    BOOL StartOn(HWND ahead);
     static INT_PTR CALLBACK StaticDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     HWND ParentHwnd() const { return m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr; }
 

@@ -4,10 +4,12 @@
 #include "TapdeckApp.h"
 #include "Trace.h"
 #include "resource.h"
+#include "classlib/DialogsMadeAhead.h"
 #include "cmdline/CmdLineParser.h"
 #include "fontcache/FontCache.h"
 #include "items/ItemChildren.h"
 #include "layers/LayerMaker.h"
+#include "layers/LayerTemplate.h"
 #include "texthelper/GdipTextHelper2.h"
 #include "imagecache/ImageCache.h"
 #include "ipc/TapdeckIpc.h"
@@ -247,6 +249,9 @@ void CTapdeckDlg::OnPmrSelection(WPARAM code) {
     CreateMainMenu();
     PostMessage(WM_INT_LAUNCH_MENU, 1001, 0);
     PostMessage(WM_INT_CREATE_APPMAN_BAR);
+    // Every layer is made from the one template; a touch opens at most four at once
+    // (a bar with its two rows, or the numbers of the other monitors).
+    KeepDialogsMadeAhead(m_hResource, IDD_LAYER_SETTING, kLayersMadeAhead);
 }
 
 void CTapdeckDlg::RebuildTvScreens() {
@@ -384,6 +389,7 @@ void CTapdeckDlg::FinishQuit() {
 }
 
 void CTapdeckDlg::DirectDestroy() {
+    KeepDialogsMadeAhead(m_hResource, IDD_LAYER_SETTING, 0);
     // A page that is sampling stops before anything it uses goes.
     CloseOpenDetailView();
     StopThumbnailMaker();

@@ -95,6 +95,8 @@ public:
     static constexpr UINT kQuitWaitMs = 15000;
     static constexpr UINT kDisplaySelectionWaitMs = 10000;
     static constexpr UINT kPasteDelayMs = 1000;
+    // Layer windows made ahead, hidden, so that a touch opening layers makes none.
+    static constexpr size_t kLayersMadeAhead = 4;
 
     CTapdeckDlg();
     ~CTapdeckDlg() override;

@@ -5,6 +5,11 @@
 #include "controls/WndlessSmallIndicator.h"
 #include "layers/LayerMaker.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "classlib/DialogsMadeAhead.h"
+
 namespace bartest {
 namespace {
 
@@ -134,6 +139,62 @@ TEST_F(BarLayer, OpeningABarDrawsItOnceAsItShows) {
     EXPECT_EQ(2, counted->drawings);
     EXPECT_TRUE(counted->GetRow(0)->IsWindowVisible());
     counted->DestroyWhenIdle();
+}
+
+// The layer windows this thread has waiting: hidden, with no object yet.
+std::vector<HWND> LayersWaiting() {
+    std::vector<HWND> waiting;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND hwnd, LPARAM found) -> BOOL {
+            if (!CWnd::FromHandlePermanent(hwnd) && !IsWindowVisible(hwnd))
+                reinterpret_cast<std::vector<HWND>*>(found)->push_back(hwnd);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&waiting));
+    return waiting;
+}
+
+bool IsAbove(HWND upper, HWND lower) {
+    for (HWND next = GetWindow(upper, GW_HWNDNEXT); next; next = GetWindow(next, GW_HWNDNEXT))
+        if (next == lower) return true;
+    return false;
+}
+
+// A two-row bar opened with layer windows made ahead takes them, makes none, and is the
+// same bar as one whose windows are made as it opens: its rows owned by it and above
+// it, drawn with their tiles.
+TEST_F(BarLayer, ABarOpensOnLayerWindowsMadeAheadAsOnNewOnes) {
+    tree.Fill(tree.Add(tree.root, L"TV", 0), 3, L"T");
+    tree.Fill(tree.Add(tree.root, L"Monitor", 1), 2, L"M");
+    const HINSTANCE module = CDialog().m_hResource;
+    for (const bool ahead : {true, false}) {
+        SCOPED_TRACE(ahead ? "made ahead" : "made as it opens");
+        KeepDialogsMadeAhead(module, IDD_LAYER_SETTING, ahead ? 3 : 0);
+        if (ahead) {
+            ASSERT_TRUE(PumpUntil([&] { return CountDialogsMadeAhead(module, IDD_LAYER_SETTING) == 3; }));
+        }
+        const std::vector<HWND> waiting = LayersWaiting();
+        ASSERT_TRUE(Open(Items(tree.root, kBarKindReport), kBarModeTwoRows, 1, 1005));
+        const HWND windows[3] = {bar->m_hWnd, bar->GetRow(0)->m_hWnd, bar->GetRow(1)->m_hWnd};
+        for (HWND window : windows)
+            EXPECT_EQ(ahead, std::find(waiting.begin(), waiting.end(), window) != waiting.end());
+        KeepDialogsMadeAhead(module, IDD_LAYER_SETTING, 0);  // none made while the test looks
+
+        for (int row = 0; row < 2; ++row) {
+            SCOPED_TRACE(row);
+            EXPECT_EQ(bar->m_hWnd, GetWindow(windows[1 + row], GW_OWNER));
+            EXPECT_TRUE(IsWindowVisible(windows[1 + row]));
+            EXPECT_TRUE(IsAbove(windows[1 + row], bar->m_hWnd));
+        }
+        ASSERT_EQ(3, bar->GetRow(0)->GetIconCount());
+        ASSERT_EQ(2, bar->GetRow(1)->GetIconCount());
+        Settle();
+        EXPECT_EQ(kInactiveGrey, TilePixel(0, 2, kTileBackground));
+        EXPECT_EQ(kInactiveGrey, TilePixel(1, 1, kTileBackground));
+        EXPECT_EQ(Rgb(kShadowColour), LayerPixel(*bar, OnScreen({300, 60}).x, OnScreen({300, 60}).y));
+        Close();
+    }
 }
 
 TEST_F(BarLayer, OneChoiceSitsInTheRightmostSlotWithTheSchemesFourthStrip) {

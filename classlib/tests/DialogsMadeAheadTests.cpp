@@ -1,0 +1,135 @@
+#include "classlib/DialogsMadeAhead.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "classlib/Dialog.h"
+#include "TestDialogIds.h"
+
+namespace {
+
+HINSTANCE Module() { return GetModuleHandleW(nullptr); }
+
+// Dispatches this thread's messages until the count of waiting windows is reached;
+// the limit only ends a test that would otherwise never end.
+bool PumpUntilWaiting(size_t count) {
+    const DWORD limit = GetTickCount() + 10000;
+    while (CountDialogsMadeAhead(Module(), IDD_TEST_DIALOG) != count) {
+        if (static_cast<LONG>(GetTickCount() - limit) > 0) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    }
+    return true;
+}
+
+// Counts the windows created on this thread while it lives.
+class CreationCount {
+public:
+    CreationCount() { s_count = 0, m_hook = SetWindowsHookExW(WH_CBT, &Hook, nullptr, GetCurrentThreadId()); }
+    ~CreationCount() { UnhookWindowsHookEx(m_hook); }
+    int Count() const { return s_count; }
+
+private:
+    static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
+        if (code == HCBT_CREATEWND) ++s_count;
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+    static int s_count;
+    HHOOK m_hook;
+};
+int CreationCount::s_count = 0;
+
+class InitCountingDialog : public CDialog {
+public:
+    explicit InitCountingDialog(bool endAtOnce = false) : CDialog(IDD_TEST_DIALOG), m_endAtOnce(endAtOnce) {}
+    BOOL OnInitDialog() override {
+        ++inits;
+        labelFound = GetDlgItem(IDC_TEST_LABEL) != nullptr;
+        objectFound = CWnd::FromHandlePermanent(m_hWnd) == this;
+        if (m_endAtOnce) EndDialog(IDCANCEL);
+        return TRUE;
+    }
+    int inits = 0;
+    bool labelFound = false;
+    bool objectFound = false;
+
+private:
+    bool m_endAtOnce;
+};
+
+class Owner : public CWnd {};
+
+TEST(DialogsMadeAhead, AreMadeWhileIdleAndTakenByCreateAsIfCreated) {
+    Owner owner;
+    ASSERT_TRUE(owner.CreateEx(WS_EX_TOOLWINDOW, nullptr, L"owner", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+    KeepDialogsMadeAhead(Module(), IDD_TEST_DIALOG, 2);
+    ASSERT_TRUE(PumpUntilWaiting(2));
+
+    InitCountingDialog dialog;
+    {
+        CreationCount created;
+        ASSERT_TRUE(dialog.Create(IDD_TEST_DIALOG, &owner));
+        EXPECT_EQ(0, created.Count()) << "the window (and its controls) were made ahead";
+    }
+    EXPECT_EQ(1, dialog.inits);
+    EXPECT_TRUE(dialog.labelFound);
+    EXPECT_TRUE(dialog.objectFound);
+    EXPECT_EQ(owner.m_hWnd, GetWindow(dialog.m_hWnd, GW_OWNER));
+    EXPECT_FALSE(IsWindowVisible(dialog.m_hWnd));
+    // Messages reach the object: the dialog manager's handling falls through to it.
+    EXPECT_EQ(dialog.m_hWnd, GetParent(GetDlgItem(dialog.m_hWnd, IDC_TEST_LABEL)));
+    EXPECT_EQ(1u, CountDialogsMadeAhead(Module(), IDD_TEST_DIALOG));
+    EXPECT_TRUE(PumpUntilWaiting(2)) << "the taken window is replaced at the next idle moment";
+
+    // One that ends itself in OnInitDialog was not made, as with a creation.
+    InitCountingDialog ending(true);
+    EXPECT_FALSE(ending.Create(IDD_TEST_DIALOG, nullptr));
+    EXPECT_EQ(nullptr, ending.m_hWnd);
+
+    // Waiting windows destroyed behind the keeper's back are not handed out.
+    ASSERT_TRUE(PumpUntilWaiting(2));
+    std::vector<HWND> waiting;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND hwnd, LPARAM found) -> BOOL {
+            if (!CWnd::FromHandlePermanent(hwnd) && !IsWindowVisible(hwnd) && GetDlgItem(hwnd, IDC_TEST_LABEL))
+                reinterpret_cast<std::vector<HWND>*>(found)->push_back(hwnd);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&waiting));
+    ASSERT_EQ(2u, waiting.size());
+    for (HWND hwnd : waiting) DestroyWindow(hwnd);
+    KeepDialogsMadeAhead(Module(), IDD_TEST_DIALOG, 0);
+    EXPECT_EQ(0u, CountDialogsMadeAhead(Module(), IDD_TEST_DIALOG));
+    InitCountingDialog fresh;
+    {
+        CreationCount created;
+        ASSERT_TRUE(fresh.Create(IDD_TEST_DIALOG, &owner));
+        EXPECT_GT(created.Count(), 0) << "none waits: the dialog is created";
+    }
+    EXPECT_EQ(1, fresh.inits);
+    fresh.DestroyWindow();
+    dialog.DestroyWindow();
+}
+
+TEST(DialogsMadeAhead, AKeptCountOfNoneDestroysThoseWaiting) {
+    KeepDialogsMadeAhead(Module(), IDD_TEST_DIALOG, 3);
+    ASSERT_TRUE(PumpUntilWaiting(3));
+    KeepDialogsMadeAhead(Module(), IDD_TEST_DIALOG, 1);
+    EXPECT_EQ(1u, CountDialogsMadeAhead(Module(), IDD_TEST_DIALOG));
+    KeepDialogsMadeAhead(Module(), IDD_TEST_DIALOG, 0);
+    EXPECT_EQ(0u, CountDialogsMadeAhead(Module(), IDD_TEST_DIALOG));
+    int left = 0;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND hwnd, LPARAM count) -> BOOL {
+            if (GetDlgItem(hwnd, IDC_TEST_LABEL)) ++*reinterpret_cast<int*>(count);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&left));
+    EXPECT_EQ(0, left);
+}
+
+}  // namespace
