@@ -1,8 +1,11 @@
 #include "textinput/LayerTextInputSetting.h"
 
+#include "layers/LayerMaker.h"
+
 #include "classlib/DibSurface.h"
 #include "dll/Cdll.h"
 #include "itemserver/ItemCommands.h"
+#include "layers/LayerMaker.h"
 #include "layers/LayerTemplate.h"
 #include "pictures/PictureDecode.h"
 
@@ -101,11 +104,19 @@ void CLayerTextInputSetting::Initialize() {
     m_nWidth = m_nBaseWidth = m_rcLayer.right - m_rcLayer.left;
     if (m_pProxy) m_pProxy->Show(1);
     SetWindowPos(nullptr, m_rcLayer.left, m_rcLayer.top, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOZORDER);
-    Redraw(FALSE, FALSE, 0);
+    RedrawNowOrWhenShown();  // a page still hidden is drawn as it shows
     if (m_pProxy) {
         m_pProxy->SetOffset(static_cast<int>(m_parts[kPartBackground].y + m_parts[kPartBackground].height));
         m_pProxy->PostWindowHandle(page);
     }
+}
+
+bool CLayerTextInputSetting::OpenHooked(CWnd* dialog, ITextInputMgr* proxy) {
+    if (!OpenLayer(this, dialog, m_rcLayer, false)) return false;
+    SetTextInputMgr(proxy);
+    Initialize();
+    PresentLayer(this, true);
+    return true;
 }
 
 void CLayerTextInputSetting::OnWindowPosChanged(WINDOWPOS* pos) {

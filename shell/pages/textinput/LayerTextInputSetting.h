@@ -43,8 +43,13 @@ public:
     void SetPictures(const PictureSet& pictures);
     // The proxy the owner opened (reference added).
     void SetTextInputMgr(ITextInputMgr* proxy);
-    // Hooks the page to the keyboard program; after Create and SetTextInputMgr.
+    // Hooks the page to the keyboard program and gives it its own size; after Create
+    // and SetTextInputMgr. A page still hidden is drawn as it shows.
     void Initialize();
+    // Opens the page as the main dialog opens its layers, hooked to the keyboard program
+    // through the proxy: made hidden, given its own size, then shown and drawn once, at
+    // that size. False when its window could not be made.
+    bool OpenHooked(CWnd* dialog, ITextInputMgr* proxy);
 
     void DrawContent(CDC* dc) override;
     void OnTouch(int x, int y, int phase, int gesture, int dx, int dy, double vx, double vy) override;

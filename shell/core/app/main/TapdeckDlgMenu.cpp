@@ -413,9 +413,11 @@ void CTapdeckDlg::ShowTextInputPage() {
     const RECT monitor = m_rcTextInputMonitor;
     auto* page = new CLayerTextInputSetting(monitor, m_pTextInputListener, this);
     if (m_pTextInputPictures) page->SetPictures(m_pTextInputPictures->Pictures());
-    if (!OpenLayerInto(m_pTextInputLayer, page, this, monitor)) return;  // the keyboard program serves alone
-    page->SetTextInputMgr(m_pTextInputMgr);
-    page->Initialize();
+    if (!page->OpenHooked(this, m_pTextInputMgr)) {
+        delete page;
+        return;  // the keyboard program serves alone
+    }
+    m_pTextInputLayer = page;
     TdTrace("text-input page %p", static_cast<void*>(page->m_hWnd));
 }
 

@@ -148,6 +148,35 @@ TEST_F(TextInputPage, InitializeHooksTheKeyboardProgramToTheField) {
     EXPECT_EQ(L"window", proxy.calls.back().what);
 }
 
+// A page that records the height of each of its drawings.
+class CountedPage : public CLayerTextInputSetting {
+public:
+    using CLayerTextInputSetting::CLayerTextInputSetting;
+    void DrawContent(CDC* dc) override {
+        drawnHeights.push_back(m_nHeight);
+        CLayerTextInputSetting::DrawContent(dc);
+    }
+    std::vector<int> drawnHeights;
+};
+
+// The page's opening waits for every drawing of it: opened as the main dialog opens
+// it, it is drawn once, at its own size, not first at the whole monitor's.
+TEST_F(TextInputPage, OpenedHookedItIsDrawnOnceAtItsOwnSize) {
+    FakeProxy otherProxy;
+    auto* counted = new CountedPage(kLayer, &sink, &owner);
+    ASSERT_TRUE(counted->OpenHooked(&owner, &otherProxy));
+    EXPECT_TRUE(counted->IsWindowVisible());
+    RECT window = {};
+    counted->GetWindowRect(&window);
+    ASSERT_EQ(1u, counted->drawnHeights.size());
+    EXPECT_EQ(window.bottom - window.top, counted->drawnHeights[0]);
+    EXPECT_LT(counted->drawnHeights[0], kLayer.bottom - kLayer.top);
+    EXPECT_EQ(L"window", otherProxy.calls.back().what);  // hooked to the keyboard program
+    counted->DestroyWindow();
+    delete counted;
+    EXPECT_EQ(0, otherProxy.refs);
+}
+
 TEST_F(TextInputPage, PlusButtonCommitsWithCodeOneAndElsewhereOnlyClears) {
     proxy.text = L"hello";
     const auto& plus = page->GetPlusRect();
