@@ -1,5 +1,6 @@
 #include "classlib/App.h"
 
+#include "classlib/DialogsMadeAhead.h"
 #include "classlib/HandlingWatch.h"
 #include "classlib/LibrarySearch.h"
 
@@ -17,10 +18,20 @@ CWinApp::~CWinApp() {
     if (g_app == this) g_app = nullptr;
 }
 
+void CWinApp::DoIdleWork() {
+    MSG msg;
+    while (!::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+        CHandlingScope making("a dialog window made ahead while idle");
+        if (!MakeDialogAheadWhileIdle()) return;
+    }
+}
+
 int CWinApp::Run() {
     m_running = true;
     MSG msg;
-    while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    for (;;) {
+        DoIdleWork();
+        if (::GetMessageW(&msg, nullptr, 0, 0) <= 0) break;
         CHandlingScope handling(msg, "the main loop");
         if (PreTranslateMessage(&msg)) continue;
         ::TranslateMessage(&msg);

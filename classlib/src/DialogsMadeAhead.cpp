@@ -5,10 +5,6 @@
 
 namespace {
 
-// The thread timer's period: the messages come only when the queue is otherwise
-// empty, the period only spaces the windows out.
-constexpr UINT kMakePeriodMs = 10;
-
 struct TemplateAhead {
     HINSTANCE module;
     UINT templateId;
@@ -16,15 +12,10 @@ struct TemplateAhead {
     std::vector<HWND> waiting;
 };
 
-struct ThreadAhead {
-    std::vector<TemplateAhead> templates;
-    UINT_PTR timer = 0;
-};
-
-thread_local ThreadAhead t_ahead;
+thread_local std::vector<TemplateAhead> t_templates;
 
 TemplateAhead* Find(HINSTANCE module, UINT templateId) {
-    for (TemplateAhead& entry : t_ahead.templates)
+    for (TemplateAhead& entry : t_templates)
         if (entry.module == module && entry.templateId == templateId) return &entry;
     return nullptr;
 }
@@ -41,46 +32,37 @@ void DropGone(TemplateAhead& entry) {
                         entry.waiting.end());
 }
 
-void StopTimer() {
-    if (!t_ahead.timer) return;
-    ::KillTimer(nullptr, t_ahead.timer);
-    t_ahead.timer = 0;
-}
-
-// One window for the first template still short of its count; the timer stops when
-// none is (or when a window cannot be made: it is not tried again at every tick).
-void CALLBACK MakeOne(HWND, UINT, UINT_PTR, DWORD) {
-    for (TemplateAhead& entry : t_ahead.templates) {
-        DropGone(entry);
-        if (entry.waiting.size() >= entry.keep) continue;
-        HWND made = ::CreateDialogParamW(entry.module, MAKEINTRESOURCEW(entry.templateId), nullptr,
-                                         &WaitingDialogProc, 0);
-        if (!made) break;
-        entry.waiting.push_back(made);
-        return;
-    }
-    StopTimer();
-}
-
-void StartTimer() {
-    if (!t_ahead.timer) t_ahead.timer = ::SetTimer(nullptr, 0, kMakePeriodMs, &MakeOne);
-}
-
 }  // namespace
 
 void KeepDialogsMadeAhead(HINSTANCE module, UINT templateId, size_t count) {
     TemplateAhead* entry = Find(module, templateId);
     if (!entry) {
         if (count == 0) return;
-        t_ahead.templates.push_back({module, templateId, count, {}});
-        entry = &t_ahead.templates.back();
+        t_templates.push_back({module, templateId, count, {}});
+        entry = &t_templates.back();
     }
     entry->keep = count;
     while (entry->waiting.size() > count) {
         ::DestroyWindow(entry->waiting.back());
         entry->waiting.pop_back();
     }
-    if (count > 0) StartTimer();
+}
+
+bool MakeDialogAheadWhileIdle() {
+    for (TemplateAhead& entry : t_templates) {
+        DropGone(entry);
+        if (entry.waiting.size() >= entry.keep) continue;
+        HWND made = ::CreateDialogParamW(entry.module, MAKEINTRESOURCEW(entry.templateId), nullptr,
+                                         &WaitingDialogProc, 0);
+        // A template that cannot be made is not tried again at every idle moment.
+        if (!made) {
+            entry.keep = entry.waiting.size();
+            return false;
+        }
+        entry.waiting.push_back(made);
+        return true;
+    }
+    return false;
 }
 
 HWND TakeDialogMadeAhead(HINSTANCE module, UINT templateId, HWND owner) {
@@ -89,8 +71,7 @@ HWND TakeDialogMadeAhead(HINSTANCE module, UINT templateId, HWND owner) {
     DropGone(*entry);
     if (entry->waiting.empty()) return nullptr;
     HWND taken = entry->waiting.back();
-    entry->waiting.pop_back();
-    StartTimer();  // the next idle moment makes its replacement
+    entry->waiting.pop_back();  // the next idle moment makes its replacement
     if (owner) {
         // A top-level window's owner is what GWLP_HWNDPARENT sets.
         ::SetWindowLongPtrW(taken, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));

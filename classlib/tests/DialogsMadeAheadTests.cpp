@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "classlib/App.h"
 #include "classlib/Dialog.h"
 #include "TestDialogIds.h"
 
@@ -11,17 +12,12 @@ namespace {
 
 HINSTANCE Module() { return GetModuleHandleW(nullptr); }
 
-// Dispatches this thread's messages until the count of waiting windows is reached;
-// the limit only ends a test that would otherwise never end.
-bool PumpUntilWaiting(size_t count) {
-    const DWORD limit = GetTickCount() + 10000;
-    while (CountDialogsMadeAhead(Module(), IDD_TEST_DIALOG) != count) {
-        if (static_cast<LONG>(GetTickCount() - limit) > 0) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-    }
-    return true;
+// What the main loop does while no message waits, until the count of waiting windows
+// is reached; false when no more are made before.
+bool MakeUntilWaiting(size_t count) {
+    while (CountDialogsMadeAhead(Module(), IDD_TEST_DIALOG) < count)
+        if (!MakeDialogAheadWhileIdle()) return false;
+    return CountDialogsMadeAhead(Module(), IDD_TEST_DIALOG) == count;
 }
 
 // Counts the windows created on this thread while it lives.
@@ -61,11 +57,11 @@ private:
 
 class Owner : public CWnd {};
 
-TEST(DialogsMadeAhead, AreMadeWhileIdleAndTakenByCreateAsIfCreated) {
+TEST(DialogsMadeAhead, CreateTakesOneAsIfItWereCreated) {
     Owner owner;
     ASSERT_TRUE(owner.CreateEx(WS_EX_TOOLWINDOW, nullptr, L"owner", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
     KeepDialogsMadeAhead(Module(), IDD_TEST_DIALOG, 2);
-    ASSERT_TRUE(PumpUntilWaiting(2));
+    ASSERT_TRUE(MakeUntilWaiting(2));
 
     InitCountingDialog dialog;
     {
@@ -81,7 +77,8 @@ TEST(DialogsMadeAhead, AreMadeWhileIdleAndTakenByCreateAsIfCreated) {
     // Messages reach the object: the dialog manager's handling falls through to it.
     EXPECT_EQ(dialog.m_hWnd, GetParent(GetDlgItem(dialog.m_hWnd, IDC_TEST_LABEL)));
     EXPECT_EQ(1u, CountDialogsMadeAhead(Module(), IDD_TEST_DIALOG));
-    EXPECT_TRUE(PumpUntilWaiting(2)) << "the taken window is replaced at the next idle moment";
+    EXPECT_TRUE(MakeDialogAheadWhileIdle()) << "the taken window is replaced at the next idle moment";
+    EXPECT_FALSE(MakeDialogAheadWhileIdle()) << "and no more than kept are made";
 
     // One that ends itself in OnInitDialog was not made, as with a creation.
     InitCountingDialog ending(true);
@@ -89,7 +86,7 @@ TEST(DialogsMadeAhead, AreMadeWhileIdleAndTakenByCreateAsIfCreated) {
     EXPECT_EQ(nullptr, ending.m_hWnd);
 
     // Waiting windows destroyed behind the keeper's back are not handed out.
-    ASSERT_TRUE(PumpUntilWaiting(2));
+    ASSERT_TRUE(MakeUntilWaiting(2));
     std::vector<HWND> waiting;
     EnumThreadWindows(
         GetCurrentThreadId(),
@@ -114,9 +111,48 @@ TEST(DialogsMadeAhead, AreMadeWhileIdleAndTakenByCreateAsIfCreated) {
     dialog.DestroyWindow();
 }
 
+// A program that keeps two windows ahead and looks, at each tick of a timer (whose
+// message comes only when no other waits), how many wait.
+class IdleApp : public CWinApp {
+public:
+    class Watcher : public CWnd {
+    public:
+        explicit Watcher(IdleApp* app) : m_app(app) {}
+        void OnTimer(UINT_PTR) override {
+            m_app->seen = CountDialogsMadeAhead(Module(), IDD_TEST_DIALOG);
+            if (m_app->seen == 2 || ++m_app->ticks == 500) ::PostQuitMessage(0);
+        }
+
+    private:
+        IdleApp* m_app;
+    };
+    BOOL InitInstance() override {
+        KeepDialogsMadeAhead(Module(), IDD_TEST_DIALOG, 2);
+        seen = CountDialogsMadeAhead(Module(), IDD_TEST_DIALOG);
+        if (!watcher.CreateMessageOnly(L"watcher")) return FALSE;
+        watcher.SetTimer(1, 10);
+        return TRUE;
+    }
+    int ExitInstance() override {
+        watcher.DestroyWindow();
+        KeepDialogsMadeAhead(Module(), IDD_TEST_DIALOG, 0);
+        return 0;
+    }
+    Watcher watcher{this};
+    size_t seen = 0;
+    int ticks = 0;
+};
+
+TEST(DialogsMadeAhead, TheMainLoopMakesThemWhileNoMessageWaits) {
+    IdleApp app;
+    app.RunApplication(GetModuleHandleW(nullptr), L"", SW_SHOW);
+    EXPECT_EQ(2u, app.seen) << "after " << app.ticks << " ticks";
+    EXPECT_EQ(0u, CountDialogsMadeAhead(Module(), IDD_TEST_DIALOG));
+}
+
 TEST(DialogsMadeAhead, AKeptCountOfNoneDestroysThoseWaiting) {
     KeepDialogsMadeAhead(Module(), IDD_TEST_DIALOG, 3);
-    ASSERT_TRUE(PumpUntilWaiting(3));
+    ASSERT_TRUE(MakeUntilWaiting(3));
     KeepDialogsMadeAhead(Module(), IDD_TEST_DIALOG, 1);
     EXPECT_EQ(1u, CountDialogsMadeAhead(Module(), IDD_TEST_DIALOG));
     KeepDialogsMadeAhead(Module(), IDD_TEST_DIALOG, 0);

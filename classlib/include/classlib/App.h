@@ -16,7 +16,8 @@ public:
 
     // FALSE ends the program (after ExitInstance).
     virtual BOOL InitInstance() { return TRUE; }
-    // The message loop; returns ExitInstance's code.
+    // The message loop; returns ExitInstance's code. Whenever no message waits it
+    // does the idle work first (DoIdleWork).
     virtual int Run();
     // The program's exit code.
     virtual int ExitInstance() { return m_nExitCode; }
@@ -46,6 +47,10 @@ public:
     int m_nExitCode = 0;
 
 private:
+    // What the program does while no message waits: it makes the dialog windows it
+    // keeps ahead (DialogsMadeAhead.h), one at a time, until a message comes.
+    void DoIdleWork();
+
     bool m_running = false;
     CString m_commandLine;
 };

@@ -171,9 +171,9 @@ TEST_F(BarLayer, ABarOpensOnLayerWindowsMadeAheadAsOnNewOnes) {
     for (const bool ahead : {true, false}) {
         SCOPED_TRACE(ahead ? "made ahead" : "made as it opens");
         KeepDialogsMadeAhead(module, IDD_LAYER_SETTING, ahead ? 3 : 0);
-        if (ahead) {
-            ASSERT_TRUE(PumpUntil([&] { return CountDialogsMadeAhead(module, IDD_LAYER_SETTING) == 3; }));
-        }
+        // As the program's main loop makes them while idle.
+        while (ahead && CountDialogsMadeAhead(module, IDD_LAYER_SETTING) < 3 && MakeDialogAheadWhileIdle()) {}
+        ASSERT_EQ(ahead ? 3u : 0u, CountDialogsMadeAhead(module, IDD_LAYER_SETTING));
         const std::vector<HWND> waiting = LayersWaiting();
         ASSERT_TRUE(Open(Items(tree.root, kBarKindReport), kBarModeTwoRows, 1, 1005));
         const HWND windows[3] = {bar->m_hWnd, bar->GetRow(0)->m_hWnd, bar->GetRow(1)->m_hWnd};
