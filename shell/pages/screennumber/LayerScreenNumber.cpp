@@ -84,9 +84,11 @@ void CLayerScreenNumber::DrawContent(CDC* pDC) {
         m_bRendered = true;  // a failed rendering is not tried again at every redraw
     }
     if (!m_pImage || !pDC) return;
+    // The picture has the window's size: blended straight into the surface where it
+    // can be, drawn at its own size by GDI+ otherwise (where the default interpolation
+    // is exact and many times cheaper than the bicubic one).
+    if (DrawPictureInDib(pDC->GetSafeHdc(), m_pImage.get(), 0, 0)) return;
     auto graphics = CSurfaceGraphics::FromDC(pDC->GetSafeHdc());
     if (!graphics || !graphics->IsOk()) return;
-    // The picture has the window's size: drawn at its own size, where the default
-    // interpolation is exact and many times cheaper than the bicubic one.
     (*graphics)->DrawImage(m_pImage.get(), 0, 0, m_nWidth, m_nHeight);
 }

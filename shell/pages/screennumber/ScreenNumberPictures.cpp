@@ -1,6 +1,7 @@
 #include "screennumber/ScreenNumberPictures.h"
 
 #include "imghelper/GdiplusWork.h"
+#include "imghelper/GdipImgHelper.h"
 #include "screennumber/LayerScreenNumber.h"
 
 namespace {
@@ -26,7 +27,9 @@ std::shared_ptr<CScreenNumberPictures> CScreenNumberPictures::Begin(std::vector<
 
 void CScreenNumberPictures::Run() {
     for (size_t i = 0; i < m_screens.size(); ++i) {
-        std::shared_ptr<Gdiplus::Bitmap> picture = RenderScreenNumber(m_screens[i].rect, m_screens[i].number, m_face);
+        // Premultiplied here, on the worker, as the layer's surface blends it.
+        std::shared_ptr<Gdiplus::Bitmap> picture =
+            KeepPremultiplied(RenderScreenNumber(m_screens[i].rect, m_screens[i].number, m_face));
         CSingleLock lock(&m_lock, TRUE);
         m_pictures[i] = std::move(picture);
     }

@@ -6,6 +6,8 @@
 #include <windows.h>
 #include <gdiplus.h>
 
+#include <memory>
+
 #include "classlib/Gdi.h"
 #include "classlib/String.h"
 
@@ -65,6 +67,9 @@ void CropResizeImage(CGdipImgHelper* picture, int width, int height);
 // surface blends such pixels at each drawing without converting them first. A picture
 // GDI+ cannot convert is left as it is.
 void KeepPremultiplied(CGdipImgHelper* picture);
+// The same for a bitmap of one's own: the bitmap itself when its pixels are
+// premultiplied already or GDI+ cannot convert them, else its premultiplied copy.
+std::unique_ptr<Gdiplus::Bitmap> KeepPremultiplied(std::unique_ptr<Gdiplus::Bitmap> picture);
 // A new 32-bpp premultiplied ARGB bitmap with the pixels of a bottom-up 32-bit DIB
 // section, upright; null when the handle is no 32-bit DIB section or GDI+ fails.
 Gdiplus::Bitmap* CreatePArgbBitmapFromHBitmap(HBITMAP bitmap);

@@ -27,6 +27,15 @@ bool NeedsNewSize(const CGdipImgHelper* picture, int width, int height) {
     return picture->GetWidth() != static_cast<UINT>(width) || picture->GetHeight() != static_cast<UINT>(height);
 }
 
+// The bitmap's premultiplied copy; null when GDI+ cannot make it.
+Gdiplus::Bitmap* PremultipliedCopy(Gdiplus::Bitmap* bitmap) {
+    Gdiplus::Bitmap* copy = bitmap->Clone(0, 0, static_cast<INT>(bitmap->GetWidth()),
+                                          static_cast<INT>(bitmap->GetHeight()), PixelFormat32bppPARGB);
+    if (copy && copy->GetLastStatus() == Gdiplus::Ok) return copy;
+    delete copy;
+    return nullptr;
+}
+
 }  // namespace
 
 void ResizeImage(CGdipImgHelper* picture, int width, int height, BOOL highQuality) {
@@ -50,13 +59,13 @@ void CropResizeImage(CGdipImgHelper* picture, int width, int height) {
 
 void KeepPremultiplied(CGdipImgHelper* picture) {
     if (!picture || !picture->m_pImage || picture->m_pImage->GetPixelFormat() == PixelFormat32bppPARGB) return;
-    Gdiplus::Bitmap* copy = picture->m_pImage->Clone(0, 0, static_cast<INT>(picture->GetWidth()),
-                                                     static_cast<INT>(picture->GetHeight()), PixelFormat32bppPARGB);
-    if (!copy || copy->GetLastStatus() != Gdiplus::Ok) {
-        delete copy;
-        return;
-    }
-    picture->SetImage(copy);
+    if (Gdiplus::Bitmap* copy = PremultipliedCopy(picture->m_pImage)) picture->SetImage(copy);
+}
+
+std::unique_ptr<Gdiplus::Bitmap> KeepPremultiplied(std::unique_ptr<Gdiplus::Bitmap> picture) {
+    if (!picture || picture->GetPixelFormat() == PixelFormat32bppPARGB) return picture;
+    std::unique_ptr<Gdiplus::Bitmap> copy(PremultipliedCopy(picture.get()));
+    return copy ? std::move(copy) : std::move(picture);
 }
 
 Gdiplus::Bitmap* CreatePArgbBitmapFromHBitmap(HBITMAP bitmap) {

@@ -112,6 +112,8 @@ TEST_F(LayerScreenNumberTest, NumbersDrawnAheadAreWhatTheLayerDrawsAndOnlyForThe
 
     std::shared_ptr<Gdiplus::Bitmap> drawn = ahead->Find(second, 2, L"Tahoma");
     ASSERT_TRUE(drawn);
+    // Premultiplied on the worker: the layer's surface blends it without converting it.
+    EXPECT_EQ(Gdiplus::PixelFormat(PixelFormat32bppPARGB), drawn->GetPixelFormat());
     CLayerScreenNumber own(second, 2, L"Tahoma");
     CLayerScreenNumber given(second, 2, L"Tahoma", drawn);
     ASSERT_TRUE(own.Create() && given.Create());
