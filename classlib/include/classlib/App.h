@@ -46,11 +46,12 @@ public:
     CString m_strAppName;
     int m_nExitCode = 0;
 
-private:
     // What the program does while no message waits: it makes the dialog windows it
-    // keeps ahead (DialogsMadeAhead.h), one at a time, until a message comes.
+    // keeps ahead (DialogsMadeAhead.h), one at a time, until a message comes. Run
+    // calls it; a program with a message loop of its own calls it there.
     void DoIdleWork();
 
+private:
     bool m_running = false;
     CString m_commandLine;
 };

@@ -77,7 +77,9 @@ void CTapdeckApp::RunMainDialog(CDialog& dialog) {
     // programs' messages there.
     if (!dialog.Create(CTapdeckDlg::IDD, nullptr)) return;
     MSG msg;
-    while (dialog.m_hWnd && ::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    for (;;) {
+        DoIdleWork();  // while no message waits: the layer windows kept ahead
+        if (!dialog.m_hWnd || ::GetMessageW(&msg, nullptr, 0, 0) <= 0) break;
         CHandlingScope handling(msg, "the main loop");
         if (PreTranslateMessage(&msg)) continue;
         ::TranslateMessage(&msg);

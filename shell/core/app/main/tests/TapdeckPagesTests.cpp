@@ -60,6 +60,21 @@ void SaveFrames(const std::vector<const CScreenCapture*>& frames, const std::wst
         EXPECT_TRUE(frames[i]->Save(name + L"_" + std::to_wstring(n)));
 }
 
+// The layer windows the program has made ahead: hidden, unowned dialogs of the layer
+// template (its caption "Dialog"), waiting for a layer to take them.
+std::vector<HWND> LayerWindowsWaiting(DWORD processId) {
+    std::vector<HWND> waiting;
+    for (HWND window : TopLevelWindowsOfProcess(processId)) {
+        wchar_t cls[16] = {}, title[16] = {};
+        GetClassNameW(window, cls, 16);
+        GetWindowTextW(window, title, 16);
+        if (!IsWindowVisible(window) && !GetWindow(window, GW_OWNER) && wcscmp(cls, L"#32770") == 0 &&
+            wcscmp(title, L"Dialog") == 0)
+            waiting.push_back(window);
+    }
+    return waiting;
+}
+
 TEST_F(TapdeckTouchInterface, FloatButtonMainMenuAndTheTaskBars) {
     // Two programs' windows on the TV screen and one on the touch monitor (minimised,
     // so that the monitor stays dark under the layers).
@@ -109,10 +124,19 @@ TEST_F(TapdeckTouchInterface, FloatButtonMainMenuAndTheTaskBars) {
     const RECT cell = {tile.x - Design(131), tile.y - Design(122), tile.x + Design(131), tile.y + Design(122)};
     const RECT ring = {cell.left + Design(41), cell.top + Design(23) - 3, cell.left + Design(239), cell.top + Design(23)};
     const RECT tabs = TabStrip(menu);
+    // The program makes layer windows while it is idle, ahead of the touches that open
+    // them: the running tasks' bar and its two rows take three of those waiting.
+    std::vector<HWND> waiting;
+    for (const DWORD start = GetTickCount(); GetTickCount() - start < kProgramStepMs; Sleep(20))
+        if ((waiting = LayerWindowsWaiting(program.ProcessId())).size() == 4) break;
+    EXPECT_EQ(waiting.size(), 4u) << "layer windows made ahead";
     recorder = std::make_unique<CScreenRecorder>(screen);
     ASSERT_TRUE(TapForState(tile, 1004)) << Trace(program);
     RECT bar = OpenBar();
     ASSERT_GT(bar.right, 0);
+    int taken = 0;
+    for (HWND window : waiting) taken += IsWindow(window) && GetWindow(window, GW_OWNER) ? 1 : 0;
+    EXPECT_EQ(taken, 3) << "the bar and its rows opened on windows made ahead";
     Shot(L"1004_running_tasks", bar);
     recorder->Stop();
     const CScreenCapture* pressed = recorder->First([&](const CScreenCapture& frame) {
