@@ -276,7 +276,8 @@ bool DrawPictureInDib(HDC dc, Gdiplus::Bitmap* picture, int x, int y) {
                                                                static_cast<ptrdiff_t>(row - read.top) * pixels.Stride) +
                                 (part.left - read.left);
             DWORD* to = target.Row(row) + part.left;
-            for (int column = 0; column < part.right - part.left; ++column) to[column] = BlendPremultiplied(from[column], to[column]);
+            for (int column = 0; column < part.right - part.left; ++column)
+                to[column] = BlendPremultiplied(from[column], to[column]);
         }
     picture->UnlockBits(&pixels);
     return true;

@@ -23,7 +23,10 @@ bool MakeUntilWaiting(size_t count) {
 // Counts the windows created on this thread while it lives.
 class CreationCount {
 public:
-    CreationCount() { s_count = 0, m_hook = SetWindowsHookExW(WH_CBT, &Hook, nullptr, GetCurrentThreadId()); }
+    CreationCount() {
+        s_count = 0;
+        m_hook = SetWindowsHookExW(WH_CBT, &Hook, nullptr, GetCurrentThreadId());
+    }
     ~CreationCount() { UnhookWindowsHookEx(m_hook); }
     int Count() const { return s_count; }
 
@@ -74,7 +77,7 @@ TEST(DialogsMadeAhead, CreateTakesOneAsIfItWereCreated) {
     EXPECT_TRUE(dialog.objectFound);
     EXPECT_EQ(owner.m_hWnd, GetWindow(dialog.m_hWnd, GW_OWNER));
     EXPECT_FALSE(IsWindowVisible(dialog.m_hWnd));
-    // Messages reach the object: the dialog manager's handling falls through to it.
+    // Its controls, made ahead with it, are its own children.
     EXPECT_EQ(dialog.m_hWnd, GetParent(GetDlgItem(dialog.m_hWnd, IDC_TEST_LABEL)));
     EXPECT_EQ(1u, CountDialogsMadeAhead(Module(), IDD_TEST_DIALOG));
     EXPECT_TRUE(MakeDialogAheadWhileIdle()) << "the taken window is replaced at the next idle moment";

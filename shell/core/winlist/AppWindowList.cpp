@@ -2,9 +2,9 @@
 
 #include <psapi.h>
 
-#include "taskmgr/ProcessImagePath.h"
-
 #include <algorithm>
+
+#include "taskmgr/ProcessImagePath.h"
 
 namespace {
 

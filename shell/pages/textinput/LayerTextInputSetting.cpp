@@ -1,7 +1,5 @@
 #include "textinput/LayerTextInputSetting.h"
 
-#include "layers/LayerMaker.h"
-
 #include "classlib/DibSurface.h"
 #include "dll/Cdll.h"
 #include "itemserver/ItemCommands.h"
