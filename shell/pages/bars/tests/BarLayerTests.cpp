@@ -189,7 +189,8 @@ TEST_F(BarLayer, ABarOpensOnLayerWindowsMadeAheadAsOnNewOnes) {
         }
         ASSERT_EQ(3, bar->GetRow(0)->GetIconCount());
         ASSERT_EQ(2, bar->GetRow(1)->GetIconCount());
-        Settle();
+        // Drawn as they showed; a redraw they still owe comes at their timer.
+        ASSERT_TRUE(PumpUntil([&] { return !bar->GetRow(0)->NeedsRedraw() && !bar->GetRow(1)->NeedsRedraw(); }));
         EXPECT_EQ(kInactiveGrey, TilePixel(0, 2, kTileBackground));
         EXPECT_EQ(kInactiveGrey, TilePixel(1, 1, kTileBackground));
         EXPECT_EQ(Rgb(kShadowColour), LayerPixel(*bar, OnScreen({300, 60}).x, OnScreen({300, 60}).y));
