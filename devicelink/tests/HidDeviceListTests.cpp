@@ -16,7 +16,6 @@
 #include "HWComHid2.h"
 #include "HidDeviceList.h"
 #include "HidInput.h"
-#include "ProcessThreads.h"
 #include "SimHelpers.h"
 #include "StandardOutputPipe.h"
 
@@ -52,6 +51,7 @@ struct Events {
     std::vector<std::pair<int, DWORD>> seen;
     std::atomic<int> reports{0};
     std::atomic<bool> calling{false};  // inside the callback
+    std::atomic<DWORD> readerThread{0};  // the thread the reports came on
     CHidDeviceList* list = nullptr;
     CHidInputQueue queue;
 
@@ -59,6 +59,7 @@ struct Events {
         auto* self = static_cast<Events*>(user);
         self->calling = true;
         if (code == CHidDeviceList::kReportRead) {
+            self->readerThread = GetCurrentThreadId();
             self->queue.Push(JoinInputReport(self->list->ReadRecord()->input.items, 0x31C2, kKindHid1Coded, 8));
             ++self->reports;
         }
@@ -163,14 +164,14 @@ TEST(HidDeviceList, AReaderThatDoesNotEndIsLetGoNotKilled) {
     ASSERT_TRUE(list->Start(&Events::Callback, &events));
     ASSERT_TRUE(list->Select(FindEntry(*list, monitor->Path())));
     ASSERT_TRUE(list->OpenReadRecord());
-    const std::vector<DWORD> before = ThreadIds();
     ASSERT_TRUE(list->StartReader(false));
     ASSERT_TRUE(monitor->Inject(devicesim::FirstGenReport({0x86, 1, 2, 3, 4, 5, 6, 7})));
     ASSERT_TRUE(PumpUntil([&] { return events.reports == 1; }));
-    const std::vector<DWORD> started = ThreadsStarted(before, ThreadIds());
-    ASSERT_EQ(1u, started.size());
+    // The reader is the thread its report came on (not a new id in the thread list:
+    // Wine hands a thread that just ended's id to the next one).
+    ASSERT_NE(GetCurrentThreadId(), events.readerThread.load());
     HANDLE reader = OpenThread(THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT | SYNCHRONIZE | THREAD_QUERY_INFORMATION,
-                               FALSE, started[0]);
+                               FALSE, events.readerThread);
     ASSERT_TRUE(reader);
     // Held in its wait for the next report: not in a callback, nor on its way out of
     // one still holding the lock that keeps callbacks from a list that goes.
