@@ -4,7 +4,9 @@
 #include "classlib/Window.h"
 
 #include <gtest/gtest.h>
+#include <tlhelp32.h>
 
+#include <algorithm>
 #include <functional>
 #include <ios>
 #include <string>
@@ -23,6 +25,25 @@ bool WaitFor(F condition) {
         Sleep(10);
     }
     return condition();
+}
+
+// Whether a keyboard program this test process started still has its window (tests
+// run side by side start keyboard programs of their own).
+bool OwnKeyboardProgramShows() {
+    std::vector<DWORD> children;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return true;  // unknown: judged as still there
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+        if (entry.th32ParentProcessID == GetCurrentProcessId()) children.push_back(entry.th32ProcessID);
+    CloseHandle(snapshot);
+    for (HWND window = nullptr; (window = FindWindowExW(nullptr, window, L"PalmoUITextInputStandin", nullptr));) {
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        if (std::find(children.begin(), children.end(), process) != children.end()) return true;
+    }
+    return false;
 }
 
 class TextInputProgram : public ::testing::Test {
@@ -267,6 +288,7 @@ TEST_F(TextInputProgramStart, TheCallerIsFreeWhileTheProgramGetsReadyAndTakesIts
     ASSERT_TRUE(StartReported());
     ASSERT_EQ(S_OK, mgr->FinishOpen());
     EXPECT_NE(nullptr, mgr->GetProgramWindow());
+    EXPECT_TRUE(OwnKeyboardProgramShows());
     EXPECT_EQ(1, Asked(WM_TI_INIT, 0));
     EXPECT_EQ(S_FALSE, mgr->FinishOpen()) << "the start is over";
 }
@@ -277,7 +299,7 @@ TEST_F(TextInputProgramStart, AStartGivenUpClosesTheProgramItFinds) {
     mgr = nullptr;
     SetEvent(hold);
     ASSERT_TRUE(StartReported());
-    EXPECT_TRUE(WaitFor([] { return !FindWindowW(L"PalmoUITextInputStandin", nullptr); }))
+    EXPECT_TRUE(WaitFor([] { return !OwnKeyboardProgramShows(); }))
         << "the keyboard program stayed";
 }
 
