@@ -553,6 +553,7 @@ LRESULT CTapdeckDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_INT_PICTURES_DECODED_AHEAD:
         if (m_pImageCache) TdTrace("interface pictures decoded ahead: %d", m_pImageCache->GetDecodedAheadCount());
         break;
+    case WM_INT_SHOW_NEXT_SCREEN_NUMBER: ShowNextScreenNumber(); break;
     case WM_INT_LAYER_SWITCH:
         if (wParam <= 2) PostMessage(WM_INT_LAUNCH_MENU, 1007 + wParam, 0);
         break;

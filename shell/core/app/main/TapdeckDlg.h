@@ -65,6 +65,8 @@ constexpr UINT WM_INT_TEXT_INPUT_STARTED = WM_APP + 1038;
 constexpr UINT WM_INT_HANDLE_HELD_TOUCHES = WM_APP + 1039;
 // The worker decoding the interface's pictures ahead has gone through them.
 constexpr UINT WM_INT_PICTURES_DECODED_AHEAD = WM_APP + 1040;
+// The next screen number made but not shown yet is shown now.
+constexpr UINT WM_INT_SHOW_NEXT_SCREEN_NUMBER = WM_APP + 1041;
 
 // Timers of the dialog window.
 enum : UINT_PTR {
@@ -152,6 +154,7 @@ public:
     void SelectDefaultTvScreen();
     // One number on each free TV screen, while the user picks one; TRUE when shown.
     BOOL ShowScreenNumbers();
+    void ShowNextScreenNumber();
     void DestroyScreenNumbers();
     // The free TV screens, numbered as the display setting shows them, and the face.
     std::vector<CScreenNumberPictures::Screen> ScreenNumberScreens() const;

@@ -112,10 +112,22 @@ BOOL CTapdeckDlg::ShowScreenNumbers() {
             m_screenNumberPictures ? m_screenNumberPictures->Find(screen.rect, screen.number, face) : nullptr;
         auto layer = std::make_unique<CLayerScreenNumber>(screen.rect, screen.number, face, std::move(drawn));
         if (!layer->Create()) continue;
-        PresentLayer(layer.get(), true);
         m_screenNumbers.push_back(std::move(layer));
     }
+    // Each number is shown by a message of its own (a window's first showing costs
+    // milliseconds under some window systems): the tap's own answer, the display
+    // choices, is not held up by them, and touches are answered in between.
+    if (!m_screenNumbers.empty()) PostMessage(WM_INT_SHOW_NEXT_SCREEN_NUMBER);
     return !m_screenNumbers.empty();
+}
+
+void CTapdeckDlg::ShowNextScreenNumber() {
+    for (auto& layer : m_screenNumbers) {
+        if (!layer->m_hWnd || layer->IsWindowVisible()) continue;
+        PresentLayer(layer.get(), true);
+        PostMessage(WM_INT_SHOW_NEXT_SCREEN_NUMBER);  // for the next one, if any
+        return;
+    }
 }
 
 void CTapdeckDlg::DestroyScreenNumbers() {
