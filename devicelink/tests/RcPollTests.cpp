@@ -328,6 +328,64 @@ TEST_F(RcPollTest, TouchSamplesQueuedBeforeAPollAreEachToldWithTheirOwnPacket) {
     }
 }
 
+// Within a touch, the touch client hears of polls that found no sample only once it
+// is known what they were: nothing, when the touch's samples follow them (they came
+// late, and the touch goes on whole); all at once on the eighth, a lift, so that the
+// touch ends on the poll it always ended on; before any other news, in their order.
+// Without the touch key, and before any touch, each poll is told as it comes.
+TEST_F(RcPollTest, PollsWithoutASampleWithinATouchAreToldOnlyOnceTheirEndIsKnown) {
+    const WPARAM T = 0x86, N = 2, R = 0xF9;
+    const auto idle = [](int polls) { return std::vector<int>(static_cast<size_t>(polls), 2); };
+    const auto join = [](std::initializer_list<std::vector<int>> parts) {
+        std::vector<int> all;
+        for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+    const struct {
+        const char* name;
+        UINT key;
+        std::vector<int> polls;  // each poll's status
+        std::vector<WPARAM> told;
+    } cases[] = {
+        {"a pause of three polls", KELVORC_TOUCH_CLIENT_KEY, join({{0x86}, idle(3), {0x86}}), {T, T}},
+        {"a pause of seven polls", KELVORC_TOUCH_CLIENT_KEY, join({{0x86}, idle(7), {0x86}}), {T, T}},
+        {"two pauses", KELVORC_TOUCH_CLIENT_KEY, join({{0x86}, idle(6), {0x86}, idle(6), {0x86}}), {T, T, T}},
+        {"a lift", KELVORC_TOUCH_CLIENT_KEY, join({{0x86}, idle(8)}), {T, N, N, N, N, N, N, N, N}},
+        {"a lift, then each poll as it comes", KELVORC_TOUCH_CLIENT_KEY, join({{0x86}, idle(10)}),
+         {T, N, N, N, N, N, N, N, N, N, N}},
+        {"a touch after a lift", KELVORC_TOUCH_CLIENT_KEY, join({{0x86}, idle(9), {0x86}}),
+         {T, N, N, N, N, N, N, N, N, N, T}},
+        {"a reply within a pause", KELVORC_TOUCH_CLIENT_KEY, join({{0x86}, idle(2), {0xF9}, idle(3), {0x86}}),
+         {T, N, N, R, T}},
+        {"no touch yet", KELVORC_TOUCH_CLIENT_KEY, idle(3), {N, N, N}},
+        {"without the touch key", KELVORC_STANDARD_CLIENT_KEY, join({{0x86}, idle(3), {0x86}}), {T, N, N, N, T}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CFakeDeviceSource devices;
+        NotificationSink client;
+        LONG lastState = 4;
+        CRcDeviceManager link{devices, time, lastState};
+        FakeState device = devices.Add(RcFamily::Hid2, [] {
+            FakeDeviceState s;
+            s.kind = kKindHid2;
+            s.hwType = 7;
+            s.firmware = 0x3CC00001;
+            s.interfaces = {L"hid"};
+            return s;
+        }());
+        ASSERT_EQ(KELVORC_INIT_OK, link.Init(client.Window(), NotificationSink::kMessage, c.key, 0, nullptr, 0));
+        CHWComBase* polled = link.DeviceAt(0);
+        for (const int status : c.polls) {
+            device->statuses = {status};
+            polled->m_lastPollTime = time.now - 1;
+            const DWORD before = polled->m_lastPollTime;
+            for (int i = 0; i < 1000 && polled->m_lastPollTime == before; ++i) link.PollCycle();
+        }
+        EXPECT_EQ(c.told, client.Codes());
+    }
+}
+
 TEST_F(RcPollTest, RfPadPushesPressesSetAsideWhileAKeyIsHeld) {
     FakeState pad = AddDevice(RcFamily::PadReceiver, kKindPadReceiver, 3, 90, L"");
     Init();
