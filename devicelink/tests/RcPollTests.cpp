@@ -47,6 +47,39 @@ protected:
     CRcDeviceManager manager{source, time, state};
 };
 
+// A link of its own with one second-generation HID device of the firmware word, its
+// client given the key.
+class OneDeviceLink {
+public:
+    OneDeviceLink(CFakeTimeSource& time, DWORD firmware, UINT key, LONG lastState)
+        : m_time(time), m_lastState(lastState), m_link(m_devices, time, m_lastState) {
+        FakeDeviceState s;
+        s.kind = kKindHid2;
+        s.hwType = 7;
+        s.firmware = firmware;
+        s.interfaces = {L"hid"};
+        device = m_devices.Add(RcFamily::Hid2, s);
+        EXPECT_EQ(KELVORC_INIT_OK, m_link.Init(client.Window(), NotificationSink::kMessage, key, 0, nullptr, 0));
+    }
+    // Runs cycles until the device has been polled once, late or not.
+    void PollOnce(bool late = false) {
+        CHWComBase* polled = m_link.DeviceAt(0);
+        polled->m_lastPollTime = m_time.now - (late ? 500 : 1);
+        const DWORD before = polled->m_lastPollTime;
+        for (int i = 0; i < 1000 && polled->m_lastPollTime == before; ++i) m_link.PollCycle();
+    }
+    CRcDeviceManager& Link() { return m_link; }
+
+    NotificationSink client;
+    FakeState device;
+
+private:
+    CFakeTimeSource& m_time;
+    CFakeDeviceSource m_devices;
+    LONG m_lastState;
+    CRcDeviceManager m_link;
+};
+
 struct MachineCase {
     const char* name;
     int kind;
@@ -300,28 +333,16 @@ TEST_F(RcPollTest, TouchSamplesQueuedBeforeAPollAreEachToldWithTheirOwnPacket) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        CFakeDeviceSource devices;
-        NotificationSink client;
-        LONG lastState = 0x86;
-        CRcDeviceManager link{devices, time, lastState};
-        FakeDeviceState s;
-        s.kind = kKindHid2;
-        s.hwType = 7;
-        s.firmware = 0x2C800001;  // a product whose touches need the touch key
-        s.interfaces = {L"hid"};
-        FakeState device = devices.Add(RcFamily::Hid2, s);
-        ASSERT_EQ(KELVORC_INIT_OK, link.Init(client.Window(), NotificationSink::kMessage, c.key, 0, nullptr, 0));
-        device->setAside = {first, second};
-        device->statuses = {0x86};
-        device->current = newest;
-        CHWComBase* polled = link.DeviceAt(0);
-        polled->m_lastPollTime = time.now - (c.late ? 500 : 1);
-        const DWORD before = polled->m_lastPollTime;
-        for (int i = 0; i < 1000 && polled->m_lastPollTime == before; ++i) link.PollCycle();
-        EXPECT_EQ(c.codes, client.Codes());
+        // A product whose touches need the touch key.
+        OneDeviceLink one(time, 0x2C800001, c.key, 0x86);
+        one.device->setAside = {first, second};
+        one.device->statuses = {0x86};
+        one.device->current = newest;
+        one.PollOnce(c.late);
+        EXPECT_EQ(c.codes, one.client.Codes());
         for (const std::vector<BYTE>& expected : c.packets) {
             std::vector<BYTE> packet(KELVORC_RECORD_SIZE, 0);
-            link.GetPacket(packet.data(), KELVORC_NOTIFIED_TOUCH_LENGTH, 0);
+            one.Link().GetPacket(packet.data(), KELVORC_NOTIFIED_TOUCH_LENGTH, 0);
             packet.resize(KELVORC_PACKET_SIZE);
             EXPECT_EQ(expected, packet);
         }
@@ -362,27 +383,12 @@ TEST_F(RcPollTest, PollsWithoutASampleWithinATouchAreToldOnlyOnceTheirEndIsKnown
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        CFakeDeviceSource devices;
-        NotificationSink client;
-        LONG lastState = 4;
-        CRcDeviceManager link{devices, time, lastState};
-        FakeState device = devices.Add(RcFamily::Hid2, [] {
-            FakeDeviceState s;
-            s.kind = kKindHid2;
-            s.hwType = 7;
-            s.firmware = 0x3CC00001;
-            s.interfaces = {L"hid"};
-            return s;
-        }());
-        ASSERT_EQ(KELVORC_INIT_OK, link.Init(client.Window(), NotificationSink::kMessage, c.key, 0, nullptr, 0));
-        CHWComBase* polled = link.DeviceAt(0);
+        OneDeviceLink one(time, 0x3CC00001, c.key, 4);
         for (const int status : c.polls) {
-            device->statuses = {status};
-            polled->m_lastPollTime = time.now - 1;
-            const DWORD before = polled->m_lastPollTime;
-            for (int i = 0; i < 1000 && polled->m_lastPollTime == before; ++i) link.PollCycle();
+            one.device->statuses = {status};
+            one.PollOnce();
         }
-        EXPECT_EQ(c.told, client.Codes());
+        EXPECT_EQ(c.told, one.client.Codes());
     }
 }
 

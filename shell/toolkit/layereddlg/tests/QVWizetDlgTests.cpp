@@ -308,15 +308,21 @@ TEST(LayeredDialog, WithAHostItRegistersHidesAndLetsTheHostDraw) {
     EXPECT_EQ(CString(L"remove"), host.Last());
 }
 
+// The dialog made and placed at (left, top) of the virtual screen, unsnapped; the
+// centre of its square.
+POINT PlaceOnScreen(SquareDialog& dialog, int left, int top) {
+    dialog.m_bSnapToWorkArea = FALSE;
+    EXPECT_TRUE(dialog.Create(IDD_LAYERED_TEST, nullptr));
+    dialog.MoveWindow(left, top, 64, 48);
+    return {left + 32, top + 24};
+}
+
 // One window on the second monitor for what the screen shows: fade-in and z-order.
 TEST(LayeredDialogOnScreen, FadesInOverEightTicksAndFollowsItsZOrderMode) {
     CGdiplusSession gdiplus;
     SquareDialog dialog;
-    dialog.m_bSnapToWorkArea = FALSE;
-    ASSERT_TRUE(dialog.Create(IDD_LAYERED_TEST, nullptr));
-    const int left = 1024 + 560, top = 300;
-    dialog.MoveWindow(left, top, 64, 48);
-    const POINT centre = {left + 32, top + 24};
+    const POINT centre = PlaceOnScreen(dialog, 1024 + 560, 300);
+    ASSERT_TRUE(dialog.IsWindow());
     const COLORREF background = ScreenPixel(centre.x, centre.y);
     ASSERT_NE(RGB(200, 30, 40), background);
 
@@ -376,12 +382,9 @@ void PresentBehindItsBack(const CWnd& dialog, COLORREF colour) {
 TEST(LayeredDialogOnScreen, PresentsAFrameOnlyWhenItChangesWhatTheWindowShows) {
     CGdiplusSession gdiplus;
     SquareDialog dialog;
-    dialog.m_bSnapToWorkArea = FALSE;
-    ASSERT_TRUE(dialog.Create(IDD_LAYERED_TEST, nullptr));
-    const int left = 1024 + 460, top = 360;
-    dialog.MoveWindow(left, top, 64, 48);
+    const POINT centre = PlaceOnScreen(dialog, 1024 + 460, 360);
+    ASSERT_TRUE(dialog.IsWindow());
     dialog.ShowWindow(SW_SHOWNOACTIVATE);
-    const POINT centre = {left + 32, top + 24};
     const auto shows = [&](COLORREF colour) {
         return PumpUntil([&] { return ScreenPixel(centre.x, centre.y) == colour; });
     };
