@@ -22,8 +22,8 @@ else()
 endif()
 
 # The shipped 32-bit build's floating point: the x87 unit, for processors of the i686
-# family (GCC's own defaults, written out so that no toolchain's other default changes
-# what ships). The product runs on Windows XP, Vista and 7, and XP runs on processors
+# family with generic tuning (GCC's own defaults here, written out so that no
+# toolchain's other default changes what ships). The product runs on Windows XP, Vista and 7, and XP runs on processors
 # without SSE2 (Pentium III, Athlon XP): code built for SSE2 arithmetic would stop
 # there with an illegal instruction at its first double. The x87 registers are wider
 # than a double, so a result kept in a register can round otherwise than the same
@@ -35,7 +35,7 @@ endif()
 # (classlib/Rounding.h). The x87 preset builds the pure-arithmetic tests with the same
 # arithmetic on x86_64, for machines that cannot run 32-bit code.
 if(PALMORA_ARCH STREQUAL "i686")
-  add_compile_options($<$<COMPILE_LANGUAGE:C,CXX>:-march=i686> $<$<COMPILE_LANGUAGE:C,CXX>:-mfpmath=387>)
+  add_compile_options("$<$<COMPILE_LANGUAGE:C,CXX>:-march=i686;-mtune=generic;-mfpmath=387>")
 endif()
 
 # The shipped 32-bit binaries run on Windows XP, whose kernel32 has no
