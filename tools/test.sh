@@ -36,10 +36,9 @@ check_win32() {
 export -f build check_win32
 export here
 
-# The builds whose tests this run runs.
-if "$here/runs-32bit.sh" wine; then runs_32bit=1; else runs_32bit=; fi
+# The builds whose tests this run runs (known once the set-up has installed what it can).
+runs_32bit=
 tested=(win64 x87)
-[ -n "$runs_32bit" ] && tested=(win32 win64)
 
 "$here/ci-time.sh" start
 # An earlier run's test logs would lend their retries and failures to this one, also
@@ -89,6 +88,10 @@ finish() {
 trap finish EXIT
 
 phase set-up "$here/setup.sh"
+if "$here/runs-32bit.sh" wine; then
+  runs_32bit=1
+  tested=(win32 win64)
+fi
 if [ -n "$runs_32bit" ]; then
   # Of the x86_64 build only what 64-bit Windows runs beside the 32-bit programs (the
   # simulated devices' drivers and their installer) and the tests both builds run.
