@@ -95,7 +95,7 @@ fi
 if [ -n "$runs_32bit" ]; then
   # Of the x86_64 build only what 64-bit Windows runs beside the 32-bit programs (the
   # simulated devices' drivers and their installer) and the tests both builds run.
-  phase "win64 build (drivers, both builds' tests)" bash -c 'build "$@"' _ win64 \
+  phase "win64 build (part)" bash -c 'build "$@"' _ win64 \
     simdevices palmsimhid qvkelvo both_builds_tests
   phase "win32 build" bash -c 'build "$@"' _ win32
   phase "win32 checks" bash -c check_win32
@@ -124,9 +124,9 @@ if [ -n "$runs_32bit" ]; then
   # the drivers and their INF beside the test programs.
   cp build/win64/bin/palmsimhid.sys build/win64/bin/palmsimhid.inf build/win64/bin/qvkelvo.sys build/win32/bin/
   phase "tests (i686)" ctest --preset win32 -j "$jobs" "$@" || status=$?
-  phase "tests (x86_64, both builds)" ctest --preset win64 -j "$jobs" -L 'both_builds|arithmetic' "$@" || status=$?
+  phase "tests (x86_64 part)" ctest --preset win64 -j "$jobs" -L 'both_builds|arithmetic' "$@" || status=$?
 else
   phase tests ctest --preset win64 -j "$jobs" "$@" || status=$?
-  phase "tests (x87 arithmetic)" ctest --preset x87 -j "$jobs" "$@" || status=$?
+  phase "tests (x87)" ctest --preset x87 -j "$jobs" "$@" || status=$?
 fi
 exit $status
