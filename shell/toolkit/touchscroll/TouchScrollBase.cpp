@@ -4,15 +4,6 @@
 
 #include "classlib/Rounding.h"
 
-namespace {
-
-// distance x share / scale, halves rounded up; distance and share are not negative.
-int ShareOf(int distance, long long share, long long scale) {
-    return static_cast<int>((distance * share + scale / 2) / scale);
-}
-
-}  // namespace
-
 CTouchScrollParams& CTouchScrollParams::Instance() {
     static CTouchScrollParams params;
     return params;
@@ -45,7 +36,7 @@ void CTouchScrollBase::StepKinetic(const CTouchScrollParams& params) {
     const int snap = GetSnapOffset();
     // In ten-thousandths: the kinetic share, damped further while a resting point is pending.
     const long long share = params.kineticPercent * (snap != 0 ? params.dampingPercent : 100LL);
-    int next = ShareOf(moved, share, 10000);
+    int next = RoundHalfUpRatio(moved * share, 10000);
     bool ended = false;
     if (next < params.minimumStep) {
         if (snap != 0) {
@@ -64,7 +55,7 @@ void CTouchScrollBase::StepKinetic(const CTouchScrollParams& params) {
 
 void CTouchScrollBase::StepEasing(const CTouchScrollParams& params) {
     const int left = m_nRemaining;
-    int step = ShareOf(left, params.dampingPercent, 100);
+    int step = RoundHalfUpRatio(static_cast<long long>(left) * params.dampingPercent, 100);
     const bool ended = left - step < params.minimumStep;
     if (ended) step = left;
     m_nRemaining = left - step;
