@@ -53,13 +53,13 @@ HANDLE OpenWithBackupSemantics(const std::wstring& path, ACCESS_MASK access) {
 // The list an elevated setup gives what it writes (administrators and the system may
 // change it, users read and run), its owner left as it is.
 bool SetOnlyAdministratorsMayChange(const std::wstring& path) {
+    const wchar_t* const administratorsOnly = L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)";
     PSECURITY_DESCRIPTOR list = nullptr;
-    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)",
-                                                              SDDL_REVISION_1, &list, nullptr))
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(administratorsOnly, SDDL_REVISION_1, &list, nullptr))
         return false;
     const HANDLE entry = OpenWithBackupSemantics(path, WRITE_DAC);
-    const bool set = entry != INVALID_HANDLE_VALUE &&
-                     SetKernelObjectSecurity(entry, DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, list);
+    const SECURITY_INFORMATION parts = DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION;
+    const bool set = entry != INVALID_HANDLE_VALUE && SetKernelObjectSecurity(entry, parts, list);
     if (entry != INVALID_HANDLE_VALUE) CloseHandle(entry);
     LocalFree(list);
     return set;

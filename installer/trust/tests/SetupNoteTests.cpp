@@ -34,8 +34,8 @@ std::wstring ReadNote(const std::wstring& path) {
 }
 
 DWORD LinksOf(const std::wstring& path) {
-    const HANDLE file = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, 0, nullptr);
+    const DWORD anyone = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    const HANDLE file = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, anyone, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return 0;
     BY_HANDLE_FILE_INFORMATION information = {};
     const BOOL read = GetFileInformationByHandle(file, &information);
@@ -164,8 +164,9 @@ TEST_F(SetupNoteTest, WithoutANameOfItsOwnThereIsNoNote) {
 
     CTempFolder target;
     const std::wstring link = Folder() + L"\\Linked";
-    ASSERT_TRUE(linktest::MakeFolderLink(CStringA(link.c_str()).GetString(), CStringA(target.Path().GetString()).GetString()));
-    m_links.push_back(CStringA(link.c_str()).GetString());
+    const std::string hostLink(CStringA(link.c_str()).GetString());
+    ASSERT_TRUE(linktest::MakeFolderLink(hostLink, CStringA(target.Path().GetString()).GetString()));
+    m_links.push_back(hostLink);
     EXPECT_FALSE(MakeSetupNote(SetupNoteRequest{link, kNoteName, nullptr}, &path));
     EXPECT_TRUE(target.List().empty()) << "a note was left where the link leads";
 }
