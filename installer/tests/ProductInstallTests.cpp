@@ -725,7 +725,9 @@ TEST_F(ProductInstallTest, WhatTakesTheFoldersPathDuringTheMoveIsMovedAsideOrNot
 // leaves nothing registered that names the folder, which it has just found users could
 // change, and its message and note say so. Once the cause is gone, a setup run again
 // takes the folder for the installed product's once more (its registrations are gone)
-// and moves it aside.
+// and moves it aside. (The other such refusal, a new folder that cannot be given its
+// access list, cannot come about under Wine, which gives every folder one; the script
+// treats it as these.)
 TEST_F(ProductInstallTest, AnEarlierInstallationTheSetupCannotMoveAsideIsLeftWithNothingNamingIt) {
     // Another program folder, below a folder of the test's own that goes missing.
     const CTestProgramFolder above;
