@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include <algorithm>
 #include <memory>
 
 #include "DeviceTypes.h"
@@ -18,8 +19,12 @@ const BYTE kAtmegaVersionCommand[KELVORC_PACKET_SIZE] = {0x8F, 0, 0, 0, 0, 0, 0,
 
 }  // namespace
 
-CRcDeviceManager::CRcDeviceManager(CRcDeviceSource& devices, CRcTimeSource& time, LONG& lastState)
-    : m_source(devices), m_time(time), m_state(lastState) {}
+CRcDeviceManager::CRcDeviceManager(CRcDeviceSource& devices, CRcTimeSource& time, LONG& lastState,
+                                   size_t notifiedTouchCapacity)
+    : m_source(devices),
+      m_time(time),
+      m_state(lastState),
+      m_notifiedCapacity(std::max<size_t>(notifiedTouchCapacity, 1)) {}
 
 // The poll is stopped first: a cycle in progress finishes with the devices it has.
 CRcDeviceManager::~CRcDeviceManager() {

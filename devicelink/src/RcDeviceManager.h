@@ -26,7 +26,10 @@ public:
     static constexpr size_t kNotifiedTouchCapacity = 1024;
 
     // lastState: the last notified state, shared by every manager of the process.
-    CRcDeviceManager(CRcDeviceSource& devices, CRcTimeSource& time, LONG& lastState);
+    // notifiedTouchCapacity: how many touch notifications' packets wait at most (1 or
+    // more).
+    CRcDeviceManager(CRcDeviceSource& devices, CRcTimeSource& time, LONG& lastState,
+                     size_t notifiedTouchCapacity = kNotifiedTouchCapacity);
     // Stops the poll (waiting for a cycle in progress) and deletes every device.
     ~CRcDeviceManager();
     CRcDeviceManager(const CRcDeviceManager&) = delete;
@@ -259,4 +262,5 @@ private:
     // takes them; made by the delivering thread, taken on the client's.
     CCriticalSection m_notifiedLock;
     std::deque<NotifiedTouch> m_notified;
+    const size_t m_notifiedCapacity;
 };

@@ -349,7 +349,7 @@ void CRcDeviceManager::Deliver(const Outgoing& out) {
     const bool touch = out.touchDevice != nullptr;
     if (touch) {
         CSingleLock lock(&m_notifiedLock, TRUE);
-        if (m_notified.size() >= kNotifiedTouchCapacity) m_notified.pop_front();
+        if (m_notified.size() >= m_notifiedCapacity) m_notified.pop_front();
         m_notified.push_back({out.touchDevice, out.touchPacket});
     }
     if (m_window) {
