@@ -225,7 +225,7 @@ int CRcDeviceManager::IsInited() {
 }
 
 int CRcDeviceManager::GetPacket(BYTE* buffer, int length, int index) {
-    if (length == KELVORC_NOTIFIED_TOUCH_LENGTH) {
+    if (length == KELVORC_NOTIFIED_TOUCH_LENGTH && IsTouchClient()) {
         TakeNotifiedTouchPacket(buffer, index);
         return 1;
     }

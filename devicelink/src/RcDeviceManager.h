@@ -21,8 +21,8 @@
 class CRcDeviceManager {
 public:
     using RcPacket = std::array<BYTE, KELVORC_PACKET_SIZE>;
-    // Touch notifications whose packets wait for the client; the oldest go first when
-    // a client that never takes them has made more.
+    // Touch notifications whose packets wait for the touch client; the oldest go first
+    // when it has not taken more.
     static constexpr size_t kNotifiedTouchCapacity = 1024;
 
     // lastState: the last notified state, shared by every manager of the process.
@@ -204,6 +204,9 @@ private:
     // A touch notification with its packet (the device's current one when null), which
     // the client takes with it (KELVORC_NOTIFIED_TOUCH_LENGTH).
     void PostTouch(WPARAM wParam, LPARAM lParam, CHWComBase* device, const BYTE* packet);
+    // The client of the touch key: besides the fast poll, it hears of every touch
+    // sample a poll finds queued, and its touch notifications keep their packets.
+    bool IsTouchClient() const { return m_fastPoll; }
     // The status filter: touches of a product that needs the touch key reach the
     // client only with it.
     bool TouchesHeldBack(const CHWComBase* device) const;
@@ -258,8 +261,9 @@ private:
     // IR callbacks made outside a cycle (the release timer's), for the next delivery.
     CCriticalSection m_irLateLock;
     std::vector<Outgoing> m_irLate;
-    // Packets of the touch notifications that went out, oldest first, until the client
-    // takes them; made by the delivering thread, taken on the client's.
+    // Packets of the touch client's touch notifications that went out, oldest first,
+    // until the client takes them; made by the delivering thread, taken on the
+    // client's.
     CCriticalSection m_notifiedLock;
     std::deque<NotifiedTouch> m_notified;
     const size_t m_notifiedCapacity;

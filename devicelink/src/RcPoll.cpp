@@ -181,11 +181,11 @@ void CRcDeviceManager::ProcessDevice(bool late, int index) {
                 state = kRelease;
                 Pause(kWaitMs);
             }
-            // A poll that came after more than one touch sample queued tells each of
-            // them with its own packet, oldest first, before the newest (the status),
-            // so a stroke reaches the client whole. (A late poll reads touches to the
-            // end unreported, as its status handling below does.)
-            if (tag == kTouch && !late && !TouchesHeldBack(device)) {
+            // A poll that came after more than one touch sample queued tells the touch
+            // client each of them with its own packet, oldest first, before the newest
+            // (the status), so a stroke reaches it whole. (A late poll reads touches to
+            // the end unreported, as its status handling below does.)
+            if (tag == kTouch && !late && IsTouchClient()) {
                 Notify(kTouch, index, 0, packet);
                 state = kTouch;
             }
@@ -296,7 +296,7 @@ void CRcDeviceManager::Notify(int code, int index, LPARAM lParam, const BYTE* to
         const int deviceIndex = index == -1 ? m_activeIndex : index;
         wParam = static_cast<WPARAM>(static_cast<DWORD>(deviceIndex) << 16 | (static_cast<DWORD>(code) & 0xFFFF));
     }
-    if (code == kTouch) {
+    if (code == kTouch && IsTouchClient()) {
         PostTouch(wParam, lParam, DeviceFor(index), touchPacket);
         return;
     }

@@ -103,6 +103,35 @@ TEST(KelvoRcHid, FirstGenerationTouchReachesTheClient) {
     EXPECT_EQ(Bytes({0x12, 0x34, 0x56, 0x78, 0x9A, 0, 0, 0x86}), library.Packet(8, 0));
 }
 
+// A client without the touch key (any program but the product's own) gets what the
+// library has always given it: touches carry lParam 0, and length 247 reads the
+// current packet as any length but the reply's does, as many bytes as asked for up
+// to a record's 100.
+TEST(KelvoRcHid, AClientWithoutTheTouchKeyReadsTheCurrentPacketAtEveryLength) {
+    auto controller = Plug(devicesim::SecondGenTouchController(0x0C80));  // touches for every client
+    ASSERT_TRUE(controller);
+    Library library;
+    ASSERT_EQ(KELVORC_INIT_OK, library.Init(KELVORC_STANDARD_CLIENT_KEY));
+    ASSERT_TRUE(library.WaitUntilPolled());
+    const int first =
+        library.TouchUntilTold(*controller, devicesim::SecondGenReport({0x32, 0xF1, 0x10, 0x20, 0x30, 0x40, 0x50}));
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(0, library.client.messages[static_cast<size_t>(first)].lParam);
+    const int newest =
+        library.TouchUntilTold(*controller, devicesim::SecondGenReport({0x32, 0xF1, 0x11, 0x21, 0x31, 0x41, 0x51}));
+    ASSERT_GE(newest, 0);
+    EXPECT_EQ(0, library.client.messages[static_cast<size_t>(newest)].lParam);
+
+    Bytes record(KELVORC_RECORD_SIZE, 0xCC);
+    EXPECT_EQ(1, KelvoRC_GetPacket(record.data(), KELVORC_RECORD_SIZE, 0));
+    EXPECT_EQ(Bytes({0x11, 0x21, 0x31, 0x41, 0x51, 0, 0, 0x86}), Bytes(record.begin(), record.begin() + 8));
+    Bytes asked(KELVORC_NOTIFIED_TOUCH_LENGTH, 0xCC);
+    EXPECT_EQ(1, KelvoRC_GetPacket(asked.data(), KELVORC_NOTIFIED_TOUCH_LENGTH, 0));
+    Bytes expected(asked.size(), 0xCC);
+    std::copy(record.begin(), record.end(), expected.begin());
+    EXPECT_EQ(expected, asked);
+}
+
 TEST(KelvoRcHid, SecondGenerationTouchKeyAndRepliesReachTheClient) {
     auto controller = Plug(devicesim::SecondGenTouchController());
     ASSERT_TRUE(controller);

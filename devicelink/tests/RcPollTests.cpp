@@ -2,6 +2,7 @@
 // cycle by cycle with scripted devices and a fake clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <future>
@@ -12,6 +13,9 @@
 namespace {
 
 const WPARAM kFailedCode = static_cast<WPARAM>(-1);
+
+// A touch sample of a second-generation controller, told apart by its first byte.
+std::vector<BYTE> TouchSample(BYTE x) { return {x, 0x04, 0x4A, 40, 1, 0, 0, 0x86}; }
 
 class RcPollTest : public ::testing::Test {
 protected:
@@ -325,6 +329,30 @@ TEST_F(RcPollTest, TouchSamplesQueuedBeforeAPollAreEachToldWithTheirOwnPacket) {
             packet.resize(KELVORC_PACKET_SIZE);
             EXPECT_EQ(expected, packet);
         }
+    }
+}
+
+// A client without the touch key gets what the library has always given it: one
+// notification with lParam 0 for a poll's touch, whatever it set aside, and the
+// current packet at every length but the reply's (247 too), as many bytes as asked
+// for, up to a record's 100.
+TEST_F(RcPollTest, AClientWithoutTheTouchKeyIsToldEachPollsTouchOnceAndReadsTheCurrentPacket) {
+    FakeState device = AddHid();  // a product whose touches reach every client
+    Init(KELVORC_STANDARD_CLIENT_KEY);
+    state = 0x86;
+    device->setAside = {TouchSample(0x10), TouchSample(0x20)};
+    device->statuses = {0x86};
+    std::vector<BYTE> record(KELVORC_RECORD_SIZE);
+    for (size_t i = 0; i < record.size(); ++i) record[i] = static_cast<BYTE>(0x30 + i);
+    device->current = record;
+    PollDeviceAt(0, false);
+    EXPECT_EQ((std::vector<std::pair<WPARAM, LPARAM>>{{0x86, 0}}), sink.Take());
+    for (int length : {KELVORC_PACKET_SIZE, KELVORC_NOTIFIED_TOUCH_LENGTH, KELVORC_RECORD_SIZE}) {
+        std::vector<BYTE> buffer(KELVORC_NOTIFIED_TOUCH_LENGTH, 0xCC);
+        EXPECT_EQ(1, manager.GetPacket(buffer.data(), length, 0));
+        std::vector<BYTE> expected(buffer.size(), 0xCC);
+        std::copy_n(record.begin(), std::min(length, KELVORC_RECORD_SIZE), expected.begin());
+        EXPECT_EQ(expected, buffer) << "length " << length;
     }
 }
 

@@ -36,11 +36,13 @@ typedef struct KelvoRcPacket {
 #define KELVORC_PACKET_SIZE 8
 /* GetPacket with this length returns the oldest queued reply (tag 0xF9) instead. */
 #define KELVORC_REPLY_LENGTH 249
-/* GetPacket with this length returns the packet of the oldest touch notification
-   (code 0x86) whose packet the client has not taken yet, as it was when the
-   notification was made, in KELVORC_PACKET_SIZE bytes: a client that comes to its
-   notifications late still gets every sample in its order, not the newest one each
-   time. The current packet when that notification's packet is not the device's. */
+/* The touch client (KELVORC_TOUCH_CLIENT_KEY) only: GetPacket with this length
+   returns the packet of the oldest touch notification (code 0x86) whose packet the
+   client has not taken yet, as it was when the notification was made, in
+   KELVORC_PACKET_SIZE bytes: a client that comes to its notifications late still gets
+   every sample in its order, not the newest one each time. The current packet when
+   that notification's packet is not the device's. For every other client this
+   length is like any other: the current packet. */
 #define KELVORC_NOTIFIED_TOUCH_LENGTH 247
 /* Buffer sizes of the 100-byte record reads and of KelvoRC_GetDevicePath. */
 #define KELVORC_RECORD_SIZE 100
