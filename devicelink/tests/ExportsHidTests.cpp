@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <thread>
 
 #include "ButtonNameFile.h"
@@ -51,6 +52,15 @@ public:
     std::vector<BYTE> Packet(int length = KELVORC_PACKET_SIZE, int index = -1) {
         std::vector<BYTE> packet(KELVORC_PACKET_SIZE, 0xCC);
         EXPECT_EQ(1, KelvoRC_GetPacket(packet.data(), length, index));
+        return packet;
+    }
+    // The touch client's packet for the touch notification of that lParam.
+    std::vector<BYTE> TouchPacket(LPARAM notification, int index = -1) {
+        std::vector<BYTE> packet(KELVORC_RECORD_SIZE, 0xCC);
+        const DWORD number = static_cast<DWORD>(notification);
+        std::memcpy(packet.data(), &number, sizeof number);
+        EXPECT_EQ(1, KelvoRC_GetPacket(packet.data(), KELVORC_NOTIFIED_TOUCH_LENGTH, index));
+        packet.resize(KELVORC_PACKET_SIZE);
         return packet;
     }
     ClientWindow client;
@@ -99,8 +109,12 @@ TEST(KelvoRcHid, FirstGenerationTouchReachesTheClient) {
     const int at =
         library.TouchUntilTold(*monitor, devicesim::FirstGenReport({0x41, 0x01, 0x12, 0x34, 0x56, 0x78, 0x9A, 0x00}));
     ASSERT_GE(at, 0);
-    EXPECT_EQ(0, library.client.messages[static_cast<size_t>(at)].lParam);  // touches carry no bytes
-    EXPECT_EQ(Bytes({0x12, 0x34, 0x56, 0x78, 0x9A, 0, 0, 0x86}), library.Packet(8, 0));
+    const Bytes sample = {0x12, 0x34, 0x56, 0x78, 0x9A, 0, 0, 0x86};
+    EXPECT_EQ(sample, library.Packet(8, 0));
+    // The touch client's touches carry no bytes but a number, which names the packet.
+    const LPARAM number = library.client.messages[static_cast<size_t>(at)].lParam;
+    EXPECT_NE(0, number);
+    EXPECT_EQ(sample, library.TouchPacket(number, 0));
 }
 
 // A client without the touch key (any program but the product's own) gets what the
