@@ -198,7 +198,8 @@ def report(run, answers, apart, touches, failed, loads):
     for kind, name in (("start", "starts (the monitor's selection)"), ("end", "ends (from the quit on)")):
         times = [a[1] for a in apart if a[0] == kind]
         if times:
-            print(f"  not counted, the programs' {name}: {len(times)} pieces, longest {max(times):.1f} ms")
+            pieces = "piece" if len(times) == 1 else "pieces"
+            print(f"  not counted, the programs' {name}: {len(times)} {pieces}, longest {max(times):.1f} ms")
 
 
 def main():
