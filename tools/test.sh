@@ -77,3 +77,12 @@ phase "win64 build" bash -c 'build "$@"' _ win64
 jobs=$(( $(nproc) * 3 )); [ "$jobs" -gt 8 ] && jobs=8
 mkdir -p "$(dirname "$PALMORA_RETRY_LOG")" && : >"$PALMORA_RETRY_LOG"
 phase tests ctest --preset win64 -j "$jobs" "$@"
+
+# The touch interface's answers to touches, once, for the log of a whole run: the
+# design-size tour on this checkout's display (shell/core/app/main/tests/bench/
+# touch-answers.py prints the figures). It never fails on a time, only when it could
+# not run at all.
+if [ $# -eq 0 ]; then
+  phase "touch answers" /usr/bin/python3 shell/core/app/main/tests/bench/touch-answers.py --at-a-time 1 \
+    --tests 'TapdeckAtDesignSize.*'
+fi
