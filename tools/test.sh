@@ -129,4 +129,13 @@ else
   phase tests ctest --preset win64 -j "$jobs" "$@" || status=$?
   phase "tests (x87)" ctest --preset x87 -j "$jobs" "$@" || status=$?
 fi
+
+# The touch interface's answers to touches, once, for the log of a whole run whose
+# tests passed: the design-size tour of the build whose tests ran, on this checkout's
+# display (shell/core/app/main/tests/bench/touch-answers.py prints the figures). It
+# never fails on a time, only when it could not run at all.
+if [ $# -eq 0 ] && [ $status -eq 0 ]; then
+  phase "touch answers" /usr/bin/python3 shell/core/app/main/tests/bench/touch-answers.py --at-a-time 1 \
+    --tests 'TapdeckAtDesignSize.*' --build "${tested[0]}" || status=$?
+fi
 exit $status
