@@ -17,9 +17,9 @@
 # never different.
 #
 # The test group's own code is compiled with less optimisation (and line-table debug
-# information in the RelWithDebInfo build): half the compile time of -O2 -g, and a
-# third of -O3's in the shipped Release build, while the product code the tests run
-# keeps the build type's flags, so that the tests run what the installer packs.
+# information in the RelWithDebInfo build): half the compile time of -O2 -g, and less
+# than -O3's in the shipped Release build, while the product code the tests run keeps
+# the build type's flags, so that the tests run what the installer packs.
 set(PALMORA_TEST_GROUP_OPTIONS "$<$<AND:$<CONFIG:RelWithDebInfo,Release>,$<COMPILE_LANGUAGE:CXX>>:-O1>"
                                "$<$<AND:$<CONFIG:RelWithDebInfo>,$<COMPILE_LANGUAGE:CXX>>:-g1>")
 
