@@ -22,12 +22,15 @@
 class CRcDeviceManager {
 public:
     using RcPacket = std::array<BYTE, KELVORC_PACKET_SIZE>;
-    // Touch notifications whose packets wait for the client; the oldest go first when
-    // a client that never takes them has made more.
+    // Touch notifications whose packets wait for the touch client; the oldest go first
+    // when it has not taken more.
     static constexpr size_t kNotifiedTouchCapacity = 1024;
 
     // lastState: the last notified state, shared by every manager of the process.
-    CRcDeviceManager(CRcDeviceSource& devices, CRcTimeSource& time, LONG& lastState);
+    // notifiedTouchCapacity: how many touch notifications' packets wait at most (1 or
+    // more).
+    CRcDeviceManager(CRcDeviceSource& devices, CRcTimeSource& time, LONG& lastState,
+                     size_t notifiedTouchCapacity = kNotifiedTouchCapacity);
     // Stops the poll (waiting for a cycle in progress) and deletes every device.
     ~CRcDeviceManager();
     CRcDeviceManager(const CRcDeviceManager&) = delete;
@@ -131,9 +134,10 @@ private:
         RcPacket touchPacket{};             // and its packet as the cycle saw it
     };
     // The packet of a touch notification that went out, for the client to take once
-    // it comes to that notification. The device is only compared, never read: it may
-    // have gone since.
+    // it comes to that notification (its number). The device is only compared, never
+    // read: it may have gone since.
     struct NotifiedTouch {
+        DWORD number;
         CHWComBase* device;
         RcPacket packet;
     };
@@ -203,14 +207,19 @@ private:
     bool TellsNow(int code, int index);
     WPARAM WParamOf(int code, int index) const;
     void Post(WPARAM wParam, LPARAM lParam);
-    // A touch notification with its packet (the device's current one when null), which
-    // the client takes with it (KELVORC_NOTIFIED_TOUCH_LENGTH).
-    void PostTouch(WPARAM wParam, LPARAM lParam, CHWComBase* device, const BYTE* packet);
+    // A touch notification of the touch client, numbered in lParam, with its packet
+    // (the device's current one when null), which the client takes with that number
+    // (KELVORC_NOTIFIED_TOUCH_LENGTH).
+    void PostTouch(WPARAM wParam, CHWComBase* device, const BYTE* packet);
+    // The client of the touch key: besides the fast poll, it hears of every touch
+    // sample a poll finds queued, and its touch notifications keep their packets.
+    bool IsTouchClient() const { return m_fastPoll; }
     // The status filter: touches of a product that needs the touch key reach the
     // client only with it.
     bool TouchesHeldBack(const CHWComBase* device) const;
-    // Copies the packet of the oldest touch notification not taken yet when it was the
-    // device's (index as for DeviceFor), else the device's current packet.
+    // Copies the packet kept for the touch notification whose number the buffer's
+    // first four bytes hold, when it was the device's (index as for DeviceFor), else
+    // the device's current packet.
     void TakeNotifiedTouchPacket(BYTE* buffer, int index);
     // A pause of the state machine between two notifications.
     void Pause(DWORD ms);
@@ -261,8 +270,10 @@ private:
     // IR callbacks made outside a cycle (the release timer's), for the next delivery.
     CCriticalSection m_irLateLock;
     std::vector<Outgoing> m_irLate;
-    // Packets of the touch notifications that went out, oldest first, until the client
-    // takes them; made by the delivering thread, taken on the client's.
+    // Packets of the touch client's touch notifications that went out, oldest first,
+    // until the client takes them; made by the delivering thread, taken on the
+    // client's.
     CCriticalSection m_notifiedLock;
     std::deque<NotifiedTouch> m_notified;
+    const size_t m_notifiedCapacity;
 };

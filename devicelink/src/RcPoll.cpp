@@ -1,6 +1,7 @@
 // The poll: each tick asks every due device for its status and turns statuses and
 // set-aside packets into client notifications through one small state machine. The
 // state (the last notified code) is shared by every device.
+#include <atomic>
 #include <cstring>
 
 #include "DeviceTypes.h"
@@ -45,6 +46,16 @@ bool PassesForOtherDevice(int code) { return code == 0x82 || code == 0x86 || cod
 bool IsPlainData(int status) {
     return status == kPress || status == kStick || status == 0x86 || status == kMode3 || status == kOtherMode ||
            status == 0xEE;
+}
+
+// The number of the next touch notification, never 0. One count for the process: a
+// notification of an earlier link still waiting in the client's queue never names a
+// packet of this one.
+DWORD NextTouchNumber() {
+    static std::atomic<DWORD> s_last{0};
+    DWORD number = ++s_last;
+    while (number == 0) number = ++s_last;
+    return number;
 }
 
 LPARAM FirstFourBytes(const BYTE* packet) {
@@ -185,11 +196,11 @@ void CRcDeviceManager::ProcessDevice(bool late, int index) {
                 state = kRelease;
                 Pause(kWaitMs);
             }
-            // A poll that came after more than one touch sample queued tells each of
-            // them with its own packet, oldest first, before the newest (the status),
-            // so a stroke reaches the client whole. (A late poll reads touches to the
-            // end unreported, as its status handling below does.)
-            if (tag == kTouch && !late && !TouchesHeldBack(device)) {
+            // A poll that came after more than one touch sample queued tells the touch
+            // client each of them with its own packet, oldest first, before the newest
+            // (the status), so a stroke reaches it whole. (A late poll reads touches to
+            // the end unreported, as its status handling below does.)
+            if (tag == kTouch && !late && IsTouchClient()) {
                 Notify(kTouch, index, 0, packet);
                 state = kTouch;
             }
@@ -297,8 +308,8 @@ void CRcDeviceManager::Notify(int code, int index, LPARAM lParam, const BYTE* to
         return;
     }
     const WPARAM wParam = WParamOf(code, index);
-    if (code == kTouch) {
-        PostTouch(wParam, lParam, DeviceFor(index), touchPacket);
+    if (code == kTouch && IsTouchClient()) {
+        PostTouch(wParam, DeviceFor(index), touchPacket);
         return;
     }
     Post(wParam, lParam);
@@ -336,8 +347,8 @@ WPARAM CRcDeviceManager::WParamOf(int code, int index) const {
 
 void CRcDeviceManager::Post(WPARAM wParam, LPARAM lParam) { m_outbox.push_back({0, wParam, lParam, nullptr}); }
 
-void CRcDeviceManager::PostTouch(WPARAM wParam, LPARAM lParam, CHWComBase* device, const BYTE* packet) {
-    Outgoing out{0, wParam, lParam, nullptr};
+void CRcDeviceManager::PostTouch(WPARAM wParam, CHWComBase* device, const BYTE* packet) {
+    Outgoing out{0, wParam, static_cast<LPARAM>(NextTouchNumber()), nullptr};
     out.touchDevice = device;
     if (packet)
         std::memcpy(out.touchPacket.data(), packet, out.touchPacket.size());
@@ -380,8 +391,8 @@ void CRcDeviceManager::Deliver(const Outgoing& out) {
     const bool touch = out.touchDevice != nullptr;
     if (touch) {
         CSingleLock lock(&m_notifiedLock, TRUE);
-        if (m_notified.size() >= kNotifiedTouchCapacity) m_notified.pop_front();
-        m_notified.push_back({out.touchDevice, out.touchPacket});
+        if (m_notified.size() >= m_notifiedCapacity) m_notified.pop_front();
+        m_notified.push_back({static_cast<DWORD>(out.lParam), out.touchDevice, out.touchPacket});
     }
     if (m_window) {
         if (!PostMessageW(m_window, m_message, out.wParam, out.lParam) && touch) {
