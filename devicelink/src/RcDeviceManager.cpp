@@ -203,6 +203,7 @@ void CRcDeviceManager::StartPollTimer() {
     StopPollTimer();
     if (!m_active) return;
     m_tick = 0;
+    m_touchPause.Reset();
     // The touch client gets its packets on every 8 ms tick, other clients every 10 ms.
     // ...each at the resolution that period needs.
     m_time.StartTicks(m_fastPoll ? 8 : 10, m_fastPoll ? 1 : 10,

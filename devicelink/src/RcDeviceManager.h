@@ -16,6 +16,7 @@
 #include "HWComBase.h"
 #include "KelvoRcButtonNames.h"
 #include "RcEnvironment.h"
+#include "TouchPauseHold.h"
 #include "classlib/Sync.h"
 
 class CRcDeviceManager {
@@ -201,6 +202,10 @@ private:
     // touchPacket: a touch notification's own 8-byte packet; null for the device's
     // current one.
     void Notify(int code, int index, LPARAM lParam = 0, const BYTE* touchPacket = nullptr);
+    // The touch client's pause within a touch (CTouchPauseHold): false when the
+    // notification is held back; the polls held back that are to be told go first.
+    bool TellsNow(int code, int index);
+    WPARAM WParamOf(int code, int index) const;
     void Post(WPARAM wParam, LPARAM lParam);
     // A touch notification of the touch client, numbered in lParam, with its packet
     // (the device's current one when null), which the client takes with that number
@@ -257,6 +262,7 @@ private:
     bool m_fastPoll = false;
     std::unique_ptr<CKelvoRC> m_buttonNames;
     std::vector<Outgoing> m_outbox;            // of the cycle in progress
+    CTouchPauseHold m_touchPause;              // the poll's, under m_lock
     std::atomic<DWORD> m_pollingThread{0};     // while a cycle holds the lock
     std::atomic<DWORD> m_deliveringThread{0};  // while notifications are delivered
     std::function<void()> m_retire;            // see RetireAfterDelivery

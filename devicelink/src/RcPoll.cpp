@@ -6,6 +6,7 @@
 
 #include "DeviceTypes.h"
 #include "RcDeviceManager.h"
+#include "sysutil/TraceLine.h"
 
 namespace {
 
@@ -14,6 +15,9 @@ const DWORD kOldReceiverLateMs = 200;
 const DWORD kLateMs = 100;
 const DWORD kShortWaitMs = 5;
 const DWORD kWaitMs = 10;
+// Polls without a sample after which the touch library takes the next samples for a
+// new landing.
+const int kPauseTakenForALanding = 4;
 
 // Statuses and codes of the state machine.
 const int kPress = 0;
@@ -295,6 +299,7 @@ bool CRcDeviceManager::TouchesHeldBack(const CHWComBase* device) const {
 void CRcDeviceManager::Notify(int code, int index, LPARAM lParam, const BYTE* touchPacket) {
     if (m_irMode == 1) return;
     if (index != -1 && !PassesForOtherDevice(code)) return;
+    if (!TellsNow(code, index)) return;
     if (code == kPendingRelease) {
         // A key pressed again: a release, then after a pause a press, never indexed.
         Post(kRelease, lParam);
@@ -302,16 +307,42 @@ void CRcDeviceManager::Notify(int code, int index, LPARAM lParam, const BYTE* to
         Post(kPress, lParam);
         return;
     }
-    WPARAM wParam = static_cast<WPARAM>(static_cast<LONG_PTR>(code));
-    if (m_indexInWParam) {
-        const int deviceIndex = index == -1 ? m_activeIndex : index;
-        wParam = static_cast<WPARAM>(static_cast<DWORD>(deviceIndex) << 16 | (static_cast<DWORD>(code) & 0xFFFF));
-    }
+    const WPARAM wParam = WParamOf(code, index);
     if (code == kTouch && IsTouchClient()) {
         PostTouch(wParam, DeviceFor(index), touchPacket);
         return;
     }
     Post(wParam, lParam);
+}
+
+bool CRcDeviceManager::TellsNow(int code, int index) {
+    if (!m_fastPoll) return true;
+    const bool active = index == -1;
+    int pausePolls = 0;
+    if (active && code == kNothingNew) {
+        pausePolls = m_touchPause.OnNothingNew();
+        if (pausePolls == 0) return false;
+        --pausePolls;  // this poll's own is told by the caller
+    } else if (active && code == kTouch) {
+        // A pause the touch library would have taken for a finger that lifted and
+        // landed again, told for whoever reads the program's output.
+        const int dropped = m_touchPause.OnTouch();
+        if (dropped >= kPauseTakenForALanding)
+            QueueTraceLine("qv_rc",
+                           "a touch's samples came late: %d polls in a row found none, then they went on (told as one "
+                           "touch)",
+                           dropped);
+    } else {
+        pausePolls = m_touchPause.OnOther();
+    }
+    for (int i = 0; i < pausePolls; ++i) Post(WParamOf(kNothingNew, -1), 0);
+    return true;
+}
+
+WPARAM CRcDeviceManager::WParamOf(int code, int index) const {
+    if (!m_indexInWParam) return static_cast<WPARAM>(static_cast<LONG_PTR>(code));
+    const int deviceIndex = index == -1 ? m_activeIndex : index;
+    return static_cast<WPARAM>(static_cast<DWORD>(deviceIndex) << 16 | (static_cast<DWORD>(code) & 0xFFFF));
 }
 
 void CRcDeviceManager::Post(WPARAM wParam, LPARAM lParam) { m_outbox.push_back({0, wParam, lParam, nullptr}); }

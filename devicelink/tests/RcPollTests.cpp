@@ -444,6 +444,51 @@ TEST_F(RcPollTest, AClientWithoutTheTouchKeyIsToldEachPollsTouchOnceAndReadsTheC
     }
 }
 
+// Within a touch, the touch client hears of polls that found no sample only once it
+// is known what they were: nothing, when the touch's samples follow them (they came
+// late, and the touch goes on whole); all at once on the eighth, a lift, so that the
+// touch ends on the poll it always ended on; before any other news, in their order.
+// Without the touch key, and before any touch, each poll is told as it comes.
+TEST_F(RcPollTest, PollsWithoutASampleWithinATouchAreToldOnlyOnceTheirEndIsKnown) {
+    const WPARAM T = 0x86, N = 2, R = 0xF9;
+    const auto idle = [](int polls) { return std::vector<int>(static_cast<size_t>(polls), 2); };
+    const auto join = [](std::initializer_list<std::vector<int>> parts) {
+        std::vector<int> all;
+        for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+    const struct {
+        const char* name;
+        UINT key;
+        std::vector<int> polls;  // each poll's status
+        std::vector<WPARAM> told;
+    } cases[] = {
+        {"a pause of three polls", KELVORC_TOUCH_CLIENT_KEY, join({{0x86}, idle(3), {0x86}}), {T, T}},
+        {"a pause of seven polls", KELVORC_TOUCH_CLIENT_KEY, join({{0x86}, idle(7), {0x86}}), {T, T}},
+        {"two pauses", KELVORC_TOUCH_CLIENT_KEY, join({{0x86}, idle(6), {0x86}, idle(6), {0x86}}), {T, T, T}},
+        {"a lift", KELVORC_TOUCH_CLIENT_KEY, join({{0x86}, idle(8)}), {T, N, N, N, N, N, N, N, N}},
+        {"a lift, then each poll as it comes", KELVORC_TOUCH_CLIENT_KEY, join({{0x86}, idle(10)}),
+         {T, N, N, N, N, N, N, N, N, N, N}},
+        {"a touch after a lift", KELVORC_TOUCH_CLIENT_KEY, join({{0x86}, idle(9), {0x86}}),
+         {T, N, N, N, N, N, N, N, N, N, T}},
+        {"a reply within a pause", KELVORC_TOUCH_CLIENT_KEY, join({{0x86}, idle(2), {0xF9}, idle(3), {0x86}}),
+         {T, N, N, R, T}},
+        {"no touch yet", KELVORC_TOUCH_CLIENT_KEY, idle(3), {N, N, N}},
+        {"without the touch key", KELVORC_STANDARD_CLIENT_KEY, join({{0x86}, idle(3), {0x86}}), {T, N, N, N, T}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NotificationSink client;
+        SingleDeviceLink own(time, 4, 0x3CC00001);
+        ASSERT_EQ(KELVORC_INIT_OK, own.Init(client, c.key));
+        for (const int status : c.polls) {
+            own.device->statuses = {status};
+            PollOnce(own.link, time, 0, false);
+        }
+        EXPECT_EQ(c.told, client.Codes());
+    }
+}
+
 TEST_F(RcPollTest, RfPadPushesPressesSetAsideWhileAKeyIsHeld) {
     FakeState pad = AddDevice(RcFamily::PadReceiver, kKindPadReceiver, 3, 90, L"");
     Init();

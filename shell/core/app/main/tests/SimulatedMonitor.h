@@ -103,7 +103,9 @@ public:
     std::vector<std::vector<uint8_t>> InputReports(uint32_t first, uint32_t end) override {
         return Controller().InputReports(first, end);
     }
-    bool ReleasesInBursts() override { return m_kind.model == 108 || m_kind.model == 109; }
+    bool EndsTouchesLate(bool handlingStartedAgain) override {
+        return ::EndsTouchesLate(m_kind.model, handlingStartedAgain);
+    }
     uint16_t ProductId() override { return m_kind.touchProductId; }
     // The raw controller point of a monitor pixel, through the inverse of the kind's
     // calibration.
