@@ -88,9 +88,18 @@ TEST_F(TapdeckAtDesignSize, MenusPagesAndPicturesAtTheirDesignSize) {
     if (!ScrollRow(menu)) return;
     ASSERT_TRUE(TapForState(Tile(menu, 3), 1010)) << Trace(program);
     ASSERT_TRUE(TapFor(Tile(OpenBar(), 0), "calibration: target 0")) << Trace(program);
-    shot = Shot(L"hd\\1101_calibration", {Small(262 + 143), Small(50 + 197), Small(262 + 357), Small(50 + 303)});
-    const RECT target = shot.DrawnBounds({0, 0, 400, 300}, kBackground);
+    // The page traces its target before the bar has gone and the page is on the screen.
+    const RECT targetArea = {0, 0, 400, 300};
     const RECT own = CSkinPicture(L"Img\\Calibration\\DVCPS.png").VisibleBounds();
+    ScreenShows(
+        [&](const CScreenCapture& s) {
+            const RECT drawn = s.DrawnBounds(targetArea, kBackground);
+            const LONG width = drawn.right - drawn.left;
+            return width > 0 && width < (own.right - own.left) * 2;
+        },
+        kLayerShownMs);
+    shot = Shot(L"hd\\1101_calibration", {Small(262 + 143), Small(50 + 197), Small(262 + 357), Small(50 + 303)});
+    const RECT target = shot.DrawnBounds(targetArea, kBackground);
     EXPECT_NEAR(target.right - target.left, (own.right - own.left) * 1.8, 3);
     EXPECT_NEAR(target.bottom - target.top, (own.bottom - own.top) * 1.8, 3);
     EXPECT_NEAR((target.left + target.right) / 2, 192, 3);
