@@ -23,10 +23,11 @@
 #                begin: a touch report with the finger down (first or second generation
 #                controller) that came 64 ms or more (a lift) after the reader's last
 #                one, or its first;
-#   memoryhold   a worker thread of the main program maps and allocates memory, over
-#                and over, for 150 ms from where the program begins a touch: under Wine
-#                every other thread of the program that maps or allocates, or takes a
-#                read's completion, waits for it (the device link's reader among them).
+#   memoryhold   a worker thread of the main program maps and allocates memory and fills
+#                it, over and over, for 150 ms from where the program begins a touch:
+#                under Wine the first touch of each page takes the process's memory lock,
+#                which its other threads' memory work (and, by the developers' account, a
+#                read's completion: the device link's reader) waits for.
 # All but readerstall go into the main dialog's touch entry
 # (shell/core/app/main/TapdeckDlgTouch.cpp), readerstall into the reader's callback
 # (devicelink/src/HidDeviceList.cpp), of the working tree; the touch tests run through
@@ -276,15 +277,22 @@ memoryhold)
   counted="touch(es) the programs began"
   planted="$counter
     struct PlantedMemoryWork {
+        // Writes a byte into each page, the first touch of which Wine's memory work handles.
+        static void Fill(void* memory, SIZE_T size) {
+            for (SIZE_T at = 0; memory && at < size; at += 4096) static_cast<volatile char*>(memory)[at] = 1;
+        }
         static DWORD WINAPI Run(LPVOID) {
-            // planted fault: a worker maps and allocates 64 MB at a time for 150 ms
+            // planted fault: a worker maps and allocates 4 MB at a time, and fills it, for 150 ms
+            const SIZE_T size = 4 << 20;
             for (const DWORD start = GetTickCount(); GetTickCount() - start < 150;) {
-                const HANDLE section =
-                    CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 64 << 20, nullptr);
+                const HANDLE section = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                                          static_cast<DWORD>(size), nullptr);
                 void* view = section ? MapViewOfFile(section, FILE_MAP_WRITE, 0, 0, 0) : nullptr;
+                Fill(view, size);
                 if (view) UnmapViewOfFile(view);
                 if (section) CloseHandle(section);
-                void* block = VirtualAlloc(nullptr, 64 << 20, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+                void* block = VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+                Fill(block, size);
                 if (block) VirtualFree(block, 0, MEM_RELEASE);
             }
             return 0;
