@@ -21,6 +21,23 @@ else()
   set(PALMORA_ARCH i686)
 endif()
 
+# The shipped 32-bit build's floating point: the x87 unit, for processors of the i686
+# family with generic tuning (GCC's own defaults here, written out so that no
+# toolchain's other default changes what ships). The product runs on Windows XP, Vista and 7, and XP runs on processors
+# without SSE2 (Pentium III, Athlon XP): code built for SSE2 arithmetic would stop
+# there with an illegal instruction at its first double. The x87 registers are wider
+# than a double, so a result kept in a register can round otherwise than the same
+# result stored (and the threads of one process may even run at different precisions:
+# Windows starts a thread at double precision, the C runtime's start-up sets extended
+# precision on the main thread). So no result the program keeps or shows depends on
+# that: pixels and steps are computed in integers, and computed values are rounded to
+# a double before they are rounded to a whole number or compared at a boundary
+# (classlib/Rounding.h). The x87 preset builds the pure-arithmetic tests with the same
+# arithmetic on x86_64, for machines that cannot run 32-bit code.
+if(PALMORA_ARCH STREQUAL "i686")
+  add_compile_options("$<$<COMPILE_LANGUAGE:C,CXX>:-march=i686;-mtune=generic;-mfpmath=387>")
+endif()
+
 # The shipped 32-bit binaries run on Windows XP, whose kernel32 has no
 # GetTickCount64; the static thread library imports it. Every 32-bit binary links
 # our own import slot for it first (classlib/xpcompat), so none imports it.
@@ -63,13 +80,24 @@ if(PALMORA_TESTS)
   include(GoogleTest)
 endif()
 
+# The simulated devices' drivers and their installer (simdevices.exe) are x86_64
+# programs: 64-bit Windows runs 64-bit drivers beside 32-bit programs, and only a
+# 64-bit program may install them there. The x86_64 build makes them; every test
+# prefix of the i686 build gets them from the x86_64 build's folder.
+if(PALMORA_ARCH STREQUAL "x86_64")
+  set(PALMORA_DRIVERS_BIN ${CMAKE_BINARY_DIR}/bin)
+else()
+  set(PALMORA_DRIVERS_BIN ${CMAKE_SOURCE_DIR}/build/win64/bin CACHE PATH
+      "The x86_64 build's bin folder, whose simulated devices' drivers and simdevices.exe the tests install")
+endif()
+
 # Tests that install the product or run the manager as its own process run in a Wine
 # prefix of their own (tools/test-prefix.sh prepares it once per test run), a Windows 7
 # one: the display control variant of Windows 7 to 8.1 is what the product meets there.
 if(PALMORA_TESTS)
   set(PALMORA_PRODUCT_TEST_PREFIX ${CMAKE_BINARY_DIR}/product-test-prefix)
   add_test(NAME product_test_prefix
-           COMMAND ${CMAKE_SOURCE_DIR}/tools/test-prefix.sh ${PALMORA_PRODUCT_TEST_PREFIX} ${CMAKE_BINARY_DIR}/bin
+           COMMAND ${CMAKE_SOURCE_DIR}/tools/test-prefix.sh ${PALMORA_PRODUCT_TEST_PREFIX} ${PALMORA_DRIVERS_BIN}
                    win7)
   set_tests_properties(product_test_prefix PROPERTIES FIXTURES_SETUP product_test_prefix
                        RESOURCE_LOCK product_test_prefix TIMEOUT 300 COST 10000)
@@ -93,7 +121,7 @@ function(palmora_test_machine machine variable)
   if(NOT machine IN_LIST known)
     set_property(GLOBAL APPEND PROPERTY PALMORA_TEST_MACHINES ${machine})
     add_test(NAME machine_${machine}
-             COMMAND ${CMAKE_SOURCE_DIR}/tools/test-machine.sh start ${state} ${CMAKE_BINARY_DIR}/bin)
+             COMMAND ${CMAKE_SOURCE_DIR}/tools/test-machine.sh start ${state} ${PALMORA_DRIVERS_BIN})
     add_test(NAME machine_${machine}_stop COMMAND ${CMAKE_SOURCE_DIR}/tools/test-machine.sh stop ${state})
     # Machines pick their display numbers one at a time; they start first, as their
     # tests are long.
@@ -106,18 +134,27 @@ function(palmora_test_machine machine variable)
 endfunction()
 
 # palmora_add_gtest(<name> SOURCES ... [LIBS ...] [RESOURCE_LOCK <name>] [TIMEOUT <s>] [PRODUCT_PREFIX]
-#                   [MACHINE <machine>] [PROPERTIES <CTest test property> <value> ...])
+#                   [MACHINE <machine>] [BOTH_BUILDS] [ARITHMETIC]
+#                   [PROPERTIES <CTest test property> <value> ...])
 # A GoogleTest program run under Wine; every case becomes a CTest test.
 # RESOURCE_LOCK serialises tests that share machine-wide state (simulated devices).
 # PRODUCT_PREFIX runs the cases one at a time in the product tests' own Wine prefix.
 # MACHINE runs the cases one at a time on a test machine of their own
 # (palmora_test_machine), in place of RESOURCE_LOCK.
+# BOTH_BUILDS: the program tests what the programs store or hand to other processes.
+# Where the tests run on the shipped i686 build, these run on the x86_64 build too
+# (target both_builds_tests, label both_builds), so that both builds are shown to agree.
+# ARITHMETIC: the program tests pure arithmetic (no window, device or file) of small
+# libraries; the x87 preset builds these programs (target arithmetic_tests) with the
+# shipped build's x87 arithmetic and runs them (label arithmetic). Both builds must
+# compute the same: they are part of both_builds_tests too.
 # PROPERTIES gives every case further properties (fixtures, environment).
 function(palmora_add_gtest name)
   if(NOT PALMORA_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "PRODUCT_PREFIX" "RESOURCE_LOCK;TIMEOUT;MACHINE" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(T "PRODUCT_PREFIX;BOTH_BUILDS;ARITHMETIC" "RESOURCE_LOCK;TIMEOUT;MACHINE"
+                        "SOURCES;LIBS;PROPERTIES" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 60)
   endif()
@@ -139,10 +176,32 @@ function(palmora_add_gtest name)
   if(T_MACHINE OR T_RESOURCE_LOCK OR T_PRODUCT_PREFIX)
     list(APPEND props COST 100)
   endif()
+  if(T_ARITHMETIC)
+    list(APPEND props LABELS arithmetic)
+    set_property(GLOBAL APPEND PROPERTY PALMORA_ARITHMETIC_TESTS ${name})
+  elseif(T_BOTH_BUILDS)
+    list(APPEND props LABELS both_builds)
+  endif()
+  if(T_ARITHMETIC OR T_BOTH_BUILDS)
+    set_property(GLOBAL APPEND PROPERTY PALMORA_BOTH_BUILDS_TESTS ${name})
+  endif()
   if(T_PROPERTIES)
     list(APPEND props ${T_PROPERTIES})
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120 PROPERTIES ${props})
+endfunction()
+
+# The targets that build the ARITHMETIC and the BOTH_BUILDS test programs, once every
+# module is added.
+function(palmora_add_test_group_targets)
+  get_property(programs GLOBAL PROPERTY PALMORA_ARITHMETIC_TESTS)
+  if(programs)
+    add_custom_target(arithmetic_tests DEPENDS ${programs})
+  endif()
+  get_property(programs GLOBAL PROPERTY PALMORA_BOTH_BUILDS_TESTS)
+  if(programs)
+    add_custom_target(both_builds_tests DEPENDS ${programs})
+  endif()
 endfunction()
 
 # palmora_add_drawn_resources(<name> SCRIPT <script.py> RC <file.rc>)

@@ -16,10 +16,12 @@
 # CMake adds) when it cannot use one, and then compiles the header itself: slower,
 # never different.
 #
-# The test group's own code is compiled with less optimisation and line-table debug
-# information in the RelWithDebInfo build: half the compile time of -O2 -g, while the
-# product code the tests run keeps the build type's flags.
-set(PALMORA_TEST_GROUP_OPTIONS "$<$<AND:$<CONFIG:RelWithDebInfo>,$<COMPILE_LANGUAGE:CXX>>:-O1;-g1>")
+# The test group's own code is compiled with less optimisation (and line-table debug
+# information in the RelWithDebInfo build): half the compile time of -O2 -g, and less
+# than -O3's in the shipped Release build, while the product code the tests run keeps
+# the build type's flags, so that the tests run what the installer packs.
+set(PALMORA_TEST_GROUP_OPTIONS "$<$<AND:$<CONFIG:RelWithDebInfo,Release>,$<COMPILE_LANGUAGE:CXX>>:-O1>"
+                               "$<$<AND:$<CONFIG:RelWithDebInfo>,$<COMPILE_LANGUAGE:CXX>>:-g1>")
 
 set(PALMORA_PCH_DIR ${CMAKE_CURRENT_LIST_DIR}/pch)
 

@@ -161,6 +161,18 @@ LangString EarlierAboveText ${LANG_TRADCHINESE} "其他使用者可以變更已�
 LangString EarlierAboveText ${LANG_ITALIAN} "Altri utenti potrebbero modificare la cartella di Tapdeck installato: l'installazione la sposta da parte, ma una cartella superiore ora manca, è un collegamento oppure altri utenti ora possono spostarla. Scegliere una nuova cartella, ad esempio in Program Files."
 LangString EarlierAboveText ${LANG_SPANISH} "Otros usuarios podrían cambiar la carpeta de Tapdeck instalado: la instalación la aparta, pero una carpeta superior ahora falta, es un vínculo u otros usuarios pueden moverla ahora. Elija una carpeta nueva, por ejemplo en Program Files."
 
+; Told with every refusal after the earlier installation was found to be one users could
+; change, when it stays at the folder's path (see MoveEarlierInstallationAside).
+LangString EarlierUnregisteredText ${LANG_ENGLISH} "Until Setup installs it again, Tapdeck is not registered: Setup removed what named the folder, so that nothing starts from it (Tapdeck's start-up entry, Start-menu entries, program registrations and uninstall entry)."
+LangString EarlierUnregisteredText ${LANG_KOREAN} "설치 프로그램이 다시 설치할 때까지 Tapdeck은 등록되지 않습니다. 이 폴더에서 아무것도 시작되지 않도록 설치 프로그램이 이 폴더를 가리키던 것(Tapdeck의 시작 항목, 시작 메뉴 항목, 프로그램 등록 및 제거 항목)을 제거했습니다."
+LangString EarlierUnregisteredText ${LANG_FRENCH} "Jusqu'à ce que l'installation le réinstalle, Tapdeck n'est pas inscrit : l'installation a supprimé ce qui désignait ce dossier, afin que rien n'y soit démarré (l'entrée de démarrage de Tapdeck, ses entrées du menu Démarrer, ses inscriptions de programme et son entrée de désinstallation)."
+LangString EarlierUnregisteredText ${LANG_JAPANESE} "セットアップがもう一度インストールするまで、Tapdeck は登録されていません。このフォルダーから何も起動されないように、セットアップはこのフォルダーを指していたもの (Tapdeck のスタートアップ項目、スタート メニュー項目、プログラムの登録、アンインストール項目) を削除しました。"
+LangString EarlierUnregisteredText ${LANG_SIMPCHINESE} "在安装程序重新安装之前，Tapdeck 处于未注册状态：为使任何程序都不会从该文件夹启动，安装程序已删除指向该文件夹的内容（Tapdeck 的启动项、开始菜单项、程序注册和卸载项）。"
+LangString EarlierUnregisteredText ${LANG_GERMAN} "Bis das Setup es erneut installiert, ist Tapdeck nicht registriert: Das Setup hat entfernt, was auf diesen Ordner verwies, damit nichts aus ihm startet (den Autostart-Eintrag von Tapdeck, seine Startmenü-Einträge, seine Programmregistrierungen und seinen Deinstallationseintrag)."
+LangString EarlierUnregisteredText ${LANG_TRADCHINESE} "在安裝程式重新安裝之前，Tapdeck 處於未登錄狀態：為使任何程式都不會從該資料夾啟動，安裝程式已移除指向該資料夾的內容（Tapdeck 的啟動項目、開始功能表項目、程式登錄和解除安裝項目）。"
+LangString EarlierUnregisteredText ${LANG_ITALIAN} "Finché l'installazione non lo installa di nuovo, Tapdeck non è registrato: l'installazione ha rimosso ciò che indicava la cartella, perché nulla venga avviato da essa (la voce di avvio di Tapdeck, le voci del menu Start, le registrazioni del programma e la voce di disinstallazione)."
+LangString EarlierUnregisteredText ${LANG_SPANISH} "Hasta que la instalación lo vuelva a instalar, Tapdeck no está registrado: la instalación ha quitado lo que nombraba la carpeta, para que nada se inicie desde ella (la entrada de inicio de Tapdeck, sus entradas del menú Inicio, sus registros de programa y su entrada de desinstalación)."
+
 ; Ends the setup without a change: the message in interactive use, the exit code in
 ; silent use.
 !macro RefuseSetup text code
@@ -262,11 +274,13 @@ Var MoveEarlierAside
 ; here: MoveEarlierInstallationAside moves it once nothing runs from it (Windows
 ; renames no folder a running program has a file of open).
 Function ProtectInstallFolder
-  Delete "$TEMP\${SETUP_NOTE_FILE}"
+  InstallTrust::RemoveNotes "$TEMP" "${SETUP_NOTE_FILE}"
+  ; The installed product's folder, or the one a refused setup left unregistered.
   StrCpy $1 0
   ReadRegStr $0 HKLM "${APP_PATHS_KEY}\Tapdeck.exe" "Path"
-  ${If} $0 != ""
-  ${AndIf} $0 == $INSTDIR
+  ReadRegStr $2 HKLM "${PRODUCT_KEY}" "${UNREGISTERED_FOLDER}"
+  ${If} $0 == $INSTDIR
+  ${OrIf} $2 == $INSTDIR
     StrCpy $1 1
   ${EndIf}
   InstallTrust::PrepareFolder "$INSTDIR" $1 "$PROGRAMFILES" "$PROGRAMFILES64"
@@ -285,14 +299,21 @@ FunctionEnd
 ; not move it: in interactive use in messages, always in the details list and in the
 ; note "%TEMP%\${SETUP_NOTE_FILE}" of the account the setup runs as, which is what a
 ; silent setup's caller can read (written anew by each setup that reaches this step,
-; and removed by every other). The note is written piece by piece: an NSIS string holds
-; at most 1024 characters, and the note names up to five folders.
+; and removed by every other). A setup run as the system has the Windows temporary
+; folder there, where every user may make files: the plug-in makes the note as a new
+; file and never opens what lies at its name, and when something there cannot be
+; removed, the note takes the first name it can of "Tapdeck Setup (2).txt" to "(9)"
+; (installer/trust/SetupNote.h). The note is written piece by piece, through the one
+; handle it was made with: an NSIS string holds at most 1024 characters, and the note
+; names up to five folders.
+Var SetupNote
+
 Function StartSetupNote
-  ClearErrors
-  FileOpen $R8 "$TEMP\${SETUP_NOTE_FILE}" w
-  ${IfNot} ${Errors}
-    FileWriteUTF16LE /BOM $R8 ""
-    FileClose $R8
+  InstallTrust::MakeNote "$TEMP" "${SETUP_NOTE_FILE}"
+  Pop $SetupNote
+  Pop $R8  ; where it lies
+  ${If} $R8 != ""
+    DetailPrint "$R8"
   ${EndIf}
 FunctionEnd
 
@@ -300,14 +321,13 @@ FunctionEnd
 Function AddToSetupNote
   Exch $R9
   DetailPrint "$R9"
-  ClearErrors
-  FileOpen $R8 "$TEMP\${SETUP_NOTE_FILE}" a
-  ${IfNot} ${Errors}
-    FileSeek $R8 0 END
-    FileWriteUTF16LE $R8 "$R9$\r$\n"
-    FileClose $R8
-  ${EndIf}
+  InstallTrust::AddToNote $SetupNote "$R9"
   Pop $R9
+FunctionEnd
+
+Function EndSetupNote
+  InstallTrust::CloseNote $SetupNote
+  StrCpy $SetupNote 0
 FunctionEnd
 
 !macro AddToSetupNote text
@@ -328,10 +348,14 @@ FunctionEnd
 ; users' profiles, and every program file comes from this setup. The outside
 ; components the product loads from its folder (no setup of ours brings them) stay in
 ; the moved folder too, as anything users could have changed: the setup names those it
-; left there, and how to bring them back. A setup that cannot make the folder after
-; the move (another program put something at its path, which could not be moved aside
-; in turn) removes every registration that names the path before it ends: none may
-; name what someone else put there.
+; left there, and how to bring them back. A setup that cannot move it, or cannot make
+; the folder after the move, removes every registration that names the path before it
+; ends: none may name what users could change (the earlier installation, which stays
+; at the path), nor what someone else put there (another program's, which could not be
+; moved aside in turn); the updater would start the copy manager elevated from there,
+; an administrator the uninstaller. The earlier installation that stays is kept in
+; mind for the next setup (UNREGISTERED_FOLDER), which takes it as the installed
+; product's folder again.
 Function MoveEarlierInstallationAside
   ${If} $MoveEarlierAside != 1
     Return
@@ -362,26 +386,32 @@ Function MoveEarlierInstallationAside
       !insertmacro AddToSetupNote "  $INSTDIR"
       !insertmacro TellAdministrator "$(OutsideLeftText)$\r$\n$4$\r$\n$\r$\n$(OutsideRestoreText)$\r$\n$INSTDIR"
     ${EndIf}
+    Call EndSetupNote
     Return
   ${EndIf}
-  ${Select} $1
-    ${Case} "taken"
-      !insertmacro RemoveFolderRegistrations
-      StrCpy $5 "$(EarlierMovedText)$\r$\n$2$\r$\n$\r$\n$(EarlierTakenText)$\r$\n$INSTDIR"
-      !insertmacro AddToSetupNote "$(EarlierTakenText)"
-      !insertmacro AddToSetupNote "  $INSTDIR"
-    ${Case} "noname"
-      StrCpy $5 "$(EarlierNoNameText)"
-    ${Case} "above"
-      StrCpy $5 "$(EarlierAboveText)"
-    ${Case} "unprotected"
-      StrCpy $5 "$(FolderNotProtectedText)"
-    ${CaseElse}
-      StrCpy $5 "$(EarlierInUseText)"
-  ${EndSelect}
-  ${If} $1 != "taken"
+  !insertmacro RemoveFolderRegistrations
+  ${If} $1 == "taken"
+    DeleteRegValue HKLM "${PRODUCT_KEY}" "${UNREGISTERED_FOLDER}"
+    StrCpy $5 "$(EarlierMovedText)$\r$\n$2$\r$\n$\r$\n$(EarlierTakenText)$\r$\n$INSTDIR"
+    !insertmacro AddToSetupNote "$(EarlierTakenText)"
+    !insertmacro AddToSetupNote "  $INSTDIR"
+  ${Else}
+    WriteRegStr HKLM "${PRODUCT_KEY}" "${UNREGISTERED_FOLDER}" "$INSTDIR"
+    ${Select} $1
+      ${Case} "noname"
+        StrCpy $5 "$(EarlierNoNameText)"
+      ${Case} "above"
+        StrCpy $5 "$(EarlierAboveText)"
+      ${Case} "unprotected"
+        StrCpy $5 "$(FolderNotProtectedText)"
+      ${CaseElse}
+        StrCpy $5 "$(EarlierInUseText)"
+    ${EndSelect}
     !insertmacro AddToSetupNote "$5"
+    !insertmacro AddToSetupNote "$(EarlierUnregisteredText)"
+    StrCpy $5 "$5$\r$\n$\r$\n$(EarlierUnregisteredText)"
   ${EndIf}
+  Call EndSetupNote
   !insertmacro RefuseSetup "$5" $0
 FunctionEnd
 

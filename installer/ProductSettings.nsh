@@ -47,3 +47,7 @@
 !define OUTSIDE_COMPONENTS "Wirelet.dll|Palmora_Varu_w7.dll|uQRVA.dll|PalmoUITextInput.exe|RazaveSvc.exe"
 ; What the setup did with an earlier installation it moved aside (in %TEMP%).
 !define SETUP_NOTE_FILE "Tapdeck Setup.txt"
+; The machine value (under PRODUCT_KEY) that names the earlier installation's folder a
+; setup could not move aside, and unregistered: no program starts anything from it, and
+; the next setup into that folder takes it for the installed product's.
+!define UNREGISTERED_FOLDER "UnregisteredFolder"

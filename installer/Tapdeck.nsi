@@ -204,6 +204,8 @@ Section "Install"
 
   ; The manager starts at every log-on.
   WriteRegStr HKLM "${RUN_KEY}" "${RUN_VALUE}" '"$INSTDIR\${MANAGER_EXE}"'
+  ; The folder is registered: no earlier installation is left unregistered.
+  DeleteRegValue HKLM "${PRODUCT_KEY}" "${UNREGISTERED_FOLDER}"
 
   SetShellVarContext all
   CreateDirectory "$SMPROGRAMS\${PRODUCT_NAME}"

@@ -5,8 +5,9 @@
 #  - Debian's zlib source package, whose contrib/minizip the build compiles;
 #  - nginx, an FTP server (python3-pyftpdlib) and openssl for the update tests, which
 #    start their own servers (tools/update-servers.py) and sign with keys of their own;
-#  - Wine's 32-bit support (wine32:i386), where the kernel runs 32-bit programs: the
-#    shipped product is 32-bit (tools/runs-32bit.sh tells);
+#  - Wine's 32-bit support (wine32:i386 and the 32-bit X libraries its display driver
+#    uses), where the kernel runs 32-bit programs: the shipped product is 32-bit, and
+#    its tests and the main job run it there (tools/runs-32bit.sh tells);
 #  - the Wine prefix of this checkout, with the fonts GDI+ needs (tools/wine-prefix.sh).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
@@ -67,24 +68,31 @@ install_packages() {
 
 # The shipped product is 32-bit. Where the kernel runs 32-bit programs, Wine's 32-bit
 # support (Debian's wine32, of the i386 architecture, the same version as wine64) comes
-# too, and Wine prefixes made after it are WOW64 ones, as 64-bit Windows is. Some
-# machines of ours run 64-bit code only: there the run goes on without it, said once.
+# too, and Wine prefixes made after it are WOW64 ones, as 64-bit Windows is. wine32
+# only recommends the X libraries of its display driver; without the RandR, Xinerama
+# and Render ones a 32-bit program sees the test display as one screen of 5568x1080
+# and four of 0x0, so they come too. Some machines of ours run 64-bit code only: there
+# the run goes on without it, said once.
+WINE32_PACKAGES=(wine32:i386 libxrandr2:i386 libxinerama1:i386 libxrender1:i386)
 install_wine32() {
-  local tools
+  local tools missing=()
   tools="$(dirname "${BASH_SOURCE[0]}")"
   if ! "$tools/runs-32bit.sh" kernel; then
     echo "setup: this machine's kernel does not run 32-bit programs, so Wine's 32-bit support is not installed:" \
-      "the shipped 32-bit build is compiled and checked, and everything runs on the 64-bit build"
+      "the shipped 32-bit build and its tests are compiled and checked, and every test runs on the 64-bit build"
     return 0
   fi
-  "$tools/runs-32bit.sh" wine && return 0
   if ! dpkg --print-foreign-architectures | grep -qx i386; then
     echo "setup: adding the i386 architecture for Wine's 32-bit support"
     as_root dpkg --add-architecture i386
   fi
-  echo "setup: installing Wine's 32-bit support (wine32:i386)"
+  for p in "${WINE32_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "setup: installing Wine's 32-bit support (${missing[*]})"
   apt_get update -q
-  apt_get install -y -q --no-install-recommends wine32:i386
+  apt_get install -y -q --no-install-recommends "${missing[@]}"
 }
 
 # apt-get source needs a deb-src entry; add one mirroring the Debian entry.

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # A test machine of its own for tests that must not meet other tests: an X display
-# with the test display's monitors, a Wine prefix with the build's simulated devices' drivers and
+# with the test display's monitors, a Wine prefix with the simulated devices' drivers and
 # a Wine server of its own. What they show, plug, register or broadcast stays there,
 # so they run beside the other tests instead of alone. The test command starts each
 # machine before its first test and stops it after its last (CTest fixtures,
 # palmora_test_machine in cmake/PalmoraBuild.cmake).
-#   tools/test-machine.sh start <machine folder> <the build's bin folder>
+#   tools/test-machine.sh start <machine folder> <the x86_64 build's bin folder>
 #   tools/test-machine.sh stop <machine folder>
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"

@@ -8,7 +8,7 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 
 # Bump when the prefix preparation changes, so existing prefixes are brought up to date.
-PREFIX_VERSION=4
+PREFIX_VERSION=5
 
 winepath_of() { echo "Z:${1//\//\\}"; }
 
@@ -50,8 +50,11 @@ Windows Registry Editor Version 5.00
 "Managed"="N"
 
 ; A program that crashes ends at once with its exception code, which tests see,
-; instead of waiting for ever in the debugger Wine would start for it.
+; instead of waiting for ever in the debugger Wine would start for it. 32-bit programs
+; read the setting from the registry's 32-bit view (Wow6432Node).
 [HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\AeDebug]
+"Debugger"="no-debugger-for-tests.exe %ld %ld"
+[HKEY_LOCAL_MACHINE\Software\Wow6432Node\Microsoft\Windows NT\CurrentVersion\AeDebug]
 "Debugger"="no-debugger-for-tests.exe %ld %ld"
 REG
 "$WINE64" regedit /S "$(winepath_of "$reg")" >/dev/null 2>&1

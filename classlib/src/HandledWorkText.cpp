@@ -156,6 +156,7 @@ std::string DescribeHandledWork(const HandledWork& work, const std::string& mess
         return text;
     }
     case HandledWork::Kind::call:
+    case HandledWork::Kind::dispatchingWait:
     default: {
         std::string text = work.label ? work.label : "a call";
         if (work.handler) text += " in " + ClassNameOf(*work.handler);

@@ -12,6 +12,8 @@ struct WatchState {
     CHandlingWatch::Clock clock = nullptr;
     double countsPerMs = 1;
     LONGLONG slowCounts = 0;
+    // Outermost pieces whose answer passes this go to OnAnswered; negative: none.
+    LONGLONG answerCounts = -1;
     // The innermost piece open on the watched thread.
     CHandlingScope* innermost = nullptr;
 };
@@ -38,6 +40,10 @@ void CHandlingWatch::Start(ISlowHandlingReport* report, double slowMs, Clock clo
     g_watch.countsPerMs = countsPerSecond > 0 ? countsPerSecond / 1000.0 : 1;
     g_watch.slowCounts = static_cast<LONGLONG>(slowMs * g_watch.countsPerMs);
     g_watch.thread = report ? GetCurrentThreadId() : 0;
+}
+
+void CHandlingWatch::TellAnswers(double overMs) {
+    g_watch.answerCounts = overMs < 0 ? -1 : static_cast<LONGLONG>(overMs * g_watch.countsPerMs);
 }
 
 void CHandlingWatch::Stop() { g_watch = WatchState{}; }
@@ -75,6 +81,13 @@ CHandlingScope::CHandlingScope(const char* what, const std::type_info* handler) 
     Begin();
 }
 
+CHandlingScope::CHandlingScope(DispatchingWait, const char* what) {
+    if (!Watched()) return;
+    m_work.kind = HandledWork::Kind::dispatchingWait;
+    m_work.label = what;
+    Begin();
+}
+
 void CHandlingScope::Begin() {
     m_watched = true;
     m_outer = g_watch.innermost;
@@ -88,18 +101,28 @@ CHandlingScope::~CHandlingScope() {
     const LONGLONG end = g_watch.clock();
     const LONGLONG whole = end - m_start;
     g_watch.innermost = m_outer;
-    if (m_outer) m_outer->m_nested += whole;
     const LONGLONG own = whole - m_nested;
+    if (m_work.kind == HandledWork::Kind::dispatchingWait) m_waiting += own;
+    if (m_outer) {
+        m_outer->m_nested += whole;
+        m_outer->m_waiting += m_waiting;
+    }
     // A thread held up by many nested pieces, each quick, was held up all the same: the
     // outermost piece is told then, as none inside it was.
     const bool heldWhole = !m_outer && !m_nestedTold && whole > g_watch.slowCounts;
-    if (own <= g_watch.slowCounts && !heldWhole) {
-        if (m_outer && m_nestedTold) m_outer->m_nestedTold = true;
-        return;
+    if (own > g_watch.slowCounts || heldWhole) {
+        g_watch.report->OnSlowHandling(m_work, own / g_watch.countsPerMs, m_nested / g_watch.countsPerMs, m_start,
+                                       end);
+        if (m_outer) {
+            m_outer->m_nestedTold = true;
+            // Telling is the watch's work, not the outer piece's.
+            m_outer->m_nested += g_watch.clock() - end;
+        }
+    } else if (m_outer && m_nestedTold) {
+        m_outer->m_nestedTold = true;
     }
-    g_watch.report->OnSlowHandling(m_work, own / g_watch.countsPerMs, m_nested / g_watch.countsPerMs, m_start, end);
-    if (!m_outer) return;
-    m_outer->m_nestedTold = true;
-    // Telling is the watch's work, not the outer piece's.
-    m_outer->m_nested += g_watch.clock() - end;
+    const LONGLONG answer = whole - m_waiting;
+    if (!m_outer && g_watch.answerCounts >= 0 && answer > g_watch.answerCounts)
+        g_watch.report->OnAnswered(m_work, answer / g_watch.countsPerMs, m_waiting / g_watch.countsPerMs, m_start,
+                                   end);
 }

@@ -90,15 +90,15 @@ TEST(DialogsMadeAhead, CreateTakesOneAsIfItWereCreated) {
 
     // Waiting windows destroyed behind the keeper's back are not handed out.
     ASSERT_TRUE(MakeUntilWaiting(2));
-    std::vector<HWND> waiting;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND hwnd, LPARAM found) -> BOOL {
+    struct Waiting {
+        static BOOL CALLBACK Collect(HWND hwnd, LPARAM found) {
             if (!CWnd::FromHandlePermanent(hwnd) && !IsWindowVisible(hwnd) && GetDlgItem(hwnd, IDC_TEST_LABEL))
                 reinterpret_cast<std::vector<HWND>*>(found)->push_back(hwnd);
             return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&waiting));
+        }
+    };
+    std::vector<HWND> waiting;
+    EnumThreadWindows(GetCurrentThreadId(), &Waiting::Collect, reinterpret_cast<LPARAM>(&waiting));
     ASSERT_EQ(2u, waiting.size());
     for (HWND hwnd : waiting) DestroyWindow(hwnd);
     KeepDialogsMadeAhead(Module(), IDD_TEST_DIALOG, 0);
@@ -160,14 +160,14 @@ TEST(DialogsMadeAhead, AKeptCountOfNoneDestroysThoseWaiting) {
     EXPECT_EQ(1u, CountDialogsMadeAhead(Module(), IDD_TEST_DIALOG));
     KeepDialogsMadeAhead(Module(), IDD_TEST_DIALOG, 0);
     EXPECT_EQ(0u, CountDialogsMadeAhead(Module(), IDD_TEST_DIALOG));
-    int left = 0;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND hwnd, LPARAM count) -> BOOL {
+    struct Left {
+        static BOOL CALLBACK Count(HWND hwnd, LPARAM count) {
             if (GetDlgItem(hwnd, IDC_TEST_LABEL)) ++*reinterpret_cast<int*>(count);
             return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&left));
+        }
+    };
+    int left = 0;
+    EnumThreadWindows(GetCurrentThreadId(), &Left::Count, reinterpret_cast<LPARAM>(&left));
     EXPECT_EQ(0, left);
 }
 

@@ -24,6 +24,12 @@ struct Told {
     LONGLONG from, to;
 };
 
+struct Answer {
+    std::string what;
+    double answerMs, waitingMs;
+    LONGLONG from, to;
+};
+
 class Recorder : public ISlowHandlingReport {
 public:
     Recorder() { CHandlingWatch::Start(this, 16, &FakeClock, kCountsPerSecond); }
@@ -31,7 +37,11 @@ public:
     void OnSlowHandling(const HandledWork& work, double ownMs, double nestedMs, LONGLONG from, LONGLONG to) override {
         told.push_back({DescribeHandledWork(work), ownMs, nestedMs, from, to});
     }
+    void OnAnswered(const HandledWork& work, double answerMs, double waitingMs, LONGLONG from, LONGLONG to) override {
+        answers.push_back({DescribeHandledWork(work), answerMs, waitingMs, from, to});
+    }
     std::vector<Told> told;
+    std::vector<Answer> answers;
 };
 
 // A window whose handler of a message takes as long as it is told, and may send
@@ -102,6 +112,62 @@ TEST(HandlingWatch, TellsEachSlowPieceOnceWithItsOwnTime) {
             const double wholeMs = static_cast<double>(recorder.told[i].to - recorder.told[i].from);
             EXPECT_DOUBLE_EQ(wholeMs, c.ownMs[i] + c.nestedMs[i]);
         }
+    }
+}
+
+// An outermost piece's answer, once asked for: its whole time less the own time of the
+// dispatching waits inside it, at any depth (the thread was free then); a wait that
+// holds the thread, and the messages a dispatching wait dispatched, count in full.
+// Only outermost pieces answer, and only over the limit asked for.
+TEST(HandlingWatch, AnswersEachOutermostPieceLessItsDispatchingWaits) {
+    struct Case {
+        const char* name;
+        double overMs;  // negative: answers not asked for
+        bool answered;
+    };
+    const Case cases[] = {
+        {"not asked for", -1, false},
+        {"every answer", 0, true},
+        {"an answer over the limit", 13.5, true},
+        {"an answer at the limit", 14, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Probes probes;
+        Recorder recorder;
+        if (c.overMs >= 0) CHandlingWatch::TellAnswers(c.overMs);
+        // 2 ms of its own, a dispatching wait idle 30 ms in which a message takes 5 ms
+        // and waits, dispatching, 7 ms more; then 3 ms, and 4 ms held in a wait.
+        probes.inner.work.beforeMs = 5;
+        probes.inner.work.inside = [] {
+            CHandlingScope waiting(kDispatchingWait, "a dispatching wait inside a dispatched message");
+            g_now += 7;
+        };
+        probes.outer.work.beforeMs = 2;
+        probes.outer.work.inside = [&] {
+            {
+                CHandlingScope waiting(kDispatchingWait, "a dispatching wait for the test's worker");
+                g_now += 30;
+                probes.inner.SendMessage(SlowProbe::kWork);
+            }
+            g_now += 3;
+            CHandlingScope held("a wait answering only sent messages");
+            g_now += 4;
+        };
+        const LONGLONG start = g_now;
+        probes.outer.SendMessage(SlowProbe::kWork);
+        ASSERT_EQ(recorder.answers.size(), c.answered ? 1u : 0u);
+        // The slow pieces are told as ever: the wait's 30 ms of its own.
+        ASSERT_EQ(recorder.told.size(), 1u);
+        EXPECT_EQ(recorder.told[0].what, "a dispatching wait for the test's worker");
+        if (!c.answered) continue;
+        const Answer& answer = recorder.answers[0];
+        EXPECT_DOUBLE_EQ(answer.answerMs, 2 + 5 + 3 + 4);
+        EXPECT_DOUBLE_EQ(answer.waitingMs, 30 + 7);
+        EXPECT_EQ(answer.from, start);
+        EXPECT_EQ(answer.to, g_now);
+        EXPECT_NE(answer.what.find("WM_APP+7 (0x8007)"), std::string::npos) << answer.what;
+        EXPECT_NE(answer.what.find("\"outer\""), std::string::npos) << answer.what;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "HWComBase.h"
 
+#include "SystemDriversFolder.h"
+
 namespace {
 
 // A name counts when a search for it finds at least one entry that is no folder.
@@ -23,8 +25,10 @@ int CheckDriverFilesIn(const CString& folder) {
 
 int CHWComBase::Open(int) { return kOpenNotPresent; }
 
+// In the system's own drivers folder, also for the shipped 32-bit library on 64-bit
+// Windows, whose system32\drivers would be SysWOW64's.
 int CHWComBase::CheckDriverFiles() {
-    WCHAR windows[MAX_PATH] = {};
-    GetWindowsDirectoryW(windows, MAX_PATH);
-    return CheckDriverFilesIn(CString(windows) + L"\\system32\\drivers\\");
+    const SystemDriversFolder drivers = FindSystemDriversFolder();
+    CFileSystemRedirectionOff redirection(drivers.redirectionOff);
+    return CheckDriverFilesIn(drivers.path);
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include <algorithm>
 #include <memory>
 
 #include "DeviceTypes.h"
@@ -18,8 +19,12 @@ const BYTE kAtmegaVersionCommand[KELVORC_PACKET_SIZE] = {0x8F, 0, 0, 0, 0, 0, 0,
 
 }  // namespace
 
-CRcDeviceManager::CRcDeviceManager(CRcDeviceSource& devices, CRcTimeSource& time, LONG& lastState)
-    : m_source(devices), m_time(time), m_state(lastState) {}
+CRcDeviceManager::CRcDeviceManager(CRcDeviceSource& devices, CRcTimeSource& time, LONG& lastState,
+                                   size_t notifiedTouchCapacity)
+    : m_source(devices),
+      m_time(time),
+      m_state(lastState),
+      m_notifiedCapacity(std::max<size_t>(notifiedTouchCapacity, 1)) {}
 
 // The poll is stopped first: a cycle in progress finishes with the devices it has.
 CRcDeviceManager::~CRcDeviceManager() {
@@ -198,6 +203,7 @@ void CRcDeviceManager::StartPollTimer() {
     StopPollTimer();
     if (!m_active) return;
     m_tick = 0;
+    m_touchPause.Reset();
     // The touch client gets its packets on every 8 ms tick, other clients every 10 ms.
     // ...each at the resolution that period needs.
     m_time.StartTicks(m_fastPoll ? 8 : 10, m_fastPoll ? 1 : 10,
@@ -220,7 +226,7 @@ int CRcDeviceManager::IsInited() {
 }
 
 int CRcDeviceManager::GetPacket(BYTE* buffer, int length, int index) {
-    if (length == KELVORC_NOTIFIED_TOUCH_LENGTH) {
+    if (length == KELVORC_NOTIFIED_TOUCH_LENGTH && IsTouchClient()) {
         TakeNotifiedTouchPacket(buffer, index);
         return 1;
     }
@@ -229,22 +235,29 @@ int CRcDeviceManager::GetPacket(BYTE* buffer, int length, int index) {
     return 1;
 }
 
+// The client comes to its notifications in order, so those before the one it asks
+// for are past: their packets go with its own. A number kept for none takes nothing.
 void CRcDeviceManager::TakeNotifiedTouchPacket(BYTE* buffer, int index) {
     if (!buffer) return;
+    DWORD number;
+    std::memcpy(&number, buffer, sizeof number);
     CSingleLock lock(&m_lock, TRUE);
     CHWComBase* device = DeviceFor(index);
     {
         CSingleLock notifiedLock(&m_notifiedLock, TRUE);
-        if (!m_notified.empty()) {
-            const NotifiedTouch oldest = m_notified.front();
-            m_notified.pop_front();
-            if (device && oldest.device == device) {
-                std::memcpy(buffer, oldest.packet.data(), oldest.packet.size());
+        const auto own = std::find_if(m_notified.begin(), m_notified.end(),
+                                      [number](const NotifiedTouch& touch) { return touch.number == number; });
+        if (own != m_notified.end()) {
+            const NotifiedTouch taken = *own;
+            m_notified.erase(m_notified.begin(), own + 1);
+            if (device && taken.device == device) {
+                std::memcpy(buffer, taken.packet.data(), taken.packet.size());
                 return;
             }
         }
     }
-    // Taken already (or another device's): what the device holds now, as before.
+    // Not the link's, gone or taken already (or another device's): what the device
+    // holds now, as without kept packets.
     if (device) device->CopyCurrentPacket(buffer);
 }
 

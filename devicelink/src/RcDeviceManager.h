@@ -16,17 +16,21 @@
 #include "HWComBase.h"
 #include "KelvoRcButtonNames.h"
 #include "RcEnvironment.h"
+#include "TouchPauseHold.h"
 #include "classlib/Sync.h"
 
 class CRcDeviceManager {
 public:
     using RcPacket = std::array<BYTE, KELVORC_PACKET_SIZE>;
-    // Touch notifications whose packets wait for the client; the oldest go first when
-    // a client that never takes them has made more.
+    // Touch notifications whose packets wait for the touch client; the oldest go first
+    // when it has not taken more.
     static constexpr size_t kNotifiedTouchCapacity = 1024;
 
     // lastState: the last notified state, shared by every manager of the process.
-    CRcDeviceManager(CRcDeviceSource& devices, CRcTimeSource& time, LONG& lastState);
+    // notifiedTouchCapacity: how many touch notifications' packets wait at most (1 or
+    // more).
+    CRcDeviceManager(CRcDeviceSource& devices, CRcTimeSource& time, LONG& lastState,
+                     size_t notifiedTouchCapacity = kNotifiedTouchCapacity);
     // Stops the poll (waiting for a cycle in progress) and deletes every device.
     ~CRcDeviceManager();
     CRcDeviceManager(const CRcDeviceManager&) = delete;
@@ -130,9 +134,10 @@ private:
         RcPacket touchPacket{};             // and its packet as the cycle saw it
     };
     // The packet of a touch notification that went out, for the client to take once
-    // it comes to that notification. The device is only compared, never read: it may
-    // have gone since.
+    // it comes to that notification (its number). The device is only compared, never
+    // read: it may have gone since.
     struct NotifiedTouch {
+        DWORD number;
         CHWComBase* device;
         RcPacket packet;
     };
@@ -197,15 +202,24 @@ private:
     // touchPacket: a touch notification's own 8-byte packet; null for the device's
     // current one.
     void Notify(int code, int index, LPARAM lParam = 0, const BYTE* touchPacket = nullptr);
+    // The touch client's pause within a touch (CTouchPauseHold): false when the
+    // notification is held back; the polls held back that are to be told go first.
+    bool TellsNow(int code, int index);
+    WPARAM WParamOf(int code, int index) const;
     void Post(WPARAM wParam, LPARAM lParam);
-    // A touch notification with its packet (the device's current one when null), which
-    // the client takes with it (KELVORC_NOTIFIED_TOUCH_LENGTH).
-    void PostTouch(WPARAM wParam, LPARAM lParam, CHWComBase* device, const BYTE* packet);
+    // A touch notification of the touch client, numbered in lParam, with its packet
+    // (the device's current one when null), which the client takes with that number
+    // (KELVORC_NOTIFIED_TOUCH_LENGTH).
+    void PostTouch(WPARAM wParam, CHWComBase* device, const BYTE* packet);
+    // The client of the touch key: besides the fast poll, it hears of every touch
+    // sample a poll finds queued, and its touch notifications keep their packets.
+    bool IsTouchClient() const { return m_fastPoll; }
     // The status filter: touches of a product that needs the touch key reach the
     // client only with it.
     bool TouchesHeldBack(const CHWComBase* device) const;
-    // Copies the packet of the oldest touch notification not taken yet when it was the
-    // device's (index as for DeviceFor), else the device's current packet.
+    // Copies the packet kept for the touch notification whose number the buffer's
+    // first four bytes hold, when it was the device's (index as for DeviceFor), else
+    // the device's current packet.
     void TakeNotifiedTouchPacket(BYTE* buffer, int index);
     // A pause of the state machine between two notifications.
     void Pause(DWORD ms);
@@ -248,6 +262,7 @@ private:
     bool m_fastPoll = false;
     std::unique_ptr<CKelvoRC> m_buttonNames;
     std::vector<Outgoing> m_outbox;            // of the cycle in progress
+    CTouchPauseHold m_touchPause;              // the poll's, under m_lock
     std::atomic<DWORD> m_pollingThread{0};     // while a cycle holds the lock
     std::atomic<DWORD> m_deliveringThread{0};  // while notifications are delivered
     std::function<void()> m_retire;            // see RetireAfterDelivery
@@ -255,8 +270,10 @@ private:
     // IR callbacks made outside a cycle (the release timer's), for the next delivery.
     CCriticalSection m_irLateLock;
     std::vector<Outgoing> m_irLate;
-    // Packets of the touch notifications that went out, oldest first, until the client
-    // takes them; made by the delivering thread, taken on the client's.
+    // Packets of the touch client's touch notifications that went out, oldest first,
+    // until the client takes them; made by the delivering thread, taken on the
+    // client's.
     CCriticalSection m_notifiedLock;
     std::deque<NotifiedTouch> m_notified;
+    const size_t m_notifiedCapacity;
 };

@@ -1,10 +1,12 @@
 // The poll: each tick asks every due device for its status and turns statuses and
 // set-aside packets into client notifications through one small state machine. The
 // state (the last notified code) is shared by every device.
+#include <atomic>
 #include <cstring>
 
 #include "DeviceTypes.h"
 #include "RcDeviceManager.h"
+#include "sysutil/TraceLine.h"
 
 namespace {
 
@@ -13,6 +15,9 @@ const DWORD kOldReceiverLateMs = 200;
 const DWORD kLateMs = 100;
 const DWORD kShortWaitMs = 5;
 const DWORD kWaitMs = 10;
+// Polls without a sample after which the touch library takes the next samples for a
+// new landing.
+const int kPauseTakenForALanding = 4;
 
 // Statuses and codes of the state machine.
 const int kPress = 0;
@@ -41,6 +46,16 @@ bool PassesForOtherDevice(int code) { return code == 0x82 || code == 0x86 || cod
 bool IsPlainData(int status) {
     return status == kPress || status == kStick || status == 0x86 || status == kMode3 || status == kOtherMode ||
            status == 0xEE;
+}
+
+// The number of the next touch notification, never 0. One count for the process: a
+// notification of an earlier link still waiting in the client's queue never names a
+// packet of this one.
+DWORD NextTouchNumber() {
+    static std::atomic<DWORD> s_last{0};
+    DWORD number = ++s_last;
+    while (number == 0) number = ++s_last;
+    return number;
 }
 
 LPARAM FirstFourBytes(const BYTE* packet) {
@@ -181,11 +196,11 @@ void CRcDeviceManager::ProcessDevice(bool late, int index) {
                 state = kRelease;
                 Pause(kWaitMs);
             }
-            // A poll that came after more than one touch sample queued tells each of
-            // them with its own packet, oldest first, before the newest (the status),
-            // so a stroke reaches the client whole. (A late poll reads touches to the
-            // end unreported, as its status handling below does.)
-            if (tag == kTouch && !late && !TouchesHeldBack(device)) {
+            // A poll that came after more than one touch sample queued tells the touch
+            // client each of them with its own packet, oldest first, before the newest
+            // (the status), so a stroke reaches it whole. (A late poll reads touches to
+            // the end unreported, as its status handling below does.)
+            if (tag == kTouch && !late && IsTouchClient()) {
                 Notify(kTouch, index, 0, packet);
                 state = kTouch;
             }
@@ -284,6 +299,7 @@ bool CRcDeviceManager::TouchesHeldBack(const CHWComBase* device) const {
 void CRcDeviceManager::Notify(int code, int index, LPARAM lParam, const BYTE* touchPacket) {
     if (m_irMode == 1) return;
     if (index != -1 && !PassesForOtherDevice(code)) return;
+    if (!TellsNow(code, index)) return;
     if (code == kPendingRelease) {
         // A key pressed again: a release, then after a pause a press, never indexed.
         Post(kRelease, lParam);
@@ -291,22 +307,48 @@ void CRcDeviceManager::Notify(int code, int index, LPARAM lParam, const BYTE* to
         Post(kPress, lParam);
         return;
     }
-    WPARAM wParam = static_cast<WPARAM>(static_cast<LONG_PTR>(code));
-    if (m_indexInWParam) {
-        const int deviceIndex = index == -1 ? m_activeIndex : index;
-        wParam = static_cast<WPARAM>(static_cast<DWORD>(deviceIndex) << 16 | (static_cast<DWORD>(code) & 0xFFFF));
-    }
-    if (code == kTouch) {
-        PostTouch(wParam, lParam, DeviceFor(index), touchPacket);
+    const WPARAM wParam = WParamOf(code, index);
+    if (code == kTouch && IsTouchClient()) {
+        PostTouch(wParam, DeviceFor(index), touchPacket);
         return;
     }
     Post(wParam, lParam);
 }
 
+bool CRcDeviceManager::TellsNow(int code, int index) {
+    if (!m_fastPoll) return true;
+    const bool active = index == -1;
+    int pausePolls = 0;
+    if (active && code == kNothingNew) {
+        pausePolls = m_touchPause.OnNothingNew();
+        if (pausePolls == 0) return false;
+        --pausePolls;  // this poll's own is told by the caller
+    } else if (active && code == kTouch) {
+        // A pause the touch library would have taken for a finger that lifted and
+        // landed again, told for whoever reads the program's output.
+        const int dropped = m_touchPause.OnTouch();
+        if (dropped >= kPauseTakenForALanding)
+            QueueTraceLine("qv_rc",
+                           "a touch's samples came late: %d polls in a row found none, then they went on (told as one "
+                           "touch)",
+                           dropped);
+    } else {
+        pausePolls = m_touchPause.OnOther();
+    }
+    for (int i = 0; i < pausePolls; ++i) Post(WParamOf(kNothingNew, -1), 0);
+    return true;
+}
+
+WPARAM CRcDeviceManager::WParamOf(int code, int index) const {
+    if (!m_indexInWParam) return static_cast<WPARAM>(static_cast<LONG_PTR>(code));
+    const int deviceIndex = index == -1 ? m_activeIndex : index;
+    return static_cast<WPARAM>(static_cast<DWORD>(deviceIndex) << 16 | (static_cast<DWORD>(code) & 0xFFFF));
+}
+
 void CRcDeviceManager::Post(WPARAM wParam, LPARAM lParam) { m_outbox.push_back({0, wParam, lParam, nullptr}); }
 
-void CRcDeviceManager::PostTouch(WPARAM wParam, LPARAM lParam, CHWComBase* device, const BYTE* packet) {
-    Outgoing out{0, wParam, lParam, nullptr};
+void CRcDeviceManager::PostTouch(WPARAM wParam, CHWComBase* device, const BYTE* packet) {
+    Outgoing out{0, wParam, static_cast<LPARAM>(NextTouchNumber()), nullptr};
     out.touchDevice = device;
     if (packet)
         std::memcpy(out.touchPacket.data(), packet, out.touchPacket.size());
@@ -349,8 +391,8 @@ void CRcDeviceManager::Deliver(const Outgoing& out) {
     const bool touch = out.touchDevice != nullptr;
     if (touch) {
         CSingleLock lock(&m_notifiedLock, TRUE);
-        if (m_notified.size() >= kNotifiedTouchCapacity) m_notified.pop_front();
-        m_notified.push_back({out.touchDevice, out.touchPacket});
+        if (m_notified.size() >= m_notifiedCapacity) m_notified.pop_front();
+        m_notified.push_back({static_cast<DWORD>(out.lParam), out.touchDevice, out.touchPacket});
     }
     if (m_window) {
         if (!PostMessageW(m_window, m_message, out.wParam, out.lParam) && touch) {

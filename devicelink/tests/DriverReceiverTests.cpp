@@ -1,5 +1,5 @@
 // The driver receivers' logic that needs no driver: stick records, the driver-file
-// check, and what a pad receiver forgets when it closes.
+// check and where it looks, and what a pad receiver forgets when it closes.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,6 +8,7 @@
 #include "HWComOld.h"
 #include "ScriptedPad.h"
 #include "StickPattern.h"
+#include "SystemDriversFolder.h"
 
 namespace {
 
@@ -93,6 +94,51 @@ TEST(DriverFiles, BothFilesMustExistAsFiles) {
         folder.AddFile(L"qvhid_i.sys");
         folder.AddFolder(L"qvkelvo.sys");
         EXPECT_EQ(201, CheckDriverFilesIn(folder.Path()));
+    }
+}
+
+TEST(DriverFiles, TheSystemsOwnFolderForWhatTheProcessSees) {
+    const struct {
+        const WCHAR* windows;
+        bool wow64, sysnative;
+        const WCHAR* path;
+        bool redirectionOff;
+    } cases[] = {
+        {L"C:\\WINDOWS", false, false, L"C:\\WINDOWS\\system32\\drivers\\", false},
+        {L"C:\\WINDOWS", false, true, L"C:\\WINDOWS\\system32\\drivers\\", false},
+        // A 32-bit process on 64-bit Windows: system32 would be SysWOW64.
+        {L"C:\\WINDOWS", true, true, L"C:\\WINDOWS\\Sysnative\\drivers\\", false},
+        {L"D:\\Win\\", true, false, L"D:\\Win\\system32\\drivers\\", true},
+    };
+    for (const auto& c : cases) {
+        const SystemDriversFolder folder = ChooseSystemDriversFolder(c.windows, c.wow64, c.sysnative);
+        EXPECT_STREQ(c.path, folder.path) << c.windows << " " << c.wow64 << " " << c.sysnative;
+        EXPECT_EQ(c.redirectionOff, folder.redirectionOff) << c.windows << " " << c.wow64 << " " << c.sysnative;
+    }
+}
+
+bool HoldsFile(const SystemDriversFolder& folder, const WCHAR* name) {
+    CFileSystemRedirectionOff redirection(folder.redirectionOff);
+    const DWORD attributes = GetFileAttributesW(folder.path + name);
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The test command installs the kernel-driver stand-in with the x86_64 simdevices.exe
+// where the system loads its drivers, as a driver package does on 64-bit Windows: the
+// check finds it there from this build too, 32-bit or 64-bit, by Sysnative and by
+// turning the redirection off, as 64-bit Windows without Sysnative needs.
+TEST(DriverFiles, TheCheckLooksWhereTheSystemLoadsItsDrivers) {
+    const SystemDriversFolder found = FindSystemDriversFolder();
+    EXPECT_TRUE(HoldsFile(found, L"qvkelvo.sys")) << CStringA(found.path).GetString();
+
+    WCHAR windows[MAX_PATH] = {};
+    GetWindowsDirectoryW(windows, MAX_PATH);
+    BOOL wow64 = FALSE;
+    IsWow64Process(GetCurrentProcess(), &wow64);
+    EXPECT_TRUE(HoldsFile(ChooseSystemDriversFolder(windows, wow64 != FALSE, false), L"qvkelvo.sys"));
+    if (wow64) {
+        // Where the check looked before: SysWOW64's folder, which holds no 64-bit driver.
+        EXPECT_FALSE(HoldsFile({CString(windows) + L"\\system32\\drivers\\", false}, L"qvkelvo.sys"));
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <thread>
 
 #include "ButtonNameFile.h"
@@ -51,6 +52,15 @@ public:
     std::vector<BYTE> Packet(int length = KELVORC_PACKET_SIZE, int index = -1) {
         std::vector<BYTE> packet(KELVORC_PACKET_SIZE, 0xCC);
         EXPECT_EQ(1, KelvoRC_GetPacket(packet.data(), length, index));
+        return packet;
+    }
+    // The touch client's packet for the touch notification of that lParam.
+    std::vector<BYTE> TouchPacket(LPARAM notification, int index = -1) {
+        std::vector<BYTE> packet(KELVORC_RECORD_SIZE, 0xCC);
+        const DWORD number = static_cast<DWORD>(notification);
+        std::memcpy(packet.data(), &number, sizeof number);
+        EXPECT_EQ(1, KelvoRC_GetPacket(packet.data(), KELVORC_NOTIFIED_TOUCH_LENGTH, index));
+        packet.resize(KELVORC_PACKET_SIZE);
         return packet;
     }
     ClientWindow client;
@@ -99,8 +109,41 @@ TEST(KelvoRcHid, FirstGenerationTouchReachesTheClient) {
     const int at =
         library.TouchUntilTold(*monitor, devicesim::FirstGenReport({0x41, 0x01, 0x12, 0x34, 0x56, 0x78, 0x9A, 0x00}));
     ASSERT_GE(at, 0);
-    EXPECT_EQ(0, library.client.messages[static_cast<size_t>(at)].lParam);  // touches carry no bytes
-    EXPECT_EQ(Bytes({0x12, 0x34, 0x56, 0x78, 0x9A, 0, 0, 0x86}), library.Packet(8, 0));
+    const Bytes sample = {0x12, 0x34, 0x56, 0x78, 0x9A, 0, 0, 0x86};
+    EXPECT_EQ(sample, library.Packet(8, 0));
+    // The touch client's touches carry no bytes but a number, which names the packet.
+    const LPARAM number = library.client.messages[static_cast<size_t>(at)].lParam;
+    EXPECT_NE(0, number);
+    EXPECT_EQ(sample, library.TouchPacket(number, 0));
+}
+
+// A client without the touch key (any program but the product's own) gets what the
+// library has always given it: touches carry lParam 0, and length 247 reads the
+// current packet as any length but the reply's does, as many bytes as asked for up
+// to a record's 100.
+TEST(KelvoRcHid, AClientWithoutTheTouchKeyReadsTheCurrentPacketAtEveryLength) {
+    auto controller = Plug(devicesim::SecondGenTouchController(0x0C80));  // touches for every client
+    ASSERT_TRUE(controller);
+    Library library;
+    ASSERT_EQ(KELVORC_INIT_OK, library.Init(KELVORC_STANDARD_CLIENT_KEY));
+    ASSERT_TRUE(library.WaitUntilPolled());
+    const int first =
+        library.TouchUntilTold(*controller, devicesim::SecondGenReport({0x32, 0xF1, 0x10, 0x20, 0x30, 0x40, 0x50}));
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(0, library.client.messages[static_cast<size_t>(first)].lParam);
+    const int newest =
+        library.TouchUntilTold(*controller, devicesim::SecondGenReport({0x32, 0xF1, 0x11, 0x21, 0x31, 0x41, 0x51}));
+    ASSERT_GE(newest, 0);
+    EXPECT_EQ(0, library.client.messages[static_cast<size_t>(newest)].lParam);
+
+    Bytes record(KELVORC_RECORD_SIZE, 0xCC);
+    EXPECT_EQ(1, KelvoRC_GetPacket(record.data(), KELVORC_RECORD_SIZE, 0));
+    EXPECT_EQ(Bytes({0x11, 0x21, 0x31, 0x41, 0x51, 0, 0, 0x86}), Bytes(record.begin(), record.begin() + 8));
+    Bytes asked(KELVORC_NOTIFIED_TOUCH_LENGTH, 0xCC);
+    EXPECT_EQ(1, KelvoRC_GetPacket(asked.data(), KELVORC_NOTIFIED_TOUCH_LENGTH, 0));
+    Bytes expected(asked.size(), 0xCC);
+    std::copy(record.begin(), record.end(), expected.begin());
+    EXPECT_EQ(expected, asked);
 }
 
 TEST(KelvoRcHid, SecondGenerationTouchKeyAndRepliesReachTheClient) {

@@ -2,9 +2,13 @@
 // cycle by cycle with scripted devices and a fake clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <deque>
+#include <functional>
 #include <future>
+#include <memory>
 
 #include "FakeDevices.h"
 #include "RcDeviceManager.h"
@@ -12,6 +16,72 @@
 namespace {
 
 const WPARAM kFailedCode = static_cast<WPARAM>(-1);
+
+// Runs cycles of the link until the device at the position has been polled once; the
+// poll is late or not as asked.
+void PollOnce(CRcDeviceManager& link, const CFakeTimeSource& time, int position, bool late) {
+    CHWComBase* device = link.DeviceAt(position);
+    device->m_lastPollTime = time.now - (late ? 500 : 1);
+    const DWORD before = device->m_lastPollTime;
+    for (int i = 0; i < 1000 && device->m_lastPollTime == before; ++i) link.PollCycle();
+    ASSERT_NE(before, device->m_lastPollTime) << "device " << position << " was never due";
+}
+
+// A touch sample of a second-generation controller, told apart by its first byte.
+std::vector<BYTE> TouchSample(BYTE x) { return {x, 0x04, 0x4A, 40, 1, 0, 0, 0x86}; }
+const std::vector<BYTE> kLift = {0x5C, 0x04, 0x4A, 0, 0x7F, 0, 0, 0x86};
+
+// The device hands over the samples one a status read, each read reporting its touch.
+void HandOverOneAPoll(const FakeState& device, const std::vector<std::vector<BYTE>>& samples) {
+    auto left = std::make_shared<std::deque<std::vector<BYTE>>>(samples.begin(), samples.end());
+    FakeDeviceState* state = device.get();
+    state->onReadStatus = [state, left] {
+        if (left->empty()) return;
+        state->current = left->front();
+        state->statuses.push_back(0x86);
+        left->pop_front();
+    };
+}
+
+// The touch client's packet for a touch notification: the notification's lParam in
+// the buffer, read with KELVORC_NOTIFIED_TOUCH_LENGTH; 8 bytes.
+std::vector<BYTE> TakeTouchPacket(CRcDeviceManager& link, LPARAM notification) {
+    std::vector<BYTE> packet(KELVORC_RECORD_SIZE, 0);
+    const DWORD number = static_cast<DWORD>(notification);
+    std::memcpy(packet.data(), &number, sizeof number);
+    link.GetPacket(packet.data(), KELVORC_NOTIFIED_TOUCH_LENGTH, 0);
+    packet.resize(KELVORC_PACKET_SIZE);
+    return packet;
+}
+
+// A link of its own with one second-generation device, for the cases of a table.
+struct SingleDeviceLink {
+    SingleDeviceLink(CFakeTimeSource& time, LONG lastState, DWORD firmware = 0)
+        : state(lastState), link(devices, time, state) {
+        FakeDeviceState s;
+        s.kind = kKindHid2;
+        s.hwType = 7;
+        s.firmware = firmware;
+        s.interfaces = {L"hid"};
+        device = devices.Add(RcFamily::Hid2, s);
+    }
+    int Init(const NotificationSink& client, UINT key) {
+        return link.Init(client.Window(), NotificationSink::kMessage, key, 0, nullptr, 0);
+    }
+
+    CFakeDeviceSource devices;
+    LONG state;
+    CRcDeviceManager link;
+    FakeState device;
+};
+
+// What the touch client takes for each touch notification waiting for it, in order.
+std::vector<std::vector<BYTE>> TakeForEachTouchNotification(CRcDeviceManager& link, NotificationSink& client) {
+    std::vector<std::vector<BYTE>> taken;
+    for (const auto& message : client.Take())
+        if (LOWORD(message.first) == 0x86) taken.push_back(TakeTouchPacket(link, message.second));
+    return taken;
+}
 
 class RcPollTest : public ::testing::Test {
 protected:
@@ -30,15 +100,7 @@ protected:
         ASSERT_EQ(KELVORC_INIT_OK,
                   manager.Init(sink.Window(), NotificationSink::kMessage, key, irMode, nullptr, indexInWParam));
     }
-    // Runs cycles until the device at the position has been polled once; the poll is
-    // late or not as asked.
-    void PollDeviceAt(int position, bool late) {
-        CHWComBase* device = manager.DeviceAt(position);
-        device->m_lastPollTime = time.now - (late ? 500 : 1);
-        const DWORD before = device->m_lastPollTime;
-        for (int i = 0; i < 1000 && device->m_lastPollTime == before; ++i) manager.PollCycle();
-        ASSERT_NE(before, device->m_lastPollTime) << "device " << position << " was never due";
-    }
+    void PollDeviceAt(int position, bool late) { PollOnce(manager, time, position, late); }
 
     CFakeDeviceSource source;
     CFakeTimeSource time;
@@ -159,8 +221,7 @@ TEST_F(RcPollTest, OtherDevicesReachTheClientOnlyWithKeysAndTouches) {
     EXPECT_EQ(4, state);  // the state changes all the same
 
     manager.PollCycle();  // tick 2: the active device's idle tick, then the other's touch
-    const std::vector<std::pair<WPARAM, LPARAM>> expected = {{2, 0}, {0x10086, 0}};
-    EXPECT_EQ(expected, sink.Take());
+    EXPECT_EQ((std::vector<WPARAM>{2, 0x10086}), sink.Codes());
 }
 
 TEST_F(RcPollTest, FailureCodeKeepsSixteenBitsWithTheIndex) {
@@ -251,32 +312,75 @@ TEST_F(RcPollTest, EachTouchNotificationKeepsItsOwnPacketForTheClient) {
     FakeState device = AddHid();
     Init();
     state = 4;
-    const std::vector<BYTE> first = {0x38, 0x04, 0x4A, 40, 1, 0, 0, 0x86};
-    const std::vector<BYTE> second = {0x5C, 0x04, 0x4A, 40, 1, 0, 0, 0x86};
-    const std::vector<BYTE> lift = {0x5C, 0x04, 0x4A, 0, 0x7F, 0, 0, 0x86};
-    std::deque<std::vector<BYTE>> reports = {first, second};
-    device->onReadStatus = [&] {
-        if (reports.empty()) return;
-        device->current = reports.front();
-        device->statuses.push_back(0x86);
-        reports.pop_front();
-    };
+    const std::vector<BYTE> first = TouchSample(0x38), second = TouchSample(0x5C);
+    HandOverOneAPoll(device, {first, second});
     PollDeviceAt(0, false);
     PollDeviceAt(0, false);
-    device->current = lift;  // handed over with no notification of its own yet
-    EXPECT_EQ((std::vector<WPARAM>{0x86, 0x86}), sink.Codes());
+    device->current = kLift;  // handed over with no notification of its own yet
+    const auto messages = sink.Take();
+    ASSERT_EQ(2u, messages.size());
+    EXPECT_EQ(0x86u, messages[0].first);
+    EXPECT_EQ(0x86u, messages[1].first);
 
-    const auto take = [&](int length) {
-        std::vector<BYTE> packet(KELVORC_RECORD_SIZE, 0);
-        manager.GetPacket(packet.data(), length, 0);
-        packet.resize(KELVORC_PACKET_SIZE);
-        return packet;
+    std::vector<BYTE> plain(KELVORC_PACKET_SIZE);
+    manager.GetPacket(plain.data(), KELVORC_PACKET_SIZE, 0);
+    EXPECT_EQ(kLift, plain);
+    EXPECT_EQ(first, TakeTouchPacket(manager, messages[0].second));
+    EXPECT_EQ(second, TakeTouchPacket(manager, messages[1].second));
+    // Taken already: a notification handled twice finds the current packet.
+    EXPECT_EQ(kLift, TakeTouchPacket(manager, messages[1].second));
+}
+
+// More touch notifications wait than the link keeps packets for (the client's thread
+// has not taken its messages for seconds): a notification whose packet went with the
+// oldest gets the current packet, as a client without kept packets would, and every
+// later one still gets its own.
+TEST_F(RcPollTest, ATouchNotificationWhosePacketWentWithTheOldestGetsTheCurrentOne) {
+    CRcDeviceManager link{source, time, state, 2};
+    FakeState device = AddHid();
+    ASSERT_EQ(KELVORC_INIT_OK,
+              link.Init(sink.Window(), NotificationSink::kMessage, KELVORC_TOUCH_CLIENT_KEY, 0, nullptr, 0));
+    state = 4;
+    const std::vector<std::vector<BYTE>> samples = {TouchSample(0x10), TouchSample(0x20), TouchSample(0x30),
+                                                    TouchSample(0x40)};
+    HandOverOneAPoll(device, samples);
+    for (size_t i = 0; i < samples.size(); ++i) PollOnce(link, time, 0, false);
+    device->current = kLift;
+    const std::vector<std::vector<BYTE>> expected = {kLift, kLift, samples[2], samples[3]};
+    EXPECT_EQ(expected, TakeForEachTouchNotification(link, sink));
+}
+
+// A touch notification that is not one of this link's, in the client's queue before
+// the link's own: it gets the current packet, and takes none of the link's.
+TEST_F(RcPollTest, ATouchNotificationNotTheLinksGetsTheCurrentPacket) {
+    const struct {
+        const char* name;
+        std::function<void(NotificationSink&)> post;
+    } cases[] = {
+        {"posted by another program",
+         [](NotificationSink& client) { PostMessageW(client.Window(), NotificationSink::kMessage, 0x86, 0); }},
+        {"of the link before it was started again, never handled",
+         [this](NotificationSink& client) {
+             SingleDeviceLink earlier(time, 4);
+             ASSERT_EQ(KELVORC_INIT_OK, earlier.Init(client, KELVORC_TOUCH_CLIENT_KEY));
+             HandOverOneAPoll(earlier.device, {TouchSample(0x77)});
+             PollOnce(earlier.link, time, 0, false);
+         }},
     };
-    EXPECT_EQ(lift, take(KELVORC_PACKET_SIZE));
-    EXPECT_EQ(first, take(KELVORC_NOTIFIED_TOUCH_LENGTH));
-    EXPECT_EQ(second, take(KELVORC_NOTIFIED_TOUCH_LENGTH));
-    // Every notification's packet taken: a further read finds the current one.
-    EXPECT_EQ(lift, take(KELVORC_NOTIFIED_TOUCH_LENGTH));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NotificationSink client;
+        SingleDeviceLink own(time, 4);
+        c.post(client);
+        ASSERT_EQ(KELVORC_INIT_OK, own.Init(client, KELVORC_TOUCH_CLIENT_KEY));
+        const std::vector<BYTE> first = TouchSample(0x10), second = TouchSample(0x20);
+        HandOverOneAPoll(own.device, {first, second});
+        PollOnce(own.link, time, 0, false);
+        PollOnce(own.link, time, 0, false);
+        own.device->current = kLift;
+        const std::vector<std::vector<BYTE>> expected = {kLift, first, second};
+        EXPECT_EQ(expected, TakeForEachTouchNotification(own.link, client));
+    }
 }
 
 // A poll that comes after several touch samples queued (the timer's thread held up
@@ -284,9 +388,7 @@ TEST_F(RcPollTest, EachTouchNotificationKeepsItsOwnPacketForTheClient) {
 // newest: the client sees the stroke whole. A late poll still reads them unreported,
 // and a product that needs the touch key hears of none without it.
 TEST_F(RcPollTest, TouchSamplesQueuedBeforeAPollAreEachToldWithTheirOwnPacket) {
-    const std::vector<BYTE> first = {0x10, 0x04, 0x4A, 40, 1, 0, 0, 0x86};
-    const std::vector<BYTE> second = {0x20, 0x04, 0x4A, 40, 1, 0, 0, 0x86};
-    const std::vector<BYTE> newest = {0x30, 0x04, 0x4A, 40, 1, 0, 0, 0x86};
+    const std::vector<BYTE> first = TouchSample(0x10), second = TouchSample(0x20), newest = TouchSample(0x30);
     const struct {
         const char* name;
         bool late;
@@ -300,31 +402,90 @@ TEST_F(RcPollTest, TouchSamplesQueuedBeforeAPollAreEachToldWithTheirOwnPacket) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        CFakeDeviceSource devices;
         NotificationSink client;
-        LONG lastState = 0x86;
-        CRcDeviceManager link{devices, time, lastState};
-        FakeDeviceState s;
-        s.kind = kKindHid2;
-        s.hwType = 7;
-        s.firmware = 0x2C800001;  // a product whose touches need the touch key
-        s.interfaces = {L"hid"};
-        FakeState device = devices.Add(RcFamily::Hid2, s);
-        ASSERT_EQ(KELVORC_INIT_OK, link.Init(client.Window(), NotificationSink::kMessage, c.key, 0, nullptr, 0));
-        device->setAside = {first, second};
-        device->statuses = {0x86};
-        device->current = newest;
-        CHWComBase* polled = link.DeviceAt(0);
-        polled->m_lastPollTime = time.now - (c.late ? 500 : 1);
-        const DWORD before = polled->m_lastPollTime;
-        for (int i = 0; i < 1000 && polled->m_lastPollTime == before; ++i) link.PollCycle();
-        EXPECT_EQ(c.codes, client.Codes());
-        for (const std::vector<BYTE>& expected : c.packets) {
-            std::vector<BYTE> packet(KELVORC_RECORD_SIZE, 0);
-            link.GetPacket(packet.data(), KELVORC_NOTIFIED_TOUCH_LENGTH, 0);
-            packet.resize(KELVORC_PACKET_SIZE);
-            EXPECT_EQ(expected, packet);
+        SingleDeviceLink own(time, 0x86, 0x2C800001);  // a product whose touches need the touch key
+        ASSERT_EQ(KELVORC_INIT_OK, own.Init(client, c.key));
+        own.device->setAside = {first, second};
+        own.device->statuses = {0x86};
+        own.device->current = newest;
+        PollOnce(own.link, time, 0, c.late);
+        std::vector<WPARAM> codes;
+        std::vector<std::vector<BYTE>> packets;
+        for (const auto& message : client.Take()) {
+            codes.push_back(message.first);
+            if (message.first == 0x86) packets.push_back(TakeTouchPacket(own.link, message.second));
         }
+        EXPECT_EQ(c.codes, codes);
+        EXPECT_EQ(c.packets, packets);
+    }
+}
+
+// A client without the touch key gets what the library has always given it: one
+// notification with lParam 0 for a poll's touch, whatever it set aside, and the
+// current packet at every length but the reply's (247 too), as many bytes as asked
+// for, up to a record's 100.
+TEST_F(RcPollTest, AClientWithoutTheTouchKeyIsToldEachPollsTouchOnceAndReadsTheCurrentPacket) {
+    FakeState device = AddHid();  // a product whose touches reach every client
+    Init(KELVORC_STANDARD_CLIENT_KEY);
+    state = 0x86;
+    device->setAside = {TouchSample(0x10), TouchSample(0x20)};
+    device->statuses = {0x86};
+    std::vector<BYTE> record(KELVORC_RECORD_SIZE);
+    for (size_t i = 0; i < record.size(); ++i) record[i] = static_cast<BYTE>(0x30 + i);
+    device->current = record;
+    PollDeviceAt(0, false);
+    EXPECT_EQ((std::vector<std::pair<WPARAM, LPARAM>>{{0x86, 0}}), sink.Take());
+    for (int length : {KELVORC_PACKET_SIZE, KELVORC_NOTIFIED_TOUCH_LENGTH, KELVORC_RECORD_SIZE}) {
+        std::vector<BYTE> buffer(KELVORC_NOTIFIED_TOUCH_LENGTH, 0xCC);
+        EXPECT_EQ(1, manager.GetPacket(buffer.data(), length, 0));
+        std::vector<BYTE> expected(buffer.size(), 0xCC);
+        std::copy_n(record.begin(), std::min(length, KELVORC_RECORD_SIZE), expected.begin());
+        EXPECT_EQ(expected, buffer) << "length " << length;
+    }
+}
+
+// Within a touch, the touch client hears of polls that found no sample only once it
+// is known what they were: nothing, when the touch's samples follow them (they came
+// late, and the touch goes on whole); all at once on the eighth, a lift, so that the
+// touch ends on the poll it always ended on; before any other news, in their order.
+// Without the touch key, and before any touch, each poll is told as it comes.
+TEST_F(RcPollTest, PollsWithoutASampleWithinATouchAreToldOnlyOnceTheirEndIsKnown) {
+    const WPARAM T = 0x86, N = 2, R = 0xF9;
+    const auto idle = [](int polls) { return std::vector<int>(static_cast<size_t>(polls), 2); };
+    const auto join = [](std::initializer_list<std::vector<int>> parts) {
+        std::vector<int> all;
+        for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+    const struct {
+        const char* name;
+        UINT key;
+        std::vector<int> polls;  // each poll's status
+        std::vector<WPARAM> told;
+    } cases[] = {
+        {"a pause of three polls", KELVORC_TOUCH_CLIENT_KEY, join({{0x86}, idle(3), {0x86}}), {T, T}},
+        {"a pause of seven polls", KELVORC_TOUCH_CLIENT_KEY, join({{0x86}, idle(7), {0x86}}), {T, T}},
+        {"two pauses", KELVORC_TOUCH_CLIENT_KEY, join({{0x86}, idle(6), {0x86}, idle(6), {0x86}}), {T, T, T}},
+        {"a lift", KELVORC_TOUCH_CLIENT_KEY, join({{0x86}, idle(8)}), {T, N, N, N, N, N, N, N, N}},
+        {"a lift, then each poll as it comes", KELVORC_TOUCH_CLIENT_KEY, join({{0x86}, idle(10)}),
+         {T, N, N, N, N, N, N, N, N, N, N}},
+        {"a touch after a lift", KELVORC_TOUCH_CLIENT_KEY, join({{0x86}, idle(9), {0x86}}),
+         {T, N, N, N, N, N, N, N, N, N, T}},
+        {"a reply within a pause", KELVORC_TOUCH_CLIENT_KEY, join({{0x86}, idle(2), {0xF9}, idle(3), {0x86}}),
+         {T, N, N, R, T}},
+        {"no touch yet", KELVORC_TOUCH_CLIENT_KEY, idle(3), {N, N, N}},
+        {"without the touch key", KELVORC_STANDARD_CLIENT_KEY, join({{0x86}, idle(3), {0x86}}), {T, N, N, N, T}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NotificationSink client;
+        SingleDeviceLink own(time, 4, 0x3CC00001);
+        ASSERT_EQ(KELVORC_INIT_OK, own.Init(client, c.key));
+        for (const int status : c.polls) {
+            own.device->statuses = {status};
+            PollOnce(own.link, time, 0, false);
+        }
+        EXPECT_EQ(c.told, client.Codes());
     }
 }
 

@@ -1,13 +1,15 @@
-// A tap through the whole touch road while the link's HID reader is held up once:
-// the poll (state machine, input queue, the ticks' phase) on a clock of the test's
-// own, and its notifications fed to the touch pipeline in order, as the touch library
-// does on the client's thread. A reader that falls behind hands the reports it
-// missed over all at once; the poll then takes the newest of them only, and each
-// tick that found nothing tells the library a release meanwhile. A held-up reader of
-// up to five periods must still give the client its tap: one start, one end.
+// A tap or a stroke through the whole touch road while the link's HID reader is held
+// up once: the poll (state machine, input queue, the ticks' phase) on a clock of the
+// test's own, and its notifications fed to the touch pipeline in order, as the touch
+// library does on the client's thread. A reader that falls behind hands the reports it
+// missed over all at once, or the rest of the touch as many periods late; each tick
+// that found nothing meanwhile would tell the library a release, and enough of them a
+// lift. A held-up reader of up to five periods must still give the client its tap (one
+// start, one end), and one of up to seven periods its stroke whole.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "HWComHid1.h"
@@ -102,8 +104,10 @@ enum class Ticks {
     AsTheTicker  // placed and waiting for reports as the library's ticker does
 };
 
-// Polls from firstDue until `end`, the reports reaching the queue as they were read.
-std::vector<Told> Poll(const std::vector<Read>& reads, Ticks ticks, LONGLONG firstDue, LONGLONG end) {
+// Polls from firstDue until `end`, the reports reaching the queue as they were read;
+// when each tick began, into ticked when given.
+std::vector<Told> Poll(const std::vector<Read>& reads, Ticks ticks, LONGLONG firstDue, LONGLONG end,
+                       std::vector<LONGLONG>* ticked = nullptr) {
     COneDeviceSource source;
     CSteppedTime time;
     time.now = firstDue - kPeriod;
@@ -132,6 +136,7 @@ std::vector<Told> Poll(const std::vector<Read>& reads, Ticks ticks, LONGLONG fir
             }
         }
         const LONGLONG began = time.now;
+        if (ticked) ticked->push_back(began);
         const std::vector<LONGLONG> arrivals = time.calls.tick();
         if (ticks == Ticks::AsTheTicker) phase.Ticked(began, time.now, arrivals);
         grid += kPeriod;
@@ -147,14 +152,20 @@ public:
 };
 
 struct TouchEvents : ITouchEventSink {
-    std::vector<UINT> codes;
-    void OnTouchEvent(UINT code, PMR_TOUCH_EVENT&) override { codes.push_back(code); }
+    struct Event {
+        UINT code;
+        uint32_t atMs;
+    };
+    const CSteppedClock* clock = nullptr;
+    std::vector<Event> events;
+    void OnTouchEvent(UINT code, PMR_TOUCH_EVENT&) override { events.push_back({code, clock->now}); }
 };
 
 // The client's events from `from` on, the notifications before it fed as well.
-std::vector<UINT> EventsFrom(const std::vector<Told>& told, LONGLONG from) {
+std::vector<TouchEvents::Event> TimedEventsFrom(const std::vector<Told>& told, LONGLONG from) {
     CSteppedClock clock;
     TouchEvents client;
+    client.clock = &clock;
     CTouchPipeline pipeline(clock);
     pipeline.SetEventSink(&client);
     pipeline.StartHandling({{0, 0xF000, 1}});
@@ -165,9 +176,16 @@ std::vector<UINT> EventsFrom(const std::vector<Told>& told, LONGLONG from) {
             pipeline.FeedSample(0, t.x, 2000, 0x50, 1);
         else
             pipeline.FeedRelease(0);
-        if (t.at < from) before = client.codes.size();
+        if (t.at < from) before = client.events.size();
     }
-    return std::vector<UINT>(client.codes.begin() + static_cast<std::ptrdiff_t>(before), client.codes.end());
+    return std::vector<TouchEvents::Event>(client.events.begin() + static_cast<std::ptrdiff_t>(before),
+                                           client.events.end());
+}
+
+std::vector<UINT> EventsFrom(const std::vector<Told>& told, LONGLONG from) {
+    std::vector<UINT> codes;
+    for (const TouchEvents::Event& e : TimedEventsFrom(told, from)) codes.push_back(e.code);
+    return codes;
 }
 
 struct HoldUp {
@@ -215,6 +233,73 @@ TEST(TapThroughHoldUp, AReaderHeldUpUpToFivePeriodsKeepsTheTap) {
                                                            << " for " << gap / kMs << " ms";
                     if (HasFailure()) return;
                 }
+}
+
+// How the reports that the reader missed during a hold-up reach it once it ends.
+enum class Catch {
+    AllAtOnce,  // one after the other, 300 us apart
+    InStep      // each a period after the one before: the whole rest of the stroke late
+};
+
+// A stroke of samples along x, sent a period apart from strokeFrom on, read 200 us after
+// they were sent but for those the hold-up kept back.
+std::vector<Read> StrokeHeldUp(LONGLONG strokeFrom, int samples, const HoldUp& holdUp, Catch caught) {
+    std::vector<Read> reads;
+    const LONGLONG kReadDelay = 200;
+    const LONGLONG before = strokeFrom + (holdUp.readBefore - 1) * kPeriod + kReadDelay;
+    const LONGLONG resume = before + holdUp.gap;
+    int held = 0;
+    for (int i = 0; i < samples; ++i) {
+        LONGLONG at = strokeFrom + i * kPeriod + kReadDelay;
+        if (i >= holdUp.readBefore) {
+            if (caught == Catch::InStep)
+                at = std::max(at, resume + (i - holdUp.readBefore) * kPeriod);
+            else if (at <= resume)
+                at = std::max(at, resume + 300 * held++);
+        }
+        reads.push_back({at, 1000 + 40 * i});
+    }
+    std::sort(reads.begin(), reads.end(), [](const Read& a, const Read& b) { return a.at < b.at; });
+    return reads;
+}
+
+// A stroke whose reports reach the link late but whole, held up for as long as seven
+// periods anywhere along it, all at once or the rest of it in step, is one touch: every
+// sample after the three of its landing reaches the client (its start and its moves),
+// and it ends once, on the eighth poll without a sample after the last, as a stroke
+// never held up does.
+TEST(TapThroughHoldUp, AStrokeWhoseSamplesComeLateButWholeIsOneTouch) {
+    const LONGLONG strokeFrom = 3000 * kMs + 137;
+    const int kSamples = 16;
+    for (const Catch caught : {Catch::AllAtOnce, Catch::InStep})
+        for (const Ticks ticks : {Ticks::OnGrid, Ticks::AsTheTicker})
+            for (LONGLONG phase = 0; phase < kPeriod; phase += 2 * kMs)
+                for (int readBefore = 1; readBefore < kSamples; readBefore += 2)
+                    for (LONGLONG gap = 2 * kPeriod; gap <= 7 * kPeriod; gap += kPeriod) {
+                        const std::vector<Read> reads = StrokeHeldUp(strokeFrom, kSamples, {readBefore, gap}, caught);
+                        std::vector<LONGLONG> polls;
+                        const std::vector<Told> told =
+                            Poll(reads, ticks, 1000 * kMs + phase, strokeFrom + 600 * kMs, &polls);
+                        const std::vector<TouchEvents::Event> events = TimedEventsFrom(told, strokeFrom);
+                        const auto count = [&](UINT code) {
+                            return std::count_if(events.begin(), events.end(),
+                                                 [code](const TouchEvents::Event& e) { return e.code == code; });
+                        };
+                        const std::string where = "caught " + std::to_string(static_cast<int>(caught)) + ", ticks " +
+                                                  std::to_string(static_cast<int>(ticks)) + ", phase " +
+                                                  std::to_string(phase) + " us, held after sample " +
+                                                  std::to_string(readBefore) + " for " + std::to_string(gap / kMs) +
+                                                  " ms";
+                        EXPECT_EQ(1, count(PMRNOTI_TOUCH_START)) << where;
+                        EXPECT_EQ(kSamples - 4, count(PMRNOTI_TOUCH_MOVE)) << where;
+                        EXPECT_EQ(1, count(PMRNOTI_TOUCH_END)) << where;
+                        // The poll that took the last sample, and the eighth after it.
+                        const auto took = std::lower_bound(polls.begin(), polls.end(), reads.back().at);
+                        if (!events.empty() && polls.end() - took > 8) {
+                            EXPECT_EQ(took[8] / kMs, events.back().atMs) << where << ": the end";
+                        }
+                        if (HasFailure()) return;
+                    }
 }
 
 }  // namespace

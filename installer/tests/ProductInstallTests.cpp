@@ -14,6 +14,7 @@
 #include <sddl.h>
 #include <tlhelp32.h>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -30,6 +31,7 @@
 #include "ProcessWindows.h"
 #include "firmware/strings/FwNames.h"
 #include "framework/names/UpdaterNames.h"
+#include "framework/protocol/UpdateProtocol.h"
 #include "framework/signature/PublisherKey.h"
 #include "ProcessInspection.h"
 #include "ProductSession.h"
@@ -101,6 +103,87 @@ private:
     std::wstring m_folder;
 };
 
+// Stands for a running manager during one setup, to do the work given between the
+// setup's check of the program folder and the earlier installation's move: the setup
+// asks the running manager to quit (the updaters' message, broadcast) after that check,
+// and waits for the manager's single-instance mutex to go before the move. This one
+// holds that mutex until it has done the work, once the setup asked.
+class CWorkAtTheManagersQuit {
+public:
+    explicit CWorkAtTheManagersQuit(std::function<void()> work)
+        : m_work(std::move(work)), m_quitMessage(RegisterWindowMessageA(aunames::kAutoUpdateIpcMessage)) {
+        m_mutex = CreateMutexW(nullptr, FALSE, kManagerMutex);
+        m_ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        m_thread = CreateThread(nullptr, 0, &CWorkAtTheManagersQuit::Run, this, 0, nullptr);
+        if (m_thread) WaitForSingleObject(m_ready, INFINITE);
+    }
+    ~CWorkAtTheManagersQuit() {
+        if (m_window) PostMessageW(m_window, WM_CLOSE, 0, 0);
+        if (m_thread) {
+            WaitForSingleObject(m_thread, INFINITE);
+            CloseHandle(m_thread);
+        }
+        CloseHandle(m_ready);
+        if (m_mutex) CloseHandle(m_mutex);
+    }
+    CWorkAtTheManagersQuit(const CWorkAtTheManagersQuit&) = delete;
+    CWorkAtTheManagersQuit& operator=(const CWorkAtTheManagersQuit&) = delete;
+
+    // Whether the mutex stood and a window listened before any setup ran.
+    bool Standing() const { return m_mutex && m_window; }
+    // Whether the setup asked, and the work was done before the mutex went.
+    bool Done() const { return m_done; }
+
+private:
+    // The manager's single-instance mutex (manager/app/ManagerApp.h).
+    static constexpr wchar_t kManagerMutex[] = L"PALMOUIMAN_63AB1FC5-43B0-4116-9533-DFFD67A7BE97";
+
+    static DWORD WINAPI Run(void* parameter) {
+        auto* self = static_cast<CWorkAtTheManagersQuit*>(parameter);
+        WNDCLASSW kind = {};
+        kind.lpfnWndProc = &CWorkAtTheManagersQuit::WindowProc;
+        kind.hInstance = GetModuleHandleW(nullptr);
+        kind.lpszClassName = L"PalmoraProductTestManagersQuit";
+        RegisterClassW(&kind);
+        // Top-level (a broadcast reaches no message-only window), hidden.
+        self->m_window = CreateWindowExW(0, kind.lpszClassName, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                                         kind.hInstance, self);
+        SetEvent(self->m_ready);
+        if (!self->m_window) return 1;
+        MSG message;
+        while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
+        return 0;
+    }
+
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+        if (message == WM_NCCREATE)
+            SetWindowLongPtrW(window, GWLP_USERDATA,
+                              reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
+        auto* self = reinterpret_cast<CWorkAtTheManagersQuit*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (self && message == self->m_quitMessage && wParam == updprotocol::kCodeManagerMustClose && !self->m_done) {
+            self->m_work();
+            self->m_done = true;
+            CloseHandle(self->m_mutex);
+            self->m_mutex = nullptr;
+            return 0;
+        }
+        if (message == WM_CLOSE) {
+            DestroyWindow(window);
+            return 0;
+        }
+        if (message == WM_DESTROY) PostQuitMessage(0);
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+
+    std::function<void()> m_work;
+    const UINT m_quitMessage;
+    HANDLE m_mutex = nullptr;
+    HANDLE m_ready = nullptr;
+    HANDLE m_thread = nullptr;
+    HWND m_window = nullptr;
+    std::atomic<bool> m_done{false};
+};
+
 // A file everyone may change, as an earlier, unprotected installation could hold one.
 void WriteOpenToEveryone(const std::wstring& path) {
     CTempFolder::WriteBytes(path.c_str(), "earlier", 7);
@@ -111,14 +194,26 @@ void WriteOpenToEveryone(const std::wstring& path) {
     LocalFree(open);
 }
 
-// What the setup told of the earlier installation it moved aside, or of why it could
-// not: its note in the temporary folder (UTF-16 with a byte order mark).
-std::wstring SetupNote() {
+// Where the setup writes its note: "Tapdeck Setup.txt" in the temporary folder, or
+// "Tapdeck Setup (2).txt" and so on when something it cannot remove holds that name.
+std::wstring SetupNotePath(int number = 1) {
     wchar_t temp[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, temp);
-    const std::vector<BYTE> bytes = CTempFolder::ReadBytes((std::wstring(temp) + L"Tapdeck Setup.txt").c_str());
+    if (number == 1) return std::wstring(temp) + L"Tapdeck Setup.txt";
+    return std::wstring(temp) + L"Tapdeck Setup (" + std::to_wstring(number) + L").txt";
+}
+
+// What the setup told of the earlier installation it moved aside, or of why it could
+// not: its note (UTF-16 with a byte order mark).
+std::wstring SetupNote(int number = 1) {
+    const std::vector<BYTE> bytes = CTempFolder::ReadBytes(SetupNotePath(number).c_str());
     if (bytes.size() < 2) return std::wstring();
     return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data() + 2), (bytes.size() - 2) / sizeof(wchar_t));
+}
+
+std::string ReadText(const std::wstring& path) {
+    const std::vector<BYTE> bytes = CTempFolder::ReadBytes(path.c_str());
+    return std::string(bytes.begin(), bytes.end());
 }
 
 // Whether the note holds the text.
@@ -296,6 +391,18 @@ protected:
         EXPECT_EQ(L"", product::StartupCommand());
         EXPECT_EQ(L"", ReadMachineText(product::kProductKey, L"Ver"));
         EXPECT_EQ(L"", ReadMachineText(product::kUninstallKey, L"DisplayName"));
+        EXPECT_FALSE(Exists(StartMenuFolder()));
+    }
+
+    // Nothing registered names a program folder: no start-up entry, no App Paths (the
+    // updater starts the copy manager elevated from the "Path" there), no uninstall entry
+    // (an administrator runs its command elevated), no Start-menu folder.
+    void ExpectNothingNamesAProgramFolder() {
+        EXPECT_EQ(L"", product::StartupCommand());
+        EXPECT_EQ(L"", ReadMachineText(kAppPaths + L"Tapdeck.exe", L"Path"));
+        EXPECT_EQ(L"", ReadMachineText(kAppPaths + L"Tapdeck.exe", nullptr));
+        EXPECT_EQ(L"", ReadMachineText(kAppPaths + L"Tapdeck Manager.exe", L"Path"));
+        EXPECT_EQ(L"", ReadMachineText(product::kUninstallKey, L"UninstallString"));
         EXPECT_FALSE(Exists(StartMenuFolder()));
     }
 
@@ -603,16 +710,128 @@ TEST_F(ProductInstallTest, WhatTakesTheFoldersPathDuringTheMoveIsMovedAsideOrNot
     EXPECT_TRUE(IsFile(secondAside + L"\\Tapdeck.exe"));
     EXPECT_TRUE(IsFile(other + L"\\Planted.txt"));
     EXPECT_FALSE(Exists(other + L"\\Tapdeck.exe"));
-    EXPECT_EQ(L"", product::StartupCommand());
-    EXPECT_EQ(L"", ReadMachineText(kAppPaths + L"Tapdeck.exe", L"Path"));
-    EXPECT_EQ(L"", ReadMachineText(kAppPaths + L"Tapdeck Manager.exe", L"Path"));
-    EXPECT_EQ(L"", ReadMachineText(product::kUninstallKey, L"UninstallString"));
-    EXPECT_FALSE(Exists(StartMenuFolder()));
+    ExpectNothingNamesAProgramFolder();
     const std::wstring note = SetupNote();
     EXPECT_TRUE(NoteHolds(note, secondAside));
     EXPECT_TRUE(NoteHolds(note, L"which Setup could not move aside, so Tapdeck is not installed"));
     EXPECT_TRUE(NoteHolds(note, L"and run Setup again:\r\n  " + Folder()));
     EXPECT_TRUE(installtrust::RemoveHostTree(otherOnHost));
+}
+
+// An earlier installation users could change that the setup cannot move aside stays
+// where it is: a program holds it open (a user who can change it may hold a handle in
+// it), every name beside it up to "(earlier installation 999)" is taken, or a folder
+// above it went missing after the setup checked the folder. The setup ends with 6 and
+// leaves nothing registered that names the folder, which it has just found users could
+// change, and its message and note say so. Once the cause is gone, a setup run again
+// takes the folder for the installed product's once more (its registrations are gone)
+// and moves it aside. (The other such refusal, a new folder that cannot be given its
+// access list, cannot come about under Wine, which gives every folder one; the script
+// treats it as these.)
+TEST_F(ProductInstallTest, AnEarlierInstallationTheSetupCannotMoveAsideIsLeftWithNothingNamingIt) {
+    // Another program folder, below a folder of the test's own that goes missing.
+    const CTestProgramFolder above;
+    const std::wstring below = above.Path() + L"\\Tapdeck", gone = above.Path() + L"-gone";
+    HANDLE held = INVALID_HANDLE_VALUE;
+    std::unique_ptr<CWorkAtTheManagersQuit> whileTheSetupWaits;
+    const struct {
+        const char* what;
+        std::wstring folder;
+        std::function<void()> cause;
+        std::function<void()> undo;
+        const wchar_t* told;
+    } refusals[] = {
+        {"a program holds it open", Folder(),
+         [&] {
+             held = CreateFileW(Folder().c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+             ASSERT_NE(INVALID_HANDLE_VALUE, held);
+         },
+         [&] { CloseHandle(held); },
+         L"but a program still uses it"},
+        {"every name beside it is taken", Folder(),
+         [&] {
+             for (int number = 1; number <= 999; ++number) {
+                 const std::wstring name = Folder() + L" (earlier installation " + std::to_wstring(number) + L")";
+                 ASSERT_TRUE(CreateDirectoryW(name.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS);
+             }
+         },
+         [&] { product::RemoveMovedAside(Folder()); },
+         L"up to '(earlier installation 999)', is used"},
+        {"a folder above it goes missing once the setup checked it", below,
+         [&] {
+             whileTheSetupWaits = std::make_unique<CWorkAtTheManagersQuit>(
+                 [&] { EXPECT_TRUE(MoveFileW(above.Path().c_str(), gone.c_str())); });
+             ASSERT_TRUE(whileTheSetupWaits->Standing());
+         },
+         [&] {
+             EXPECT_TRUE(whileTheSetupWaits->Done()) << "the setup never asked the manager to quit";
+             whileTheSetupWaits.reset();
+             EXPECT_TRUE(MoveFileW(gone.c_str(), above.Path().c_str()));
+         },
+         L"but a folder above it is now missing or a link"},
+    };
+    for (const auto& refusal : refusals) {
+        SCOPED_TRACE(refusal.what);
+        // The row before may have left the folder installed and registered.
+        if (ReadMachineText(kAppPaths + L"Tapdeck.exe", L"Path") != refusal.folder) {
+            ASSERT_EQ(0, product::InstallSilently(refusal.folder));
+        }
+        ASSERT_NO_FATAL_FAILURE(refusal.cause());
+        EXPECT_EQ(6, product::InstallSilently(refusal.folder));
+        refusal.undo();
+        ExpectNothingNamesAProgramFolder();
+        EXPECT_TRUE(IsFile(refusal.folder + L"\\Tapdeck.exe")) << "the earlier installation did not stay";
+        const std::wstring note = SetupNote();
+        EXPECT_TRUE(NoteHolds(note, refusal.told));
+        EXPECT_TRUE(NoteHolds(note, L"Tapdeck is not registered: Setup removed what named the folder"));
+
+        EXPECT_EQ(0, product::InstallSilently(refusal.folder)) << "the folder left unregistered was refused";
+        EXPECT_EQ(refusal.folder, ReadMachineText(kAppPaths + L"Tapdeck.exe", L"Path"));
+        EXPECT_TRUE(IsFile(refusal.folder + L" (earlier installation 1)\\Tapdeck.exe"));
+        EXPECT_TRUE(NoteHolds(SetupNote(), refusal.folder + L" (earlier installation 1)"));
+        product::RemoveMovedAside(refusal.folder);
+    }
+    ASSERT_TRUE(product::UninstallSilently(below));
+}
+
+// A silent deployment runs the setup as the system, which writes its note into the
+// Windows temporary folder, where every user may make files. What a user put at the
+// note's name, a second name of a file the setup may write above all, is never
+// written through, also when the user holds it open so that the setup cannot remove
+// it: the setup writes its note into a file it made, and tells its caller there what it
+// moved aside.
+TEST_F(ProductInstallTest, TheSetupsNoteIsNeverWrittenIntoWhatAUserPutAtItsName) {
+    ASSERT_EQ(0, product::InstallSilently(Folder()));
+    CTempFolder elsewhere;
+    const std::wstring victim(elsewhere / L"Victim.txt");
+    const std::string victimText = "someone else's";
+    CTempFolder::WriteBytes(victim.c_str(), victimText.data(), victimText.size());
+    const struct {
+        const char* what;
+        bool held;
+        int noteAt;  // the number of the note's name
+    } plants[] = {
+        {"a second name of another's file", false, 1},
+        {"the same, held open without delete sharing", true, 2},
+    };
+    int moved = 0;
+    for (const auto& plant : plants) {
+        SCOPED_TRACE(plant.what);
+        ASSERT_TRUE(CreateHardLinkW(SetupNotePath().c_str(), victim.c_str(), nullptr));
+        HANDLE held = INVALID_HANDLE_VALUE;
+        if (plant.held) {
+            held = CreateFileW(SetupNotePath().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+            ASSERT_NE(INVALID_HANDLE_VALUE, held);
+        }
+        EXPECT_EQ(0, product::InstallSilently(Folder()));
+        if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+        EXPECT_EQ(victimText, ReadText(victim)) << "the setup wrote its note into another's file";
+        const std::wstring aside = Folder() + L" (earlier installation " + std::to_wstring(++moved) + L")";
+        EXPECT_TRUE(NoteHolds(SetupNote(plant.noteAt), L"Setup moved it aside, to:\r\n  " + aside));
+        for (int number : {1, 2}) DeleteFileW(SetupNotePath(number).c_str());
+    }
 }
 
 // An update that did not finish (its copy manager ended before it cleared its staging

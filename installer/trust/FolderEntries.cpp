@@ -2,6 +2,8 @@
 
 #include <winternl.h>
 
+#include "PathNames.h"
+
 // Not declared by the SDK's user-mode headers; ntdll exports it on every Windows NT.
 extern "C" NTSTATUS NTAPI NtQueryDirectoryFile(HANDLE folder, HANDLE event, PIO_APC_ROUTINE apcRoutine,
                                                PVOID apcContext, PIO_STATUS_BLOCK status, PVOID buffer, ULONG length,
@@ -102,6 +104,33 @@ bool IsPlain(const EntryFacts& facts, bool folder) {
     if (facts.attributes & FILE_ATTRIBUTE_REPARSE_POINT) return false;
     if (((facts.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) != folder) return false;
     return folder || facts.links == 1;
+}
+
+bool IsPlain(HANDLE entry, bool folder) {
+    EntryFacts facts;
+    return ReadEntryFacts(entry, &facts) && IsPlain(facts, folder);
+}
+
+bool NamedAsOpened(HANDLE entry, const std::wstring& path) {
+    using GetFinalPathFn = DWORD(WINAPI*)(HANDLE, LPWSTR, DWORD, DWORD);
+    const auto finalPathOf = reinterpret_cast<GetFinalPathFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetFinalPathNameByHandleW")));
+    if (!finalPathOf) return true;
+    std::wstring finalPath(path.size() + MAX_PATH, L'\0');
+    const DWORD length = finalPathOf(entry, &finalPath[0], static_cast<DWORD>(finalPath.size()), 0);
+    if (length == 0 || length >= finalPath.size()) return false;
+    finalPath.resize(length);
+    const std::wstring local = L"\\\\?\\";
+    if (finalPath.compare(0, local.size(), local) == 0) finalPath.erase(0, local.size());
+    return SamePath(finalPath, path);
+}
+
+bool DeleteEntry(HANDLE entry) {
+    // FILE_DISPOSITION_INFORMATION: one BOOLEAN.
+    BOOLEAN deleteFile = TRUE;
+    IO_STATUS_BLOCK status = {};
+    return NtSetInformationFile(entry, &status, &deleteFile, sizeof deleteFile, FileDispositionInformation) ==
+           kSuccess;
 }
 
 }  // namespace installtrust

@@ -44,5 +44,16 @@ bool ReadEntryFacts(HANDLE entry, EntryFacts* facts);
 // A folder or file as itself: no link and, for a file, no second name of a file that
 // may lie elsewhere (a hard link). What is done to it happens to nothing outside.
 bool IsPlain(const EntryFacts& facts, bool folder);
+bool IsPlain(HANDLE entry, bool folder);
+
+// Whether the system names the opened entry by the full path "C:\..." it was opened by:
+// no link, junction or mounted folder lies on the way to it. True where the system
+// cannot tell (Windows XP lacks GetFinalPathNameByHandle: there the attributes along the
+// path are the only sign of a link).
+bool NamedAsOpened(HANDLE entry, const std::wstring& path);
+
+// Removes the opened entry (opened with DELETE) once its last handle is closed: the
+// entry of the handle, whatever now lies at the path it was opened by.
+bool DeleteEntry(HANDLE entry);
 
 }  // namespace installtrust

@@ -9,22 +9,13 @@
 #include "EntryWalk.h"
 #include "FolderEntries.h"
 #include "LocalAdministrators.h"
+#include "PathNames.h"
 #include "ScopedHandle.h"
 #include "TokenPrivileges.h"
 
 namespace installtrust {
 
 namespace {
-
-// Windows XP lacks it: there the attributes along the path are the only sign of a link.
-using GetFinalPathFn = DWORD(WINAPI*)(HANDLE, LPWSTR, DWORD, DWORD);
-
-std::wstring Upper(std::wstring text) {
-    if (!text.empty()) CharUpperBuffW(&text[0], static_cast<DWORD>(text.size()));
-    return text;
-}
-
-bool SamePath(const std::wstring& a, const std::wstring& b) { return a.size() == b.size() && Upper(a) == Upper(b); }
 
 bool IsInside(const std::wstring& path, std::wstring folder) {
     if (folder.empty()) return false;
@@ -81,27 +72,6 @@ ScopedHandle OpenAsItself(const std::wstring& path, DWORD access, DWORD sharing)
                                     FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
 }
 
-bool IsPlain(HANDLE handle, bool folder) {
-    EntryFacts facts;
-    return ReadEntryFacts(handle, &facts) && IsPlain(facts, folder);
-}
-
-// Whether the system names the opened folder by the path it was opened by: no link,
-// junction or mounted folder lies on the way to it.
-bool NamedAsOpened(HANDLE folder, const std::wstring& path) {
-    HMODULE kernel32 = GetModuleHandleW(L"kernel32.dll");
-    const auto finalPathOf = reinterpret_cast<GetFinalPathFn>(
-        reinterpret_cast<void*>(GetProcAddress(kernel32, "GetFinalPathNameByHandleW")));
-    if (!finalPathOf) return true;
-    std::wstring finalPath(path.size() + MAX_PATH, L'\0');
-    const DWORD length = finalPathOf(folder, &finalPath[0], static_cast<DWORD>(finalPath.size()), 0);
-    if (length == 0 || length >= finalPath.size()) return false;
-    finalPath.resize(length);
-    const std::wstring local = L"\\\\?\\";
-    if (finalPath.compare(0, local.size(), local) == 0) finalPath.erase(0, local.size());
-    return SamePath(finalPath, path);
-}
-
 // What the program folder's list passes on to the folders and files inside it.
 struct InheritedLists {
     OwnedDescriptor folder = InheritedDescriptor(true);
@@ -125,11 +95,12 @@ bool UsersMayChange(HANDLE entry, const std::vector<std::wstring>& alsoAdministr
 // keep a handle that changes it after the setup, and may have left anything in it.
 // Such an installation is moved aside as a whole, never reset. Nothing is changed
 // here.
-// What a member of the computer's Administrators group owns counts as the group's: such
-// an account may change anything anyway (on Windows XP it owns what the setup and the
-// copy manager write, where later Windows give that to the group).
+// Before Vista, what a member of the computer's Administrators group owns counts as the
+// group's: there the member's own account owns what the setup and the copy manager
+// write. From Vista on the group owns that, and what an administrator's own account
+// owns, its programs without elevation may re-permission.
 FolderVerdict JudgeEarlierInstallation(HANDLE folder, const std::wstring& path, const InstallFolderRequest& request) {
-    std::vector<std::wstring> administrative = LocalAdministrators();
+    std::vector<std::wstring> administrative = AdministrativeOwners(request.administrators);
     administrative.insert(administrative.end(), request.alsoAdministrative.begin(), request.alsoAdministrative.end());
     if (UsersMayChange(folder, administrative)) return FolderVerdict::MoveAside;
     return WalkEntries(folder, path, kResetAccess, [&](const WalkedEntry& entry) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "LocalAdministrators.h"
+
 namespace installtrust {
 
 enum class FolderVerdict {
@@ -27,7 +29,7 @@ enum class FolderVerdict {
     Unprotected,
     // An earlier installation that users could change: its folder or something it
     // holds belongs to someone who is no administrator (neither the system, nor the
-    // Administrators group or one of its members), or its list lets others write
+    // Administrators group, nor before Vista one of its members), or its list lets others write
     // into it, delete or rename it, or change its list or owner. A user may hold a
     // handle to it that no list given now would take back, and may have left anything
     // in it: it cannot be protected where it is. Nothing was changed; once nothing
@@ -59,6 +61,9 @@ struct InstallFolderRequest {
     // Administrators group; the setup names none. Wine makes the running user the owner
     // of every file: tests name that user where Windows would name the administrators.
     std::vector<std::wstring> alsoAdministrative;
+    // Whose files count as the administrators' on the system the setup runs on (see
+    // AdministrativeOwners): tests give a system of their own.
+    AdministratorsOwnership administrators = ThisSystemsAdministrators();
     // The files of other products that the product loads from its own folder ("Wirelet.dll"
     // and the like): told when an earlier installation moved aside holds them.
     std::vector<std::wstring> outsideComponents;

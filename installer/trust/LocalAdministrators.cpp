@@ -4,6 +4,10 @@
 #include <lm.h>
 #include <sddl.h>
 
+// Not declared by the SDK's user-mode headers; ntdll exports it on every Windows NT. It
+// tells the true version, where GetVersionEx tells what the program's manifest names.
+extern "C" NTSTATUS NTAPI RtlGetVersion(OSVERSIONINFOW* version);
+
 namespace installtrust {
 
 namespace {
@@ -46,6 +50,23 @@ std::vector<std::wstring> LocalAdministrators() {
         if (buffer) NetApiBufferFree(buffer);
     }
     return members;
+}
+
+AdministratorsOwnership ThisSystemsAdministrators() {
+    AdministratorsOwnership system;
+    OSVERSIONINFOW version = {sizeof version};
+    if (RtlGetVersion(&version) == 0) system.systemMajorVersion = version.dwMajorVersion;
+    system.members = LocalAdministrators;
+    return system;
+}
+
+std::vector<std::wstring> AdministrativeOwners(const AdministratorsOwnership& system) {
+    // Windows XP and Server 2003 (NT 5.x) give what an administrator makes to the
+    // administrator's own account. An unknown version counts as a later one: the
+    // cautious side.
+    constexpr DWORD kVista = 6;
+    if (system.systemMajorVersion == 0 || system.systemMajorVersion >= kVista || !system.members) return {};
+    return system.members();
 }
 
 }  // namespace installtrust

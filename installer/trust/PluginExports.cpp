@@ -13,15 +13,26 @@
 //     cause (moved, above, inuse, noname, taken, unprotected; see MoveAsideCause) and
 //     the exit code 0, 5 or 6 as above;
 //   InstallTrust::AnyRuns <program file>|<program file>|...
-//     pushes 1 when a process runs one of them, else 0.
+//     pushes 1 when a process runs one of them, else 0;
+//   InstallTrust::RemoveNotes <folder> <name>
+//     removes the notes an earlier setup left there (see SetupNote.h);
+//   InstallTrust::MakeNote <folder> <name>
+//     makes the note anew, as a new file; pushes where it lies (empty when no name
+//     could be had), then on top its handle, a number (0 for none);
+//   InstallTrust::AddToNote <handle> <piece>
+//     appends the piece and a line end through that handle (nothing for handle 0);
+//   InstallTrust::CloseNote <handle>
+//     closes it.
 #include <windows.h>
 
+#include <cwchar>
 #include <string>
 #include <vector>
 
 #include "InstallFolder.h"
 #include "NsisStack.h"
 #include "RunningPrograms.h"
+#include "SetupNote.h"
 
 using namespace installtrust;
 
@@ -76,6 +87,20 @@ void PopSystemFolders(NsisStack& stack, InstallFolderRequest* request) {
     request->systemFolders.push_back(stack.Pop());
 }
 
+SetupNoteRequest PopNoteRequest(NsisStack& stack) {
+    SetupNoteRequest request;
+    request.folder = stack.Pop();
+    request.name = stack.Pop();
+    return request;
+}
+
+// The note's handle as the script keeps it: a number.
+std::wstring HandleText(HANDLE note) { return std::to_wstring(reinterpret_cast<UINT_PTR>(note)); }
+HANDLE PopHandle(NsisStack& stack) {
+    const std::wstring text = stack.Pop();
+    return reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(wcstoull(text.c_str(), nullptr, 10)));
+}
+
 }  // namespace
 
 NSIS_PLUGIN_FUNCTION(PrepareFolder) {
@@ -109,4 +134,35 @@ NSIS_PLUGIN_FUNCTION(AnyRuns) {
     (void)window, (void)variables, (void)extra;
     NsisStack stack(stackTop, stringSize);
     stack.Push(AnyProgramRuns(SplitAtBars(stack.Pop())) ? L"1" : L"0");
+}
+
+NSIS_PLUGIN_FUNCTION(RemoveNotes) {
+    (void)window, (void)variables, (void)extra;
+    NsisStack stack(stackTop, stringSize);
+    RemoveSetupNotes(PopNoteRequest(stack));
+}
+
+NSIS_PLUGIN_FUNCTION(MakeNote) {
+    (void)window, (void)variables, (void)extra;
+    NsisStack stack(stackTop, stringSize);
+    std::wstring path;
+    ScopedHandle note = MakeSetupNote(PopNoteRequest(stack), &path);
+    stack.Push(path);
+    // The script holds it from here on, and closes it with CloseNote.
+    stack.Push(HandleText(note.Release()));
+}
+
+NSIS_PLUGIN_FUNCTION(AddToNote) {
+    (void)window, (void)variables, (void)extra;
+    NsisStack stack(stackTop, stringSize);
+    const HANDLE note = PopHandle(stack);
+    const std::wstring piece = stack.Pop();
+    if (note) AddToSetupNote(note, piece);
+}
+
+NSIS_PLUGIN_FUNCTION(CloseNote) {
+    (void)window, (void)variables, (void)extra;
+    NsisStack stack(stackTop, stringSize);
+    const HANDLE note = PopHandle(stack);
+    if (note) CloseHandle(note);
 }

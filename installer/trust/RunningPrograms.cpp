@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "PathNames.h"
 #include "ScopedHandle.h"
 #include "TokenPrivileges.h"
 
@@ -16,20 +17,9 @@ namespace {
 using QueryImageNameFn = BOOL(WINAPI*)(HANDLE, DWORD, LPWSTR, PDWORD);
 constexpr DWORD kQueryLimitedInformation = 0x1000;  // PROCESS_QUERY_LIMITED_INFORMATION
 
-std::wstring Upper(std::wstring text) {
-    if (!text.empty()) CharUpperBuffW(&text[0], static_cast<DWORD>(text.size()));
-    return text;
-}
-
 // The path in its long form, in upper case: a program started by a short name is the
 // same program.
-std::wstring Comparable(const std::wstring& path) {
-    std::wstring longForm(path.size() + MAX_PATH, L'\0');
-    const DWORD length = GetLongPathNameW(path.c_str(), &longForm[0], static_cast<DWORD>(longForm.size()));
-    if (length == 0 || length >= longForm.size()) return Upper(path);
-    longForm.resize(length);
-    return Upper(longForm);
-}
+std::wstring Comparable(const std::wstring& path) { return Upper(LongForm(path)); }
 
 // The program file of a process, as the system gives it; empty when it cannot be had.
 std::wstring ProgramFileOf(DWORD processId, QueryImageNameFn queryImageName) {

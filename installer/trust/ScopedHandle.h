@@ -26,6 +26,12 @@ public:
     }
 
     HANDLE Get() const { return m_handle; }
+    // Hands the handle over to the caller, who closes it.
+    HANDLE Release() {
+        HANDLE handle = m_handle;
+        m_handle = nullptr;
+        return handle;
+    }
     explicit operator bool() const { return m_handle != nullptr; }
 
 private:

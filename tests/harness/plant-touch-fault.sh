@@ -331,7 +331,9 @@ echo "$verdicts"
 read -r looked struck < <(od -An -tu4 -w8 "$count_file")
 say "$fault every $every: ${looked:-0} $counted, the fault struck ${struck:-0} time(s)"
 grep -E '^retries: ' "$log"
+# The touch tests ran on the 32-bit build where the machine runs it (tools/test.sh).
 last_test="$root/build/win64/Testing/Temporary/LastTest.log"
+"$root/tools/runs-32bit.sh" wine && last_test="$root/build/win32/Testing/Temporary/LastTest.log"
 grep -hE '^(harness|load): ' "$last_test" 2>/dev/null
 # What the watches saw of the program while the touches played, where a test said it.
 say "the longest hold-ups the tests told:"

@@ -7,7 +7,7 @@
 // touches into the controller (the float button, the main menu, a page, back), plugs
 // a second monitor that gets a main program of its own, unplugs it, and chooses the
 // manager's Exit, which closes everything. Each step saves a screenshot of the
-// monitor under build/win64/screens/main-job/ and prints its path.
+// monitor under build/<preset>/screens/main-job/ and prints its path.
 #include <windows.h>
 
 #include <cstdarg>
@@ -68,7 +68,7 @@ BOOL CALLBACK SayMonitor(HMONITOR monitor, HDC, LPRECT, LPARAM) {
 }
 
 // The screenshots of the job, numbered in the order they are taken, under
-// build/win64/screens/main-job/.
+// build/<preset>/screens/main-job/.
 class CScreens {
 public:
     CScreens() : m_folder(CScreenCapture::ScreensFolder() + L"\\main-job") {

@@ -12,5 +12,6 @@ public:
     DWORD GetFirmwareVer(int hardwareIndex) override;
     bool UseOnlyOneDevice(const CString& path) override;
     LinkPacket GetPacket(int length, int hardwareIndex) override;
+    LinkPacket TakeTouchPacket(LPARAM notification, int hardwareIndex) override;
     void SendLongReport(const LinkReport& report, int hardwareIndex) override;
 };

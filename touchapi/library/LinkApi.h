@@ -17,11 +17,9 @@ using LinkReport = std::array<uint8_t, 64>;
 
 class ILinkApi {
 public:
-    // GetPacket lengths: the current packet, the oldest queued reply, or the packet of
-    // the oldest touch notification not taken yet (the current one when it has gone).
+    // GetPacket lengths: the current packet or the oldest queued reply.
     static constexpr int kPacketLength = 8;
     static constexpr int kReplyLength = 249;
-    static constexpr int kNotifiedTouchLength = 247;
 
     virtual ~ILinkApi() = default;
 
@@ -35,9 +33,15 @@ public:
     // Product id in the high 16 bits, HID version number in the low 16 bits.
     virtual DWORD GetFirmwareVer(int hardwareIndex) = 0;
     virtual bool UseOnlyOneDevice(const CString& path) = 0;
-    // The current packet (kPacketLength), the oldest reply (kReplyLength) or the
-    // touch notification's own packet (kNotifiedTouchLength); zeros when there is none.
+    // The current packet (kPacketLength) or the oldest reply (kReplyLength); zeros when
+    // there is none.
     virtual LinkPacket GetPacket(int length, int hardwareIndex) = 0;
+    // The packet of the touch notification whose lParam is given, as it was when the
+    // link made the notification: the current packet may be a newer sample, or the
+    // lift, by the time the client comes to it. The current packet when the link keeps
+    // none for it (a notification another program posted, one of an earlier link, or
+    // one whose packet the link let go because too many waited).
+    virtual LinkPacket TakeTouchPacket(LPARAM notification, int hardwareIndex) = 0;
     // Sends a 64-byte report as it is (long report); the result is not used.
     virtual void SendLongReport(const LinkReport& report, int hardwareIndex) = 0;
 };

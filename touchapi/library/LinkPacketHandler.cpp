@@ -10,14 +10,14 @@ CLinkPacketHandler::CLinkPacketHandler(ILinkApi& link, CTouchPipeline& pipeline,
       m_client(client),
       m_heldKey([this](UINT code, WORD key) { PostForDevice(code, m_keyHardwareIndex, key); }) {}
 
-void CLinkPacketHandler::OnLinkNotify(WPARAM wParam, int selectedHardwareIndex) {
+void CLinkPacketHandler::OnLinkNotify(WPARAM wParam, LPARAM lParam, int selectedHardwareIndex) {
     const int h = selectedHardwareIndex >= 0 ? selectedHardwareIndex : static_cast<int>(HIWORD(wParam));
     const WORD code = LOWORD(wParam);
     m_keyHardwareIndex = h;
     if (code == kLinkCodeDeviceGone) {
         PostForDevice(PMRNOTI_LINK_EVENT_7, h, 0);
     } else if (code == kTouchTag || code == kKeyTag || code == kReplyTag) {
-        FetchAndDecode(h, code == kTouchTag);
+        FetchAndDecode(h, code == kTouchTag, lParam);
         // A key notification never counts down the held key: the key is still down.
         if (code == kKeyTag) return;
     } else {
@@ -28,12 +28,12 @@ void CLinkPacketHandler::OnLinkNotify(WPARAM wParam, int selectedHardwareIndex) 
     m_heldKey.OnNotification();
 }
 
-void CLinkPacketHandler::FetchAndDecode(int h, bool touchNotification) {
+void CLinkPacketHandler::FetchAndDecode(int h, bool touchNotification, LPARAM lParam) {
     const LinkPacket reply = m_link.GetPacket(ILinkApi::kReplyLength, h);
     // A touch notification's own sample: the link's current packet may be a newer
     // sample, or the lift, by the time this thread comes to the notification.
     const LinkPacket packet =
-        m_link.GetPacket(touchNotification ? ILinkApi::kNotifiedTouchLength : ILinkApi::kPacketLength, h);
+        touchNotification ? m_link.TakeTouchPacket(lParam, h) : m_link.GetPacket(ILinkApi::kPacketLength, h);
     ActOnReply(h, reply);
     if (const auto sample = DecodeTouchSample(packet)) {
         m_pipeline.FeedSample(h, sample->x, sample->y, sample->pressure, sample->flag);

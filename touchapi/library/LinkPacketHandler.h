@@ -18,10 +18,10 @@ public:
     CLinkPacketHandler(const CLinkPacketHandler&) = delete;
     CLinkPacketHandler& operator=(const CLinkPacketHandler&) = delete;
 
-    // wParam of the link message: hardware index << 16 | code. selectedHardwareIndex:
-    // the device the client selected, or -1; when set, every notification counts as
-    // that device's.
-    void OnLinkNotify(WPARAM wParam, int selectedHardwareIndex);
+    // wParam of the link message: hardware index << 16 | code; lParam: a touch
+    // notification's number. selectedHardwareIndex: the device the client selected, or
+    // -1; when set, every notification counts as that device's.
+    void OnLinkNotify(WPARAM wParam, LPARAM lParam, int selectedHardwareIndex);
 
     // The next docking reply is posted even when the position did not change.
     void ForgetDockingPosition() { m_lastDockingPosition = -1; }
@@ -30,8 +30,8 @@ public:
 
 private:
     // touchNotification: the notification was a touch sample's, whose own packet the
-    // link keeps for it.
-    void FetchAndDecode(int hardwareIndex, bool touchNotification);
+    // link keeps for it under the notification's lParam.
+    void FetchAndDecode(int hardwareIndex, bool touchNotification, LPARAM lParam);
     void ActOnReply(int hardwareIndex, const LinkPacket& reply);
     void PostForDevice(UINT code, int hardwareIndex, WORD value);
     void FeedRelease(int selectedHardwareIndex);

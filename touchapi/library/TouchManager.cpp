@@ -234,7 +234,7 @@ LRESULT CTouchManager::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         OnConnectionChanged(wParam, lParam);
         return 0;
     case WM_PMR_LINK_NOTIFY:
-        if (!m_shutDown) m_linkHandler.OnLinkNotify(wParam, m_selectedHardwareIndex);
+        if (!m_shutDown) m_linkHandler.OnLinkNotify(wParam, lParam, m_selectedHardwareIndex);
         return 0;
     case WM_PMR_LINK_BOUND:
         return 0;

@@ -13,6 +13,11 @@
 // time held only its caller) or held the posted ones. An outermost piece that took
 // longer than allowed as a whole, none of the pieces inside it told, is told too (with
 // its own and nested time): quick pieces that add up hold the thread up as well.
+//
+// A program may also ask for answers: every outermost piece, told with its whole time
+// less the own time of the dispatching waits inside it (the thread was free for
+// whatever came then). That is how long a user who touched waited for the answer,
+// whichever pieces it took.
 #pragma once
 
 #include <windows.h>
@@ -26,7 +31,8 @@ struct HandledWork {
     enum class Kind {
         windowProcedure,  // a message reaching a class-library window's procedure
         loopMessage,      // a message a message loop dispatched (label: which loop)
-        call,             // a named call or wait (label)
+        call,             // a named call, or a wait that holds the thread (label)
+        dispatchingWait,  // a named wait that dispatches every message meanwhile (label)
     };
     Kind kind = Kind::call;
     const char* label = nullptr;
@@ -45,6 +51,11 @@ public:
     // and to: the clock's counts at its start and end.
     virtual void OnSlowHandling(const HandledWork& work, double ownMs, double nestedMs, LONGLONG from,
                                 LONGLONG to) = 0;
+    // An outermost piece's answer, once answers were asked for (CHandlingWatch::TellAnswers):
+    // answerMs, its whole time less waitingMs, the own time of the dispatching waits
+    // inside it; from and to as above.
+    virtual void OnAnswered(const HandledWork& /*work*/, double /*answerMs*/, double /*waitingMs*/, LONGLONG /*from*/,
+                            LONGLONG /*to*/) {}
 
 protected:
     ~ISlowHandlingReport() = default;
@@ -60,9 +71,16 @@ public:
     // counts a second).
     static void Start(ISlowHandlingReport* report, double slowMs, Clock clock = nullptr,
                       LONGLONG countsPerSecond = 0);
+    // From now on, every outermost piece whose answer took longer than overMs goes to
+    // the report's OnAnswered too (0: every one); negative: none, as after Start.
+    static void TellAnswers(double overMs);
     // No thread is watched any more (pieces still open are told nothing).
     static void Stop();
 };
+
+// Marks a named wait during which the thread dispatches every message that comes.
+struct DispatchingWait {};
+inline constexpr DispatchingWait kDispatchingWait{};
 
 // One piece of work on the stack: it is timed from construction to destruction when
 // the thread it runs on is the watched one.
@@ -74,6 +92,9 @@ public:
     CHandlingScope(const MSG& msg, const char* loop);
     // A named call or wait; handler: the class whose work it is, when there is one.
     explicit CHandlingScope(const char* what, const std::type_info* handler = nullptr);
+    // A named wait during which the thread dispatches every message: its own time is
+    // idle, not part of an answer.
+    CHandlingScope(DispatchingWait, const char* what);
     ~CHandlingScope();
     CHandlingScope(const CHandlingScope&) = delete;
     CHandlingScope& operator=(const CHandlingScope&) = delete;
@@ -87,5 +108,6 @@ private:
     CHandlingScope* m_outer = nullptr;
     LONGLONG m_start = 0;
     LONGLONG m_nested = 0;     // counts spent in the watched pieces inside this one
+    LONGLONG m_waiting = 0;    // counts the dispatching waits inside this one spent on their own
     bool m_nestedTold = false;  // a piece inside this one, at any depth, was told
 };

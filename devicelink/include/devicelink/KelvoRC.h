@@ -36,11 +36,17 @@ typedef struct KelvoRcPacket {
 #define KELVORC_PACKET_SIZE 8
 /* GetPacket with this length returns the oldest queued reply (tag 0xF9) instead. */
 #define KELVORC_REPLY_LENGTH 249
-/* GetPacket with this length returns the packet of the oldest touch notification
-   (code 0x86) whose packet the client has not taken yet, as it was when the
-   notification was made, in KELVORC_PACKET_SIZE bytes: a client that comes to its
-   notifications late still gets every sample in its order, not the newest one each
-   time. The current packet when that notification's packet is not the device's. */
+/* The touch client (KELVORC_TOUCH_CLIENT_KEY) only: its touch notifications (code
+   0x86) carry a number in lParam (never 0), and GetPacket with this length and the
+   buffer's first four bytes holding that number (low byte first) returns the packet
+   of that notification, as it was when the notification was made, in
+   KELVORC_PACKET_SIZE bytes: a client that comes to its notifications late still gets
+   every sample in its order, not the newest one each time. The packets of the
+   notifications before it go with it. The current packet when the library keeps none
+   for that number (a notification another program posted, one of an earlier
+   initialisation, one whose packet went because more than 1024 waited, one taken
+   already) or when it is not the device's. For every other client this length is
+   like any other: the current packet. */
 #define KELVORC_NOTIFIED_TOUCH_LENGTH 247
 /* Buffer sizes of the 100-byte record reads and of KelvoRC_GetDevicePath. */
 #define KELVORC_RECORD_SIZE 100

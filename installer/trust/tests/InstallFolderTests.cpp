@@ -50,6 +50,21 @@ HANDLE OpenWithBackupSemantics(const std::wstring& path, ACCESS_MASK access) {
                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
+// The list an elevated setup gives what it writes (administrators and the system may
+// change it, users read and run), its owner left as it is.
+bool SetOnlyAdministratorsMayChange(const std::wstring& path) {
+    const wchar_t* const administratorsOnly = L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)";
+    PSECURITY_DESCRIPTOR list = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(administratorsOnly, SDDL_REVISION_1, &list, nullptr))
+        return false;
+    const HANDLE entry = OpenWithBackupSemantics(path, WRITE_DAC);
+    const SECURITY_INFORMATION parts = DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION;
+    const bool set = entry != INVALID_HANDLE_VALUE && SetKernelObjectSecurity(entry, parts, list);
+    if (entry != INVALID_HANDLE_VALUE) CloseHandle(entry);
+    LocalFree(list);
+    return set;
+}
+
 bool MakeOpenToEveryone(const std::wstring& path) {
     const HANDLE entry = OpenWithBackupSemantics(path, WRITE_DAC);
     if (entry == INVALID_HANDLE_VALUE) return false;
@@ -382,6 +397,52 @@ TEST_F(InstallFolderTest, AnEarlierInstallationIsMovedBesideThoseMovedBeforeOrLe
     EXPECT_EQ(MoveAsideCause::NoFreeName, moved.cause);
     EXPECT_EQ(L"", moved.movedTo);
     EXPECT_EQ("second", ReadText(folder + L"\\QvAUCpyMng.exe"));
+}
+
+// Before Vista, what a direct member of the computer's Administrators group owns counts
+// as the administrators': there the member's own account owns what the setup and the
+// copy manager write. From Vista on the group owns that, and an administrator's own
+// programs run without elevation: as the owner of what the account owns they may
+// re-permission it, so an installation the account owns is moved aside. Here the running
+// user owns the installation (Wine makes it the owner of everything) under a list only
+// administrators may change; the test decides the system's version and the group's
+// members.
+TEST_F(InstallFolderTest, AnInstallationAMemberOfTheAdministratorsOwnsIsTheirsOnlyBeforeVista) {
+    const std::wstring folder = Base() + L"\\Tapdeck";
+    const std::wstring member = RunningUser();
+    ASSERT_NE(L"", member);
+    const std::vector<std::wstring> otherMember = {L"S-1-5-21-1004336348-1177238915-682003330-500"};
+    const struct {
+        const char* what;
+        DWORD version;
+        std::vector<std::wstring> members;
+        FolderVerdict verdict;
+    } systems[] = {
+        {"Windows XP, the owner a member", 5, {otherMember[0], member}, FolderVerdict::Ready},
+        {"Windows XP, the owner no member", 5, otherMember, FolderVerdict::MoveAside},
+        {"Windows XP, the members unknown", 5, {}, FolderVerdict::MoveAside},
+        {"Windows Vista, the owner a member", 6, {member}, FolderVerdict::MoveAside},
+        {"Windows 10, the owner a member", 10, {member}, FolderVerdict::MoveAside},
+        {"a version that could not be read, the owner a member", 0, {member}, FolderVerdict::MoveAside},
+    };
+    for (const auto& system : systems) {
+        SCOPED_TRACE(system.what);
+        ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+        WriteText(folder + L"\\QvAUCpyMng.exe", "earlier");
+        for (const std::wstring& entry : {folder, folder + L"\\QvAUCpyMng.exe"})
+            ASSERT_TRUE(SetOnlyAdministratorsMayChange(entry)) << testing::PrintToString(entry);
+        InstallFolderRequest request = Request(folder, true);
+        request.alsoAdministrative.clear();
+        request.administrators = {system.version, [&] { return system.members; }};
+        EXPECT_EQ(system.verdict, PrepareInstallFolder(request));
+        CTempFolder::RemoveTree(folder.c_str());
+    }
+    // The setup asks this system: its true version, and its group's members.
+    const AdministratorsOwnership thisSystem = ThisSystemsAdministrators();
+    EXPECT_GE(thisSystem.systemMajorVersion, 5u);
+    using MembersFn = std::vector<std::wstring> (*)();
+    ASSERT_NE(nullptr, thisSystem.members.target<MembersFn>());
+    EXPECT_EQ(&LocalAdministrators, *thisSystem.members.target<MembersFn>());
 }
 
 // The product loads components of other products from its own folder, which no setup

@@ -4,16 +4,14 @@
 #include <cstdlib>
 
 #include "battery/BatteryCurveTables.h"
+#include "classlib/Rounding.h"
 
 namespace {
 
 // The level reading is half the battery voltage on a 3.3 V, 12-bit converter.
 double RawToVolts(int raw) { return raw / 4095.0 * 3.3 * 2; }
 
-// Rounding adds one half and truncates toward zero.
-int Round(double value) { return static_cast<int>(value + 0.5); }
-
-int CurvePercent(uint32_t t) { return Round(static_cast<double>(t) / kBatteryCurveFullScale * 100); }
+int CurvePercent(uint32_t t) { return RoundHalfUp(static_cast<double>(t) / kBatteryCurveFullScale * 100); }
 
 // About 1 % every 220 seconds.
 const double kRisePercentPerSecond = 18.0 / 3961;
@@ -119,7 +117,7 @@ void CBatteryCurveModel::StopRise() {
 void CBatteryCurveModel::OnRiseTimer() {
     if (!m_bRising) return;
     const DWORD elapsed = m_host.Now() - m_dwRiseStart;
-    const int value = Round(elapsed * kRisePercentPerSecond / 1000 + kRisePercent);
+    const int value = RoundHalfUp(elapsed * kRisePercentPerSecond / 1000 + kRisePercent);
     if (value != m_nRiseValue) PostPercent(value);
     m_nRiseValue = value;
 }

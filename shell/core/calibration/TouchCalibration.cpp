@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cwchar>
 
+#include "classlib/Rounding.h"
+
 namespace {
 
 const wchar_t kSection[] = L"Calibration";
@@ -16,11 +18,8 @@ const CalibrationCoefficients k800x480 = {0.203999, 0.001215, -26.206878, -0.000
 const CalibrationCoefficients k480x272 = {0.125348, -0.000116, -23.92176, -0.003852, -0.075972, 292.618617};
 const CalibrationCoefficients k1024x600 = {0.262891, 0.001515, -23.98434, -0.001535, -0.159583, 620.841891};
 
-// Pixel and raw values: add one half and truncate toward zero.
-int Round(double value) { return static_cast<int>(value + 0.5); }
-
 POINT Apply(const CalibrationCoefficients& set, double rx, double ry) {
-    return POINT{Round(set.A * rx + set.B * ry + set.C), Round(set.D * rx + set.E * ry + set.F)};
+    return POINT{RoundHalfUp(set.A * rx + set.B * ry + set.C), RoundHalfUp(set.D * rx + set.E * ry + set.F)};
 }
 
 double* Coefficient(CalibrationCoefficients& set, int index) { return &set.A + index; }
@@ -74,9 +73,11 @@ void CTouchCalibration::SetRawSize(int width, int height) {
 }
 
 void CTouchCalibration::MakeTargetPoints() {
-    const double w = m_nScreenWidth, h = m_nScreenHeight;
-    m_targets = {POINT{Round(0.1 * w), Round(0.1 * h)}, POINT{Round(0.9 * w), Round(0.5 * h)},
-                 POINT{Round(0.5 * w), Round(0.9 * h)}};
+    // 10 %, 50 % and 90 % of the screen, rounded half up in integers.
+    const long long w = m_nScreenWidth, h = m_nScreenHeight;
+    m_targets = {POINT{RoundHalfUpRatio(w, 10), RoundHalfUpRatio(h, 10)},
+                 POINT{RoundHalfUpRatio(9 * w, 10), RoundHalfUpRatio(h, 2)},
+                 POINT{RoundHalfUpRatio(w, 2), RoundHalfUpRatio(9 * h, 10)}};
     m_nTargetCount = static_cast<int>(m_targets.size());
 }
 
@@ -110,14 +111,14 @@ BOOL CTouchCalibration::Transform(BOOL flipped, int rx, int ry, POINT* out) cons
         } else {
             // Upside down: the row applied to the opposite raw point, seen from the opposite corner.
             const double mx = static_cast<double>(kRawSize) - rx, my = static_cast<double>(kRawSize) - ry;
-            out->x = Round(w - (row->A * mx + row->B * my + row->C));
-            out->y = Round(h - (row->D * mx + row->E * my + row->F));
+            out->x = RoundHalfUp(w - (row->A * mx + row->B * my + row->C));
+            out->y = RoundHalfUp(h - (row->D * mx + row->E * my + row->F));
         }
         return TRUE;
     }
-    const double rawW = m_nRawWidth ? m_nRawWidth : kRawSize, rawH = m_nRawHeight ? m_nRawHeight : kRawSize;
-    out->x = Round(w / rawW * rx);
-    out->y = h - Round(h / rawH * ry);
+    const int rawW = m_nRawWidth ? m_nRawWidth : kRawSize, rawH = m_nRawHeight ? m_nRawHeight : kRawSize;
+    out->x = RoundHalfUpRatio(static_cast<long long>(w) * rx, rawW);
+    out->y = h - RoundHalfUpRatio(static_cast<long long>(h) * ry, rawH);
     return TRUE;
 }
 
@@ -169,7 +170,7 @@ int CTouchCalibration::GetProgress() const {
     if (!group) return 0;
     const int needed = MeasureCount();
     if (needed <= 0) return group->samples.empty() ? 0 : 100;  // the first sample completes the target
-    return std::min(100, Round(group->samples.size() * 100.0 / needed));
+    return std::min(100, RoundHalfUpRatio(static_cast<long long>(group->samples.size()) * 100, needed));
 }
 
 BOOL CTouchCalibration::NextPoint() {
@@ -186,12 +187,13 @@ BOOL CTouchCalibration::Solve() {
     for (int i = 0; i < 3; ++i) {
         const std::vector<POINT>& group = m_groups[i].samples;
         if (group.empty()) return FALSE;
-        double sumX = 0, sumY = 0;
+        long long sumX = 0, sumY = 0;
         for (const POINT& sample : group) {
             sumX += sample.x;
             sumY += sample.y;
         }
-        samples[i] = POINT{Round(sumX / group.size()), Round(sumY / group.size())};
+        const long long count = static_cast<long long>(group.size());
+        samples[i] = POINT{RoundHalfUpRatio(sumX, count), RoundHalfUpRatio(sumY, count)};
         targets[i] = m_targets[i];
         mirroredSamples[i] = POINT{kRawSize - samples[i].x, kRawSize - samples[i].y};
         mirroredTargets[i] = POINT{m_nScreenWidth - targets[i].x, m_nScreenHeight - targets[i].y};

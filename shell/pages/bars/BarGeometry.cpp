@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "classlib/Rounding.h"
+
 namespace {
 
 const BarScheme kSchemes[kBarSchemeCount] = {
@@ -37,7 +39,7 @@ const POINT kFocusRing = {3, 18};
 
 const BarScheme& GetBarScheme(int scheme) { return kSchemes[scheme >= 0 && scheme < kBarSchemeCount ? scheme : 0]; }
 
-int ScaleBarValue(double value, double scale) { return static_cast<int>(value * scale + 0.5); }
+int ScaleBarValue(double value, double scale) { return RoundHalfUp(value * scale); }
 
 RECT ScaleBarRect(const RECT& d, double s) {
     return {ScaleBarValue(d.left, s), ScaleBarValue(d.top, s), ScaleBarValue(d.right, s), ScaleBarValue(d.bottom, s)};

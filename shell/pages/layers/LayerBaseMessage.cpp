@@ -1,5 +1,6 @@
 #include "layers/LayerBaseMessage.h"
 
+#include "classlib/Rounding.h"
 #include "controls/WndlessTextCtrl.h"
 #include "imagecontrols/WndlessMessageCtrl.h"
 #include "itemserver/ItemCommands.h"
@@ -31,8 +32,8 @@ void CLayerBaseMessage::SetMessageText(int modelCode, LPCWSTR softwareVersion, L
 BOOL CLayerBaseMessage::OnInitDialog() {
     CLayerBaseSetting::OnInitDialog();
     const double s = GetHdScale();
-    const int x0 = static_cast<int>((m_nWidth - kPanelWidth * s) / 2 + 0.5);
-    const int y0 = static_cast<int>((m_nHeight - kPanelHeight * s) / 2 + 0.5);
+    const int x0 = RoundHalfUp((m_nWidth - kPanelWidth * s) / 2);
+    const int y0 = RoundHalfUp((m_nHeight - kPanelHeight * s) / 2);
 
     DropControls();
     m_pStatus = std::make_unique<CWndlessMessageCtrl>(m_bShowStatus, m_nModelCode, m_strSoftwareVersion,

@@ -12,6 +12,7 @@
 
 #include <windows.h>
 
+#include "classlib/Rounding.h"
 #include "classlib/String.h"
 #include "pseudochild/PseudoChildDlg.h"
 
@@ -64,4 +65,4 @@ protected:
 };
 
 // value x scale, rounded half up as every design size of the pages.
-inline int ScaleDesign(double value, double scale) { return static_cast<int>(value * scale + 0.5); }
+inline int ScaleDesign(double value, double scale) { return RoundHalfUp(value * scale); }

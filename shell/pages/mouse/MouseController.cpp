@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "classlib/Rounding.h"
 #include "profile/XmlProfile.h"
 
 namespace {
@@ -186,7 +187,7 @@ void CMouseController::CaptureFocus() {
 
 void CMouseController::ArmFocusReturn() {
     m_bFocusReturnPending = true;
-    m_nFocusCountdown = static_cast<int>(m_settings.focusReturnTicks * 0.67 + 0.5);
+    m_nFocusCountdown = RoundHalfUpRatio(m_settings.focusReturnTicks * 67LL, 100);  // two thirds, as 0.67
 }
 
 void CMouseController::PerformFocusReturn() {

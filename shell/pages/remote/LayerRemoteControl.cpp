@@ -203,7 +203,7 @@ CString CLayerRemoteControl::FindForegroundProgram(HWND foreground) {
         search.topOwner = owner;
     HANDLE worker = CreateThread(nullptr, 0, SearchPrograms, &search, 0, nullptr);
     if (!worker) return CString();
-    CHandlingScope waiting("a dispatching wait for the worker that finds the foreground program");
+    CHandlingScope waiting(kDispatchingWait, "a dispatching wait for the worker that finds the foreground program");
     WaitDispatchingMessages(worker);
     CloseHandle(worker);
     return search.path;

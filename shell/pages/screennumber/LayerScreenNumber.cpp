@@ -17,19 +17,6 @@ void UseHighQuality(Gdiplus::Graphics& graphics) {
 
 }  // namespace
 
-ScreenNumberPlacement PlaceScreenNumber(const RECT& screen) {
-    const double width = screen.right - screen.left;
-    const double height = screen.bottom - screen.top;
-    const int side = static_cast<int>(height * 0.5);
-    const double left = screen.left + 0.7 * width;
-    const double top = screen.top + 0.2 * height;
-    ScreenNumberPlacement placement;
-    placement.window = {static_cast<LONG>(left), static_cast<LONG>(top), static_cast<LONG>(left + side),
-                        static_cast<LONG>(top + side)};
-    placement.fontSize = static_cast<float>(height * 0.4);
-    return placement;
-}
-
 CLayerScreenNumber::CLayerScreenNumber(const RECT& screen, int number, LPCWSTR fontFace,
                                        std::shared_ptr<Gdiplus::Bitmap> drawnAhead)
     : CQVWizetDlg(kTemplateId, nullptr),

@@ -11,14 +11,7 @@
 
 #include "classlib/String.h"
 #include "layereddlg/QVWizetDlg.h"
-
-// Where the number goes on a screen: a square about half the screen's height, 70 %
-// across and 20 % down; the font is 40 % of the screen's height.
-struct ScreenNumberPlacement {
-    RECT window;
-    float fontSize;
-};
-ScreenNumberPlacement PlaceScreenNumber(const RECT& screen);
+#include "screennumber/ScreenNumberPlacement.h"
 
 // The number drawn into a bitmap of its window's size on that screen (safe on any
 // thread); null when GDI+ fails, no digits with a face GDI+ does not know.

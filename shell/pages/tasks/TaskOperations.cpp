@@ -78,7 +78,7 @@ void RunOnWorker(const char* waitingFor, const std::function<void()>& work) {
 }
 
 bool RunOnWorkerFor(const char* waitingFor, DWORD timeoutMs, std::function<void()> work) {
-    CHandlingScope waiting(waitingFor);
+    CHandlingScope waiting(kDispatchingWait, waitingFor);
     // The worker owns the job too: it outlives a wait that gave up.
     const auto job = std::make_shared<PooledWork>(std::move(work));
     if (!RunOnPooledWorker(job)) {

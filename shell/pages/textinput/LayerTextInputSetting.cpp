@@ -1,6 +1,7 @@
 #include "textinput/LayerTextInputSetting.h"
 
 #include "classlib/DibSurface.h"
+#include "classlib/Rounding.h"
 #include "dll/Cdll.h"
 #include "itemserver/ItemCommands.h"
 #include "layers/LayerMaker.h"
@@ -87,10 +88,10 @@ void CLayerTextInputSetting::Initialize() {
     const double s = m_dScale;
     const Part& field = m_parts[kPartField];
     RECT key;
-    key.left = static_cast<int>(m_rcLayer.left + field.x + 6 * s);
-    key.top = static_cast<int>(m_rcLayer.top + field.y + 18 * s);
-    key.right = static_cast<int>(m_rcLayer.left + field.x + field.width - 10 * s);
-    key.bottom = static_cast<int>(m_rcLayer.top + field.y + field.height - 18 * s);
+    key.left = TruncateTowardZero(m_rcLayer.left + field.x + 6 * s);
+    key.top = TruncateTowardZero(m_rcLayer.top + field.y + 18 * s);
+    key.right = TruncateTowardZero(m_rcLayer.left + field.x + field.width - 10 * s);
+    key.bottom = TruncateTowardZero(m_rcLayer.top + field.y + field.height - 18 * s);
 
     const LPARAM page = reinterpret_cast<LPARAM>(m_hWnd);
     if (m_pProxy) {

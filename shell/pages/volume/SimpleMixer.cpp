@@ -200,15 +200,16 @@ bool CSimpleMixer::Write(const Control& control) {
 int CSimpleMixer::GetLevel(DWORD controlId) {
     const Control* c = FindControl(controlId);
     if (!c || c->maximum <= c->minimum) return 0;
-    const int level = static_cast<int>(std::lround((static_cast<double>(c->value) - c->minimum) /
-                                                   (static_cast<double>(c->maximum) - c->minimum) * 100.0));
+    // Multiplied before it is divided: a level of exactly a half step stays one.
+    const int level = static_cast<int>(std::lround((static_cast<double>(c->value) - c->minimum) * 100.0 /
+                                                   (static_cast<double>(c->maximum) - c->minimum)));
     return level > 100 ? 100 : level;
 }
 
 void CSimpleMixer::SetLevel(DWORD controlId, int percent) {
     Control* c = FindControl(controlId);
     if (!c) return;
-    long value = std::lround(percent / 100.0 * (static_cast<double>(c->maximum) - c->minimum) + c->minimum);
+    long value = std::lround(percent * (static_cast<double>(c->maximum) - c->minimum) / 100.0 + c->minimum);
     if (value < c->minimum) value = c->minimum;
     if (value > c->maximum) value = c->maximum;
     c->value = static_cast<DWORD>(value);

@@ -1,6 +1,7 @@
 #include "wheelsetting/WheelSettingLayout.h"
 
 #include "bottompage/PageStrip.h"
+#include "classlib/Rounding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,8 +24,7 @@ const RECT kTabMarginDesign[4] = {{-45, 45, 45, -45}, {-60, 0, 60, 0}, {-60, 0, 
 
 WheelSettingLayout LayoutWheelSetting(int layerWidth, int layerHeight, double scale) {
     WheelSettingLayout layout;
-    layout.panel = {static_cast<LONG>((layerWidth - 550 * scale) / 2 + 0.5),
-                    static_cast<LONG>((layerHeight - 522 * scale) / 2 + 0.5)};
+    layout.panel = {RoundHalfUp((layerWidth - 550 * scale) / 2), RoundHalfUp((layerHeight - 522 * scale) / 2)};
     layout.wheel = ScaledRect({0, 0, 591, 522}, scale, layout.panel);
     const POINT wheelOrigin = {layout.wheel.left, layout.wheel.top};
     layout.slider = ScaledRect({-31, 33, 137, 496}, scale, wheelOrigin);
@@ -35,7 +35,7 @@ WheelSettingLayout LayoutWheelSetting(int layerWidth, int layerHeight, double sc
     return layout;
 }
 
-int SliderValueForSpeed(double speed) { return 100 - static_cast<int>(std::lround(speed * 10)); }
+int SliderValueForSpeed(double speed) { return 100 - static_cast<int>(std::lround(StoredDouble(speed * 10))); }
 
 double SpeedForSliderValue(int sliderValue) { return (100 - sliderValue) / 10.0; }
 

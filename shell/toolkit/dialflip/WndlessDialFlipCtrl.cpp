@@ -1,5 +1,7 @@
 #include "dialflip/WndlessDialFlipCtrl.h"
 
+#include "classlib/Rounding.h"
+
 namespace {
 
 // Copies rows of the source picture into rows of the frame, stretched to the frame's
@@ -102,7 +104,7 @@ void CWndlessDialFlipCtrl::RenderFrame() {
 
     const CGdipImgHelper* oldImage = m_pImageCache->GetImage(m_nPreviousImage, m_dImageScaleX, m_dImageScaleY);
     const CGdipImgHelper* newImage = m_pImageCache->GetImage(m_nCurrentImage, m_dImageScaleX, m_dImageScaleY);
-    const int incoming = static_cast<int>(static_cast<double>(m_nFrame) / kFrames * height + 0.5);
+    const int incoming = RoundHalfUpRatio(static_cast<long long>(m_nFrame) * height, kFrames);
     const int outgoing = height - incoming;
     Gdiplus::Graphics frame(bitmap);
     // Whole source rows land on whole frame rows.

@@ -1,5 +1,6 @@
 #include "imagecache/ImageCache.h"
 
+#include "classlib/Rounding.h"
 #include "imagetable/ImageTable.h"
 
 namespace {

@@ -1,5 +1,7 @@
 #include "imagecontrols/WndlessPictureCtrl.h"
 
+#include "classlib/Rounding.h"
+
 void CWndlessPictureCtrl::AddPicture(int imageId, CGdipImgHelper* image, const RECT& designRect, BOOL visible) {
     CSingleLock lock(&m_pictureLock, TRUE);
     m_entries.push_back(Entry{imageId, std::unique_ptr<CGdipImgHelper>(image), designRect, visible});

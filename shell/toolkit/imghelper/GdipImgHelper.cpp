@@ -1,6 +1,7 @@
 #include "imghelper/GdipImgHelper.h"
 
 #include "classlib/DibSurface.h"
+#include "classlib/Rounding.h"
 #include "pictures/PictureDecode.h"
 
 CGdipImgHelper::~CGdipImgHelper() {

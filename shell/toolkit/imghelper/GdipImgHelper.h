@@ -74,5 +74,3 @@ std::unique_ptr<Gdiplus::Bitmap> KeepPremultiplied(std::unique_ptr<Gdiplus::Bitm
 // section, upright; null when the handle is no 32-bit DIB section or GDI+ fails.
 Gdiplus::Bitmap* CreatePArgbBitmapFromHBitmap(HBITMAP bitmap);
 
-// value + 0.5 truncated toward zero, the rounding every toolkit size uses.
-inline int RoundHalfUp(double value) { return static_cast<int>(value + 0.5); }

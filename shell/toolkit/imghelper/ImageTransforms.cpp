@@ -1,6 +1,7 @@
 // Resizing, square cropping and building pictures from DIB sections.
 #include <cstring>
 
+#include "classlib/Rounding.h"
 #include "imghelper/GdipImgHelper.h"
 
 namespace {

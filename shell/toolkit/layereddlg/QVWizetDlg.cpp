@@ -25,12 +25,16 @@ LRESULT CQVWizetDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_WINDOWPOSCHANGED: {
         auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
+        if (pos->flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)) ForgetPresentedFrame();
         OnWindowPosChanged(pos);
         if ((pos->flags & SWP_SHOWWINDOW) && m_bDrawWhenShown) Redraw(FALSE, FALSE, 0);
         return 0;
     }
     case WM_WIZET_REDRAW:
         return OnRedrawRequest();
+    case WM_DISPLAYCHANGE:
+        ForgetPresentedFrame();
+        return CDialog::WindowProc(message, wParam, lParam);
     case WM_CLOSE:
         return 0;
     default:
@@ -119,11 +123,22 @@ BOOL CQVWizetDlg::UpdateLayered(HDC surfaceDC, const BITMAP* bitmap, BYTE alpha)
     POINT source = m_ptSource;
     // Per-pixel alpha: the surface holds colours premultiplied by their alpha.
     BLENDFUNCTION blend = {AC_SRC_OVER, 0, alpha, AC_SRC_ALPHA};
+    CSingleLock lock(&m_redrawLock, TRUE);
+    const PresentedFrame frame = PresentedFrame::Of(*bitmap, destination, size, source, alpha);
+    if (m_forgetPresented.exchange(false)) m_presented.reset();
+    if (m_presented && *m_presented == frame) return TRUE;
     // No screen DC: it only chooses a palette, which 32-bpp pixels do not use, and
     // getting one costs milliseconds under Wine at every presentation.
-    return m_layeredHelper.UpdateLayeredWindow(m_hWnd, nullptr, &destination, &size, surfaceDC, &source, 0, &blend,
-                                               ULW_ALPHA);
+    const BOOL presented = m_layeredHelper.UpdateLayeredWindow(m_hWnd, nullptr, &destination, &size, surfaceDC,
+                                                               &source, 0, &blend, ULW_ALPHA);
+    if (presented)
+        m_presented = frame;
+    else
+        m_presented.reset();
+    return presented;
 }
+
+void CQVWizetDlg::ForgetPresentedFrame() { m_forgetPresented = true; }
 
 void CQVWizetDlg::OnTimer(UINT_PTR id) {
     if (id != kFadeTimerId) return CDialog::OnTimer(id);

@@ -9,7 +9,9 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <memory>
+#include <optional>
 
 #include "classlib/Dialog.h"
 #include "classlib/Gdi.h"
@@ -19,6 +21,7 @@
 #include "monitors/MonitorList.h"
 #include "surface/LayeredWindowHelperST.h"
 #include "surface/MemBitmapDC.h"
+#include "surface/PresentedFrame.h"
 
 // Asks a layered dialog to redraw (ignored while it fades in); wParam and lParam unused.
 const UINT WM_WIZET_REDRAW = WM_APP + 1501;
@@ -104,8 +107,12 @@ protected:
     // Makes the surface or resets it, then sizes it; FALSE when it cannot be made.
     BOOL EnsureSurface();
     void MakeLayered();
-    // The result of UpdateLayeredWindow; FALSE without a surface.
+    // The result of UpdateLayeredWindow; FALSE without a surface. A frame the window
+    // shows already is not presented again (TRUE).
     BOOL UpdateLayered(HDC surfaceDC, const BITMAP* bitmap, BYTE alpha);
+    // The next frame is presented whatever the last one was: the window was shown or
+    // hidden, or the screens changed, and the system may have let its image go.
+    void ForgetPresentedFrame();
     // The window's top-left relative to its parent window's.
     POINT PositionInParent(const RECT& window) const;
 
@@ -113,6 +120,10 @@ protected:
     BOOL m_bLayeredStyle = FALSE;
     bool m_bDrawWhenShown = false;
     std::unique_ptr<CMemBitmapDC> m_pSurface;
+    std::optional<PresentedFrame> m_presented;  // under m_redrawLock
+    // Set without the lock: the window's own messages may come while another thread
+    // presents (and waits for them).
+    std::atomic<bool> m_forgetPresented{false};
     BYTE m_nAlpha = 255;
     UINT_PTR m_nFadeTimer = 0;
     int m_nFadeTick = 0;

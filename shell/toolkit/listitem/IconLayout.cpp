@@ -1,12 +1,12 @@
 #include "listitem/IconLayout.h"
 
+#include "classlib/Rounding.h"
 #include "sysutil/Luminance.h"
 
 namespace {
 
 RECT Scale(int l, int t, int r, int b, double sx, double sy) {
-    return {static_cast<LONG>(l * sx + 0.5), static_cast<LONG>(t * sy + 0.5), static_cast<LONG>(r * sx + 0.5),
-            static_cast<LONG>(b * sy + 0.5)};
+    return {RoundHalfUp(l * sx), RoundHalfUp(t * sy), RoundHalfUp(r * sx), RoundHalfUp(b * sy)};
 }
 
 }  // namespace
@@ -23,7 +23,7 @@ IconLayout ComputeIconLayout(double sx, double sy, bool compact, const IconLayou
                 Scale(59, 132, 217, 206, sx, sy), Scale(5, 26, 21, 188, sx, sy),   Scale(0, 0, 81, 82, sx, sy)};
     l.large = {Scale(67, 44, 325, 302, sx, sy),  Scale(89, 66, 231, 208, sx, sy), Scale(244, 47, 322, 125, sx, sy),
                Scale(85, 201, 312, 299, sx, sy), Scale(38, 65, 59, 279, sx, sy),  Scale(33, 33, 139, 140, sx, sy)};
-    l.frameInset = {static_cast<LONG>(14 * sx + 0.5), static_cast<LONG>(14 * sy + 0.5)};
+    l.frameInset = {RoundHalfUp(14 * sx), RoundHalfUp(14 * sy)};
     return l;
 }
 

@@ -1,6 +1,7 @@
 #include "listitem/WndlessIconCtrl.h"
 
 #include "classlib/DibSurface.h"
+#include "classlib/Rounding.h"
 #include "listitem/GdipBitmapDC.h"
 #include "surface/FillRectOpaque.h"
 
@@ -73,7 +74,7 @@ void CWndlessIconCtrl::RenderCaption() {
     font->m_crText = m_pItem ? IconCaptionColour(GetThemeColor(m_pItem->GetIndex())) : RGB(0, 0, 0);
     font->m_nTextAlpha = 255;
     const RECT& box = Rects().caption;
-    const int secondLine = static_cast<int>(kCaptionSecondLine[large] * m_dImageScaleY * m_dLayoutScale + 0.5);
+    const int secondLine = RoundHalfUp(kCaptionSecondLine[large] * m_dImageScaleY * m_dLayoutScale);
     m_pCaption = std::make_unique<CTextRenderRecord>(kTextRenderSlantedCaption);
     m_pCaption->RenderSlantedCaption(font, text, secondLine, Width(box), Height(box), 1.0);
 }

@@ -3,9 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include "classlib/Rounding.h"
 #include "wheel/WheelTurn.h"
 
 using namespace SlideMath;
+
+namespace {
+
+// Whether part / whole is more than a half, told in integers.
+bool MoreThanHalf(long long part, long long whole) { return whole > 0 ? 2 * part > whole : 2 * part < whole; }
+
+}  // namespace
 
 namespace SlideMath {
 
@@ -17,27 +25,37 @@ int Quadrant(double a) {
     return 0;
 }
 
+// The arc's middle is pi (kArcStart + kArcSpan / 2 by the constants), and a value past
+// it wraps to the negative side. Both are told from the value, not from the sum, which
+// equals pi as a double and is a hair above it in the x87 unit's registers.
 double AngleFromValue(int value, int minimum, int maximum) {
-    const int span = maximum - minimum;
-    double a = kArcStart + (span ? kArcSpan * (value - minimum) / span : 0.0);
-    if (a > kPi) a -= kTwoPi;
-    return a;
+    const long long span = static_cast<long long>(maximum) - minimum;
+    const long long part = static_cast<long long>(value) - minimum;
+    if (span == 0) return kArcStart;
+    if (2 * part == span) return kPi;
+    const double a = StoredDouble(kArcStart + kArcSpan * part / span);
+    return MoreThanHalf(part, span) ? StoredDouble(a - kTwoPi) : a;
 }
 
 int ValueFromAngle(double angle, int minimum, int maximum) {
     if (angle < 0) angle += kTwoPi;
-    return minimum + static_cast<int>((angle - kArcStart) / kArcSpan * (maximum - minimum) + 0.5);
+    return minimum + RoundHalfUp((angle - kArcStart) / kArcSpan * (maximum - minimum));
 }
 
+// Green at the minimum, yellow in the middle, orange at the maximum, in integers: over
+// the first half kStart + 2 f (kMiddle - kStart), over the second kMiddle + (2 f - 1)
+// (kEnd - kMiddle), with f = part / whole, each rounded half up.
 COLORREF KnobColour(int value, int minimum, int maximum) {
     static const int kStart[3] = {125, 204, 24}, kMiddle[3] = {240, 255, 0}, kEnd[3] = {255, 97, 0};
-    const int span = maximum - minimum;
-    const double f = span ? static_cast<double>(value - minimum) / span : 0.0;
+    const long long span = static_cast<long long>(maximum) - minimum;
+    const long long part = span ? static_cast<long long>(value) - minimum : 0;
+    const long long whole = span ? span : 1;
+    const bool firstHalf = !MoreThanHalf(part, whole);
     int c[3];
     for (int i = 0; i < 3; ++i) {
-        const double v = f <= 0.5 ? kStart[i] + 2 * f * (kMiddle[i] - kStart[i])
-                                  : kMiddle[i] + 2 * (f - 0.5) * (kEnd[i] - kMiddle[i]);
-        c[i] = std::min(255, std::max(0, static_cast<int>(v + 0.5)));
+        const long long v = firstHalf ? kStart[i] * whole + 2 * part * (kMiddle[i] - kStart[i])
+                                      : kMiddle[i] * whole + (2 * part - whole) * (kEnd[i] - kMiddle[i]);
+        c[i] = std::min(255, std::max(0, RoundHalfUpRatio(v, whole)));
     }
     return RGB(c[0], c[1], c[2]);
 }
@@ -74,7 +92,8 @@ SlideCaptureAction CSlideTrack::Touch(int x, int y, bool release) {
 }
 
 double CSlideTrack::AngleFromPoint(int x, int y, int cx, int cy) {
-    const double r = y == cy ? kPi : std::atan2(static_cast<double>(y - cy), static_cast<double>(x - cx));
+    // Stored as a double, so that the same point gives an angle equal to the one kept.
+    const double r = y == cy ? kPi : StoredDouble(std::atan2(static_cast<double>(y - cy), static_cast<double>(x - cx)));
     if (r > -kArcStart && r < kArcStart) {
         m_bPinned = true;
         switch (Quadrant(m_dAngle)) {
@@ -110,8 +129,8 @@ SlideTickResult CSlideTrack::Tick(int cx, int cy, int controlTop, int levelTop, 
         if (y < levelTop) value = m_nMaximum;
         else if (y > levelBottom) value = m_nMinimum;
         else if (levelBottom > levelTop)
-            value = m_nMinimum + static_cast<int>((m_nMaximum - m_nMinimum) * static_cast<double>(levelBottom - y) /
-                                                      (levelBottom - levelTop) + 0.5);
+            value = m_nMinimum + RoundHalfUpRatio(static_cast<long long>(m_nMaximum - m_nMinimum) * (levelBottom - y),
+                                                  levelBottom - levelTop);
     }
     if (value != m_nValue) {
         m_nValue = value;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "classlib/DibSurface.h"
+#include "classlib/Rounding.h"
 
 namespace {
 
@@ -13,9 +14,9 @@ const int kLevelImage = 10791;
 const int kBottomCapImage = 10792;
 const int kTrackImage = 10793;
 
-int Round(double v) { return static_cast<int>(v + 0.5); }
-
-RECT ScaleRect(int l, int t, int r, int b, double s) { return {Round(l * s), Round(t * s), Round(r * s), Round(b * s)}; }
+RECT ScaleRect(int l, int t, int r, int b, double s) {
+    return {RoundHalfUp(l * s), RoundHalfUp(t * s), RoundHalfUp(r * s), RoundHalfUp(b * s)};
+}
 
 }  // namespace
 
@@ -113,11 +114,11 @@ void CWndlessSlideCtrl::OnMmTimer(int id) {
 void CWndlessSlideCtrl::UpdateLayout() {
     const double s = m_dLayoutScale, sy = m_dImageScaleY;
     CSingleLock lock(&m_stateLock, TRUE);
-    m_arcRadius = Round(280 * sy * s);
-    m_arcCentre = {Round(321 * sy * s), Round(227 * sy * s)};
-    m_knobSize = {Round(42 * sy * s), Round(42 * sy * s)};
-    m_knobImageSize = {Round(66 * sy * s), Round(66 * sy * s)};
-    const int outer = Round(326 * sy * s), inner = Round(250 * sy * s);
+    m_arcRadius = RoundHalfUp(280 * sy * s);
+    m_arcCentre = {RoundHalfUp(321 * sy * s), RoundHalfUp(227 * sy * s)};
+    m_knobSize = {RoundHalfUp(42 * sy * s), RoundHalfUp(42 * sy * s)};
+    m_knobImageSize = {RoundHalfUp(66 * sy * s), RoundHalfUp(66 * sy * s)};
+    const int outer = RoundHalfUp(326 * sy * s), inner = RoundHalfUp(250 * sy * s);
     m_outerRadiusSq = outer * outer;
     m_innerRadiusSq = inner * inner;
     m_bottomCap = ScaleRect(28, 349, 34, 353, s);
@@ -146,8 +147,8 @@ void CWndlessSlideCtrl::DrawArc(CDC* pDC, POINT o) {
         angle = m_track.Angle();
         colour = m_track.Colour();
     }
-    const int cx = Round(o.x + m_arcCentre.x + m_arcRadius * std::cos(angle));
-    const int cy = Round(o.y + m_arcCentre.y + m_arcRadius * std::sin(angle));
+    const int cx = RoundHalfUp(o.x + m_arcCentre.x + m_arcRadius * std::cos(angle));
+    const int cy = RoundHalfUp(o.y + m_arcCentre.y + m_arcRadius * std::sin(angle));
     if (auto g = CSurfaceGraphics::FromDC(pDC->GetSafeHdc())) {
         g->Get().SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
         Gdiplus::SolidBrush brush(Gdiplus::Color(255, GetRValue(colour), GetGValue(colour), GetBValue(colour)));
@@ -174,7 +175,7 @@ void CWndlessSlideCtrl::DrawLinear(CDC* pDC, POINT o) {
     if (value > minimum) {
         if (CGdipImgHelper* cap = image(kBottomCapImage)) cap->DrawAt(pDC, o.x + m_bottomCap.left, o.y + m_bottomCap.top);
         if (CGdipImgHelper* level = image(kLevelImage)) {
-            const int h = Round((m_levelRange.bottom - m_levelRange.top) * f);
+            const int h = RoundHalfUp((m_levelRange.bottom - m_levelRange.top) * f);
             level->Draw(pDC, o.x + m_levelRange.left, o.y + m_levelRange.bottom - h, static_cast<int>(level->GetWidth()), h);
         }
         if (value == maximum)
@@ -182,6 +183,6 @@ void CWndlessSlideCtrl::DrawLinear(CDC* pDC, POINT o) {
     }
     if (CGdipImgHelper* thumb = image(kThumb)) {
         const int travel = (Rect().bottom - Rect().top) - static_cast<int>(thumb->GetHeight());
-        thumb->DrawAt(pDC, o.x, o.y + travel - Round(travel * f));
+        thumb->DrawAt(pDC, o.x, o.y + travel - RoundHalfUp(travel * f));
     }
 }

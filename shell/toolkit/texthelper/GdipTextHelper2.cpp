@@ -5,10 +5,9 @@
 #include <cwchar>
 
 #include "classlib/DibSurface.h"
+#include "classlib/Rounding.h"
 
 namespace {
-
-inline int Nearest(double value) { return static_cast<int>(value + 0.5); }
 
 Gdiplus::Color ToArgb(COLORREF colour, int alpha) {
     return Gdiplus::Color(static_cast<BYTE>(alpha), GetRValue(colour), GetGValue(colour), GetBValue(colour));
@@ -119,8 +118,8 @@ void CGdipTextHelper2::DrawTextOnGraphics(Gdiplus::Graphics* graphics, LPCWSTR t
 // interpolation, which blurs it.
 void CGdipTextHelper2::DrawSoftShadow(Gdiplus::Graphics* graphics, LPCWSTR text, const RECT& rect, UINT flags) {
     const int blur = m_nShadowBlur;
-    const int width = Nearest(static_cast<double>(rect.right - rect.left) / blur);
-    const int height = Nearest(static_cast<double>(rect.bottom - rect.top) / blur);
+    const int width = RoundHalfUp(static_cast<double>(rect.right - rect.left) / blur);
+    const int height = RoundHalfUp(static_cast<double>(rect.bottom - rect.top) / blur);
     Gdiplus::Bitmap small(width, height, PixelFormat32bppARGB);
     if (small.GetLastStatus() != Gdiplus::Ok) return;
     {
@@ -149,8 +148,8 @@ void CGdipTextHelper2::RenderString(const RECT& rect, LPCWSTR text, Gdiplus::Gra
     Gdiplus::REAL width = static_cast<Gdiplus::REAL>(rect.right - rect.left);
     if (m_fHorizontalScale != 1.0f) {
         // DrawText's world scale maps this box back onto the requested pixels.
-        left = static_cast<Gdiplus::REAL>(Nearest(rect.left / m_fHorizontalScale));
-        width = static_cast<Gdiplus::REAL>(Nearest((rect.right - rect.left) / m_fHorizontalScale));
+        left = static_cast<Gdiplus::REAL>(RoundHalfUp(rect.left / m_fHorizontalScale));
+        width = static_cast<Gdiplus::REAL>(RoundHalfUp((rect.right - rect.left) / m_fHorizontalScale));
     }
     Gdiplus::REAL top = rect.top + 0.5f;
     Gdiplus::REAL height = static_cast<Gdiplus::REAL>(rect.bottom - rect.top);
@@ -212,8 +211,8 @@ void MeasureTextSize(CGdipTextHelper2* helper, CDC* dc, LPCWSTR text, int* width
     const int chars = TextLength(text) * 2 < 2 ? 2 : TextLength(text) * 2;
     Gdiplus::RectF box;
     if (!MeasureBoundingBox(helper, dc, text, chars, &box)) return;
-    if (width) *width = Nearest((box.X + box.Width) - box.X);
-    if (height) *height = Nearest((box.Y + box.Height) - box.Y);
+    if (width) *width = RoundHalfUp((box.X + box.Width) - box.X);
+    if (height) *height = RoundHalfUp((box.Y + box.Height) - box.Y);
 }
 
 void DrawTextThroughTransform(CGdipTextHelper2* helper, Gdiplus::Graphics* graphics, LPCWSTR text, const RECT& rect,

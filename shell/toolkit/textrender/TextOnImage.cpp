@@ -1,6 +1,7 @@
 // Drawing a text style's text into GDI+ pictures: plainly, transformed, or squeezed.
 #include <cwchar>
 
+#include "classlib/Rounding.h"
 #include "textrender/TextRenderRecord.h"
 
 namespace {

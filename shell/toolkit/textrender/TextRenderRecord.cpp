@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "classlib/Rounding.h"
+
 namespace {
 
 int LineEndMargin(const CGdipTextHelper2& helper) { return static_cast<int>(std::ceil(helper.m_fFontSize / 6)); }
@@ -48,7 +50,8 @@ BOOL CTextRenderRecord::RenderFitted(LPCWSTR text, CGdipTextHelper2* style, UINT
     }
     // A right-aligned text that does not fit keeps its start in view.
     if ((flags & DT_RIGHT) && textWidth > width) flags &= ~static_cast<UINT>(DT_RIGHT);
-    const int imageWidth = static_cast<int>(static_cast<double>(imageHeight) / height * width + 0.5);
+    // The box's shape at the picture's height, in integers (a box without height gets no picture).
+    const int imageWidth = height ? RoundHalfUpRatio(static_cast<long long>(imageHeight) * width, height) : 0;
 
     m_pImage.reset(new CGdipImgHelper);
     if (!CreateTextImage(imageWidth, m_pImage.get(), imageHeight)) {

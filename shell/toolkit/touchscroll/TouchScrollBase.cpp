@@ -2,12 +2,7 @@
 
 #include <cstdlib>
 
-namespace {
-
-// Halves up toward positive: round(-120) is -119.
-int RoundHalfUp(double value) { return static_cast<int>(value + 0.5); }
-
-}  // namespace
+#include "classlib/Rounding.h"
 
 CTouchScrollParams& CTouchScrollParams::Instance() {
     static CTouchScrollParams params;
@@ -39,8 +34,9 @@ void CTouchScrollBase::OnScrollTimer() {
 void CTouchScrollBase::StepKinetic(const CTouchScrollParams& params) {
     const int moved = m_nRemaining;
     const int snap = GetSnapOffset();
-    const double factor = snap != 0 ? params.kineticFactor * params.damping : params.kineticFactor;
-    int next = RoundHalfUp(moved * factor);
+    // In ten-thousandths: the kinetic share, damped further while a resting point is pending.
+    const long long share = params.kineticPercent * (snap != 0 ? params.dampingPercent : 100LL);
+    int next = RoundHalfUpRatio(moved * share, 10000);
     bool ended = false;
     if (next < params.minimumStep) {
         if (snap != 0) {
@@ -59,7 +55,7 @@ void CTouchScrollBase::StepKinetic(const CTouchScrollParams& params) {
 
 void CTouchScrollBase::StepEasing(const CTouchScrollParams& params) {
     const int left = m_nRemaining;
-    int step = RoundHalfUp(left * params.damping);
+    int step = RoundHalfUpRatio(static_cast<long long>(left) * params.dampingPercent, 100);
     const bool ended = left - step < params.minimumStep;
     if (ended) step = left;
     m_nRemaining = left - step;
@@ -73,7 +69,7 @@ void CTouchScrollBase::StepEasing(const CTouchScrollParams& params) {
 void CTouchScrollBase::StartAfterRelease(const CTouchScrollParams& params) {
     if (m_nMode == kKinetic) {
         m_bDecelerating = true;
-        const int distance = RoundHalfUp(m_dVelocity * params.kineticGain * 1.5);
+        const int distance = RoundHalfUp(m_dVelocity * (params.kineticGain * 1.5));
         m_nRemaining = std::abs(distance);
         m_bPositive = m_dVelocity >= 0.0;
         m_nTarget = kStay;
@@ -95,7 +91,7 @@ void CTouchScrollBase::PlanPageMove(const CTouchScrollParams& params) {
     ScrollBy(flick);
     const int offset = pos + flick;
     const int distance = std::abs(offset);
-    if (page * params.pageTurnFraction > distance) {
+    if (static_cast<long long>(page) * params.pageTurnPerMille > distance * 1000LL) {
         m_bPositive = offset < 0;
         m_nTarget = kStay;
         m_nRemaining = distance;

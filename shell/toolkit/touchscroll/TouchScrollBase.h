@@ -4,14 +4,16 @@
 // virtual operations (move the content, offset, page size, resting points).
 #pragma once
 
-// The tuning of every scrolling page; one record per process.
+// The tuning of every scrolling page; one record per process. The shares are whole
+// per-mille and per-cent figures: the steps are computed in integers, so a step of 5
+// x 70 % is 3.5 pixels, rounded to 4, whatever the processor's floating point does.
 struct CTouchScrollParams {
-    double pageTurnFraction = 0.067;  // paged: a release farther than this part of a page turns it
-    double damping = 0.9;             // paged steps move this part of what is left
-    int pageFlickGain = 200;          // paged: velocity x gain is added to the position
-    int kineticGain = 40;             // kinetic: first distance = velocity x gain x 1.5
-    double kineticFactor = 0.7;       // kinetic: part of the distance kept per step
-    int minimumStep = 3;              // a movement ends below this many pixels
+    int pageTurnPerMille = 67;  // paged: a release farther than this part of a page turns it
+    int dampingPercent = 90;    // paged steps move this part of what is left
+    int pageFlickGain = 200;    // paged: velocity x gain is added to the position
+    int kineticGain = 40;       // kinetic: first distance = velocity x gain x 1.5
+    int kineticPercent = 70;    // kinetic: part of the distance kept per step
+    int minimumStep = 3;        // a movement ends below this many pixels
 
     static CTouchScrollParams& Instance();
 };

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-namespace {
+#include "classlib/Rounding.h"
 
-int Round(double v) { return static_cast<int>(v + 0.5); }
+namespace {
 
 RECT ItemRectDesign(int kind) {
     if (IsWheelDigitKind(kind) && kind != 7) return {143, 197, 358, 303};
@@ -32,17 +32,17 @@ struct CaptionTrig {
 RECT ScaleWheelRect(const RECT& design, int form, double s) {
     RECT r = design;
     if (form == kWheelDialForm) OffsetRect(&r, 39, 9);
-    return {Round(r.left * s), Round(r.top * s), Round(r.right * s), Round(r.bottom * s)};
+    return {RoundHalfUp(r.left * s), RoundHalfUp(r.top * s), RoundHalfUp(r.right * s), RoundHalfUp(r.bottom * s)};
 }
 
 WheelLayout ComputeWheelLayout(int form, int kind, double s, double sy, int width, int height) {
     WheelLayout l = {};
-    if (form == kWheelDialForm) l.drawCentre = {Round(290 * s), Round(260 * s)};
+    if (form == kWheelDialForm) l.drawCentre = {RoundHalfUp(290 * s), RoundHalfUp(260 * s)};
     else l.drawCentre = {width / 2, height / 2};
-    l.knobRadius = Round(193 * sy * s);
-    l.dotDiameter = Round(70 * sy * s);
-    l.hubRadius = Round(133 * sy * s);
-    l.outerRadius = Round(250 * sy * s);
+    l.knobRadius = RoundHalfUp(193 * sy * s);
+    l.dotDiameter = RoundHalfUp(70 * sy * s);
+    l.hubRadius = RoundHalfUp(133 * sy * s);
+    l.outerRadius = RoundHalfUp(250 * sy * s);
     l.itemRect = ScaleWheelRect(ItemRectDesign(kind), form, s);
     return l;
 }

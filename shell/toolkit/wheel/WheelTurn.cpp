@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "classlib/Rounding.h"
+
 namespace WheelMath {
 
+// Stored as a double, so that the same point gives an angle equal to the one kept
+// (the turn is told by comparing them) in every build.
 double AngleFromPoint(int x, int y, int cx, int cy) {
     if (y == cy) return x < cx ? kPi : 0.0;
-    double a = std::atan2(static_cast<double>(y - cy), static_cast<double>(x - cx));
-    if (a < 0) a += kTwoPi;
-    return a;
+    const double a = StoredDouble(std::atan2(static_cast<double>(y - cy), static_cast<double>(x - cx)));
+    return a < 0 ? StoredDouble(a + kTwoPi) : a;
 }
 
 int StepToward(int v, int e, int step, int minimum, int maximum) {

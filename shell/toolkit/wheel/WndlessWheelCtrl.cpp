@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "classlib/DibSurface.h"
+#include "classlib/Rounding.h"
 #include "texthelper/GdipTextHelper2.h"
 
 using namespace Gdiplus;
@@ -21,8 +22,6 @@ const int kCaptionStyle = 1050;
 const int kSelectedCaptionStyle = 1050;
 const int kOtherCaptionStyle = 1051;
 const UINT kCaptionFlags = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
-
-int Round(double v) { return static_cast<int>(v + 0.5); }
 
 // A gradient pen brush over (x, y, size, size) with the blend of the ring's joints.
 std::unique_ptr<Brush> GradientBrush(float x, float y, float size, const Color& from, const Color& to, float angle,
@@ -254,7 +253,7 @@ void CWndlessWheelCtrl::MakePens() {
 
 void CWndlessWheelCtrl::LayoutCaptions() {
     const double s = m_dLayoutScale;
-    m_captionRect = {Round(246 * s), Round(-21 * s), Round(335 * s), Round(3 * s)};
+    m_captionRect = {RoundHalfUp(246 * s), RoundHalfUp(-21 * s), RoundHalfUp(335 * s), RoundHalfUp(3 * s)};
     if (!m_pGuiHost) OffsetRect(&m_captionRect, Rect().left, Rect().top);
     const int W = m_captionRect.right - m_captionRect.left;
     const float m = (m_captionRect.left + m_captionRect.right) / 2.0f;
@@ -315,8 +314,8 @@ void CWndlessWheelCtrl::Draw(CDC* pDC, const RECT*, const POINT* origin) {
 
     if (CGdipImgHelper* knob = Image(kKnob)) {
         const double R = m_layout.knobRadius;
-        const int x = Round(m_layout.drawCentre.x + R * std::cos(angle) - knob->GetWidth() / 2.0);
-        const int y = Round(m_layout.drawCentre.y + R * std::sin(angle) - knob->GetHeight() / 2.0);
+        const int x = RoundHalfUp(m_layout.drawCentre.x + R * std::cos(angle) - knob->GetWidth() / 2.0);
+        const int y = RoundHalfUp(m_layout.drawCentre.y + R * std::sin(angle) - knob->GetHeight() / 2.0);
         knob->DrawAt(pDC, o.x + x, o.y + y);
     }
     DrawInside(pDC, o, value, minimum, maximum);
@@ -338,8 +337,9 @@ void CWndlessWheelCtrl::DrawPie(Graphics& g, POINT o, float fill) {
     GraphicsPath path(FillModeWinding);
     path.AddPie(cx - Ro, cy - Ro, 2 * Ro, 2 * Ro, -90.0f, fill);
     const double theta = (fill - 90) / 180.0 * WheelMath::kPi;
-    path.AddEllipse(Round(cx + R * std::cos(theta) - D / 2.0), Round(cy + R * std::sin(theta) - D / 2.0), D, D);
-    const Gdiplus::Rect startDot(Round(cx - D / 2.0), Round(cy - R - D / 2.0), D, D);
+    path.AddEllipse(RoundHalfUp(cx + R * std::cos(theta) - D / 2.0), RoundHalfUp(cy + R * std::sin(theta) - D / 2.0), D,
+                    D);
+    const Gdiplus::Rect startDot(RoundHalfUp(cx - D / 2.0), RoundHalfUp(cy - R - D / 2.0), D, D);
     path.AddEllipse(startDot);
     g.SetClip(&path);
     g.DrawImage(pie->GetImage(), o.x, o.y, static_cast<INT>(pie->GetWidth()), static_cast<INT>(pie->GetHeight()));
@@ -357,7 +357,7 @@ void CWndlessWheelCtrl::DrawCaptions(CDC* pDC) {
     for (int i = 0; i < m_nCaptionCount; ++i) {
         RECT rect = m_captionRect;
         if (m_compress[i] < 1) {
-            const int widened = Round(W / m_compress[i]);
+            const int widened = RoundHalfUp(W / m_compress[i]);
             rect.left += (W - widened) / 2;
             rect.right = rect.left + widened;
         }

@@ -1,12 +1,13 @@
 #include "wheeldigits/WheelDigitLayout.h"
 
+#include "classlib/Rounding.h"
 #include "wheel/WheelGeometry.h"
 
 namespace {
 
-int Round(double v) { return static_cast<int>(v + 0.5); }
-
-RECT Scale(const RECT& r, double s) { return {Round(r.left * s), Round(r.top * s), Round(r.right * s), Round(r.bottom * s)}; }
+RECT Scale(const RECT& r, double s) {
+    return {RoundHalfUp(r.left * s), RoundHalfUp(r.top * s), RoundHalfUp(r.right * s), RoundHalfUp(r.bottom * s)};
+}
 
 bool IsClock(int kind) { return kind == 7; }
 

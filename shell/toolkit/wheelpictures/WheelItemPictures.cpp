@@ -1,6 +1,7 @@
 #include "wheelpictures/WheelItemPictures.h"
 
 #include "classlib/DibSurface.h"
+#include "classlib/Rounding.h"
 #include "imghelper/GdipImgHelper.h"
 #include "listitem/GdipBitmapDC.h"
 #include "texthelper/GdipTextHelper2.h"
@@ -15,8 +16,6 @@ const float kOwnFaceSize = 32;
 const int kQueryTextLength = 260;
 const ARGB kShadowEdge = 0x18000000;
 const ARGB kShadowCentre = 0xFF000000;
-
-int Round(double v) { return static_cast<int>(v + 0.5); }
 
 Color Opaque(COLORREF c) { return Color(255, GetRValue(c), GetGValue(c), GetBValue(c)); }
 
@@ -134,9 +133,9 @@ void CWheelItemPictures::RenderCaptionImage(const CString& text, BOOL ownFace, c
     // A text wider than the item keeps its width (drawing squeezes it in); a narrower
     // one is centred on a picture of the item's width.
     const bool wide = itemW < static_cast<int>(tw);
-    const int width = wide ? Round(tw) : itemW;
-    const int x = wide ? 0 : Round((itemW - tw) / 2);
-    const int height = itemH < static_cast<int>(th) ? Round(th) : itemH;
+    const int width = wide ? RoundHalfUp(tw) : itemW;
+    const int x = wide ? 0 : RoundHalfUp((itemW - tw) / 2);
+    const int height = itemH < static_cast<int>(th) ? RoundHalfUp(th) : itemH;
     if (width <= 0 || height <= 0) return;
 
     auto* picture = new Bitmap(width, height, PixelFormat32bppARGB);
@@ -169,7 +168,7 @@ void CWheelItemPictures::RenderColorImage(const CString& name, COLORREF colour, 
     if (colour == static_cast<COLORREF>(-1) || FindItemImage(name)) return;
     const int W = itemRect.right - itemRect.left, H = itemRect.bottom - itemRect.top;
     if (W <= 0 || H <= 0) return;
-    const int dx = static_cast<int>(W * 0.1), dy = static_cast<int>(H * 0.1);
+    const int dx = W / 10, dy = H / 10;
     const Rect inner(dx, dy, W - 2 * dx, H - 2 * dy);
     Add(name, RenderDisc(Rect(0, 0, W, H), inner, W, H, colour));
 }
@@ -209,7 +208,7 @@ void CWheelItemPictures::Draw(CDC* dc, POINT o, POINT centre, int hubRadius, con
     graphics.SetClip(&hub);
     const int itemW = itemRect.right - itemRect.left, itemH = itemRect.bottom - itemRect.top;
     const int pitch = itemH / 2 + hubRadius + 5;
-    const int offset = Round(pitch / 100.0 * (value % 100));
+    const int offset = RoundHalfUp(pitch / 100.0 * (value % 100));
     for (int j = 0; j < 2; ++j) {
         if (m_names[j].IsEmpty()) continue;
         if (Bitmap* picture = FindItemImage(m_names[j]))

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include "classlib/Rounding.h"
 #include "imagecache/ImageCache.h"
 #include "layereddlg/GuiObject.h"
 #include "themecolors/ThemeColors.h"
@@ -25,7 +26,7 @@ public:
     // Stores the factors and lays the control out again.
     void SetScale(double layoutScale, double imageScaleX, double imageScaleY);
     // A design-unit length at the layout scale, halves up.
-    int Scaled(double designUnits) const { return static_cast<int>(designUnits * m_dLayoutScale + 0.5); }
+    int Scaled(double designUnits) const { return RoundHalfUp(designUnits * m_dLayoutScale); }
     // The colour of the current theme at the index; white without theme colours.
     COLORREF GetThemeColor(int index) const;
 

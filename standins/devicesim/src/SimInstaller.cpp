@@ -43,7 +43,15 @@ std::wstring ProgramFolder() {
     return folder.substr(0, folder.find_last_of(L"\\/") + 1);
 }
 
+// Where the system loads drivers from: a 32-bit test program's system32 is SysWOW64,
+// so under WOW64 the system's own folder is reached as Sysnative.
 std::wstring DriversFolder() {
+    BOOL wow64 = FALSE;
+    if (IsWow64Process(GetCurrentProcess(), &wow64) && wow64) {
+        wchar_t windows[MAX_PATH];
+        GetWindowsDirectoryW(windows, MAX_PATH);
+        return std::wstring(windows) + L"\\Sysnative\\drivers\\";
+    }
     wchar_t system[MAX_PATH];
     GetSystemDirectoryW(system, MAX_PATH);
     return std::wstring(system) + L"\\drivers\\";

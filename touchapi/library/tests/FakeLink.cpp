@@ -1,5 +1,7 @@
 #include "FakeLink.h"
 
+#include <algorithm>
+
 LinkPacket TouchPacket(int x, int y, int pressure, int flag) {
     return LinkPacket{static_cast<uint8_t>(x >> 4), static_cast<uint8_t>((x & 0x0F) << 4 | (y & 0x0F)),
                       static_cast<uint8_t>(y >> 4), static_cast<uint8_t>(pressure), static_cast<uint8_t>(flag),
@@ -29,9 +31,23 @@ void CFakeLink::Stage(int hardwareIndex, const LinkPacket& packet, const LinkPac
 void CFakeLink::Notify(int hardwareIndex, WORD code, const LinkPacket& packet, const LinkPacket* reply) {
     if (!m_open || !window) return;
     FakeHardware* device = Lookup(hardwareIndex);
-    if (device && (code == 0x86 || code == 0xEE || code == 0xF9))
-        device->announced.emplace_back(packet, reply ? std::optional<LinkPacket>(*reply) : std::nullopt);
-    ::PostMessageW(window, message, MAKEWPARAM(code, hardwareIndex), 0);
+    const std::optional<LinkPacket> announcedReply = reply ? std::optional<LinkPacket>(*reply) : std::nullopt;
+    LPARAM lParam = 0;
+    if (device && code == 0x86) {
+        lParam = KeepTouch(hardwareIndex, packet);
+        device->announced.emplace_back(std::nullopt, announcedReply);
+    } else if (device && (code == 0xEE || code == 0xF9)) {
+        device->announced.emplace_back(packet, announcedReply);
+    }
+    ::PostMessageW(window, message, MAKEWPARAM(code, hardwareIndex), lParam);
+}
+
+LPARAM CFakeLink::KeepTouch(int hardwareIndex, const LinkPacket& packet) {
+    FakeHardware* device = Lookup(hardwareIndex);
+    if (!device) return 0;
+    device->current = packet;
+    device->touches.emplace_back(++m_lastTouchNumber, packet);
+    return static_cast<LPARAM>(m_lastTouchNumber);
 }
 
 int CFakeLink::Init(HWND w, UINT m) {
@@ -80,8 +96,9 @@ LinkPacket CFakeLink::GetPacket(int length, int hardwareIndex) {
     if (!m_open || !device) return LinkPacket{};
     // The library fetches the reply first, then the packet.
     if (length == kReplyLength && !device->announced.empty()) {
-        device->current = device->announced.front().first;
-        if (device->announced.front().second) device->replies.push_back(*device->announced.front().second);
+        const auto& next = device->announced.front();
+        if (next.first) device->current = *next.first;
+        if (next.second) device->replies.push_back(*next.second);
         device->announced.pop_front();
     }
     if (length != kReplyLength) return device->current;
@@ -89,6 +106,19 @@ LinkPacket CFakeLink::GetPacket(int length, int hardwareIndex) {
     const LinkPacket reply = device->replies.front();
     device->replies.pop_front();
     return reply;
+}
+
+LinkPacket CFakeLink::TakeTouchPacket(LPARAM notification, int hardwareIndex) {
+    FakeHardware* device = Lookup(hardwareIndex);
+    if (!m_open || !device) return LinkPacket{};
+    auto& kept = device->touches;
+    const auto own = std::find_if(kept.begin(), kept.end(), [&](const std::pair<DWORD, LinkPacket>& touch) {
+        return touch.first == static_cast<DWORD>(notification);
+    });
+    if (own == kept.end()) return device->current;
+    const LinkPacket packet = own->second;
+    kept.erase(kept.begin(), own + 1);
+    return packet;
 }
 
 void CFakeLink::SendLongReport(const LinkReport& report, int hardwareIndex) {

@@ -1,6 +1,7 @@
 // A device link for tests: scripted hardware with paths, firmware words, current
-// packets and queued replies; it records what the library sends, and delivers link
-// notifications to the window the library gave it, as the real link does.
+// packets, queued replies and the packets of touch notifications kept by number; it
+// records what the library sends, and delivers link notifications to the window the
+// library gave it, as the real link does.
 #pragma once
 
 #include <windows.h>
@@ -18,9 +19,12 @@ struct FakeHardware {
     bool pathFails = false;
     LinkPacket current{};
     std::deque<LinkPacket> replies;
-    // Packets of posted notifications not yet fetched: each fetch takes the next one,
-    // so every notification finds its own packet however late it is handled.
-    std::deque<std::pair<LinkPacket, std::optional<LinkPacket>>> announced;
+    // Packets and replies of posted notifications not yet fetched: each reply fetch
+    // takes the next one, so every key or reply notification finds its own packet
+    // however late it is handled. A touch notification's packet waits in `touches`.
+    std::deque<std::pair<std::optional<LinkPacket>, std::optional<LinkPacket>>> announced;
+    // Packets of touch notifications not taken yet, oldest first, with their numbers.
+    std::deque<std::pair<DWORD, LinkPacket>> touches;
 };
 
 struct SentReport {
@@ -56,7 +60,12 @@ public:
     void Stage(int hardwareIndex, const LinkPacket& packet, const LinkPacket* reply = nullptr);
     // Posts the link message (hardware index << 16 | code) to the window; a code that
     // announces a packet (touch, key, reply) has the packet and reply fetched with it.
+    // A touch's packet becomes the current one at once, as the newest sample, and is
+    // kept for the notification, which carries its number in lParam.
     void Notify(int hardwareIndex, WORD code, const LinkPacket& packet = {}, const LinkPacket* reply = nullptr);
+    // Keeps a touch notification's packet and makes it the current one; the number
+    // the notification carries in lParam.
+    LPARAM KeepTouch(int hardwareIndex, const LinkPacket& packet);
 
     int Init(HWND window, UINT message) override;
     void Uninit() override;
@@ -65,10 +74,12 @@ public:
     DWORD GetFirmwareVer(int hardwareIndex) override;
     bool UseOnlyOneDevice(const CString& path) override;
     LinkPacket GetPacket(int length, int hardwareIndex) override;
+    LinkPacket TakeTouchPacket(LPARAM notification, int hardwareIndex) override;
     void SendLongReport(const LinkReport& report, int hardwareIndex) override;
 
 private:
     // An index the link does not have names its active device, the first one.
     FakeHardware* Lookup(int hardwareIndex);
     bool m_open = false;
+    DWORD m_lastTouchNumber = 0;
 };

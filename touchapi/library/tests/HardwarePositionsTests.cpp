@@ -87,3 +87,20 @@ TEST(HardwarePositions, ACurrentDeviceOfModel109SlowsTheEndOfEveryTouch) {
     CDeviceRecords records = RecordsFor({kTouch109});
     ExpectPositions(BuildHardwarePositions(list, records), {{0, 0xF000, 20}});
 }
+
+// A controller of model 109 alone on the link is no current device until the client
+// selects it: the handling started before that ends its touches at the wired pace,
+// the handling started after it twenty times later.
+TEST(HardwarePositions, AModel109SlowsTheEndOfTouchesOnlyOnceSelected) {
+    CFakeLink link;
+    link.Add(kTouch109, 0x10800101);
+    CRcDeviceList list(link, 0);
+    list.Bind(nullptr, 0x80E1, 0x80E2);
+    ASSERT_EQ(list.CurrentModelCode(), 0);
+    CDeviceRecords records = RecordsFor({kTouch109});
+    ExpectPositions(BuildHardwarePositions(list, records), {{0, 0xF000, 1}});
+
+    list.RestrictTo(0);
+    ASSERT_EQ(list.CurrentModelCode(), 109);
+    ExpectPositions(BuildHardwarePositions(list, records), {{0, 0xF000, 20}});
+}

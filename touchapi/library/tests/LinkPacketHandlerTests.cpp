@@ -42,11 +42,13 @@ protected:
         pipeline.StartHandling({{0, kId0, 1}, {1, kId1, 1}});
     }
 
-    // A link notification of hardware h with code, its current packet and a reply.
+    // A link notification of hardware h with code, its current packet and a reply; a
+    // touch notification's packet is kept for it, as the link keeps it.
     void Notify(int h, WORD code, const LinkPacket& packet = {}, const LinkPacket* reply = nullptr) {
         clock.now += 8;
         link.Stage(h, packet, reply);
-        handler.OnLinkNotify(MAKEWPARAM(code, h), selected);
+        const LPARAM notification = code == 0x86 ? link.KeepTouch(h, packet) : 0;
+        handler.OnLinkNotify(MAKEWPARAM(code, h), notification, selected);
     }
     void Reply(int h, const LinkPacket& reply) { Notify(h, 0xF9, LinkPacket{}, &reply); }
     void Touch(int h, int x, int y, int pressure = 80) { Notify(h, 0x86, TouchPacket(x, y, pressure)); }
@@ -152,6 +154,18 @@ TEST_F(LinkPacketHandlerTest, TouchSamplesReachThePipelineDecoded) {
     EXPECT_EQ(start.record.pressure, 80);
     EXPECT_EQ(start.record.flag, 1);
     EXPECT_EQ(start.record.state, PMR_MOTION_TOUCH);
+}
+
+// A touch notification handled after newer samples came is fed its own sample, which
+// the link kept under the notification's number, not the newest.
+TEST_F(LinkPacketHandlerTest, ATouchNotificationIsFedItsOwnSampleNotTheNewest) {
+    std::vector<LPARAM> notifications;
+    for (int i = 0; i < 4; ++i) notifications.push_back(link.KeepTouch(1, TouchPacket(0x123, 0x456, 80)));
+    link.Stage(1, TouchPacket(0x321, 0x654, 80));  // a newer sample, not handled yet
+    for (LPARAM notification : notifications) handler.OnLinkNotify(MAKEWPARAM(0x86, 1), notification, selected);
+    ASSERT_EQ(EventCodes(), std::vector<UINT>{PMRNOTI_TOUCH_START});
+    EXPECT_EQ(events.front().x, 0x123);
+    EXPECT_EQ(events.front().y, 4096 - 0x456);
 }
 
 TEST_F(LinkPacketHandlerTest, OtherCodesReleaseAndCodeZeroIsAlsoPosted) {

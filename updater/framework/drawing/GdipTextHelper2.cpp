@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "classlib/DibSurface.h"
+#include "classlib/Rounding.h"
 
 namespace wizet {
 
@@ -138,11 +139,11 @@ void CGdipTextHelper2::FitOnDC(CDC* dc, const CString& text, const RECT& rect, U
     Gdiplus::RectF measured;
     Gdiplus::StringFormat defaultFormat;
     graphics->Get().MeasureString(text, text.GetLength(), m_pFont, Gdiplus::PointF(0, 0), &defaultFormat, &measured);
-    const int left = static_cast<int>(measured.X + 0.5f);
-    const int top = static_cast<int>(measured.Y + 0.5f);
-    int right = static_cast<int>(measured.GetRight() + 0.5f);
-    const int bottom = static_cast<int>(measured.GetBottom() + 0.5f);
-    right = static_cast<int>(m_fFontSize * 0.25f + right);  // room for the last glyph's overhang
+    const int left = RoundHalfUp(measured.X);
+    const int top = RoundHalfUp(measured.Y);
+    int right = RoundHalfUp(measured.GetRight());
+    const int bottom = RoundHalfUp(measured.GetBottom());
+    right = TruncateTowardZero(m_fFontSize * 0.25 + right);  // room for the last glyph's overhang
 
     const int rectWidth = rect.right - rect.left;
     const TextFitPlan plan = PlanTextFit(right - left, rectWidth);

@@ -1,12 +1,13 @@
 #include "framework/widgets/QVWizetProgress.h"
 
+#include "classlib/Rounding.h"
 #include "framework/widgets/QVWizetButton.h"
 
 namespace wizet {
 
 int ProgressBarEnd(int position, int minimum, int maximum, int x, int width) {
     const double pixelsPerUnit = (width - 2) / static_cast<double>(maximum - minimum);
-    return static_cast<int>((position - minimum) * pixelsPerUnit + 0.5) + x;
+    return RoundHalfUp((position - minimum) * pixelsPerUnit) + x;
 }
 
 void CQVWizetProgress::LoadImages() {

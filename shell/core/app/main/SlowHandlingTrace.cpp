@@ -1,6 +1,9 @@
 #include "SlowHandlingTrace.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cwchar>
+#include <cwctype>
 
 #include "TapdeckDlg.h"
 #include "Trace.h"
@@ -51,9 +54,45 @@ void CSlowHandlingTrace::Start(CHandlingWatch::Clock clock, LONGLONG countsPerSe
     m_started = true;
 }
 
+void CSlowHandlingTrace::TellAnswersAsked() {
+    wchar_t value[32] = {};
+    const DWORD length = GetEnvironmentVariableW(kAnswerLimitVariable, value, 32);
+    if (length == 0) return;
+    const double limitMs = length < 32 ? AnswerLimitOf(value) : -1;
+    if (limitMs < 0) {
+        m_writeLine("answers not traced: TAPDECK_ANSWER_TRACE_MS is no number of milliseconds");
+        return;
+    }
+    CHandlingWatch::TellAnswers(limitMs);
+}
+
+double CSlowHandlingTrace::AnswerLimitOf(const wchar_t* value) {
+    // A limit a user would give: up to a minute, in plain digits.
+    constexpr double kLongestMs = 60000;
+    if (!value || !*value || !std::iswdigit(*value)) return -1;
+    wchar_t* end = nullptr;
+    const double ms = std::wcstod(value, &end);
+    if (*end != L'\0' || !std::isfinite(ms) || ms > kLongestMs) return -1;
+    return ms;
+}
+
 void CSlowHandlingTrace::OnSlowHandling(const HandledWork& work, double ownMs, double nestedMs, LONGLONG from,
                                         LONGLONG to) {
     m_writeLine(LineOf(work, ownMs, nestedMs, from, to));
+}
+
+void CSlowHandlingTrace::OnAnswered(const HandledWork& work, double answerMs, double waitingMs, LONGLONG from,
+                                    LONGLONG to) {
+    m_writeLine(AnswerLineOf(work, answerMs, waitingMs, from, to));
+}
+
+std::string CSlowHandlingTrace::AnswerLineOf(const HandledWork& work, double answerMs, double waitingMs,
+                                             LONGLONG from, LONGLONG to) {
+    char tail[160];
+    std::snprintf(tail, sizeof(tail),
+                  " took %.1f ms (whole %.1f ms less %.1f ms of dispatching waits, counters %lld to %lld)", answerMs,
+                  answerMs + waitingMs, waitingMs, static_cast<long long>(from), static_cast<long long>(to));
+    return "answer: " + DescribeHandledWork(work, ProgramMessageName(work)) + tail;
 }
 
 std::string CSlowHandlingTrace::LineOf(const HandledWork& work, double ownMs, double nestedMs, LONGLONG from,

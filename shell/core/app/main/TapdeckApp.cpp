@@ -63,6 +63,7 @@ BOOL CTapdeckApp::InitInstance() {
         // Everything slow on this thread from here on is told in the trace.
         CSlowHandlingTrace slowHandling;
         slowHandling.Start();
+        slowHandling.TellAnswersAsked();
         CTapdeckDlg dialog;
         m_pMainWnd = &dialog;
         RunMainDialog(dialog);

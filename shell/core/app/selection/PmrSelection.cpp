@@ -70,7 +70,7 @@ bool CPmrSelection::SetStartDisplayDeviceSelection() {
     // handle to it we keep answering the others' questions. An instance that hangs
     // with the mutex must not stop this one for ever: after the limit it goes ahead
     // without the mutex. A quit request ends the wait: the program is going.
-    CHandlingScope waiting("a dispatching wait for the start mutex");
+    CHandlingScope waiting(kDispatchingWait, "a dispatching wait for the start mutex");
     const DWORD start = ::GetTickCount();
     bool quit = false;
     for (;;) {

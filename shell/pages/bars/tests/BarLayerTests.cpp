@@ -143,15 +143,15 @@ TEST_F(BarLayer, OpeningABarDrawsItOnceAsItShows) {
 
 // The layer windows this thread has waiting: hidden, with no object yet.
 std::vector<HWND> LayersWaiting() {
-    std::vector<HWND> waiting;
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND hwnd, LPARAM found) -> BOOL {
+    struct Waiting {
+        static BOOL CALLBACK Collect(HWND hwnd, LPARAM found) {
             if (!CWnd::FromHandlePermanent(hwnd) && !IsWindowVisible(hwnd))
                 reinterpret_cast<std::vector<HWND>*>(found)->push_back(hwnd);
             return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&waiting));
+        }
+    };
+    std::vector<HWND> waiting;
+    EnumThreadWindows(GetCurrentThreadId(), &Waiting::Collect, reinterpret_cast<LPARAM>(&waiting));
     return waiting;
 }
 

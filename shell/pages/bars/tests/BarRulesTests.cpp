@@ -4,6 +4,7 @@
 #include "bars/BarGeometry.h"
 #include "bars/FoldedButtonFrames.h"
 #include "bars/IconRowRules.h"
+#include "classlib/Rounding.h"
 
 namespace {
 

@@ -7,27 +7,6 @@
 
 namespace {
 
-struct PlacementCase {
-    RECT screen;
-    RECT window;
-    float fontSize;
-};
-
-TEST(ScreenNumberPlacement, SquareSeventyPercentAcrossTwentyDown) {
-    const PlacementCase cases[] = {
-        {{0, 0, 1920, 1080}, {1344, 216, 1884, 756}, 432.0f},
-        {{1024, 0, 1824, 480}, {1584, 96, 1824, 336}, 192.0f},
-        // Left of the primary: the corners are truncated toward zero, not floored.
-        {{-1001, 0, 0, 601}, {-300, 120, 0, 420}, 240.4f},
-        {{0, 0, 0, 0}, {0, 0, 0, 0}, 0.0f},
-    };
-    for (const PlacementCase& c : cases) {
-        const ScreenNumberPlacement p = PlaceScreenNumber(c.screen);
-        EXPECT_EQ(p.window, c.window) << c.screen.left << "," << c.screen.top;
-        EXPECT_FLOAT_EQ(p.fontSize, c.fontSize);
-    }
-}
-
 class LayerScreenNumberTest : public GdiplusTest {
 protected:
     // The layer's content as a compositor would draw it.

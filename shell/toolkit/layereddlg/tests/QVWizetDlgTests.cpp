@@ -308,15 +308,21 @@ TEST(LayeredDialog, WithAHostItRegistersHidesAndLetsTheHostDraw) {
     EXPECT_EQ(CString(L"remove"), host.Last());
 }
 
+// The dialog made and placed at (left, top) of the virtual screen, unsnapped; the
+// centre of its square.
+POINT PlaceOnScreen(SquareDialog& dialog, int left, int top) {
+    dialog.m_bSnapToWorkArea = FALSE;
+    EXPECT_TRUE(dialog.Create(IDD_LAYERED_TEST, nullptr));
+    dialog.MoveWindow(left, top, 64, 48);
+    return {left + 32, top + 24};
+}
+
 // One window on the second monitor for what the screen shows: fade-in and z-order.
 TEST(LayeredDialogOnScreen, FadesInOverEightTicksAndFollowsItsZOrderMode) {
     CGdiplusSession gdiplus;
     SquareDialog dialog;
-    dialog.m_bSnapToWorkArea = FALSE;
-    ASSERT_TRUE(dialog.Create(IDD_LAYERED_TEST, nullptr));
-    const int left = 1024 + 560, top = 300;
-    dialog.MoveWindow(left, top, 64, 48);
-    const POINT centre = {left + 32, top + 24};
+    const POINT centre = PlaceOnScreen(dialog, 1024 + 560, 300);
+    ASSERT_TRUE(dialog.IsWindow());
     const COLORREF background = ScreenPixel(centre.x, centre.y);
     ASSERT_NE(RGB(200, 30, 40), background);
 
@@ -352,6 +358,54 @@ TEST(LayeredDialogOnScreen, FadesInOverEightTicksAndFollowsItsZOrderMode) {
     dialog.SetZOrderMode(CQVWizetDlg::kTopMost);
     EXPECT_EQ(GetDesktopWindow(), GetAncestor(dialog.m_hWnd, GA_PARENT));
     EXPECT_TRUE(HasExStyle(dialog, WS_EX_TOPMOST));
+    dialog.DestroyWindow();
+}
+
+// Puts a frame of one colour on the dialog's window without the dialog knowing.
+void PresentBehindItsBack(const CWnd& dialog, COLORREF colour) {
+    const RECT r = WindowRect(dialog);
+    const SIZE size = {r.right - r.left, r.bottom - r.top};
+    CMemBitmapDC surface;
+    ASSERT_TRUE(surface.Resize(size.cx, size.cy));
+    const RECT all = {0, 0, size.cx, size.cy};
+    FillRectOpaque(surface.GetDC(), colour, &all);
+    POINT destination = {r.left, r.top}, source = {0, 0};
+    BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    ASSERT_TRUE(UpdateLayeredWindow(dialog.m_hWnd, nullptr, &destination, const_cast<SIZE*>(&size),
+                                    surface.GetSafeHdc(), &source, 0, &blend, ULW_ALPHA));
+}
+
+// A redraw that gives the frame the window shows already is not presented again: the
+// system's presentation costs a time that grows with the window's pixels, whatever
+// changed. A frame of other pixels, and any frame once the window was hidden and
+// shown again, is presented.
+TEST(LayeredDialogOnScreen, PresentsAFrameOnlyWhenItChangesWhatTheWindowShows) {
+    CGdiplusSession gdiplus;
+    SquareDialog dialog;
+    const POINT centre = PlaceOnScreen(dialog, 1024 + 460, 360);
+    ASSERT_TRUE(dialog.IsWindow());
+    dialog.ShowWindow(SW_SHOWNOACTIVATE);
+    const auto shows = [&](COLORREF colour) {
+        return PumpUntil([&] { return ScreenPixel(centre.x, centre.y) == colour; });
+    };
+    ASSERT_TRUE(dialog.Redraw(FALSE, FALSE, 0));
+    ASSERT_TRUE(shows(RGB(200, 30, 40)));
+
+    PresentBehindItsBack(dialog, RGB(20, 40, 220));
+    ASSERT_TRUE(shows(RGB(20, 40, 220)));
+    EXPECT_TRUE(dialog.Redraw(FALSE, FALSE, 0));  // the same frame: the window keeps what it shows
+    EXPECT_EQ(RGB(20, 40, 220), ScreenPixel(centre.x, centre.y));
+
+    dialog.colour = RGB(30, 200, 60);
+    EXPECT_TRUE(dialog.Redraw(FALSE, FALSE, 0));
+    EXPECT_TRUE(shows(RGB(30, 200, 60)));
+
+    PresentBehindItsBack(dialog, RGB(20, 40, 220));
+    ASSERT_TRUE(shows(RGB(20, 40, 220)));
+    dialog.ShowWindow(SW_HIDE);
+    dialog.ShowWindow(SW_SHOWNOACTIVATE);
+    EXPECT_TRUE(dialog.Redraw(FALSE, FALSE, 0));
+    EXPECT_TRUE(shows(RGB(30, 200, 60)));
     dialog.DestroyWindow();
 }
 

@@ -5,6 +5,7 @@
 #include "surface/LayeredWindowHelperST.h"
 #include "surface/MemBitmapDC.h"
 #include "surface/MemDC.h"
+#include "surface/PresentedFrame.h"
 
 namespace {
 
@@ -151,6 +152,38 @@ TEST(LayeredWindowHelper, AnswersByWhatTheLibraryOffers) {
                                                          &blend, ULW_ALPHA))
             << c.library;
     }
+}
+
+// A frame is the one presented last only when its pixels, the surface's size, where it
+// goes, the part shown and the alpha are all the same.
+TEST_F(Surfaces, APresentedFrameIsTheSameOnlyWithTheSamePixelsPlaceAndAlpha) {
+    CMemBitmapDC surface;
+    ASSERT_TRUE(surface.Resize(40, 30));
+    const RECT all = {0, 0, 40, 30};
+    FillRectOpaque(surface.GetDC(), RGB(10, 20, 30), &all);
+    const auto frameNow = [&](POINT destination, SIZE size, POINT source, BYTE alpha) {
+        BITMAP bitmap = {};
+        surface.GetBitmapInfo(&bitmap);
+        return PresentedFrame::Of(bitmap, destination, size, source, alpha);
+    };
+    const POINT at = {100, 50}, origin = {0, 0};
+    const SIZE whole = {40, 30};
+    const PresentedFrame first = frameNow(at, whole, origin, 255);
+    EXPECT_EQ(first, frameNow(at, whole, origin, 255));
+    EXPECT_NE(first, frameNow({101, 50}, whole, origin, 255)) << "moved";
+    EXPECT_NE(first, frameNow(at, {40, 29}, origin, 255)) << "another size shown";
+    EXPECT_NE(first, frameNow(at, whole, {0, 1}, 255)) << "another part shown";
+    EXPECT_NE(first, frameNow(at, whole, origin, 254)) << "another alpha";
+
+    const RECT pixel = {39, 29, 40, 30};
+    FillRectOpaque(surface.GetDC(), RGB(10, 20, 31), &pixel);
+    EXPECT_NE(first, frameNow(at, whole, origin, 255)) << "one pixel changed";
+    FillRectOpaque(surface.GetDC(), RGB(10, 20, 30), &pixel);
+    EXPECT_EQ(first, frameNow(at, whole, origin, 255)) << "the pixel back";
+
+    ASSERT_TRUE(surface.Resize(30, 40));
+    FillRectOpaque(surface.GetDC(), RGB(10, 20, 30), &all);
+    EXPECT_NE(first, frameNow(at, whole, origin, 255)) << "a surface of other sides";
 }
 
 }  // namespace

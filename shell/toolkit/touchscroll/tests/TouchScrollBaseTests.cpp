@@ -45,6 +45,9 @@ TEST(TouchScroll, KineticReleaseDeceleratesStepByStep) {
         {-2.0, 0, {-119, -119, -83, -58, -41, -29, -20, -14, -10, -7, -5, -4, -3}},
         // A resting point pending: steps shrink faster, then one easing step onto it.
         {2.0, -10, {120, 120, 76, 48, 30, 19, 12, 8, 5, 3, 10}},
+        // Steps whose share is a whole pixel and a half round up, wherever it is computed:
+        // 5 x 70 % is 3.5, 50 x 63 % is 31.5.
+        {50.0 / 60, -10, {50, 50, 32, 20, 13, 8, 5, 3, 10}},
     };
     for (const Case& c : cases) {
         RecordingPage page;

@@ -106,7 +106,9 @@ public:
     }
     // How many of its reports the controller has handed over (numbered as InputQueued).
     uint32_t InputHandedOverCount() { return Controller().InputDelivered(); }
-    bool ReleasesInBursts() override { return m_kind.model == 108 || m_kind.model == 109; }
+    bool EndsTouchesLate(bool handlingStartedAgain) override {
+        return ::EndsTouchesLate(m_kind.model, handlingStartedAgain);
+    }
     uint16_t ProductId() override { return m_kind.touchProductId; }
     // The raw controller point of a monitor pixel, through the inverse of the kind's
     // calibration.

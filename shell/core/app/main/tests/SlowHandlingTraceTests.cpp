@@ -92,6 +92,49 @@ TEST(SlowHandlingTrace, OneLineForAHandlerThatHeldTheThreadAndNoneForAFastOne) {
     EXPECT_LE(line.to, after);
 }
 
+// Asked by the environment, the program traces each outermost piece's answer in the
+// form the touch interface's benchmark reads; a value that is no number of
+// milliseconds asks for nothing, and the trace says so.
+TEST(SlowHandlingTrace, TracesAnswersWhenTheEnvironmentAsks) {
+    struct Case {
+        const wchar_t* value;  // null: the variable is not set
+        bool answered, refused;
+    };
+    const Case cases[] = {
+        {nullptr, false, false}, {L"0", true, false},       {L"41.5", true, false},   {L"42", false, false},
+        {L"60000", false, false}, {L"", false, false},      {L"-1", false, true},     {L"1 ms", false, true},
+        {L" 5", false, true},     {L"nan", false, true},    {L"60001", false, true},  {L"1e400", false, true},
+        {L"000000000000000000000000000000000000001", false, true},
+    };
+    SlowWindow window;
+    ASSERT_TRUE(window.CreateMessageOnly(L"slow"));
+    window.work = [] { g_now += 42; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value ? std::string(c.value, c.value + wcslen(c.value)) : "not set");
+        SetEnvironmentVariableW(CSlowHandlingTrace::kAnswerLimitVariable, c.value);
+        std::vector<std::string> lines;
+        CSlowHandlingTrace trace([&](const std::string& line) { lines.push_back(line); });
+        trace.Start(&FakeClock, 1000);
+        trace.TellAnswersAsked();
+        const LONGLONG from = g_now;
+        window.SendMessage(SlowWindow::kWork);
+        std::vector<std::string> answers, refusals;
+        for (const std::string& line : lines) {
+            if (line.rfind("answer: ", 0) == 0) answers.push_back(line);
+            if (line.rfind("answers not traced: ", 0) == 0) refusals.push_back(line);
+        }
+        EXPECT_EQ(refusals.size(), c.refused ? 1u : 0u);
+        ASSERT_EQ(answers.size(), c.answered ? 1u : 0u);
+        if (c.answered)
+            EXPECT_EQ(answers[0],
+                      "answer: WM_APP+3 (0x8003) (wParam 0x0, lParam 0x0) in (anonymous namespace)::SlowWindow of "
+                      "window class \"ClasslibWindow\" \"slow\" took 42.0 ms (whole 42.0 ms less 0.0 ms of "
+                      "dispatching waits, counters " +
+                          std::to_string(from) + " to " + std::to_string(from + 42) + ")");
+    }
+    SetEnvironmentVariableW(CSlowHandlingTrace::kAnswerLimitVariable, nullptr);
+}
+
 // The touch library's callbacks into the main dialog are told as such.
 TEST(SlowHandlingTrace, NamesTheTouchLibrarysCallbacks) {
     HandledWork work;

@@ -42,11 +42,13 @@ public:
     CTapdeckProcess& operator=(const CTapdeckProcess&) = delete;
 
     // Starts the program beside this one with the arguments; echo: each trace line
-    // is also printed to this process's output as it arrives.
+    // is also printed to this process's output as it arrives (always when the
+    // environment has PALMORA_ECHO_PROGRAM_TRACE: the touch interface's benchmark
+    // reads the programs' traces from the tests' output).
     bool Start(const std::wstring& arguments, bool echo = false) { return Start(L"Tapdeck.exe", arguments, echo); }
     // The same for a program at a path relative to this one's folder.
     bool Start(const std::wstring& program, const std::wstring& arguments, bool echo) {
-        m_echo = echo;
+        m_echo = echo || GetEnvironmentVariableW(L"PALMORA_ECHO_PROGRAM_TRACE", nullptr, 0) > 0;
         HANDLE readEnd = nullptr, writeEnd = nullptr;
         if (!CreateTracePipe(readEnd, writeEnd)) return false;
         const std::wstring path = BesideThisProgram(program.c_str());

@@ -58,22 +58,25 @@ public:
 
     // The pause between samples the touch library takes for a lifted finger: it polls
     // every 8 ms; three empty polls the filters swallow, then the tracker ends the touch
-    // on five more, on twenty times as many for the models whose releases come in bursts.
+    // on five more, on twenty times as many for the models whose releases come in bursts
+    // as the library knows them when the program's handling of touches began.
     //
-    // A touch cut in two is judged by this pause too, although the filters cut one
-    // sooner: after five empty polls (40 to 48 ms without a sample) two releases have
-    // passed, the start eater turns the next three samples into releases, and the
-    // tracker ends the touch, which the samples after them begin again. The longer pause
-    // is kept on purpose. Judged by the cut's own 48 ms, a split would also be excused on
-    // the proxies' shorter pauses (the harness's at 32 ms instead of 48, the test's own
-    // reader's at 40 instead of 56), which a loaded machine makes far more often than it
-    // holds up the program's own reader. The price is a red run for a touch cut on a
-    // hold-up of 40 to 56 ms; the cut's pause should come only with loaded runs that
-    // show such reds.
+    // A touch cut in two is judged by the first of these pauses: the device link keeps
+    // a touch's shorter pauses from the library until the touch's next sample, which
+    // drops them, so only eight empty polls in a row end a touch or cut it.
     uint32_t LiftMs() const {
-        const uint32_t endFactor = m_controller.ReleasesInBursts() ? 20 : 1;
+        const uint32_t endFactor = m_controller.EndsTouchesLate(HandlingStartedAgain()) ? 20 : 1;
         return (3 + 5 * endFactor) * kReportMs;
     }
+    // Whether the program started the touch library's handling again once it had chosen
+    // its device, as it traces.
+    bool HandlingStartedAgain() const {
+        if (!m_program) return false;
+        for (const std::string& line : m_program->Lines())
+            if (line.find(kHandlingStartedAgain) != std::string::npos) return true;
+        return false;
+    }
+    static constexpr const char* kHandlingStartedAgain = "touch device found again as ";
 
     // What the program made of a touch it was given, as its trace shows.
     struct Cut {

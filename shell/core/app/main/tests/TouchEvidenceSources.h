@@ -26,9 +26,9 @@ public:
     // yet are left out at the end; the oldest, whose record it no longer keeps, at the
     // start, counted in *forgotten: nothing is known of them but that they were handed over.
     virtual std::vector<HandedOver> InputHandedOver(uint32_t first, uint32_t end, uint32_t* forgotten) = 0;
-    // Whether the controller's model reports releases in bursts, for which the touch
-    // library waits twenty times as long before it ends a touch.
-    virtual bool ReleasesInBursts() = 0;
+    // Whether the touch library waits twenty times as long before it ends a touch of
+    // this controller, whose model reports releases in bursts (EndsTouchesLate below).
+    virtual bool EndsTouchesLate(bool handlingStartedAgain) = 0;
     // The controller's USB product id, by which the program's device link names it in
     // its trace.
     virtual uint16_t ProductId() = 0;
@@ -36,6 +36,15 @@ public:
 protected:
     ~ITouchControllerRecord() = default;
 };
+
+// Whether the touch library ends the touches of a controller of the model twenty times
+// later than others. It does so for the model 108, and for the model 109 when that is
+// its current device as its handling of touches starts: the device the program chose,
+// which it has not chosen yet when it first starts the handling, only when it starts
+// it again (after the library renewed its device list).
+inline bool EndsTouchesLate(int model, bool handlingStartedAgain) {
+    return model == 108 || (model == 109 && handlingStartedAgain);
+}
 
 // The program the touches were played to: its trace, and whether it is still there
 // to be given a touch again.

@@ -50,7 +50,8 @@ public:
         }
         return handedOver;
     }
-    bool ReleasesInBursts() override { return false; }
+    int model = 102;
+    bool EndsTouchesLate(bool handlingStartedAgain) override { return ::EndsTouchesLate(model, handlingStartedAgain); }
     uint16_t ProductId() override { return kProductId; }
     static constexpr uint16_t kProductId = 0x30C0;
     // A sample's bytes: each its own.
@@ -583,6 +584,26 @@ const Row kRows[] = {
      },
      nullptr, "the program can be given no touch again: its main thread did not answer a message within 5 s"},
 };
+
+// The pause that ends a touch is the one the program's touch road takes: twenty times
+// the wired one for the model 108, and for the model 109 only once the program has
+// started the library's handling again with its device chosen.
+TEST(TouchEvidence, TheLiftIsThePauseTheRoadTakesForTheModel) {
+    const struct {
+        int model;
+        bool startedAgain;
+        uint32_t liftMs;
+    } cases[] = {{102, false, 64}, {102, true, 64}, {108, false, 824}, {108, true, 824}, {109, false, 64},
+                 {109, true, 824}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("model " + std::to_string(c.model) + (c.startedAgain ? ", handling started again" : ""));
+        CRecordedRoad road(12);
+        road.controller.model = c.model;
+        road.Traced("tapdeck: 12:00:00.000 touch device 1 selected (type 110, adapter PMRSIM0004)");
+        if (c.startedAgain) road.Traced("tapdeck: 12:00:00.000 touch device found again as 2");
+        EXPECT_EQ(c.liftMs, road.evidence.LiftMs());
+    }
+}
 
 TEST(TouchEvidence, ExcusesATouchOnlyOnEvidenceOfTheHarnessOrTheMachineLongEnoughToLoseIt) {
     for (const Row& row : kRows) {
