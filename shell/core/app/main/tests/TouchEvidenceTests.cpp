@@ -472,12 +472,18 @@ const Row kRows[] = {
     // The main thread: its touch library takes each notification's own sample, so a
     // thread held up, however long, with no work of its own and whatever held up the
     // test's thread of its priority too, delays a touch but loses none of it.
+    // Each loss it once excused is judged on a road of its own (a stroke's first loss
+    // not excused would hide the rest): the first excused, else the way lost.
     {"the main thread held up, however long, excuses nothing", 40,
      [](CRecordedRoad& r) {
-         MachineStarvedAll(r, 5000);
-         return JudgeDrag(r, Steps(10, 21) + Steps(30, 40));
+         CRecordedRoad start(40), tap(16);
+         for (CRecordedRoad* road : {&r, &start, &tap}) MachineStarvedAll(*road, 5000);
+         const Excuse losses[] = {JudgePathLost(r, 34), JudgeStartLost(start), JudgeTakenForTap(tap)};
+         for (const Excuse& loss : losses)
+             if (loss.cause) return loss;
+         return losses[0];
      },
-     nullptr, "10 steps along the stroke although"},
+     nullptr, "34 steps along the stroke although"},
     {"the main thread held up 300 ms from a sample well after the first, a start lost", 40,
      [](CRecordedRoad& r) { r.MainThreadHeldUp(60, 360); return JudgeStartLost(r); }, nullptr,
      "not held up at the touch's first sample"},
