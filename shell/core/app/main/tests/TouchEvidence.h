@@ -918,18 +918,22 @@ private:
                     ", the longest pause " + Ms(pause.ms) + " ms";
         }
         const double reader = LongestHoldUpTraced(touches, kReaderHeldUp);
+        const double readerBusy = LongestHoldUpTraced(touches, kReaderHeldUp, true);
         const double poll = LongestHoldUpTraced(touches, kPollHeldUp);
         const double longest = LongestHoldUp(touches).ms;
-        return text + "; the program's own reader " +
-               (reader > 0 ? "held up " + Ms(reader) + " ms" : "never behind the controller") + ", its poll " +
+        const std::string readerText =
+            reader > 0       ? "held up " + Ms(reader) + " ms"
+            : readerBusy > 0 ? "held up only by its own work (" + Ms(readerBusy) + " ms, busy with the report before)"
+                             : "never behind the controller";
+        return text + "; the program's own reader " + readerText + ", its poll " +
                (poll > 0 ? "held up " + Ms(poll) + " ms" : "on time") + "; the program's main thread's longest hold-up: " +
                (longest > 0 ? Ms(longest) + " ms" : "none of 16 ms or more") + MainThreadText(touches, cut);
     }
     // The longest such hold-up while the controller handed the touches over (what was
     // held back reaches the road, and the link traces it, once the thread runs again),
-    // of the controller's reader when a reader's, not held up by its own work; for
-    // failure messages.
-    double LongestHoldUpTraced(const std::vector<Samples>& touches, const TracedHoldUp& kind) {
+    // of the controller's reader when a reader's, not held up by its own work (only
+    // those, ownWork); for failure messages.
+    double LongestHoldUpTraced(const std::vector<Samples>& touches, const TracedHoldUp& kind, bool ownWork = false) {
         double longest = 0;
         const std::vector<TracedLine> lines = TracedHoldUps(kind);
         for (const Samples& touch : touches) {
@@ -937,7 +941,8 @@ private:
             const Span handing = {touch.queued, HandedOverBy(touch, played)};
             for (const TracedLine& line : lines) {
                 // A reader that was busy with the report before is held up by its own work.
-                if (kind.ofADevice && (line.device != m_controller.ProductId() || line.busyMs >= kReportMs)) continue;
+                if (kind.ofADevice && (line.device != m_controller.ProductId() || (line.busyMs >= kReportMs) != ownWork))
+                    continue;
                 if (line.span.Meets(handing) && line.span.from >= touch.queued) longest = std::max(longest, line.ms);
             }
         }

@@ -419,7 +419,7 @@ const Row kRows[] = {
          r.ProbeHeldUp(40, 185);
          return r.JudgeSplit();
      },
-     nullptr, "the program's own reader never behind the controller"},
+     nullptr, "the program's own reader held up only by its own work (200 ms, busy with the report before)"},
     // A late poll, which reads past what queued meanwhile, as long as it lasted and a
     // period: a touch lost whole where the pieces it leaves are no longer than a
     // landing, a start lost before the piece that makes the touch, never a split; a
