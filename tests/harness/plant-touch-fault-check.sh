@@ -3,11 +3,11 @@
 # stand (its entry line found once, the planted lines in after it) and puts every file
 # back byte for byte; a copy it cannot make stops it before anything changes. It writes
 # a file beside the source and moves it into place (never in place), refuses a tree
-# another run holds or whose file holds a planted fault still, and leaves a file
-# changed while the fault was planted as it is, beside the file as it was. Given a
-# Ninja build of the checkout, each planted file also compiles (syntax only) as the
-# build compiles the file it stands for. Planted into copies of this checkout's files,
-# never into the checkout.
+# another run holds or where any file it plants into holds a planted fault still, and
+# leaves a file changed while the fault was planted as it is, beside the file as it
+# was. Given a Ninja build of the checkout, each planted file also compiles (syntax
+# only) as the build compiles the file it stands for. Planted into copies of this
+# checkout's files, never into the checkout.
 #   plant-touch-fault-check.sh <plant-touch-fault.sh> <source root> [<ninja> <build dir>]
 set -uo pipefail
 plant="$1" source="$2" ninja="${3:-}" build="${4:-}"
@@ -45,7 +45,7 @@ if [ -n "$build" ]; then
   check_command=(bash -c 'compiles_as "$1" "$2"' _)
 fi
 
-for fault in drop split stall end readerstall; do
+for fault in drop split stall end readerstall memoryhold; do
   file=shell/core/app/main/TapdeckDlgTouch.cpp
   [ "$fault" = readerstall ] && file=devicelink/src/HidDeviceList.cpp
   out=$(bash "$plant" --check "$fault" 3 "$tree" ${check_command[@]+"${check_command[@]}" "$file"} 2>&1)
@@ -110,6 +110,18 @@ fi
 rm -f "$tree/left-planted"
 put_tree_back
 echo "a file still planted: exit $rc"
+
+# ... also when the fault still planted is in another file than the one planting now.
+reader_file=devicelink/src/HidDeviceList.cpp
+printf '// planted fault: left by a run cut short\n' >>"$tree/$reader_file"
+out=$(bash "$plant" --check drop 3 "$tree" 2>&1)
+rc=$?
+if [ $rc -ne 4 ] || ! cmp -s "$tree/$touch_file" "$source/$touch_file"; then
+  echo "FAIL: a fault still planted in another file was not refused, or the file was changed: exit $rc: $out"
+  failed=1
+fi
+cp "$source/$reader_file" "$tree/$reader_file"
+echo "a fault still planted in another file: exit $rc"
 
 # A file edited while the fault was planted stays as it is, and so does the copy of
 # the file as it was.

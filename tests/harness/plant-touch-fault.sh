@@ -18,20 +18,26 @@
 #                crosses that;
 #   readerstall  the device link's HID reader in the main program waits for its own
 #                callback lock, which another thread of the program holds for 100 ms,
-#                at the third report of a touch; counted are the touches as the reader
-#                sees them begin: a touch report with the finger down (first or second
-#                generation controller) that came 64 ms or more (a lift) after the
-#                reader's last one, or its first.
-# The first four go into the main dialog's touch entry
+#                at the eighth report of a touch (past the three the touch library takes
+#                for its landing); counted are the touches as the reader sees them
+#                begin: a touch report with the finger down (first or second generation
+#                controller) that came 64 ms or more (a lift) after the reader's last
+#                one, or its first;
+#   memoryhold   a worker thread of the main program maps and allocates memory and fills
+#                it, over and over, for 150 ms from where the program begins a touch:
+#                under Wine the first touch of each page takes the process's memory lock,
+#                which its other threads' memory work (and, by the developers' account, a
+#                read's completion: the device link's reader) waits for.
+# All but readerstall go into the main dialog's touch entry
 # (shell/core/app/main/TapdeckDlgTouch.cpp), readerstall into the reader's callback
 # (devicelink/src/HidDeviceList.cpp), of the working tree; the touch tests run through
 # tools/test.sh (both builds, then the tests), and the file is put back as it was, from
 # a copy checked against it before anything changed, also when the run is cut short;
 # the build is made again without it. One run at a time in a tree (it holds a lock on
-# the tree's folder), and none in a tree whose file still holds a planted fault. The
-# planted file and the file put back are each written beside it and moved into its
-# place, never written in place; a file that changed while the fault was planted is
-# left as it is, beside the copy of the file as it was.
+# the tree's folder), and none in a tree where any file a fault goes into still holds a
+# planted fault. The planted file and the file put back are each written beside it and
+# moved into its place, never written in place; a file that changed while the fault
+# was planted is left as it is, beside the copy of the file as it was.
 # Prints, last, the verdict of each touch test, what the fault counted and how often it
 # struck, and the run's retries; exits 0 when a touch test failed, 1 when the run was
 # green with the fault planted, 2 when no touch test ran (a failed build shows nothing),
@@ -43,7 +49,7 @@
 set -uo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
-faults='drop|split|stall|end|readerstall'
+faults='drop|split|stall|end|readerstall|memoryhold'
 usage() {
   echo "usage: $0 $faults <N> [extra ctest arguments]" >&2
   echo "       $0 --check $faults <N> <source root> [command ...]" >&2
@@ -76,6 +82,8 @@ else
   entry='void CTapdeckDlg::OnTouchEvent(WPARAM code, const PMR_TOUCH_EVENT* event) {'
 fi
 target="$tree/$file"
+# Every file a fault goes into.
+plantable="shell/core/app/main/TapdeckDlgTouch.cpp devicelink/src/HidDeviceList.cpp"
 # The touch tests: every test of Tapdeck.exe on a simulated touch monitor.
 touch_tests='^Tapdeck(OnSimulatedMonitor|TouchInterface|AtDesignSize|WirelessModel|Calibration|At144Dpi)\.'
 
@@ -88,11 +96,14 @@ exec 9<"$tree" && flock -n 9 || {
   echo "plant-touch-fault: another plant-touch-fault run holds $tree: nothing changed" >&2
   exit 4
 }
-if grep -q 'planted fault' -- "$target"; then
-  echo "plant-touch-fault: $target still holds a planted fault (a run cut short before it put the file" \
-    "back?): nothing changed; put the file back by hand (git checkout) first" >&2
-  exit 4
-fi
+# A fault left in another file (a run cut short) would run with this one, and stay.
+for other in $plantable; do
+  if grep -q 'planted fault' -- "$tree/$other"; then
+    echo "plant-touch-fault: $tree/$other still holds a planted fault (a run cut short before it put the" \
+      "file back?): nothing changed; put the file back by hand (git checkout) first" >&2
+    exit 4
+  fi
+done
 
 # The copy the file is put back from: taken and checked before anything changes, and
 # checked again (its checksum) before it goes back.
@@ -254,13 +265,43 @@ readerstall)
             plantedStalling = plantedCount(0) % $every == 0;
         }
         plantedLastTouchReport = now;
-        if (++plantedReportsOfTouch == 3 && plantedStalling) {
+        if (++plantedReportsOfTouch == 8 && plantedStalling) {
             // planted fault: another thread takes the callback lock and holds it
             // while this reader waits for it below
             const HANDLE holder = CreateThread(nullptr, 0, &PlantedHolder::Hold, this, 0, nullptr);
             if (holder && WaitForSingleObject(plantedTaken, 5000) == WAIT_OBJECT_0) plantedCount(1);
             if (holder) CloseHandle(holder);
         }
+    }" ;;
+memoryhold)
+  counted="touch(es) the programs began"
+  planted="$counter
+    struct PlantedMemoryWork {
+        // Writes a byte into each page, the first touch of which Wine's memory work handles.
+        static void Fill(void* memory, SIZE_T size) {
+            for (SIZE_T at = 0; memory && at < size; at += 4096) static_cast<volatile char*>(memory)[at] = 1;
+        }
+        static DWORD WINAPI Run(LPVOID) {
+            // planted fault: a worker maps and allocates 4 MB at a time, and fills it, for 150 ms
+            const SIZE_T size = 4 << 20;
+            for (const DWORD start = GetTickCount(); GetTickCount() - start < 150;) {
+                const HANDLE section = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                                          static_cast<DWORD>(size), nullptr);
+                void* view = section ? MapViewOfFile(section, FILE_MAP_WRITE, 0, 0, 0) : nullptr;
+                Fill(view, size);
+                if (view) UnmapViewOfFile(view);
+                if (section) CloseHandle(section);
+                void* block = VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+                Fill(block, size);
+                if (block) VirtualFree(block, 0, MEM_RELEASE);
+            }
+            return 0;
+        }
+    };
+    if (code == PMRNOTI_TOUCH_START && plantedCount(0) % $every == 0) {
+        plantedCount(1);
+        const HANDLE plantedWorker = CreateThread(nullptr, 0, &PlantedMemoryWork::Run, nullptr, 0, nullptr);
+        if (plantedWorker) CloseHandle(plantedWorker);
     }" ;;
 esac
 # The reader's callback is a member of a class inside the file's class: one step further in.

@@ -317,16 +317,27 @@ uint32_t SimDevice::InputQueued() const {
     return queued;
 }
 
-void SimDevice::VisitDeliveredInput(uint32_t first, uint32_t end,
-                                    const std::function<void(const SimReport&)>& visit) const {
+uint32_t SimDevice::InputDelivered() const {
+    uint32_t delivered = 0;
+    WithSlot([&](SimDeviceSlot* slot) { delivered = slot->inputHead; });
+    return delivered;
+}
+
+uint32_t SimDevice::VisitDeliveredInput(uint32_t first, uint32_t end,
+                                        const std::function<void(const SimReport&)>& visit) const {
+    uint32_t forgotten = 0;
     WithSlot([&](SimDeviceSlot* slot) {
         // Places from inputTail - SIM_INPUT_QUEUE on still hold their reports.
         const uint32_t kept = slot->inputTail > SIM_INPUT_QUEUE ? slot->inputTail - SIM_INPUT_QUEUE : 0;
         for (uint32_t i = first; i != end && i != slot->inputHead; ++i) {
-            if (i - kept >= SIM_INPUT_QUEUE) continue;
+            if (i - kept >= SIM_INPUT_QUEUE) {
+                ++forgotten;
+                continue;
+            }
             visit(slot->input[i % SIM_INPUT_QUEUE]);
         }
     });
+    return forgotten;
 }
 
 std::vector<uint32_t> SimDevice::InputLateness(uint32_t first, uint32_t end) const {
@@ -335,11 +346,12 @@ std::vector<uint32_t> SimDevice::InputLateness(uint32_t first, uint32_t end) con
     return lateness;
 }
 
-std::vector<Bytes> SimDevice::InputReports(uint32_t first, uint32_t end) const {
-    std::vector<Bytes> reports;
-    VisitDeliveredInput(first, end, [&](const SimReport& report) {
-        reports.emplace_back(report.bytes, report.bytes + report.length);
+std::vector<DeliveredInput> SimDevice::DeliveredInputs(uint32_t first, uint32_t end, uint32_t* forgotten) const {
+    std::vector<DeliveredInput> reports;
+    const uint32_t gone = VisitDeliveredInput(first, end, [&](const SimReport& report) {
+        reports.push_back({Bytes(report.bytes, report.bytes + report.length), report.lateMs, report.handedOver});
     });
+    if (forgotten) *forgotten = gone;
     return reports;
 }
 

@@ -44,6 +44,7 @@ int SimSlotTakeInput(SimDeviceSlot* slot, int64_t now, int64_t ticksPerMs, SimRe
     /* Kept in the queue's place until it is reused, for a client that asks how late its reports came. */
     const int64_t lateMs = ticksPerMs > 0 ? (now - due) / ticksPerMs : 0;
     entry->lateMs = (uint16_t)(lateMs > 0xFFFF ? 0xFFFF : lateMs);
+    entry->handedOver = now;
     *out = *entry;
     ++slot->inputHead;
     slot->lastDelivery = now;

@@ -25,6 +25,12 @@ std::unique_ptr<SimDevice> PlugOrNull(const devicesim::HidIdentity& identity) {
     return device;
 }
 
+double TicksToMs(int64_t ticks) {
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    return ticks * 1000.0 / frequency.QuadPart;
+}
+
 // A report of a device without report ids: 0, then first, first + 1, ...
 Bytes Counting(size_t length, uint8_t first) {
     Bytes bytes(length, 0);
@@ -97,6 +103,50 @@ TEST(SimHidDevice, InjectedReportsAreReadInOrderAndWritesAreCaptured) {
 
     monitor->ClearCaptured();
     EXPECT_TRUE(monitor->Captured().empty());
+}
+
+// The device's record of the input it delivered: how late each report came and when, the
+// newest 256 kept, and how many of a range it no longer keeps; its count of delivered
+// reports goes on past them.
+TEST(SimHidDevice, DeliveredInputIsRecordedWithItsTimeAndReportsNoLongerKeptAreCounted) {
+    auto monitor = PlugOrNull(devicesim::FirstGenTouchMonitor());
+    ASSERT_TRUE(monitor);
+    HidHandle hid(monitor->Path());
+    ASSERT_TRUE(hid.IsOpen());
+    const uint32_t first = monitor->InputQueued();
+    const double before = devicesim::NowMs();
+    const std::vector<Bytes> burst = {Counting(9, 0), Counting(9, 10), Counting(9, 20)};
+    ASSERT_TRUE(monitor->InjectBurst(burst, 20));
+    ASSERT_TRUE(monitor->WaitInputDelivered(kWaitMs));
+    EXPECT_EQ(monitor->InputDelivered(), first + 3);
+    uint32_t forgotten = 99;
+    const std::vector<devicesim::DeliveredInput> delivered = monitor->DeliveredInputs(first, first + 4, &forgotten);
+    EXPECT_EQ(forgotten, 0u);
+    ASSERT_EQ(delivered.size(), 3u);
+    double previousMs = before;
+    for (size_t i = 0; i < delivered.size(); ++i) {
+        EXPECT_EQ(delivered[i].bytes, burst[i]);
+        const double atMs = TicksToMs(delivered[i].handedOverTicks);
+        // Each 20 ms after the one before (the first after its queueing), later by its lateness.
+        EXPECT_GE(atMs - previousMs, 20.0 + delivered[i].lateMs - 0.01) << i;
+        EXPECT_LT(atMs - previousMs, 20.0 + delivered[i].lateMs + 1.01) << i;
+        previousMs = atMs;
+    }
+    EXPECT_LE(previousMs, devicesim::NowMs());
+
+    // 300 more, in two bursts (the queue holds 256 waiting): the first 47 of the range are
+    // no longer kept, but counted.
+    const uint32_t next = monitor->InputQueued();
+    ASSERT_TRUE(monitor->InjectBurst(std::vector<Bytes>(200, Counting(9, 1)), 0));
+    ASSERT_TRUE(monitor->WaitInputDelivered(kWaitMs));
+    ASSERT_TRUE(monitor->InjectBurst(std::vector<Bytes>(100, Counting(9, 2)), 0));
+    ASSERT_TRUE(monitor->WaitInputDelivered(kWaitMs));
+    EXPECT_EQ(monitor->InputDelivered(), next + 300);
+    const std::vector<devicesim::DeliveredInput> kept = monitor->DeliveredInputs(first, next + 300, &forgotten);
+    EXPECT_EQ(kept.size(), SIM_INPUT_QUEUE);
+    EXPECT_EQ(forgotten, 303 - SIM_INPUT_QUEUE);
+    EXPECT_EQ(kept.front().bytes, Counting(9, 1));
+    EXPECT_EQ(kept.back().bytes, Counting(9, 2));
 }
 
 TEST(SimHidDevice, ReplyRulesAnswerMatchingReportsOnly) {

@@ -53,8 +53,8 @@ TEST_F(SlotFixture, BurstKeepsItsPauseFromEachDeliveryHoweverLateTheReader) {
     EXPECT_EQ(SimSlotInputDue(slot.get(), kTicksPerMs), -1);
 }
 
-// Each delivered report keeps how long after its due time the driver took it.
-TEST_F(SlotFixture, DeliveredReportsKeepHowLateTheyCame) {
+// Each delivered report keeps how long after its due time the driver took it, and when.
+TEST_F(SlotFixture, DeliveredReportsKeepHowLateAndWhenTheyCame) {
     ASSERT_TRUE(Queue({1}, 8, 0));
     ASSERT_TRUE(Queue({2}, 8, 0));
     ASSERT_TRUE(Queue({3}, 8, 0));
@@ -64,6 +64,7 @@ TEST_F(SlotFixture, DeliveredReportsKeepHowLateTheyCame) {
     EXPECT_EQ(slot->input[0].lateMs, 0);
     EXPECT_EQ(slot->input[1].lateMs, 73);
     EXPECT_EQ(slot->input[2].lateMs, 0);
+    EXPECT_EQ(slot->input[1].handedOver, 895);
 }
 
 TEST_F(SlotFixture, LoneReportWaitsItsPauseFromQueueing) {

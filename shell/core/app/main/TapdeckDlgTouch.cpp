@@ -355,9 +355,7 @@ void CTapdeckDlg::OnTouchEvent(WPARAM code, const PMR_TOUCH_EVENT* event) {
 
     const int phase = code == PMRNOTI_TOUCH_START ? 0 : (code == PMRNOTI_TOUCH_MOVE ? 1 : 2);
     // With the performance counter of the event's arrival: the touch road's time.
-    static const char* const kPhases[] = {"start", "move", "end"};
-    TdTrace("touch %s at raw %d,%d -> %ld,%ld on the monitor (counter %lld)", kPhases[phase], static_cast<int>(raw.x),
-            static_cast<int>(raw.y), screen.x, screen.y, static_cast<long long>(arrived.QuadPart));
+    TdTrace("%s", TouchTraceLine(phase, raw, screen, arrived.QuadPart).c_str());
     DispatchTouch(phase);
 }
 

@@ -69,6 +69,13 @@ constexpr uint32_t CaptureBit(CaptureKind kind) { return 1u << kind; }
 constexpr uint32_t SentReports = SIM_CAPTURE_SENT_REPORTS;  // writes, output and feature reports
 constexpr uint32_t AllCaptures = SentReports | CaptureBit(CaptureGetFeature) | CaptureBit(CaptureGetInput);
 
+// An input report the device handed to the HID class driver.
+struct DeliveredInput {
+    Bytes bytes;
+    uint32_t lateMs = 0;         // how long after its due time (whole ms, rounded down)
+    int64_t handedOverTicks = 0;  // when, on the performance counter
+};
+
 struct CapturedReport {
     CaptureKind kind;
     Bytes bytes;
@@ -126,12 +133,17 @@ public:
     bool WaitInputDelivered(uint32_t timeoutMs) const;
     // The number the next queued input report gets (reports are numbered from the plug).
     uint32_t InputQueued() const;
+    // How many input reports have been handed to the HID class driver (the same numbers).
+    uint32_t InputDelivered() const;
     // How late, in ms after its due time, each delivered report numbered first..end-1 was
     // handed to the HID class driver: a loaded machine may stall the minidriver. Reports
     // not delivered yet, or whose queue place was taken again since, are left out.
     std::vector<uint32_t> InputLateness(uint32_t first, uint32_t end) const;
-    // The bytes of the same reports, with the same ones left out.
-    std::vector<Bytes> InputReports(uint32_t first, uint32_t end) const;
+    // The delivered reports numbered first..end-1, oldest first, as the device recorded
+    // them. Those not delivered yet are left out at the end; the oldest, whose queue place
+    // was taken again since (the device keeps the newest 256), at the start, counted in
+    // *forgotten: nothing is known of them but that they were delivered.
+    std::vector<DeliveredInput> DeliveredInputs(uint32_t first, uint32_t end, uint32_t* forgotten = nullptr) const;
 
     // Reports captured so far (oldest first), of the kinds in the mask.
     std::vector<CapturedReport> Captured(uint32_t kinds = SentReports) const;
@@ -158,8 +170,8 @@ private:
     // Runs the action on this device's slot under the control block's lock; false without a slot.
     bool WithSlot(const std::function<void(SimDeviceSlot*)>& action) const;
     // Runs visit on each delivered input report numbered first..end-1 whose queue place
-    // still holds it, under the lock.
-    void VisitDeliveredInput(uint32_t first, uint32_t end, const std::function<void(const SimReport&)>& visit) const;
+    // still holds it, under the lock; the answer is how many delivered ones it no longer holds.
+    uint32_t VisitDeliveredInput(uint32_t first, uint32_t end, const std::function<void(const SimReport&)>& visit) const;
     bool FitsReport(const Bytes& report, uint32_t dataLength, uint8_t reportId) const;
     bool StoreAnswer(uint32_t reportType, const Bytes& report, uint32_t dataLength, uint8_t reportId);
 

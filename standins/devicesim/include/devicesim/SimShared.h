@@ -16,7 +16,7 @@
 #define SIM_KELVO_WAKE_EVENT_NAME L"PalmoraDeviceSimKelvoWake"
 
 #define SIM_MAGIC 0x4D495350u /* "PSIM" */
-#define SIM_LAYOUT_VERSION 3u
+#define SIM_LAYOUT_VERSION 4u
 
 #define SIM_MAX_DEVICES 16u
 #define SIM_MAX_REPORT 128u   /* bytes of one report, its report id byte included */
@@ -96,6 +96,8 @@ typedef struct SimReport {
                         class driver (at most 65535); what a loaded machine did to the controller's pace */
     uint32_t delayMs;    /* input: pause after the previous delivery; rule reply: pause after the match */
     int64_t enqueueTime; /* input: performance-counter ticks when queued */
+    int64_t handedOver;  /* input, once delivered: performance-counter ticks when the minidriver handed it to the
+                            HID class driver (0 before): where in time a pause of the controller lay */
     uint8_t bytes[SIM_MAX_REPORT];
 } SimReport;
 
@@ -135,7 +137,8 @@ typedef struct SimDeviceSlot {
     uint32_t ownerProcessId;
     uint32_t driverState; /* SIM_DRIVER_* for driverGeneration */
     uint32_t driverGeneration;
-    uint32_t inputHead; /* reports delivered, counting up; queue index = count % SIM_INPUT_QUEUE */
+    uint32_t inputHead; /* reports delivered, counting up; queue index = count % SIM_INPUT_QUEUE (a delivered
+                           report's place keeps its record until a report queued later takes it) */
     uint32_t inputTail; /* reports queued */
     uint32_t inputDropped;
     uint32_t captureCount; /* reports captured; the newest SIM_CAPTURE_LOG are kept */
@@ -188,13 +191,13 @@ typedef struct SimSharedBlock {
 #else
 #define SIM_STATIC_ASSERT _Static_assert
 #endif
-SIM_STATIC_ASSERT(sizeof(SimReport) == 144, "SimReport layout");
+SIM_STATIC_ASSERT(sizeof(SimReport) == 152, "SimReport layout");
 SIM_STATIC_ASSERT(sizeof(SimCapture) == 144, "SimCapture layout");
 SIM_STATIC_ASSERT(sizeof(SimAnswer) == 132, "SimAnswer layout");
-SIM_STATIC_ASSERT(sizeof(SimRule) == 24 + SIM_MAX_REPORT + SIM_RULE_REPLIES * 144, "SimRule layout");
+SIM_STATIC_ASSERT(sizeof(SimRule) == 24 + SIM_MAX_REPORT + SIM_RULE_REPLIES * 152, "SimRule layout");
 SIM_STATIC_ASSERT(sizeof(SimKelvoCall) == 48, "SimKelvoCall layout");
-SIM_STATIC_ASSERT(sizeof(SimDeviceSlot) == 48 + SIM_INPUT_QUEUE * 144 + SIM_CAPTURE_LOG * 144 +
-                                               SIM_ANSWER_SLOTS * 132 + SIM_RULE_SLOTS * 728,
+SIM_STATIC_ASSERT(sizeof(SimDeviceSlot) == 48 + SIM_INPUT_QUEUE * 152 + SIM_CAPTURE_LOG * 144 +
+                                               SIM_ANSWER_SLOTS * 132 + SIM_RULE_SLOTS * 760,
                   "SimDeviceSlot layout");
 
 #endif

@@ -26,7 +26,7 @@ int SimSlotQueueInput(SimDeviceSlot* slot, const uint8_t* bytes, uint32_t length
 int64_t SimSlotInputDue(const SimDeviceSlot* slot, int64_t ticksPerMs);
 
 /* When the oldest queued report is due at `now`, moves it to *out and returns 1; otherwise 0. Its place in
-   the queue keeps how late it came (lateMs) until the place is reused. */
+   the queue keeps how late it came (lateMs) and when (handedOver) until the place is reused. */
 int SimSlotTakeInput(SimDeviceSlot* slot, int64_t now, int64_t ticksPerMs, SimReport* out);
 
 void SimSlotCapture(SimDeviceSlot* slot, uint32_t kind, const uint8_t* bytes, uint32_t length, int64_t now);

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ManagerWindow.h"
@@ -97,12 +98,14 @@ public:
     devicesim::SimDevice& Controller() { return m_monitor->Controller(); }
     // Its record of what it played.
     uint32_t InputQueued() override { return Controller().InputQueued(); }
-    std::vector<uint32_t> InputLateness(uint32_t first, uint32_t end) override {
-        return Controller().InputLateness(first, end);
+    std::vector<HandedOver> InputHandedOver(uint32_t first, uint32_t end, uint32_t* forgotten) override {
+        std::vector<HandedOver> handedOver;
+        for (devicesim::DeliveredInput& input : Controller().DeliveredInputs(first, end, forgotten))
+            handedOver.push_back({std::move(input.bytes), input.lateMs, input.handedOverTicks});
+        return handedOver;
     }
-    std::vector<std::vector<uint8_t>> InputReports(uint32_t first, uint32_t end) override {
-        return Controller().InputReports(first, end);
-    }
+    // How many of its reports the controller has handed over (numbered as InputQueued).
+    uint32_t InputHandedOverCount() { return Controller().InputDelivered(); }
     bool EndsTouchesLate(bool handlingStartedAgain) override {
         return ::EndsTouchesLate(m_kind.model, handlingStartedAgain);
     }

@@ -195,14 +195,14 @@ protected:
     // KeepFingerDown is called often enough (each call keeps half a second of samples
     // queued ahead), and lifts once that queue has played after the last call.
     void HoldFingerOn(POINT raw) {
-        m_finger = std::make_unique<HeldFinger>(HeldFinger{raw, monitor.InputQueued()});
+        m_finger = std::make_unique<HeldFinger>(HeldFinger{raw});
         KeepFingerDown();
     }
+    // What is still to play is counted from what the controller handed over, not from its
+    // record of each report, which keeps only the newest 256.
     void KeepFingerDown() {
         if (!m_finger) return;
-        const uint32_t queued = monitor.InputQueued();
-        const size_t played = monitor.InputLateness(m_finger->first, queued).size();
-        if (queued - m_finger->first - played < kSamplesAhead / 2)
+        if (monitor.InputQueued() - monitor.InputHandedOverCount() < kSamplesAhead / 2)
             EXPECT_TRUE(monitor.StartTouch(std::vector<POINT>(kSamplesAhead, m_finger->raw)));
     }
 
@@ -247,13 +247,13 @@ protected:
     static constexpr uint32_t kFingerLeftMs = 300;
     static constexpr int kDefaultMeasureCount = 40;
     // Targets that take this many samples keep their sampling look on the screen for
-    // a second at the controller's pace: time for a loaded machine to read the screen.
-    static constexpr int kLookedMeasureCount = 120;
+    // over three seconds at the controller's pace: time for a loaded machine to read the
+    // screen on every target, the finger held down all that time.
+    static constexpr int kLookedMeasureCount = 400;
 
     static constexpr size_t kSamplesAhead = 64;
     struct HeldFinger {
         POINT raw;
-        uint32_t first;  // the controller's number of its first sample
     };
     std::unique_ptr<HeldFinger> m_finger;
 

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -87,6 +88,7 @@ public:
             kTakenForTap,  // one touch of a stroke, ended where it landed
             kPathLost,     // one touch of a stroke, part of its way between two points lost
             kRestarted,    // a page's round of touches begun again on its own pause
+            kWayUnread,    // one touch of a stroke, traced in lines that give none of its way
         };
         Kind kind = kNone;
         std::string text;  // what the trace shows, for messages
@@ -165,10 +167,13 @@ public:
     }
     // Everything the program lost of a stroke it was given, since the trace's line mark:
     // the touch cut or lost whole; else its one touch's start lost and every jump along
-    // its way. Empty when it traced the one touch, whole.
+    // its way. Empty when it traced the one touch, whole. A touch whose lines give no
+    // point of its way cannot be judged whole: a loss no witness excuses.
     static std::vector<Cut> StrokeLossesOf(ITracedProgram& program, size_t mark, const std::vector<POINT>& stroke) {
         const Cut road = TouchRoadCutOf(program, mark);
         if (!road.Empty()) return {road};
+        if (StepOf(stroke) > 0 && TracedWay(program, mark).empty())
+            return {{Cut::kWayUnread, "the program traced its one touch in lines that give no point of its way"}};
         std::vector<Cut> losses;
         const Cut start = StartLostOf(program, mark, stroke);
         if (!start.Empty()) losses.push_back(start);
@@ -213,8 +218,8 @@ public:
     };
     // pauseMs: the pause without samples that cost the touch (a lift's, or a page's own).
     // Each witness excuses only the loss it can cause, and only where it lies in the
-    // touches: see HarnessLossOf and StarvationOf. A touch the program traced whole has
-    // nothing to excuse, and a touch it said it left alone was its own decision.
+    // touches: see Pieces, HarnessLossOf and StarvationOf. A touch the program traced
+    // whole has nothing to excuse, and a touch it said it left alone was its own decision.
     Excuse ExcuseOf(const std::vector<Samples>& touches, const Cut& cut, uint32_t pauseMs) {
         const std::string gone = m_program ? m_program->WhyNotAnswering() : "";
         if (!gone.empty())
@@ -225,9 +230,10 @@ public:
         if (!leftAlone.empty())
             return {nullptr, cut.text + ", and the program said it " + leftAlone +
                                  ": its own decision, which no load of the machine excuses"};
+        const std::string kept = "the controller kept its pace where that could lose it";
+        if (LostByPieces(cut)) return PiecesExcuse(touches, cut, pauseMs);
         const std::string loss = HarnessLossOf(touches, cut, pauseMs);
         if (!loss.empty()) return {"harness", cut.text + " after " + loss};
-        const std::string kept = "the controller kept its pace where that could lose it";
         const std::string starved = StarvationOf(touches, cut, pauseMs);
         if (!starved.empty())
             return {"load", cut.text + " while " + kept + " and the machine starved its touch road: " + starved + " (" +
@@ -251,8 +257,11 @@ public:
     }
     // How late each sample of a touch came, for failure messages.
     std::string LatenessText(const Samples& touch) {
-        std::string text;
-        for (const uint32_t late : m_controller.InputLateness(touch.first, touch.end)) text += " " + std::to_string(late);
+        const Played played = PlayedOf(touch);
+        std::string text = played.forgotten ? " (the first " + std::to_string(played.forgotten) + " no longer kept)" : "";
+        for (const HandedOver& sample : played.kept) text += " " + std::to_string(sample.lateMs);
+        if (played.HandedOverCount() < played.samples)
+            text += " (" + std::to_string(played.samples - played.HandedOverCount()) + " not handed over)";
         return text;
     }
 
@@ -260,6 +269,8 @@ public:
     static constexpr double kTapReachX = 40, kTapReachY = 60;
 
 private:
+    using HandedOver = ITouchControllerRecord::HandedOver;
+
     // A stretch of performance-counter time.
     struct Span {
         LONGLONG from = 0, to = 0;
@@ -276,6 +287,45 @@ private:
         std::vector<std::string> lines = program.Lines();
         lines.erase(lines.begin(), lines.begin() + static_cast<long>(std::min(mark, lines.size())));
         return lines;
+    }
+    // What the program's device link traces when it was held up: its reader of a device
+    // got reports all at once after a gap (the first counter is the report before the
+    // gap), or its poll's thread woke late (the first counter is when the tick was due).
+    struct TracedHoldUp {
+        const char* text;    // where the line's numbers start
+        const char* format;  // [the device,] the hold-up (ms)[, the reader's own share (ms), the burst (ms)]
+        bool ofADevice;
+    };
+    static constexpr TracedHoldUp kReaderHeldUp = {
+        "HID reader held up:",
+        " a report of device %x read %lf ms after the one before (handled within %lf ms), the next %lf", true};
+    static constexpr TracedHoldUp kPollHeldUp = {"poll held up:", " a tick came %lf ms after it was due", false};
+    struct TracedLine {
+        unsigned device = 0;
+        double ms = 0, busyMs = 0, nextMs = 0;
+        Span span;
+    };
+    // Every line of that kind the program traced.
+    std::vector<TracedLine> TracedHoldUps(const TracedHoldUp& kind) {
+        std::vector<TracedLine> found;
+        if (!m_program) return found;
+        for (const std::string& line : m_program->Lines()) {
+            const size_t at = line.find(kind.text);
+            const size_t counters = line.find("(counters ");
+            TracedLine traced;
+            long long began = 0, ended = 0;
+            if (at == std::string::npos || counters == std::string::npos ||
+                std::sscanf(line.c_str() + counters, "(counters %lld to %lld)", &began, &ended) != 2)
+                continue;
+            const char* numbers = line.c_str() + at + std::strlen(kind.text);
+            if (kind.ofADevice ? std::sscanf(numbers, kind.format, &traced.device, &traced.ms, &traced.busyMs,
+                                             &traced.nextMs) != 4
+                               : std::sscanf(numbers, kind.format, &traced.ms) != 1)
+                continue;
+            traced.span = {began, ended};
+            found.push_back(traced);
+        }
+        return found;
     }
     // The raw points at which the program traced a touch's start and its moves, in
     // their order, since the trace's line mark.
@@ -314,22 +364,61 @@ private:
     // one more.
     static uint32_t HeldBackMs(uint32_t pauseMs) { return pauseMs - 2 * kReportMs; }
 
-    // When the controller had handed over a touch's last sample, at the latest: each
-    // sample comes a period after the one before, plus its lateness (which the
-    // controller keeps in whole milliseconds, rounded down).
-    LONGLONG HandedOverBy(const Samples& touch) { return HandedOverBy(touch, touch.end - touch.first); }
-    // ... its first `samples` samples.
-    LONGLONG HandedOverBy(const Samples& touch, uint32_t samples) {
-        uint32_t ms = 0;
-        const uint32_t end = std::min(touch.end, touch.first + samples);
-        for (const uint32_t late : m_controller.InputLateness(touch.first, end)) ms += kReportMs + late + 1;
-        return touch.queued + counters::FromMs(std::max(ms, kReportMs));
+    // What the controller's record tells of a touch's samples: which it handed over,
+    // when and how late. A record it no longer keeps tells nothing: neither a pause nor
+    // its place.
+    struct Played {
+        uint32_t samples = 0;    // the touch's
+        uint32_t forgotten = 0;  // the first ones handed over, whose record is no longer kept
+        std::vector<HandedOver> kept;  // those handed over after them, in their order
+        uint32_t HandedOverCount() const { return forgotten + static_cast<uint32_t>(kept.size()); }
+        // Sample i's record; nullptr when it is no longer kept or was not handed over.
+        const HandedOver* Of(uint32_t i) const {
+            return i >= forgotten && i - forgotten < kept.size() ? &kept[i - forgotten] : nullptr;
+        }
+        // The sample handed over at a moment or the first after it (samples when none was
+        // yet; the first kept one when those before are no longer known).
+        uint32_t FirstHandedOverAfter(LONGLONG at) const {
+            for (uint32_t i = 0; i < kept.size(); ++i)
+                if (kept[i].at > at) return forgotten + i;
+            return samples;
+        }
+    };
+    Played PlayedOf(const Samples& touch) {
+        Played played;
+        played.samples = touch.end - touch.first;
+        played.kept = m_controller.InputHandedOver(touch.first, touch.end, &played.forgotten);
+        return played;
+    }
+    // When the controller had handed over a touch's first `samples` samples: the time it
+    // handed over the last of them (one not handed over yet: never, by what is known);
+    // 0 when its record is no longer kept.
+    static LONGLONG HandedOverBy(const Samples& touch, const Played& played, uint32_t samples) {
+        if (samples == 0) return touch.queued;
+        const uint32_t last = std::min(samples, played.samples) - 1;
+        if (last >= played.HandedOverCount()) return LLONG_MAX;
+        const HandedOver* sample = played.Of(last);
+        return sample ? sample->at : 0;
+    }
+    // ... all of them.
+    static LONGLONG HandedOverBy(const Samples& touch, const Played& played) {
+        return HandedOverBy(touch, played, played.samples);
+    }
+    // The pause the controller made before a sample it handed over: from (about) when it
+    // handed over the one before to when it handed over this one.
+    static Span PauseBefore(const HandedOver& sample) {
+        return {sample.at - counters::FromMs(kReportMs + sample.lateMs), sample.at};
     }
     // When a touch's first sample was due.
     static LONGLONG FirstDue(const Samples& touch) { return touch.queued + counters::FromMs(kReportMs); }
     // When its sample `sample` (0: the first) was due at the earliest.
     static LONGLONG Due(const Samples& touch, uint32_t sample) {
         return touch.queued + counters::FromMs(static_cast<double>((sample + 1) * kReportMs));
+    }
+    // When its sample was handed over, or, where that is not known, the earliest it can have been.
+    static LONGLONG HandedOverOrDue(const Samples& touch, const Played& played, uint32_t sample) {
+        const HandedOver* record = played.Of(sample);
+        return record ? record->at : Due(touch, sample);
     }
     // The longest time the program's main thread was held up from a moment between the
     // touches' first sample and their last on, in ms, and when it began, in ms after the
@@ -340,33 +429,40 @@ private:
     HoldUpInTouch LongestHoldUp(const std::vector<Samples>& touches) {
         HoldUpInTouch longest;
         for (const Samples& touch : touches) {
-            const CHoldUpLog::HoldUp h = m_mainThread.LongestFrom(FirstDue(touch), HandedOverBy(touch));
+            const Played played = PlayedOf(touch);
+            const LONGLONG last = played.samples ? HandedOverOrDue(touch, played, played.samples - 1) : FirstDue(touch);
+            const CHoldUpLog::HoldUp h = m_mainThread.LongestFrom(FirstDue(touch), last);
             const double ms = counters::ToMs(h.to - h.from);
             if (h.Found() && ms > longest.ms) longest = {ms, counters::ToMs(h.from - touch.queued)};
         }
         return longest;
     }
     // The pauses between two samples of a touch as the test's own reader of the
-    // controller (road) got them, and how many of them reached it.
+    // controller (road) got them, and how many of them reached it. Of a touch whose
+    // first records the controller no longer keeps, only those of the rest.
     struct RoadPause {
         double ms = 0;
-        size_t before = 0;  // the sample that came after it
+        size_t before = 0;  // the sample that came after it (the touch's numbering)
         size_t reached = 0, samples = 0;
         Span span;          // from the sample before to this one
     };
     std::vector<RoadPause> RoadPauses(const Samples& touch, size_t* reachedCount = nullptr) {
-        const std::vector<std::vector<uint8_t>> samples = m_controller.InputReports(touch.first, touch.end);
+        const Played played = PlayedOf(touch);
         std::vector<RoadPause> pauses;
         size_t reached = 0;
         LONGLONG previous = 0;
-        for (const CReportArrivals::Arrival& arrival : m_road.Since(touch.queued)) {
-            if (reached == samples.size()) break;
-            if (arrival.bytes != samples[reached]) continue;  // not the touch's (an answer)
-            if (reached > 0) pauses.push_back({counters::ToMs(arrival.at - previous), reached, 0, 0, {previous, arrival.at}});
+        // The first kept sample reaches the reader once the controller handed it over.
+        const LONGLONG from = played.forgotten && !played.kept.empty() ? played.kept.front().at : touch.queued;
+        for (const CReportArrivals::Arrival& arrival : m_road.Since(from)) {
+            if (reached == played.kept.size()) break;
+            if (arrival.bytes != played.kept[reached].bytes) continue;  // not the touch's (an answer)
+            if (reached > 0)
+                pauses.push_back({counters::ToMs(arrival.at - previous), played.forgotten + reached, 0, 0,
+                                  {previous, arrival.at}});
             previous = arrival.at;
             ++reached;
         }
-        for (RoadPause& pause : pauses) pause.samples = samples.size();
+        for (RoadPause& pause : pauses) pause.samples = played.kept.size();
         if (reachedCount) *reachedCount = reached;
         return pauses;
     }
@@ -377,11 +473,10 @@ private:
         RoadPause longest;
         const std::vector<RoadPause> pauses = RoadPauses(touch, &longest.reached);
         const size_t reached = longest.reached;
-        const size_t samples = m_controller.InputReports(touch.first, touch.end).size();
         for (const RoadPause& pause : pauses)
             if (pause.ms > longest.ms && (!where.Found() || pause.span.Meets(where))) longest = pause;
         longest.reached = reached;
-        longest.samples = samples;
+        longest.samples = PlayedOf(touch).kept.size();
         return longest;
     }
     // How much of from..to the test's own reader got no sample of the touch for longer
@@ -395,27 +490,33 @@ private:
     // The samples of the part a cut lost (from its first sample on, as long as it lost).
     static uint32_t LostSamples(const Cut& cut) { return static_cast<uint32_t>((cut.lostMs + kReportMs - 1) / kReportMs); }
     // Where in a touch a pause must lie to cause a cut, in performance-counter time: a
-    // touch lost whole, before its fourth sample (a piece of three samples or fewer is
-    // no touch); a touch cut into several, after its fourth and before the program
-    // began its last piece; a start lost, before the sample where the touch began; a
-    // page's round begun again, anywhere in its touches; a part lost along a stroke
-    // (for a late poll: the only source that loses samples without a cut), within the
-    // part lost.
+    // touch cut into several, after its fourth sample and before the program began its
+    // last piece; a page's round begun again, anywhere in its touches; a part lost along
+    // a stroke (for a late poll: the only source that loses samples without a cut),
+    // within the part lost. A touch lost whole or its start lost: anywhere in what it
+    // lost, where Pieces then tells whether the pauses there make that loss. Nowhere
+    // (not Found()) where the records that would tell are no longer kept.
     Span WhereLost(const Samples& touch, const Cut& cut) {
-        const LONGLONG all = HandedOverBy(touch);
+        const Played played = PlayedOf(touch);
+        const LONGLONG all = HandedOverBy(touch, played);
+        Span where;
         switch (cut.kind) {
-        case Cut::kNoTouch: return {touch.queued, HandedOverBy(touch, kLandingSamples + 1)};
+        case Cut::kNoTouch: where = {touch.queued, all}; break;
         case Cut::kSplit:
-            return {HandedOverBy(touch, kLandingSamples + 1), cut.lastStartAt ? std::min(cut.lastStartAt, all) : all};
-        case Cut::kStartLost: return {touch.queued, HandedOverBy(touch, LostSamples(cut))};
-        case Cut::kRestarted: return {touch.queued, all};
+            where = {HandedOverBy(touch, played, kLandingSamples + 1), cut.lastStartAt ? std::min(cut.lastStartAt, all) : all};
+            break;
+        case Cut::kStartLost: where = {touch.queued, HandedOverBy(touch, played, LostSamples(cut))}; break;
+        case Cut::kRestarted: where = {touch.queued, all}; break;
         case Cut::kTakenForTap:
         case Cut::kPathLost:
-            return {Due(touch, cut.fromSample) - counters::FromMs(kReportMs),
-                    HandedOverBy(touch, cut.fromSample + LostSamples(cut) + 1)};
+            where = {Due(touch, cut.fromSample) - counters::FromMs(kReportMs),
+                     HandedOverBy(touch, played, cut.fromSample + LostSamples(cut) + 1)};
+            break;
         case Cut::kNone:
+        case Cut::kWayUnread:
         default: return {};
         }
+        return where.from && where.to ? where : Span{};
     }
     // Whether a pause of the controller or of a reader can cause a cut at all: it ends a
     // touch once it is long enough, after which the samples begin another. It cuts a
@@ -425,25 +526,160 @@ private:
         return cut.kind == Cut::kNoTouch || cut.kind == Cut::kSplit || cut.kind == Cut::kStartLost ||
                cut.kind == Cut::kRestarted;
     }
+    // The losses that only pieces of the touch no longer than a landing make (Pieces): a
+    // touch lost whole, and the start of a stroke lost.
+    static bool LostByPieces(const Cut& cut) { return cut.kind == Cut::kNoTouch || cut.kind == Cut::kStartLost; }
+
+    // Where a witness saw the touch road pause in a touch long enough to end it, for a
+    // touch lost whole or its start lost: before sample `before`, and samples
+    // hiddenFrom..before-1 never reached the program at all (a late poll reads past
+    // them, a controller that never handed them over); the touch's numbering.
+    struct Break {
+        uint32_t hiddenFrom, before;
+        std::string text;
+    };
+    // The touch library makes a touch only of a piece of samples longer than its landing
+    // (three samples), the pieces split where the road paused for a lift. So a pause
+    // loses a touch whole only when every piece it leaves is no longer than a landing
+    // (a single pause never does: one of the two pieces of a touch of eight samples or
+    // more makes a touch), and loses a stroke's start only before the first piece that
+    // makes a touch, which then begins that touch within kLostSteps of its first
+    // sample. The first sample of the first piece that makes a touch; the touch's
+    // samples when none does.
+    static uint32_t FirstTouchPiece(uint32_t samples, const std::vector<Break>& breaks) {
+        std::vector<char> hidden(samples, 0), breakBefore(samples + 1, 0);
+        for (const Break& b : breaks) {
+            breakBefore[std::min(b.before, samples)] = 1;
+            for (uint32_t i = b.hiddenFrom; i < b.before && i < samples; ++i) hidden[i] = 1;
+        }
+        uint32_t run = 0, runStart = 0;
+        for (uint32_t i = 0; i < samples; ++i) {
+            if (breakBefore[i]) run = 0;
+            if (hidden[i]) {
+                run = 0;
+                continue;
+            }
+            if (run == 0) runStart = i;
+            if (++run > kLandingSamples) return runStart;
+        }
+        return samples;
+    }
+    // Whether the pieces the breaks leave of a touch make the loss: a touch lost whole
+    // when none makes a touch; a stroke's start lost when a first piece that makes a
+    // touch, after pieces that make none, begins near enough where the program began it.
+    static bool Pieces(uint32_t samples, const std::vector<Break>& breaks, const Cut& cut) {
+        const uint32_t first = FirstTouchPiece(samples, breaks);
+        if (cut.kind == Cut::kNoTouch) return first == samples;
+        return first > 0 && first < samples && first + kLostSteps >= LostSamples(cut);
+    }
+    // The pauses of a touch's road each witness saw, by source: the harness (the
+    // controller handed a sample over late, or not at all), and the machine (the test's
+    // own reader got no sample, the program's own reader of the controller did not, with
+    // corroboration from outside the program, or its poll came late, corroborated too).
+    struct Breaks {
+        std::vector<Break> harness, load;
+    };
+    Breaks BreaksOf(const Samples& touch, uint32_t pauseMs) {
+        Breaks breaks;
+        const Played played = PlayedOf(touch);
+        // The first sample's delay is no pause within the touch.
+        for (uint32_t i = std::max(1u, played.forgotten); i < played.HandedOverCount(); ++i) {
+            const uint32_t late = played.Of(i)->lateMs;
+            if (late >= HeldBackMs(pauseMs)) breaks.harness.push_back({i, i, LateText(late, pauseMs)});
+        }
+        if (played.HandedOverCount() < played.samples)
+            breaks.harness.push_back({played.HandedOverCount(), played.samples, NotHandedOverText(played)});
+        for (const RoadPause& pause : RoadPauses(touch))
+            if (pause.ms + kReportMs >= pauseMs)
+                breaks.load.push_back({static_cast<uint32_t>(pause.before), static_cast<uint32_t>(pause.before),
+                                       RoadPauseText(pause, pauseMs)});
+        const Span all = {touch.queued, HandedOverBy(touch, played)};
+        for (const TracedLine& line : TracedHoldUps(kReaderHeldUp)) {
+            if (!ReaderLineCanCause(touch, line, all, pauseMs)) continue;
+            const uint32_t next = played.FirstHandedOverAfter(line.span.from);
+            // Its place among records no longer kept is unknown.
+            if (next == played.forgotten && played.forgotten) continue;
+            const std::string witness = ReaderWitness(touch, line, pauseMs);
+            if (!witness.empty()) breaks.load.push_back({next, next, witness});
+        }
+        for (const TracedLine& line : TracedHoldUps(kPollHeldUp)) {
+            if (line.ms + kReportMs <= kLatePollMs || !line.span.Meets(all)) continue;
+            const std::string witness = LatePollWitness(touch, line);
+            if (witness.empty()) continue;
+            // It reads past what was handed over since the poll before it.
+            const uint32_t hiddenFrom = played.FirstHandedOverAfter(line.span.from - counters::FromMs(kReportMs));
+            const uint32_t next = played.FirstHandedOverAfter(line.span.to);
+            breaks.load.push_back({hiddenFrom, next, witness});
+        }
+        return breaks;
+    }
+    // A touch lost whole or its start lost (LostByPieces), judged by the pieces the
+    // witnesses' pauses leave of it (Pieces): the harness's pauses alone, else all of
+    // them (the machine's load among them). A reader of the program's own still held up
+    // has not traced it yet: it does once it reads again.
+    Excuse PiecesExcuse(const std::vector<Samples>& touches, const Cut& cut, uint32_t pauseMs) {
+        const DWORD start = GetTickCount();
+        for (size_t seen = m_program ? m_program->Lines().size() : 0;;) {
+            std::string harness, load;
+            bool byHarness = true, byAll = true;
+            for (const Samples& touch : touches) {
+                const Breaks breaks = BreaksOf(touch, pauseMs);
+                std::vector<Break> all = breaks.harness;
+                all.insert(all.end(), breaks.load.begin(), breaks.load.end());
+                const uint32_t samples = touch.end - touch.first;
+                // A touch of no more samples than a landing is no touch even whole.
+                byHarness = byHarness && !breaks.harness.empty() && Pieces(samples, breaks.harness, cut);
+                byAll = byAll && !all.empty() && Pieces(samples, all, cut);
+                for (const Break& b : breaks.harness) harness += (harness.empty() ? "" : "; ") + b.text;
+                for (const Break& b : all) load += (load.empty() ? "" : "; ") + b.text;
+            }
+            if (byHarness) return {"harness", cut.text + " after " + harness};
+            if (byAll)
+                return {"load", cut.text + " while its touch road paused where that loses it, each pause too long for "
+                                           "a finger that stays: " + load + " (" + RoadText(touches, cut) + ")"};
+            const DWORD waited = GetTickCount() - start;
+            if (!m_program || waited >= kReaderCatchUpMs ||
+                !m_program->WaitForLineAfter(seen, kReaderHeldUp.text, kReaderCatchUpMs - waited))
+                return {nullptr, cut.text + " although the pauses of its touch road" +
+                                     (load.empty() ? std::string(" (none)") : ", " + load + ",") +
+                                     " leave a piece of it that makes a touch there (" + RoadText(touches, cut) + ")"};
+            seen = m_program->Lines().size();
+        }
+    }
+
     // Touches the program did not answer, judged by the pace the simulated controller
     // kept while it played their samples. A real controller reports every 8 ms; on a
     // loaded machine the simulation's driver may hand a sample over so late that the
     // program takes the pause for a finger that left (pauseMs: a lift, or the longer
-    // pause a page allows). Then the harness lost the touch, where that pause lay in it
-    // (WhereLost), and the answer says why; empty when the controller kept its pace there.
+    // pause a page allows), or not hand it over at all. Then the harness lost the touch,
+    // where that pause lay in it (WhereLost), and the answer says why; empty when the
+    // controller kept its pace there, or where its records are no longer kept.
     std::string HarnessLossOf(const std::vector<Samples>& touches, const Cut& cut, uint32_t pauseMs) {
         if (!APauseCanCause(cut)) return "";
         for (const Samples& touch : touches) {
-            const std::vector<uint32_t> late = m_controller.InputLateness(touch.first, touch.end);
-            if (late.size() != touch.end - touch.first) return "the controller did not deliver all its samples";
+            const Played played = PlayedOf(touch);
             const Span where = WhereLost(touch, cut);
             // The first sample's delay is no pause within the touch.
-            for (uint32_t i = 1; i < late.size(); ++i)
-                if (late[i] >= HeldBackMs(pauseMs) && Span{HandedOverBy(touch, i), HandedOverBy(touch, i + 1)}.Meets(where))
-                    return "a sample came " + std::to_string(late[i]) + " ms late, a pause of " +
-                           std::to_string(pauseMs) + " ms the program takes for a finger that left";
+            for (uint32_t i = std::max(1u, played.forgotten); i < played.HandedOverCount(); ++i) {
+                const HandedOver& sample = *played.Of(i);
+                if (sample.lateMs >= HeldBackMs(pauseMs) && PauseBefore(sample).Meets(where))
+                    return LateText(sample.lateMs, pauseMs);
+            }
+            // What it did not hand over paused from the last it did on.
+            const uint32_t count = played.HandedOverCount();
+            if (count < played.samples && count > played.forgotten &&
+                Span{played.kept.back().at, LLONG_MAX}.Meets(where))
+                return NotHandedOverText(played);
         }
         return "";
+    }
+    static std::string LateText(uint32_t lateMs, uint32_t pauseMs) {
+        return "a sample came " + std::to_string(lateMs) + " ms late, a pause of " + std::to_string(pauseMs) +
+               " ms the program takes for a finger that left";
+    }
+    static std::string NotHandedOverText(const Played& played) {
+        return "the controller handed over " + std::to_string(played.HandedOverCount()) + " of its " +
+               std::to_string(played.samples) + " samples";
     }
     // What the program said, since the first touch's mark, of a touch it left alone
     // ("left a touch beginning on device N alone: why"); empty when it said nothing.
@@ -464,38 +700,45 @@ private:
     // for that long less a period (the polls' phase); or the program's own reader of the
     // controller got none for that long, and then several at once (they had waited for
     // it: its device link traces that), corroborated from outside the program
-    // (ReaderHeldUp); for a page's own pause, the program's poll took no sample for that
-    // long (its thread woke late, traced too). None of these loses part of one touch's
-    // way (APauseCanCause). What holds up the road after the reader loses samples but
-    // ends no touch, so it excuses neither a split nor a page's round begun again: the
-    // program's poll coming so late that its device link took it for a late poll, which
-    // reads on past the reports that queued meanwhile and tells the client none of them
-    // (a touch lost whole or in part). Not the program's main thread: its touch library
-    // takes each notification's own sample, which the link keeps for it, so a thread
-    // held up only delays the touch, whole and in its order. Empty without evidence.
+    // (ReaderWitness); for a page's own pause, the program's poll took no sample for that
+    // long (its thread woke late, traced too, and corroborated alike). None of these
+    // loses part of one touch's way (APauseCanCause). What holds up the road after the
+    // reader loses samples but ends no touch, so it excuses neither a split nor a page's
+    // round begun again: the program's poll coming so late that its device link took it
+    // for a late poll, which reads on past the reports that queued meanwhile and tells
+    // the client none of them, as long as it lasted and a period (a part of a stroke
+    // lost; a touch lost whole or its start: Pieces). Not the program's main thread: its
+    // touch library takes each notification's own sample, which the link keeps for it,
+    // so a thread held up only delays the touch, whole and in its order. Empty without
+    // evidence.
     std::string StarvationOf(const std::vector<Samples>& touches, const Cut& cut, uint32_t pauseMs) {
         const bool byPause = APauseCanCause(cut);
         for (const Samples& touch : touches) {
-            const RoadPause pause = LongestRoadPause(touch, WhereLost(touch, cut));
-            if (byPause && pause.ms + kReportMs >= pauseMs)
-                return "the test's own reader of the controller got sample " + std::to_string(pause.before) + " of " +
-                       std::to_string(pause.samples) + " " + Ms(pause.ms) + " ms after the one before (a pause of " +
-                       std::to_string(pauseMs) + " ms needs " + std::to_string(pauseMs - kReportMs) + ")";
+            const Span where = WhereLost(touch, cut);
+            if (!where.Found()) continue;
+            const RoadPause pause = LongestRoadPause(touch, where);
+            if (byPause && pause.ms + kReportMs >= pauseMs) return RoadPauseText(pause, pauseMs);
+            for (const TracedLine& line : TracedHoldUps(kPollHeldUp)) {
+                if (!line.span.Meets(where)) continue;
+                const bool pageMissedIt = cut.kind == Cut::kRestarted && line.ms + kReportMs >= pauseMs &&
+                                          line.span.from >= touch.queued;
+                const bool readPast = cut.LostInPart() && line.ms + kReportMs > kLatePollMs &&
+                                      line.ms + kReportMs >= cut.lostMs;
+                if (pageMissedIt) {
+                    const std::string witness = OutsideWitness(touch, line.span, line.ms, pauseMs - kReportMs);
+                    if (!witness.empty())
+                        return "the program's poll of the controller took no sample for " + Ms(line.ms) +
+                               " ms: its thread woke that late (a pause of " + std::to_string(pauseMs) + " ms needs " +
+                               std::to_string(pauseMs - kReportMs) + "), and " + witness;
+                }
+                if (readPast) {
+                    const std::string witness = LatePollWitness(touch, line);
+                    if (!witness.empty()) return witness;
+                }
+            }
         }
-        std::string reader = byPause ? ReaderHeldUp(touches, cut, pauseMs) : "";
-        if (!reader.empty()) return reader;
-        const bool lostInPart = cut.LostInPart();
-        const double poll = LongestHoldUpTraced(touches, cut, kPollHeldUp).ms;
-        if (cut.kind == Cut::kRestarted && poll + kReportMs >= pauseMs)
-            return "the program's poll of the controller took no sample for " + Ms(poll) +
-                   " ms: its thread woke that late (a pause of " + std::to_string(pauseMs) + " ms needs " +
-                   std::to_string(pauseMs - kReportMs) + ")";
-        const double latePoll = LongestHoldUpTraced(touches, cut, kPollHeldUp, true).ms;
-        if ((cut.kind == Cut::kNoTouch || lostInPart) && latePoll + kReportMs > kLatePollMs)
-            return "the program's poll of the controller came " + Ms(latePoll) +
-                   " ms after it was due, more than " + std::to_string(kLatePollMs) +
-                   " ms after the one before: its device link reads past what queued meanwhile on a poll that late";
         // A reader still held up has not traced it yet: it does once it reads again.
+        std::string reader = byPause ? ReaderHeldUp(touches, cut, pauseMs) : "";
         const DWORD start = GetTickCount();
         for (size_t seen = m_program ? m_program->Lines().size() : 0; byPause && reader.empty() && m_program;) {
             const DWORD waited = GetTickCount() - start;
@@ -507,38 +750,74 @@ private:
         }
         return reader;
     }
+    std::string RoadPauseText(const RoadPause& pause, uint32_t pauseMs) {
+        return "the test's own reader of the controller got sample " + std::to_string(pause.before) + " of " +
+               std::to_string(pause.samples) + " " + Ms(pause.ms) + " ms after the one before (a pause of " +
+               std::to_string(pauseMs) + " ms needs " + std::to_string(pauseMs - kReportMs) + ")";
+    }
     // The program's own reader of the controller held up, where it could cause the cut,
-    // long enough to make a pause of pauseMs; empty otherwise. The program traces that
-    // itself, and under Wine a read's completion waits on a lock any thread of the
-    // program takes when it maps or allocates much: so it excuses only corroborated from
-    // outside the program over the same time (the test's own reader of the controller,
-    // or its thread of the main thread's priority, held up for a share of it), and never
-    // over work the program traced of its own (ProgramWorkOver).
+    // long enough to make a pause of pauseMs, corroborated (ReaderWitness); empty otherwise.
     std::string ReaderHeldUp(const std::vector<Samples>& touches, const Cut& cut, uint32_t pauseMs) {
         for (const Samples& touch : touches) {
             const Span where = WhereLost(touch, cut);
             for (const TracedLine& line : TracedHoldUps(kReaderHeldUp)) {
-                if (line.device != m_controller.ProductId() || line.busyMs >= kReportMs ||
-                    line.ms + kReportMs < pauseMs || !line.span.Meets(where) || line.span.from < touch.queued)
-                    continue;
-                if (!ProgramWorkOver(line.span).empty()) continue;
-                const double road = RoadPausedMs(touch, line.span);
-                const double probe = m_probe.CoveredMs(line.span.from, line.span.to);
-                if (kCorroboratedShare * std::max(road, probe) < line.ms) continue;
-                return "the program's own reader of the controller got a sample " + Ms(line.ms) +
-                       " ms after the one before and the next " + Ms1(line.nextMs) +
-                       " ms after it, both waiting for it by then (a pause of " + std::to_string(pauseMs) +
-                       " ms needs " + std::to_string(pauseMs - kReportMs) + "), and " +
-                       (road >= probe ? "the test's own reader of the controller got no sample for " + Ms(road)
-                                      : "the test's own thread of the program's main thread's priority was held up " +
-                                            Ms(probe)) +
-                       " ms of it";
+                if (!ReaderLineCanCause(touch, line, where, pauseMs)) continue;
+                const std::string witness = ReaderWitness(touch, line, pauseMs);
+                if (!witness.empty()) return witness;
             }
         }
         return "";
     }
-    // The share of a reader's hold-up that a witness outside the program must have been
-    // held up too: half.
+    // Whether a line of the program's reader of a device is of the controller's reader,
+    // held up (not busy with the report before), long enough for the pause, where it
+    // lay (a touch that only began late is not cut by it).
+    bool ReaderLineCanCause(const Samples& touch, const TracedLine& line, const Span& where, uint32_t pauseMs) {
+        return line.device == m_controller.ProductId() && line.busyMs < kReportMs && line.ms + kReportMs >= pauseMs &&
+               line.span.Meets(where) && line.span.from >= touch.queued;
+    }
+    // The program traces its reader's hold-up itself, and under Wine a read's completion
+    // waits on a lock any thread of the program takes when it maps or allocates much: so
+    // it excuses only corroborated from outside the program over the same time
+    // (OutsideWitness: the unexplained rest alone makes no such pause), and never over
+    // work the program traced of its own (ProgramWorkOver). Empty when it does not.
+    std::string ReaderWitness(const Samples& touch, const TracedLine& line, uint32_t pauseMs) {
+        if (!ProgramWorkOver(line.span).empty()) return "";
+        const std::string witness = OutsideWitness(touch, line.span, line.ms, pauseMs - kReportMs);
+        if (witness.empty()) return "";
+        return "the program's own reader of the controller got a sample " + Ms(line.ms) +
+               " ms after the one before and the next " + Ms1(line.nextMs) +
+               " ms after it, both waiting for it by then (a pause of " + std::to_string(pauseMs) + " ms needs " +
+               std::to_string(pauseMs - kReportMs) + "), and " + witness;
+    }
+    // A poll the device link took for a late one (more than kLatePollMs after the one
+    // before): it reads past the reports that queued since and tells the client none.
+    // The program traces it itself, and its thread is held up by what holds up the
+    // program's reader: corroborated from outside the program alike. Empty when not.
+    std::string LatePollWitness(const Samples& touch, const TracedLine& line) {
+        const std::string witness = OutsideWitness(touch, line.span, line.ms, kLatePollMs - kReportMs);
+        if (witness.empty()) return "";
+        return "the program's poll of the controller came " + Ms(line.ms) + " ms after it was due, more than " +
+               std::to_string(kLatePollMs) +
+               " ms after the one before: its device link reads past what queued meanwhile on a poll that late, and " +
+               witness;
+    }
+    // How much of a hold-up the program traced of its own threads (span, ms long), which
+    // caused a loss once it reached neededMs, a witness outside the program saw too: the
+    // test's own reader of the controller got no sample of the touch, or its thread of
+    // the main thread's priority did not run. Empty when that is too little: less than
+    // half of it (kCorroboratedShare), or so little that the part no outside witness
+    // explains, which the program may have made itself, alone reached neededMs.
+    std::string OutsideWitness(const Samples& touch, const Span& span, double ms, double neededMs) {
+        const double road = RoadPausedMs(touch, span);
+        const double probe = m_probe.CoveredMs(span.from, span.to);
+        const double seen = std::max(road, probe);
+        if (kCorroboratedShare * seen < ms || ms - seen >= neededMs) return "";
+        return road >= probe ? "the test's own reader of the controller got no sample for " + Ms(road) + " ms of it"
+                             : "the test's own thread of the program's main thread's priority was held up " + Ms(probe) +
+                                   " ms of it";
+    }
+    // The share of a hold-up the program traced that a witness outside the program must
+    // have been held up too: half.
     static constexpr double kCorroboratedShare = 2;
     // Work the program traced of its own over a span: a slow handling of its main
     // thread, a line of that kind it traced unreadably (its time unknown, so any), or a
@@ -566,8 +845,8 @@ private:
     HoldUpAtSample MainThreadAtLostSample(const Samples& touch, const Cut& cut) {
         const LONGLONG due = Due(touch, cut.fromSample);
         const uint32_t lag = cut.kind == Cut::kPathLost ? kMeanLag : 0;
-        const CHoldUpLog::HoldUp h =
-            m_mainThread.GoingOnAt(due, HandedOverBy(touch, cut.fromSample + lag + 1) + counters::FromMs(kReportMs));
+        const CHoldUpLog::HoldUp h = m_mainThread.GoingOnAt(
+            due, HandedOverOrDue(touch, PlayedOf(touch), cut.fromSample + lag) + counters::FromMs(kReportMs));
         if (!h.Found()) return {};
         const LONGLONG from = std::max(h.from, due);
         return {h, from, counters::ToMs(h.to - from)};
@@ -631,78 +910,40 @@ private:
         std::string text;
         for (const Samples& touch : touches) {
             const RoadPause pause = LongestRoadPause(touch);
+            const uint32_t forgotten = PlayedOf(touch).forgotten;
             text += (text.empty() ? "" : "; ") + std::to_string(pause.reached) + " of " +
-                    std::to_string(pause.samples) + " samples reached the test's reader, the longest pause " +
-                    Ms(pause.ms) + " ms";
+                    std::to_string(pause.samples) + " samples reached the test's reader" +
+                    (forgotten ? " (the record of the " + std::to_string(forgotten) + " before them no longer kept)"
+                               : "") +
+                    ", the longest pause " + Ms(pause.ms) + " ms";
         }
-        const double reader = LongestHoldUpTraced(touches, Cut{}, kReaderHeldUp).ms;
-        const double poll = LongestHoldUpTraced(touches, Cut{}, kPollHeldUp).ms;
+        const double reader = LongestHoldUpTraced(touches, kReaderHeldUp);
+        const double readerBusy = LongestHoldUpTraced(touches, kReaderHeldUp, true);
+        const double poll = LongestHoldUpTraced(touches, kPollHeldUp);
         const double longest = LongestHoldUp(touches).ms;
-        return text + "; the program's own reader " +
-               (reader > 0 ? "held up " + Ms(reader) + " ms" : "never behind the controller") + ", its poll " +
+        const std::string readerText =
+            reader > 0       ? "held up " + Ms(reader) + " ms"
+            : readerBusy > 0 ? "held up only by its own work (" + Ms(readerBusy) + " ms, busy with the report before)"
+                             : "never behind the controller";
+        return text + "; the program's own reader " + readerText + ", its poll " +
                (poll > 0 ? "held up " + Ms(poll) + " ms" : "on time") + "; the program's main thread's longest hold-up: " +
                (longest > 0 ? Ms(longest) + " ms" : "none of 16 ms or more") + MainThreadText(touches, cut);
     }
-    // What the program's device link traces when it was held up: its reader of a device
-    // got reports all at once after a gap (the first counter is the report before the
-    // gap), or its poll's thread woke late (the first counter is when the tick was due).
-    struct TracedHoldUp {
-        const char* text;    // where the line's numbers start
-        const char* format;  // [the device,] the hold-up (ms)[, the reader's own share (ms), the burst (ms)]
-        bool ofADevice;
-    };
-    static constexpr TracedHoldUp kReaderHeldUp = {
-        "HID reader held up:",
-        " a report of device %x read %lf ms after the one before (handled within %lf ms), the next %lf", true};
-    static constexpr TracedHoldUp kPollHeldUp = {"poll held up:", " a tick came %lf ms after it was due", false};
-    struct TracedLine {
-        unsigned device = 0;
-        double ms = 0, busyMs = 0, nextMs = 0;
-        Span span;
-    };
-    // Every line of that kind the program traced.
-    std::vector<TracedLine> TracedHoldUps(const TracedHoldUp& kind) {
-        std::vector<TracedLine> found;
-        if (!m_program) return found;
-        for (const std::string& line : m_program->Lines()) {
-            const size_t at = line.find(kind.text);
-            const size_t counters = line.find("(counters ");
-            TracedLine traced;
-            long long began = 0, ended = 0;
-            if (at == std::string::npos || counters == std::string::npos ||
-                std::sscanf(line.c_str() + counters, "(counters %lld to %lld)", &began, &ended) != 2)
-                continue;
-            const char* numbers = line.c_str() + at + std::strlen(kind.text);
-            if (kind.ofADevice ? std::sscanf(numbers, kind.format, &traced.device, &traced.ms, &traced.busyMs,
-                                             &traced.nextMs) != 4
-                               : std::sscanf(numbers, kind.format, &traced.ms) != 1)
-                continue;
-            traced.span = {began, ended};
-            found.push_back(traced);
-        }
-        return found;
-    }
-    struct HoldUpTraced {
-        double ms = 0, nextMs = 0;
-    };
-    // The longest such hold-up, of the controller's reader when a reader's, not held up
-    // by its own work, that began from a sample of the touches on and lay where it could
-    // cause the cut (WhereLost; with no cut, while the controller handed the touches
-    // over: what was held back reaches the road, and the link traces it, once the thread
-    // runs again); overlapping: any that lay there, whenever it began (a late poll loses
-    // what queued during it).
-    HoldUpTraced LongestHoldUpTraced(const std::vector<Samples>& touches, const Cut& cut, const TracedHoldUp& kind,
-                                     bool overlapping = false) {
-        HoldUpTraced longest;
+    // The longest such hold-up while the controller handed the touches over (what was
+    // held back reaches the road, and the link traces it, once the thread runs again),
+    // of the controller's reader when a reader's, not held up by its own work (only
+    // those, ownWork); for failure messages.
+    double LongestHoldUpTraced(const std::vector<Samples>& touches, const TracedHoldUp& kind, bool ownWork = false) {
+        double longest = 0;
         const std::vector<TracedLine> lines = TracedHoldUps(kind);
         for (const Samples& touch : touches) {
-            const Span where = cut.Empty() ? Span{touch.queued, HandedOverBy(touch)} : WhereLost(touch, cut);
+            const Played played = PlayedOf(touch);
+            const Span handing = {touch.queued, HandedOverBy(touch, played)};
             for (const TracedLine& line : lines) {
                 // A reader that was busy with the report before is held up by its own work.
-                if (kind.ofADevice && (line.device != m_controller.ProductId() || line.busyMs >= kReportMs)) continue;
-                // A touch that only began late is not cut by it.
-                const bool lies = line.span.Meets(where) && (overlapping || line.span.from >= touch.queued);
-                if (lies && line.ms > longest.ms) longest = {line.ms, line.nextMs};
+                if (kind.ofADevice && (line.device != m_controller.ProductId() || (line.busyMs >= kReportMs) != ownWork))
+                    continue;
+                if (line.span.Meets(handing) && line.span.from >= touch.queued) longest = std::max(longest, line.ms);
             }
         }
         return longest;

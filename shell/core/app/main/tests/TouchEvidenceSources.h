@@ -13,13 +13,19 @@
 // The simulated touch controller's own record of the input reports it played.
 class ITouchControllerRecord {
 public:
+    // A report it handed over: its bytes, how late (ms after it was due, rounded down)
+    // and when (performance counter).
+    struct HandedOver {
+        std::vector<uint8_t> bytes;
+        uint32_t lateMs = 0;
+        LONGLONG at = 0;
+    };
     // The number the next queued input report gets.
     virtual uint32_t InputQueued() = 0;
-    // How late (ms after it was due) each of the reports first..end-1 was handed over;
-    // reports not handed over yet are left out.
-    virtual std::vector<uint32_t> InputLateness(uint32_t first, uint32_t end) = 0;
-    // The bytes of the same reports, with the same ones left out.
-    virtual std::vector<std::vector<uint8_t>> InputReports(uint32_t first, uint32_t end) = 0;
+    // The reports first..end-1 it has handed over, oldest first. Those not handed over
+    // yet are left out at the end; the oldest, whose record it no longer keeps, at the
+    // start, counted in *forgotten: nothing is known of them but that they were handed over.
+    virtual std::vector<HandedOver> InputHandedOver(uint32_t first, uint32_t end, uint32_t* forgotten) = 0;
     // Whether the touch library waits twenty times as long before it ends a touch of
     // this controller, whose model reports releases in bursts (EndsTouchesLate below).
     virtual bool EndsTouchesLate(bool handlingStartedAgain) = 0;

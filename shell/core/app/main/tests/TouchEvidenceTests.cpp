@@ -17,25 +17,38 @@
 #include "SlowHandlingTrace.h"
 #include "TapdeckProcess.h"
 #include "TouchEvidence.h"
+#include "Trace.h"
 
 namespace {
 
 using Cut = CTouchEvidence::Cut;
 using Excuse = CTouchEvidence::Excuse;
 
-// A controller that played one touch: how late it handed each sample over.
+// A controller that played one touch: how late it handed each sample over, the first
+// ones of them no longer kept in its record, the last ones not handed over at all.
 class CRecordedController : public ITouchControllerRecord {
 public:
     std::vector<uint32_t> lateness;
+    uint32_t forgotten = 0, notHandedOver = 0;
+    LONGLONG queued = 0;  // when the touch was queued
 
     uint32_t InputQueued() override { return static_cast<uint32_t>(lateness.size()); }
-    std::vector<uint32_t> InputLateness(uint32_t first, uint32_t end) override {
-        return std::vector<uint32_t>(lateness.begin() + first, lateness.begin() + end);
-    }
-    std::vector<std::vector<uint8_t>> InputReports(uint32_t first, uint32_t end) override {
-        std::vector<std::vector<uint8_t>> reports;
-        for (uint32_t i = first; i < end; ++i) reports.push_back(Report(i));
-        return reports;
+    // Each sample a period after the one before (the first after the touch was queued),
+    // later by its lateness.
+    std::vector<HandedOver> InputHandedOver(uint32_t first, uint32_t end, uint32_t* forgottenOnes) override {
+        std::vector<HandedOver> handedOver;
+        *forgottenOnes = 0;
+        double atMs = 0;
+        for (uint32_t i = 0; i < end && i + notHandedOver < lateness.size(); ++i) {
+            atMs += 8.0 + lateness[i];
+            if (i < first) continue;
+            if (i < forgotten) {
+                ++*forgottenOnes;
+                continue;
+            }
+            handedOver.push_back({Report(i), lateness[i], queued + counters::FromMs(atMs)});
+        }
+        return handedOver;
     }
     int model = 102;
     bool EndsTouchesLate(bool handlingStartedAgain) override { return ::EndsTouchesLate(model, handlingStartedAgain); }
@@ -66,6 +79,7 @@ class CRecordedRoad {
 public:
     explicit CRecordedRoad(size_t samples) {
         controller.lateness.assign(samples, 0);
+        controller.queued = m_t0;
         for (size_t i = 0; i < samples; ++i) m_arrivalMs.push_back(8.0 * (i + 1));
         evidence.ReadTraceOf(program);
     }
@@ -109,8 +123,8 @@ public:
     void TouchesTraced(int starts, double lastAtMs = -1) {
         if (lastAtMs < 0) lastAtMs = 8.0 * (m_arrivalMs.size() + 2);
         for (int i = 0; i < starts; ++i)
-            Traced("tapdeck: 12:00:00.000 touch start at raw 2000,2000 -> 400,240 on the monitor (counter " +
-                   std::to_string(At(lastAtMs - 40.0 * (starts - 1 - i))) + ")");
+            Traced("tapdeck: 12:00:00.000 " +
+                   TouchTraceLine(0, {2000, 2000}, {400, 240}, At(lastAtMs - 40.0 * (starts - 1 - i))));
     }
 
     Excuse Judge(const Cut& cut, uint32_t pauseMs) {
@@ -154,11 +168,11 @@ std::vector<POINT> Drag() {
     for (LONG i = 0; i < 40; ++i) stroke.push_back({1000 + 20 * i, 1000});
     return stroke;
 }
-// Its one touch as the program traced it: at the stroke's samples `at`, in their order.
+// Its one touch as the program traced it, in the program's own lines: at the stroke's
+// samples `at`, in their order.
 void DragTraced(CRecordedRoad& r, const std::vector<LONG>& at) {
     for (size_t i = 0; i < at.size(); ++i)
-        r.Traced("tapdeck: 12:00:00.000 touch " + std::string(i == 0 ? "start" : "move") + " at raw " +
-                 std::to_string(1000 + 20 * at[i]) + ",1000 -> 150,300");
+        r.Traced("tapdeck: 12:00:00.000 " + TouchTraceLine(i == 0 ? 0 : 1, {1000 + 20 * at[i], 1000}, {150, 300}, 0));
 }
 // Samples from..to-1.
 std::vector<LONG> Steps(LONG from, LONG to) {
@@ -170,10 +184,10 @@ std::vector<LONG> operator+(std::vector<LONG> a, const std::vector<LONG>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
-// The drag, whose one touch the program began ten steps along: it lost the stroke's
-// first 80 ms.
-Excuse JudgeStartLost(CRecordedRoad& r) {
-    DragTraced(r, {10});
+// The drag, whose one touch the program began `steps` steps along: it lost that many
+// steps' time of the stroke's start.
+Excuse JudgeStartLost(CRecordedRoad& r, LONG steps = 10) {
+    DragTraced(r, {steps});
     return r.JudgeLift(CTouchEvidence::StrokeLossesOf(r.program, 0, Drag()));
 }
 // The same drag, whose one touch the program traced from where it landed, one step at
@@ -188,20 +202,21 @@ Excuse JudgeDrag(CRecordedRoad& r, const std::vector<LONG>& at) {
     DragTraced(r, at);
     return r.JudgeLift(CTouchEvidence::StrokeLossesOf(r.program, 0, Drag()));
 }
-// The same with the main thread held up from before the first sample to 300 ms in a
-// handler of the program's own, while the machine held up the test's own thread of
-// the main thread's priority from the first sample on for starvedMs.
-Excuse JudgeStartLostInAHandler(CRecordedRoad& r, double starvedMs) {
-    r.MainThreadHeldUp(6, 300);
-    r.SlowHandling("message 0x0113 (WM_TIMER)", 0, 300);
-    if (starvedMs > 0) r.ProbeHeldUp(8, 8 + starvedMs);
-    return JudgeStartLost(r);
-}
 // The main thread held up for ms from the touch's start, and the test's own thread of
 // its priority with it: what no witness makes a loss of the main thread.
 void MachineStarvedAll(CRecordedRoad& r, double ms) {
     r.MainThreadHeldUp(0, ms);
     r.ProbeHeldUp(0, ms);
+}
+// The device link's poll held up lateMs from atMs on, and the test's own thread of the
+// main thread's priority with it: a witness outside the program saw it too.
+void PollSeenOutside(CRecordedRoad& r, double lateMs, double atMs) {
+    r.PollTraced(lateMs, atMs);
+    r.ProbeHeldUp(atMs, atMs + lateMs);
+}
+// Samples `late` of the touch handed over ms late each.
+void Late(CRecordedRoad& r, const std::vector<size_t>& late, uint32_t ms) {
+    for (const size_t i : late) r.controller.lateness[i] = ms;
 }
 // A stroke of 16 samples 158 raw units apart along x, taken for a tap: a tap's reach
 // takes none of its steps, so the program lost its first 120 ms.
@@ -225,46 +240,80 @@ struct Row {
 
 const Row kRows[] = {
     // The harness: a sample handed over as late as the lift's pause less two periods.
-    {"a sample 48 ms late", 12, [](CRecordedRoad& r) { r.controller.lateness[5] = 48; return r.JudgeSplit(); },
-     "harness", "a sample came 48 ms late"},
-    {"a sample 47 ms late", 12, [](CRecordedRoad& r) { r.controller.lateness[5] = 47; return r.JudgeSplit(); },
-     nullptr, "the program cut it into 2 touches although the controller kept its pace"},
-    // ... only where such a pause makes the loss: before a touch lost whole had its
-    // fourth sample, between the fourth and the program's last piece of one cut, within
-    // a start lost; and never for a way lost, a stroke taken for a tap or a touch
-    // traced whole.
-    {"a sample 48 ms late before the fourth, the touch lost whole", 12,
-     [](CRecordedRoad& r) { r.controller.lateness[3] = 48; return r.JudgeNoTouch(); }, "harness",
+    {"a sample 48 ms late", 12, [](CRecordedRoad& r) { Late(r, {5}, 48); return r.JudgeSplit(); }, "harness",
      "a sample came 48 ms late"},
+    {"a sample 47 ms late", 12, [](CRecordedRoad& r) { Late(r, {5}, 47); return r.JudgeSplit(); }, nullptr,
+     "the program cut it into 2 touches although the controller kept its pace"},
+    // ... only where such a pause makes the loss: between the fourth sample and the
+    // program's last piece of a touch cut in two; for a touch lost whole, where every
+    // piece the pauses leave is no longer than a landing (three samples); for a start
+    // lost, where the pieces before the first that makes a touch are, and that one
+    // begins within eight steps of where the program began; never for a way lost, a
+    // stroke taken for a tap or a touch traced whole.
+    {"a single sample 48 ms late before the fourth: the rest makes a touch, none lost whole", 12,
+     [](CRecordedRoad& r) { Late(r, {3}, 48); return r.JudgeNoTouch(); }, nullptr,
+     "the program traced no touch for it although"},
+    {"samples 48 ms late before the fourth, seventh and tenth: no piece makes a touch", 12,
+     [](CRecordedRoad& r) { Late(r, {3, 6, 9}, 48); return r.JudgeNoTouch(); }, "harness", "a sample came 48 ms late"},
+    {"samples 48 ms late before the fourth and the eighth: a piece of four makes a touch", 12,
+     [](CRecordedRoad& r) { Late(r, {3, 7}, 48); return r.JudgeNoTouch(); }, nullptr,
+     "the program traced no touch for it although"},
     {"a sample 48 ms late after the fourth, the touch lost whole", 12,
-     [](CRecordedRoad& r) { r.controller.lateness[4] = 48; return r.JudgeNoTouch(); }, nullptr,
+     [](CRecordedRoad& r) { Late(r, {4}, 48); return r.JudgeNoTouch(); }, nullptr,
      "the program traced no touch for it although"},
     {"a sample 48 ms late before the fourth, the touch cut in two", 12,
-     [](CRecordedRoad& r) { r.controller.lateness[2] = 48; return r.JudgeSplit(); }, nullptr,
+     [](CRecordedRoad& r) { Late(r, {2}, 48); return r.JudgeSplit(); }, nullptr,
      "the program cut it into 2 touches although"},
     {"a sample 48 ms late after the program began its last piece, the touch cut in two", 12,
-     [](CRecordedRoad& r) { r.controller.lateness[10] = 48; return r.JudgeSplit(60); }, nullptr,
+     [](CRecordedRoad& r) { Late(r, {10}, 48); return r.JudgeSplit(60); }, nullptr,
      "the program cut it into 2 touches although"},
-    {"a sample 48 ms late within a start lost", 40,
-     [](CRecordedRoad& r) { r.controller.lateness[5] = 48; return JudgeStartLost(r); }, "harness",
-     "a sample came 48 ms late"},
-    {"a sample 48 ms late after a start lost", 40,
-     [](CRecordedRoad& r) { r.controller.lateness[20] = 48; return JudgeStartLost(r); }, nullptr,
+    {"a single sample 48 ms late before the fourth, a start lost within the landing and mean after it", 40,
+     [](CRecordedRoad& r) { Late(r, {3}, 48); return JudgeStartLost(r, 11); }, "harness", "a sample came 48 ms late"},
+    {"a single sample 48 ms late before the fourth, a start lost further", 40,
+     [](CRecordedRoad& r) { Late(r, {3}, 48); return JudgeStartLost(r, 12); }, nullptr,
+     "12 steps along the stroke although"},
+    {"a single sample 48 ms late before the sixth: a touch begun before it, no start lost", 40,
+     [](CRecordedRoad& r) { Late(r, {5}, 48); return JudgeStartLost(r); }, nullptr,
      "10 steps along the stroke although"},
+    {"a sample 48 ms late after a start lost", 40, [](CRecordedRoad& r) { Late(r, {20}, 48); return JudgeStartLost(r); },
+     nullptr, "10 steps along the stroke although"},
     {"a sample 48 ms late, a stroke taken for a tap", 16,
-     [](CRecordedRoad& r) { r.controller.lateness[3] = 48; return JudgeTakenForTap(r); }, nullptr,
+     [](CRecordedRoad& r) { Late(r, {3}, 48); return JudgeTakenForTap(r); }, nullptr,
      "the program ended its one touch where it landed although"},
     {"a sample 48 ms late, the one touch traced whole", 12,
      [](CRecordedRoad& r) {
-         r.controller.lateness[5] = 48;
+         Late(r, {5}, 48);
          r.TouchesTraced(1);
          return r.JudgeLift(CTouchEvidence::TouchRoadCutOf(r.program, 0));
      },
      nullptr, "the program traced the one touch it was given"},
-    // A touch the program said it left alone was its own decision.
-    {"a sample 48 ms late before the fourth, the touch left alone", 12,
+    // Samples the controller never handed over: the program never had them.
+    {"the controller handed over 2 of 12 samples, the touch lost whole", 12,
+     [](CRecordedRoad& r) { r.controller.notHandedOver = 10; return r.JudgeNoTouch(); }, "harness",
+     "the controller handed over 2 of its 12 samples"},
+    {"the controller handed over 10 of 12 samples: a touch of them, none lost whole", 12,
+     [](CRecordedRoad& r) { r.controller.notHandedOver = 2; return r.JudgeNoTouch(); }, nullptr,
+     "the program traced no touch for it although"},
+    // A record the controller no longer keeps tells nothing: a held finger longer than
+    // its record is judged by what the record still holds.
+    {"a calibration round begun again, a late sample among the records no longer kept", 300,
      [](CRecordedRoad& r) {
-         r.controller.lateness[3] = 48;
+         r.controller.forgotten = 44;
+         Late(r, {10}, 300);
+         return JudgeRestarted(r);
+     },
+     nullptr, "the page started again at target 1 although"},
+    {"a calibration round begun again, a late sample among the records still kept", 300,
+     [](CRecordedRoad& r) {
+         r.controller.forgotten = 44;
+         Late(r, {200}, 300);
+         return JudgeRestarted(r);
+     },
+     "harness", "a sample came 300 ms late"},
+    // A touch the program said it left alone was its own decision.
+    {"samples 48 ms late, the touch left alone", 12,
+     [](CRecordedRoad& r) {
+         Late(r, {3, 6, 9}, 48);
          r.Traced("tapdeck: 12:00:00.000 left a touch beginning on device 1 alone: no touch device is chosen yet");
          return r.JudgeNoTouch();
      },
@@ -277,9 +326,13 @@ const Row kRows[] = {
     {"the test's reader paused 56 ms, a way lost", 40,
      [](CRecordedRoad& r) { r.ReaderPause(6, 56); return JudgePathLost(r, 10); }, nullptr,
      "10 steps along the stroke although"},
+    {"the test's reader paused 56 ms before the fourth sample, a start lost", 40,
+     [](CRecordedRoad& r) { r.ReaderPause(3, 56); return JudgeStartLost(r); }, "load",
+     "the test's own reader of the controller got sample 3 of 40 56 ms after the one before"},
     // The program's own reader of the controller, traced by its device link with a small
-    // own share, and held up outside the program for half of it: the test's own reader
-    // got no sample, or its thread of the program's main thread's priority did not run.
+    // own share, and held up outside the program for half of it and for so much that
+    // the rest alone makes no such pause: the test's own reader got no sample, or its
+    // thread of the program's main thread's priority did not run.
     {"the program's reader held up 56 ms alone", 12,
      [](CRecordedRoad& r) { r.ReaderTraced(56, 0.5, 40); return r.JudgeSplit(); }, nullptr,
      "the program's own reader held up 56 ms"},
@@ -304,6 +357,20 @@ const Row kRows[] = {
          return r.JudgeSplit();
      },
      "load", "the test's own thread of the program's main thread's priority was held up 29 ms of it"},
+    {"the program's reader held up 200 ms, the test's thread for all but 55 ms of it", 12,
+     [](CRecordedRoad& r) {
+         r.ReaderTraced(200, 0.5, 40);
+         r.ProbeHeldUp(40, 185);
+         return r.JudgeSplit();
+     },
+     "load", "got a sample 200 ms after the one before"},
+    {"the program's reader held up 200 ms, the test's thread for half of it: the rest alone makes the pause", 12,
+     [](CRecordedRoad& r) {
+         r.ReaderTraced(200, 0.5, 40);
+         r.ProbeHeldUp(40, 141);
+         return r.JudgeSplit();
+     },
+     nullptr, "the program's own reader held up 200 ms"},
     {"the program's reader held up 55 ms", 12,
      [](CRecordedRoad& r) {
          r.ReaderTraced(55, 0.5, 40);
@@ -311,12 +378,22 @@ const Row kRows[] = {
          return r.JudgeSplit();
      },
      nullptr, "the program's own reader held up 55 ms"},
-    // ... never over work the program traced of its own, nor for another device.
+    // ... never over work the program traced of its own (also a line of it the test
+    // cannot read), nor for another device.
     {"the program's reader held up 56 ms over a slow handler of its own", 12,
      [](CRecordedRoad& r) {
          r.ReaderTraced(56, 0.5, 40);
          r.ReaderPause(5, 28.5);
          r.SlowHandling("message 0x000F (WM_PAINT)", 50, 70);
+         return r.JudgeSplit();
+     },
+     nullptr, "the program cut it into 2 touches although"},
+    {"the program's reader held up 56 ms, a slow-handling line the test cannot read", 12,
+     [](CRecordedRoad& r) {
+         r.ReaderTraced(56, 0.5, 40);
+         r.ReaderPause(5, 28.5);
+         r.Traced("tapdeck: 12:00:00.000 slow handling: WM_PAINT in window class \"Static\" \"two");
+         r.Traced("lines\" took 20.0 ms (counters 1 to 2)");
          return r.JudgeSplit();
      },
      nullptr, "the program cut it into 2 touches although"},
@@ -339,58 +416,77 @@ const Row kRows[] = {
     {"the program's reader held up by its own 8 ms", 12,
      [](CRecordedRoad& r) {
          r.ReaderTraced(200, 8.0, 40);
-         r.ProbeHeldUp(40, 141);
+         r.ProbeHeldUp(40, 185);
          return r.JudgeSplit();
      },
-     nullptr, "the program's own reader never behind the controller"},
-    {"the program's reader held up with its own 7.9 ms", 12,
-     [](CRecordedRoad& r) {
-         r.ReaderTraced(200, 7.9, 40);
-         r.ProbeHeldUp(40, 141);
-         return r.JudgeSplit();
-     },
-     "load", "got a sample 200 ms after the one before"},
-    // A late poll, which reads past what queued meanwhile: a touch lost whole, never a
-    // split; a part of a stroke, where it lay.
-    {"a poll 93 ms late, the touch lost whole", 12,
-     [](CRecordedRoad& r) { r.PollTraced(93, 20); return r.JudgeNoTouch(); }, "load",
+     nullptr, "the program's own reader held up only by its own work (200 ms, busy with the report before)"},
+    // A late poll, which reads past what queued meanwhile, as long as it lasted and a
+    // period: a touch lost whole where the pieces it leaves are no longer than a
+    // landing, a start lost before the piece that makes the touch, never a split; a
+    // part of a stroke no longer than it, where it lay. The program traces it itself:
+    // only with a witness outside the program held up with it.
+    {"a poll 93 ms late, the test's thread held up with it, the touch lost whole", 12,
+     [](CRecordedRoad& r) { PollSeenOutside(r, 93, 20); return r.JudgeNoTouch(); }, "load",
      "the program's poll of the controller came 93 ms after it was due"},
+    {"a poll 93 ms late alone, the touch lost whole", 12,
+     [](CRecordedRoad& r) { r.PollTraced(93, 20); return r.JudgeNoTouch(); }, nullptr,
+     "the program traced no touch for it although"},
     {"a poll 92 ms late, the touch lost whole", 12,
-     [](CRecordedRoad& r) { r.PollTraced(92, 20); return r.JudgeNoTouch(); }, nullptr,
+     [](CRecordedRoad& r) { PollSeenOutside(r, 92, 20); return r.JudgeNoTouch(); }, nullptr,
+     "the program traced no touch for it although"},
+    {"a poll 93 ms late that ended at the touch's first sample, the touch lost whole", 12,
+     [](CRecordedRoad& r) { PollSeenOutside(r, 93, -90); return r.JudgeNoTouch(); }, nullptr,
      "the program traced no touch for it although"},
     {"a poll 300 ms late, the touch cut in two", 12,
-     [](CRecordedRoad& r) { r.PollTraced(300, 20); return r.JudgeSplit(); }, nullptr, "its poll held up 300 ms"},
-    {"a poll 93 ms late over a way lost", 40, [](CRecordedRoad& r) { r.PollTraced(93, 50); return JudgePathLost(r, 10); },
+     [](CRecordedRoad& r) { PollSeenOutside(r, 300, 20); return r.JudgeSplit(); }, nullptr, "its poll held up 300 ms"},
+    {"a poll 93 ms late over the first eleven samples, a start lost 19 steps", 40,
+     [](CRecordedRoad& r) { PollSeenOutside(r, 93, 0); return JudgeStartLost(r, 19); }, "load",
+     "the program's poll of the controller came 93 ms after it was due"},
+    {"a poll 93 ms late over the first eleven samples, a start lost 20 steps", 40,
+     [](CRecordedRoad& r) { PollSeenOutside(r, 93, 0); return JudgeStartLost(r, 20); }, nullptr,
+     "20 steps along the stroke although"},
+    {"a poll 93 ms late over a way lost", 40, [](CRecordedRoad& r) { PollSeenOutside(r, 93, 50); return JudgePathLost(r, 10); },
      "load", "the program's poll of the controller came 93 ms after it was due"},
-    {"a poll 93 ms late after a way lost", 40,
-     [](CRecordedRoad& r) { r.PollTraced(93, 200); return JudgePathLost(r, 10); }, nullptr,
+    {"a poll 93 ms late alone over a way lost", 40,
+     [](CRecordedRoad& r) { r.PollTraced(93, 50); return JudgePathLost(r, 10); }, nullptr,
      "10 steps along the stroke although"},
+    {"a poll 93 ms late 4 ms after a way lost", 40,
+     [](CRecordedRoad& r) { PollSeenOutside(r, 93, 140); return JudgePathLost(r, 10); }, nullptr,
+     "10 steps along the stroke although"},
+    {"a poll 93 ms late after a way lost", 40,
+     [](CRecordedRoad& r) { PollSeenOutside(r, 93, 200); return JudgePathLost(r, 10); }, nullptr,
+     "10 steps along the stroke although"},
+    {"a poll 93 ms late over a way 34 steps lost", 40,
+     [](CRecordedRoad& r) { PollSeenOutside(r, 93, 100); return JudgePathLost(r, 34); }, nullptr,
+     "34 steps along the stroke although"},
     // The calibration page's own pause, which a poll held up makes too.
     {"a poll 292 ms late, the calibration round begun again", 60,
-     [](CRecordedRoad& r) { r.PollTraced(292, 100); return JudgeRestarted(r); }, "load",
+     [](CRecordedRoad& r) { PollSeenOutside(r, 292, 100); return JudgeRestarted(r); }, "load",
      "took no sample for 292 ms: its thread woke that late"},
+    {"a poll 292 ms late alone, the calibration round begun again", 60,
+     [](CRecordedRoad& r) { r.PollTraced(292, 100); return JudgeRestarted(r); }, nullptr,
+     "the page started again at target 1 although"},
     {"a poll 291 ms late, the calibration round begun again", 60,
-     [](CRecordedRoad& r) { r.PollTraced(291, 100); return JudgeRestarted(r); }, nullptr,
+     [](CRecordedRoad& r) { PollSeenOutside(r, 291, 100); return JudgeRestarted(r); }, nullptr,
      "the page started again at target 1 although"},
     // The main thread: its touch library takes each notification's own sample, so a
-    // thread held up, however long and with no work of its own, delays a touch but
-    // loses none of its way.
-    {"the main thread held up 80 ms from the first sample, a start 80 ms lost", 40,
-     [](CRecordedRoad& r) { r.MainThreadHeldUp(6, 88); return JudgeStartLost(r); }, nullptr,
-     "10 steps along the stroke although"},
-    {"the main thread held up 79 ms from the first sample, a start 80 ms lost", 40,
-     [](CRecordedRoad& r) { r.MainThreadHeldUp(6, 87); return JudgeStartLost(r); }, nullptr,
-     "10 steps along the stroke although"},
+    // thread held up, however long, with no work of its own and whatever held up the
+    // test's thread of its priority too, delays a touch but loses none of it.
+    // Each loss it once excused is judged on a road of its own (a stroke's first loss
+    // not excused would hide the rest): the first excused, else the way lost.
+    {"the main thread held up, however long, excuses nothing", 40,
+     [](CRecordedRoad& r) {
+         CRecordedRoad start(40), tap(16);
+         for (CRecordedRoad* road : {&r, &start, &tap}) MachineStarvedAll(*road, 5000);
+         const Excuse losses[] = {JudgePathLost(r, 34), JudgeStartLost(start), JudgeTakenForTap(tap)};
+         for (const Excuse& loss : losses)
+             if (loss.cause) return loss;
+         return losses[0];
+     },
+     nullptr, "34 steps along the stroke although"},
     {"the main thread held up 300 ms from a sample well after the first, a start lost", 40,
      [](CRecordedRoad& r) { r.MainThreadHeldUp(60, 360); return JudgeStartLost(r); }, nullptr,
      "not held up at the touch's first sample"},
-    // A way lost further along, alike.
-    {"a way 10 steps lost, the main thread held up 80 ms from its first sample", 40,
-     [](CRecordedRoad& r) { r.MainThreadHeldUp(54, 136); return JudgePathLost(r, 10); }, nullptr,
-     "the program's one touch went from raw 1100,1000 to 1300,1000 at once, 10 steps along the stroke although"},
-    {"a way 10 steps lost, the main thread held up 79 ms from its first sample", 40,
-     [](CRecordedRoad& r) { r.MainThreadHeldUp(54, 135); return JudgePathLost(r, 10); }, nullptr,
-     "the program's one touch went from raw 1100,1000 to 1300,1000 at once, 10 steps along the stroke although"},
     {"a way 10 steps lost, the main thread held up 300 ms from well after it", 40,
      [](CRecordedRoad& r) { r.MainThreadHeldUp(150, 450); return JudgePathLost(r, 10); }, nullptr,
      "not held up at the stroke's sample 6"},
@@ -401,48 +497,13 @@ const Row kRows[] = {
          return JudgePathLost(r, 34);
      },
      nullptr, "its own work over that time: the touch library's callback for a touch's move took 302 ms"},
-    {"a way 8 steps along at once: none lost", 40, [](CRecordedRoad& r) { return JudgePathLost(r, 8); }, nullptr,
-     "the program traced the one touch it was given"},
-    // Every loss of a stroke is judged: a start lost and each jump, all excused.
-    {"a start lost over a late poll, then a jump of the program's own", 40,
+    {"a start lost while the main thread was in a handler of the program's own", 40,
      [](CRecordedRoad& r) {
-         r.PollTraced(93, 0);
-         return JudgeDrag(r, Steps(10, 21) + Steps(30, 40));
+         r.MainThreadHeldUp(6, 300);
+         r.SlowHandling("message 0x0113 (WM_TIMER)", 0, 300);
+         return JudgeStartLost(r);
      },
-     nullptr, "from raw 1400,1000 to 1600,1000 at once, 10 steps along the stroke although"},
-    {"two jumps, only the wider over a late poll", 40,
-     [](CRecordedRoad& r) {
-         r.PollTraced(93, 50);
-         return JudgeDrag(r, Steps(0, 6) + Steps(15, 26) + Steps(34, 40));
-     },
-     nullptr, "from raw 1500,1000 to 1680,1000 at once, 9 steps along the stroke although"},
-    {"two jumps, each over a late poll", 40,
-     [](CRecordedRoad& r) {
-         r.PollTraced(93, 50);
-         r.PollTraced(93, 210);
-         return JudgeDrag(r, Steps(0, 6) + Steps(15, 26) + Steps(34, 40));
-     },
-     "load", "the program's poll of the controller came 93 ms after it was due"},
-    // The main thread held up over every loss excuses none of them.
-    {"two jumps, each while the main thread was held up", 40,
-     [](CRecordedRoad& r) {
-         r.MainThreadHeldUp(54, 136);
-         r.MainThreadHeldUp(214, 290);
-         return JudgeDrag(r, Steps(0, 6) + Steps(15, 26) + Steps(34, 40));
-     },
-     nullptr, "from raw 1100,1000 to 1300,1000 at once, 10 steps along the stroke although"},
-    // ... the program's own slow handler over the hold-up: none, unless the machine
-    // held up the test's own thread of that priority for so much of it that the rest is
-    // shorter than the part lost (80 ms of the 292 ms from the first sample on).
-    {"the main thread held up by the program's own handler", 40,
-     [](CRecordedRoad& r) { return JudgeStartLostInAHandler(r, 0); }, nullptr,
-     "its own work over that time: message 0x0113 (WM_TIMER) took 300 ms"},
-    {"the main thread in a slow handler while the machine starved the test's thread for all but 79 ms", 40,
-     [](CRecordedRoad& r) { return JudgeStartLostInAHandler(r, 213); }, nullptr,
-     "the test's own thread of that priority held up 213 ms of it"},
-    {"the main thread in a slow handler while the machine starved the test's thread for all but 81 ms", 40,
-     [](CRecordedRoad& r) { return JudgeStartLostInAHandler(r, 211); }, nullptr,
-     "the test's own thread of that priority held up 211 ms of it"},
+     nullptr, "its own work over that time: message 0x0113 (WM_TIMER) took 300 ms"},
     // A slow-handling line the test cannot read (a window title cut it in two) is work
     // of the program's own, whenever it was.
     {"the main thread held up 80 ms, a slow-handling line the test cannot read", 40,
@@ -454,15 +515,6 @@ const Row kRows[] = {
          return JudgeStartLost(r);
      },
      nullptr, "its own work over that time: a line the test cannot read (slow handling: WM_PAINT"},
-    // A stroke taken for a tap: the hold-up as long as the stroke less a tap's reach.
-    {"the main thread held up 120 ms from the first sample, a stroke taken for a tap", 16,
-     [](CRecordedRoad& r) { r.MainThreadHeldUp(6, 128); return JudgeTakenForTap(r); }, nullptr,
-     "the program ended its one touch where it landed although"},
-    {"the main thread held up 119 ms from the first sample, a stroke taken for a tap", 16,
-     [](CRecordedRoad& r) { r.MainThreadHeldUp(6, 127); return JudgeTakenForTap(r); }, nullptr,
-     "the program ended its one touch where it landed although"},
-    // A main thread held up loses no touch whole, cuts none and begins no calibration
-    // round again, however long and whatever the witness.
     {"the main thread held up 600 ms, the touch lost whole", 12,
      [](CRecordedRoad& r) {
          MachineStarvedAll(r, 600);
@@ -481,7 +533,46 @@ const Row kRows[] = {
          return JudgeRestarted(r);
      },
      nullptr, "the page started again at target 1 although"},
-    // A program that ended or hangs is never given a touch again, whatever starved it.
+    {"a way 8 steps along at once: none lost", 40, [](CRecordedRoad& r) { return JudgePathLost(r, 8); }, nullptr,
+     "the program traced the one touch it was given"},
+    // A stroke whose one touch the program traced in lines that give no point of its
+    // way is not one traced whole: nothing excuses what it may have lost.
+    {"a stroke traced in lines that give no point of its way", 40,
+     [](CRecordedRoad& r) {
+         r.ReaderPause(3, 56);
+         r.Traced("tapdeck: 12:00:00.000 touch start somewhere the test cannot read (counter 1)");
+         return r.JudgeLift(CTouchEvidence::StrokeLossesOf(r.program, 0, Drag()));
+     },
+     nullptr, "the program traced its one touch in lines that give no point of its way although"},
+    // Every loss of a stroke is judged: a start lost and each jump, all excused.
+    {"a start lost over a late poll, then a jump of the program's own", 40,
+     [](CRecordedRoad& r) {
+         PollSeenOutside(r, 93, 0);
+         return JudgeDrag(r, Steps(10, 21) + Steps(30, 40));
+     },
+     nullptr, "from raw 1400,1000 to 1600,1000 at once, 10 steps along the stroke although"},
+    {"two jumps, only the wider over a late poll", 40,
+     [](CRecordedRoad& r) {
+         PollSeenOutside(r, 93, 50);
+         return JudgeDrag(r, Steps(0, 6) + Steps(15, 26) + Steps(34, 40));
+     },
+     nullptr, "from raw 1500,1000 to 1680,1000 at once, 9 steps along the stroke although"},
+    {"two jumps, each over a late poll", 40,
+     [](CRecordedRoad& r) {
+         PollSeenOutside(r, 93, 50);
+         PollSeenOutside(r, 93, 210);
+         return JudgeDrag(r, Steps(0, 6) + Steps(15, 26) + Steps(34, 40));
+     },
+     "load", "the program's poll of the controller came 93 ms after it was due"},
+    {"two jumps, each while the main thread was held up", 40,
+     [](CRecordedRoad& r) {
+         r.MainThreadHeldUp(54, 136);
+         r.MainThreadHeldUp(214, 290);
+         return JudgeDrag(r, Steps(0, 6) + Steps(15, 26) + Steps(34, 40));
+     },
+     nullptr, "from raw 1100,1000 to 1300,1000 at once, 10 steps along the stroke although"},
+    // A program that ended or hangs is never given a touch again, whatever starved it:
+    // the pauses that excuse a cut or a start lost above excuse nothing then.
     {"a program that ended", 12,
      [](CRecordedRoad& r) {
          r.ReaderPause(5, 100);
@@ -493,7 +584,7 @@ const Row kRows[] = {
      "(0xC0000005, an exception)"},
     {"a program that hangs", 40,
      [](CRecordedRoad& r) {
-         r.MainThreadHeldUp(6, 300);
+         r.ReaderPause(3, 56);
          r.program.gone = "its main thread did not answer a message within 5 s: it hangs";
          return JudgeStartLost(r);
      },
@@ -652,9 +743,11 @@ TEST(TapdeckProcess, AProgramThatEndedOrHangsIsToldAsSuchAndNeverExcused) {
         const LONGLONG asked = counters::Now();
         EXPECT_FALSE(watch.HoldUps().GoingOnAt(asked, asked).Found()) << "a thread that hangs was taken for one held up";
         watch.Stop();
+        // The test's reader's pause before the fourth sample, which excuses the start
+        // lost of a program that answers (a row above), excuses nothing here.
         CRecordedRoad road(40);
         road.evidence.ReadTraceOf(standin.process);
-        road.MainThreadHeldUp(6, 300);
+        road.ReaderPause(3, 56);
         const Excuse excuse = JudgeStartLost(road);
         EXPECT_EQ(excuse.cause, nullptr) << excuse.reason;
         EXPECT_TRUE(excuse.programGone);
