@@ -282,7 +282,8 @@ protected:
     // look that satisfies shown meanwhile, which is then saved under name. The screen
     // is watched until the program has handled the touch to its lift (on a loaded
     // machine the samples and their handling lag the 720 ms they take to play). The
-    // finger has lifted when this returns.
+    // finger has lifted, and the program has ended the touch, when this returns: a touch
+    // that lands again before the program has seen the lift is the same touch.
     bool Held(POINT pixel, const std::function<bool(const CScreenCapture&)>& shown, const std::wstring& name) {
         const POINT raw = RawOf(pixel.x, pixel.y);
         const size_t mark = program.LineCount();
@@ -295,6 +296,7 @@ protected:
             if (shown(frame)) seen = frame.Save(name);
         }
         EXPECT_TRUE(monitor.WaitTouchPlayed());
+        EXPECT_TRUE(WaitTouchHandled(program, mark)) << "the held touch never ended\n" << Trace(program);
         return seen;
     }
     bool TouchHandled(size_t mark) { return TapdeckOnSimulatedMonitor::TouchHandled(program, mark); }
