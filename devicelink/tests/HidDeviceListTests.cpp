@@ -205,22 +205,38 @@ TEST(HidDeviceList, AReaderThatDoesNotEndIsLetGoNotKilled) {
 // callback among it: a reader its own callback held longer than the device's period
 // is traced as held up with that share, which excuses nothing. Rounds of three
 // reports a period apart, the first held in the callback; the two others wait for
-// the reader and come at once after it, unless the machine held the reader up
-// between them too (another round then).
+// the reader and come at once after it. A round where the machine held the reader up
+// between those two as well (they reached the callback more than a burst apart) shows
+// nothing either way, and another is played: a round whose two came at once must be
+// traced.
 TEST(HidDeviceList, AReaderHeldUpByItsOwnCallbackIsTracedWithThatShare) {
     constexpr DWORD kStallMs = 60;
+    constexpr int kMaxRounds = 60;
+    // Callbacks this close were reads closer than the hold-up's burst (4 ms): between
+    // two reads and between their callbacks lies the same work.
+    constexpr double kSurelyABurstMs = 3;
     auto monitor = Plug(devicesim::FirstGenTouchMonitor(0x31C2));
     ASSERT_TRUE(monitor);
     CStandardOutputPipe output;
     ASSERT_TRUE(output.IsOpen());
     output.StartReading();
     struct Stalling {
+        LONGLONG calledAt[3 * kMaxRounds] = {};
         std::atomic<int> reports{0};
         static void Callback(int code, DWORD, DWORD, void* user) {
             auto* self = static_cast<Stalling*>(user);
-            if (code == CHidDeviceList::kReportRead && self->reports++ % 3 == 0) Sleep(kStallMs);
+            if (code != CHidDeviceList::kReportRead) return;
+            const int n = self->reports;
+            if (n >= 3 * kMaxRounds) return;
+            LARGE_INTEGER now;
+            QueryPerformanceCounter(&now);
+            self->calledAt[n] = now.QuadPart;
+            self->reports = n + 1;
+            if (n % 3 == 0) Sleep(kStallMs);
         }
     } stalling;
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
     CHidDeviceList list;
     ASSERT_TRUE(list.Start(&Stalling::Callback, &stalling));
     ASSERT_TRUE(list.Select(FindEntry(list, monitor->Path())));
@@ -228,14 +244,22 @@ TEST(HidDeviceList, AReaderHeldUpByItsOwnCallbackIsTracedWithThatShare) {
     ASSERT_TRUE(list.StartReader(false));
 
     std::string line;
-    for (int round = 0; round < 5 && line.empty(); ++round) {
+    double burstMs = 0;
+    int round = 0;
+    for (; round < kMaxRounds && line.empty(); ++round) {
         for (BYTE i = 0; i < 3; ++i)
             ASSERT_TRUE(monitor->Inject(devicesim::FirstGenReport({0x86, i, 2, 3, 4, 5, 6, 7}), i == 0 ? 0 : 8));
         ASSERT_TRUE(PumpUntil([&] { return stalling.reports == 3 * round + 3; }, 10000)) << stalling.reports;
-        line = output.WaitForLine("HID reader held up", 1000);
+        burstMs = static_cast<double>(stalling.calledAt[3 * round + 2] - stalling.calledAt[3 * round + 1]) * 1000.0 /
+                  static_cast<double>(frequency.QuadPart);
+        const bool surelyABurst = burstMs < kSurelyABurstMs;
+        line = output.WaitForLine("HID reader held up", surelyABurst ? 5000 : 100);
+        ASSERT_TRUE(!line.empty() || !surelyABurst)
+            << "the two reports that waited came " << burstMs << " ms apart, and no hold-up was traced";
     }
     list.StopReader();
-    ASSERT_FALSE(line.empty()) << "no hold-up traced";
+    ASSERT_FALSE(line.empty()) << "in " << round << " rounds the machine never let the reader take two waiting "
+                               << "reports at once (the last " << burstMs << " ms apart)";
     double gapMs = 0, ownMs = 0;
     ASSERT_EQ(2, std::sscanf(line.c_str() + line.find("held up:"),
                              "held up: a report of device 31C2 read %lf ms after the one before (handled within %lf ms)",
