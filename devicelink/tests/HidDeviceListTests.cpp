@@ -16,6 +16,7 @@
 #include "HWComHid2.h"
 #include "HidDeviceList.h"
 #include "HidInput.h"
+#include "ReadHoldUp.h"
 #include "SimHelpers.h"
 #include "StandardOutputPipe.h"
 
@@ -212,9 +213,9 @@ TEST(HidDeviceList, AReaderThatDoesNotEndIsLetGoNotKilled) {
 TEST(HidDeviceList, AReaderHeldUpByItsOwnCallbackIsTracedWithThatShare) {
     constexpr DWORD kStallMs = 60;
     constexpr int kMaxRounds = 60;
-    // Callbacks this close were reads closer than the hold-up's burst (4 ms): between
-    // two reads and between their callbacks lies the same work.
-    constexpr double kSurelyABurstMs = 3;
+    // Callbacks this close were reads closer than the hold-up's burst: between two reads
+    // and between their callbacks lies the same work.
+    constexpr double kSurelyABurstMs = CReadHoldUp::kBurstMs - 1;
     auto monitor = Plug(devicesim::FirstGenTouchMonitor(0x31C2));
     ASSERT_TRUE(monitor);
     CStandardOutputPipe output;
