@@ -2,13 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "ProcessWindows.h"
 
 namespace {
 
-constexpr wchar_t kClass[] = L"PalmoraFindAllWindowsTest";
+// A class of this process's own: a walk by class finds the windows of every program
+// of the session, and the other test of this file runs beside this one.
+const std::wstring kClassName = L"PalmoraFindAllWindowsTest" + std::to_wstring(GetCurrentProcessId());
+const wchar_t* const kClass = kClassName.c_str();
 
 // Another program's window, destroyed right after a step of the walk found it: the
 // moment that ends a plain FindWindowExW walk early.
