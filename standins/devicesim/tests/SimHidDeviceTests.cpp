@@ -117,22 +117,25 @@ TEST(SimHidDevice, DeliveredInputIsRecordedWithItsTimeAndReportsNoLongerKeptAreC
     const double before = devicesim::NowMs();
     const std::vector<Bytes> burst = {Counting(9, 0), Counting(9, 10), Counting(9, 20)};
     ASSERT_TRUE(monitor->InjectBurst(burst, 20));
+    const double queuedBy = devicesim::NowMs();  // the driver queued the burst between the two
     ASSERT_TRUE(monitor->WaitInputDelivered(kWaitMs));
     EXPECT_EQ(monitor->InputDelivered(), first + 3);
     uint32_t forgotten = 99;
     const std::vector<devicesim::DeliveredInput> delivered = monitor->DeliveredInputs(first, first + 4, &forgotten);
     EXPECT_EQ(forgotten, 0u);
     ASSERT_EQ(delivered.size(), 3u);
-    double previousMs = before;
+    // Each 20 ms after the one before, later by its lateness; the first after the burst's
+    // queueing, which took the test's call to the driver (over a millisecond in the
+    // emulated 32-bit test), so it is judged from both ends of that call.
+    double earliestMs = before, latestMs = queuedBy;
     for (size_t i = 0; i < delivered.size(); ++i) {
         EXPECT_EQ(delivered[i].bytes, burst[i]);
         const double atMs = TicksToMs(delivered[i].handedOverTicks);
-        // Each 20 ms after the one before (the first after its queueing), later by its lateness.
-        EXPECT_GE(atMs - previousMs, 20.0 + delivered[i].lateMs - 0.01) << i;
-        EXPECT_LT(atMs - previousMs, 20.0 + delivered[i].lateMs + 1.01) << i;
-        previousMs = atMs;
+        EXPECT_GE(atMs - earliestMs, 20.0 + delivered[i].lateMs - 0.01) << i;
+        EXPECT_LT(atMs - latestMs, 20.0 + delivered[i].lateMs + 1.01) << i;
+        earliestMs = latestMs = atMs;
     }
-    EXPECT_LE(previousMs, devicesim::NowMs());
+    EXPECT_LE(latestMs, devicesim::NowMs());
 
     // 300 more, in two bursts (the queue holds 256 waiting): the first 47 of the range are
     // no longer kept, but counted.

@@ -2,6 +2,7 @@
 #include "textinput/ProcessWindow.h"
 #include "textinput/TextInputMgr.h"
 #include "classlib/Window.h"
+#include "ProcessWindows.h"
 
 #include <gtest/gtest.h>
 #include <tlhelp32.h>
@@ -38,7 +39,7 @@ bool OwnKeyboardProgramShows() {
     for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
         if (entry.th32ParentProcessID == GetCurrentProcessId()) children.push_back(entry.th32ProcessID);
     CloseHandle(snapshot);
-    for (HWND window = nullptr; (window = FindWindowExW(nullptr, window, L"PalmoUITextInputStandin", nullptr));) {
+    for (HWND window : FindAllWindows(nullptr, L"PalmoUITextInputStandin", nullptr)) {
         DWORD process = 0;
         GetWindowThreadProcessId(window, &process);
         if (std::find(children.begin(), children.end(), process) != children.end()) return true;

@@ -13,18 +13,15 @@
 #include <vector>
 
 #include "MessagePump.h"
+#include "ProcessWindows.h"
 
 inline std::vector<HWND> ShellTrayIconWindows() {
     std::vector<HWND> icons;
     const auto collect = [&icons](HWND parent) {
-        for (HWND icon = FindWindowExW(parent, nullptr, L"__winex11_tray_icon", nullptr); icon;
-             icon = FindWindowExW(parent, icon, L"__winex11_tray_icon", nullptr))
-            icons.push_back(icon);
+        for (HWND icon : FindAllWindows(parent, L"__winex11_tray_icon", nullptr)) icons.push_back(icon);
     };
     collect(nullptr);  // icons docked in a desktop tray stand alone
-    for (HWND tray = FindWindowExW(nullptr, nullptr, L"__winex11_standalone_tray", nullptr); tray;
-         tray = FindWindowExW(nullptr, tray, L"__winex11_standalone_tray", nullptr))
-        collect(tray);
+    for (HWND tray : FindAllWindows(nullptr, L"__winex11_standalone_tray", nullptr)) collect(tray);
     return icons;
 }
 

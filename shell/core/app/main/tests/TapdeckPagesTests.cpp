@@ -299,11 +299,13 @@ TEST_F(TapdeckTouchInterface, PagesTheirTabsAndTheRemoteControlBars) {
     const auto face = [&](const RECT& k) { return POINT{k.left + Design(20), (k.top + k.bottom) / 2}; };
     // The page dims the keys the program in front does not take (Enter, with no TV
     // program here) once it has looked which program that is, at its next foreground
-    // check (every 500 ms): the keypad's look from then on is the one to compare with.
+    // check (every 500 ms, then a search of the running programs on a worker): the
+    // keypad's look from then on is the one to compare with. The 32-bit program,
+    // emulated on two busy cores, took over 5 s for it: the wait is a program step's.
     EXPECT_TRUE(ScreenShows([&](const CScreenCapture& s) {
         const POINT enter = face(key(1, 1)), arrow = face(key(2, 1));
         return s.At(enter.x, enter.y) != s.At(arrow.x, arrow.y);
-    }, 5000)) << "Enter not dimmed";
+    }, kProgramStepMs)) << "Enter not dimmed";
     const CScreenCapture remoteShot = Shot(L"1009_remote_control", remote);
     looks::ExpectOtherTabsShown(remoteShot, remote, false);
 

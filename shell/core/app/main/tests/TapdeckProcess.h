@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "ProcessWindows.h"
 #include "TouchEvidenceSources.h"
 
 // How long a test waits for a step of the program (a trace line, a library call, an
@@ -105,8 +106,7 @@ public:
 
     // The program's main window, titled "Tapdeck"; null when it has none (yet).
     HWND MainWindow() const {
-        for (HWND window = FindWindowExW(nullptr, nullptr, nullptr, L"Tapdeck"); window;
-             window = FindWindowExW(nullptr, window, nullptr, L"Tapdeck")) {
+        for (HWND window : FindAllWindows(nullptr, nullptr, L"Tapdeck")) {
             DWORD process = 0;
             GetWindowThreadProcessId(window, &process);
             if (process == m_process.dwProcessId) return window;
