@@ -43,6 +43,12 @@ protected:
         for (HWND window : m_windows) DestroyWindow(window);
         UnregisterClassW(kClass, GetModuleHandleW(nullptr));
     }
+    // Four windows of the class, made again after those made before are destroyed.
+    void MakeWindowsAnew() {
+        TearDown();
+        m_windows.clear();
+        SetUp();
+    }
     // The windows made here that are still there, in the order given.
     std::vector<HWND> StillThere() const {
         std::vector<HWND> there;
@@ -60,9 +66,7 @@ protected:
 TEST_F(FindAllWindowsTest, FindsEveryWindowStillThereWhenOneFoundIsDestroyedMidWalk) {
     // Each of the walk's steps in turn finds the window that is then destroyed.
     for (size_t step = 0; step < m_windows.size(); ++step) {
-        TearDown();
-        m_windows.clear();
-        SetUp();
+        MakeWindowsAnew();
         const std::vector<HWND> order = FindAllWindows(nullptr, kClass, nullptr);
         ASSERT_EQ(Sorted(order), Sorted(m_windows));
 
@@ -72,9 +76,7 @@ TEST_F(FindAllWindowsTest, FindsEveryWindowStillThereWhenOneFoundIsDestroyedMidW
         for (HWND w = nullptr; (w = FindThenDestroyTheOneFound(nullptr, w, kClass, nullptr));) ++plainWalk;
         EXPECT_EQ(plainWalk, step + 1) << "step " << step;
 
-        TearDown();
-        m_windows.clear();
-        SetUp();
+        MakeWindowsAnew();
         g_destroyedOnceFound = FindAllWindows(nullptr, kClass, nullptr)[step];
         const std::vector<HWND> found = FindAllWindows(nullptr, kClass, nullptr, &FindThenDestroyTheOneFound);
         EXPECT_EQ(g_destroyedOnceFound, nullptr) << "step " << step;
